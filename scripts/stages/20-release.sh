@@ -1,0 +1,3 @@
+# The optimised build, every test.
+set -euo pipefail
+cmake --workflow --preset release
