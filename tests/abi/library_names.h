@@ -14,9 +14,6 @@ inline const std::set<std::string> kExportedNames = {
 // Declared in the header but not built yet, so not exported yet.
 inline const std::set<std::string> kNotYetBuilt = {
     "GetSubBitmap",
-    "BitCopy",
-    "BitsUsed",
-    "ScanFrame",
 };
 
 inline std::set<std::string> BuiltNames() {
