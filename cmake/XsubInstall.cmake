@@ -1,0 +1,43 @@
+# Installs what a host builds against: the headers, the shared library with its SONAME link, a
+# pkg-config file and a CMake package exporting xsub::xsub. Every path in the pkg-config file and
+# the CMake package is relative to the file itself, so an installed tree stays usable when moved.
+include(CMakePackageConfigHelpers)
+
+set(XSUB_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/xsub)
+set(XSUB_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(TARGETS xsub EXPORT xsubTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${XSUB_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(EXPORT xsubTargets NAMESPACE xsub:: DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
+configure_package_config_file(cmake/xsubConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/xsubConfig.cmake
+  INSTALL_DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
+# The major version is the ABI's: a host asking for 1.x accepts any 1.y but never 2.0.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/xsubConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/xsubConfig.cmake ${PROJECT_BINARY_DIR}/xsubConfigVersion.cmake
+  DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
+
+function(xsub_pc_path variable dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${variable} "${dir}" PARENT_SCOPE)
+  else()
+    set(${variable} "\${prefix}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(IS_ABSOLUTE "${XSUB_PKGCONFIG_DIR}")
+  set(XSUB_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH XSUB_PC_UP "/root/${XSUB_PKGCONFIG_DIR}" "/root")
+  string(REGEX REPLACE "/$" "" XSUB_PC_UP "${XSUB_PC_UP}")
+  set(XSUB_PC_PREFIX "\${pcfiledir}/${XSUB_PC_UP}")
+endif()
+xsub_pc_path(XSUB_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+xsub_pc_path(XSUB_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+configure_file(cmake/xsub.pc.in ${PROJECT_BINARY_DIR}/xsub.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/xsub.pc DESTINATION ${XSUB_PKGCONFIG_DIR})
