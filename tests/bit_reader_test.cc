@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
+#include "far_window.h"
 #include "guard_page.h"
+#include "reference/reference_bitstream.h"
 #include "test_util.h"
 #include "xsub.h"
 
 namespace xsub::bitstream {
 namespace {
 
+using reference::ReferenceBitCopy;
 using test::Bytes;
 using test::FromHex;
 using test::GuardedBuffer;
@@ -164,6 +170,148 @@ TEST(BitCopy, CountOfZeroReturnsZeroAndReadsNothing) {
     EXPECT_EQ(BitCopy(nothing.data(), &position, 0), 0u) << start;
     EXPECT_EQ(position, start);
   }
+}
+
+// The caller guarantees the buffer up to the end of the group holding the field's last bit.
+std::size_t GuaranteedSize(int32_t position, int32_t bitCount) {
+  return 4 * ((static_cast<std::size_t>(position) + static_cast<std::size_t>(bitCount) + 31) / 32);
+}
+
+Bytes RandomBytes(std::mt19937& random, std::size_t size) {
+  Bytes bytes(size);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// The next group may be the first inaccessible byte: a field that fills its group to the last
+// bit must be taken whole from that group.
+TEST(BitCopy, FieldEndingOnTheLastBitOfAGroupLeavesTheNextGroupAlone) {
+  for (const int32_t groups : {1, 2, 3}) {
+    GuardedBuffer buffer(4 * static_cast<std::size_t>(groups));
+    buffer.Fill(0xFF);
+    for (int32_t bitCount = 1; bitCount <= 32; ++bitCount) {
+      const int32_t start = 32 * groups - bitCount;
+      int32_t position = start;
+      const uint32_t ones = bitCount == 32 ? 0xFFFFFFFF : (uint32_t{1} << bitCount) - 1;
+      EXPECT_EQ(BitCopy(buffer.data(), &position, bitCount), ones) << bitCount << " at " << start;
+      EXPECT_EQ(position, 32 * groups);
+    }
+  }
+}
+
+// Every bit offset and count, against reading the same bits one at a time through the same
+// pointer. Each read runs with the guaranteed bytes ending at an inaccessible page, and again
+// with the group of the first bit starting right after one, so that nothing outside the groups
+// holding the field is touched.
+TEST(BitCopy, MatchesBitByBitReadingAtEveryOffsetAndCount) {
+  constexpr int32_t kPositions = 256;
+  const std::size_t size = GuaranteedSize(kPositions - 1, 32);
+  std::mt19937 random(4);
+  GuardedBuffer endGuarded(size);
+  GuardedBuffer startGuarded(size, GuardedBuffer::Guard::kBefore);
+  for (int round = 0; round < 4; ++round) {
+    const Bytes bytes = round == 0 ? Bytes(size, 0xFF) : RandomBytes(random, size);
+    endGuarded.CopyFrom(bytes.data());
+    startGuarded.CopyFrom(bytes.data());
+    for (int32_t start = 0; start < kPositions; ++start) {
+      for (int32_t bitCount = 1; bitCount <= 32; ++bitCount) {
+        const uint8_t* const views[] = {endGuarded.data() + size - GuaranteedSize(start, bitCount),
+                                        startGuarded.data() - 4 * (start / 32)};
+        for (const uint8_t* const data : views) {
+          int32_t expectedPosition = start;
+          const uint32_t expected = ReferenceBitCopy(data, &expectedPosition, bitCount);
+          int32_t position = start;
+          ASSERT_EQ(BitCopy(data, &position, bitCount), expected) << bitCount << " at " << start;
+          ASSERT_EQ(position, expectedPosition) << bitCount << " at " << start;
+        }
+      }
+    }
+  }
+}
+
+// Byte-wise loads: any address works, with every field read whole. The blocks are exactly the
+// guaranteed size, so AddressSanitizer flags a read past them, and UndefinedBehaviorSanitizer
+// a misaligned load.
+TEST(BitCopy, ReadsUnalignedData) {
+  std::mt19937 random(5);
+  for (std::size_t misalignment = 1; misalignment < 8; ++misalignment) {
+    for (int32_t start = 0; start < 96; ++start) {
+      for (int32_t bitCount = 1; bitCount <= 32; ++bitCount) {
+        Bytes block = RandomBytes(random, misalignment + GuaranteedSize(start, bitCount));
+        const uint8_t* const data = block.data() + misalignment;
+        int32_t expectedPosition = start;
+        const uint32_t expected = ReferenceBitCopy(data, &expectedPosition, bitCount);
+        int32_t position = start;
+        ASSERT_EQ(BitCopy(data, &position, bitCount), expected)
+            << bitCount << " at " << start << ", address offset " << misalignment;
+        ASSERT_EQ(position, expectedPosition);
+      }
+    }
+  }
+}
+
+// A host walking a page-sized buffer field by field, both ends of it inaccessible, the fields
+// of random width (0 among them) up to the very last bit.
+TEST(BitCopy, SuccessiveReadsOfRandomWidthsMatchBitByBitReading) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  GuardedBuffer buffer(page);
+  std::mt19937 random(6);
+  const Bytes bytes = RandomBytes(random, page);
+  buffer.CopyFrom(bytes.data());
+  const auto totalBits = static_cast<int32_t>(8 * page);
+  std::uniform_int_distribution<int32_t> width(0, 32);
+  for (int walk = 0; walk < 8; ++walk) {
+    int32_t position = walk, expectedPosition = walk;
+    while (position < totalBits) {
+      const int32_t bitCount = std::min(width(random), totalBits - position);
+      const int32_t start = position;
+      const uint32_t expected = ReferenceBitCopy(bytes.data(), &expectedPosition, bitCount);
+      ASSERT_EQ(BitCopy(buffer.data(), &position, bitCount), expected)
+          << bitCount << " at " << start;
+      ASSERT_EQ(position, expectedPosition);
+    }
+  }
+}
+
+// Invalid input, but nothing the library does with it may be undefined: under the sanitized
+// suite any out-of-range shift or overflowing addition halts the test. The block reaches well
+// beyond the groups that any of these positions names, on either side of data.
+TEST(BitCopy, CountsAndPositionsOutsideTheContractStayDefined) {
+  constexpr std::size_t kMargin = 16;
+  Bytes block(2 * kMargin + 16, 0xA5);
+  const uint8_t* const data = block.data() + kMargin;
+  const int32_t kMin = std::numeric_limits<int32_t>::min();
+  const int32_t kMax = std::numeric_limits<int32_t>::max();
+  for (const int32_t start : {0, 5, 31, 32, 63}) {
+    for (const int32_t bitCount : {-1, -32, 33, 63, 64, 1000, kMin, kMax}) {
+      int32_t position = start;
+      (void)BitCopy(data, &position, bitCount);
+    }
+  }
+  for (const int32_t start : {-1, -7, -31, -32, -33}) {
+    for (int32_t bitCount = 0; bitCount <= 32; ++bitCount) {
+      int32_t position = start;
+      (void)BitCopy(data, &position, bitCount);
+    }
+  }
+  int32_t position = kMax;
+  EXPECT_EQ(BitCopy(data, &position, 0), 0u);
+  EXPECT_EQ(position, kMax);
+}
+
+// The last field below 2^31 bits needs a buffer of 2^28 + 4 bytes: only its final bytes are
+// real memory. The position then passes INT32_MAX and wraps as 32-bit arithmetic does,
+// without a signed overflow.
+TEST(BitCopy, ReadsAFieldAtTheTopOfThePositionRange) {
+  constexpr std::size_t kSize = (std::size_t{1} << 28) + 4;
+  test::FarWindow buffer(kSize, 8);
+  if (!buffer.ok()) GTEST_SKIP() << "no room for a 256 MiB reservation";
+  uint8_t* const lastGroups = buffer.data() + kSize - 8;
+  std::memcpy(lastGroups, FromHex("00 00 00 AB CD 00 00 00").data(), 8);
+  // Bit 2^31 - 8 is offset 24 of group 2^26 - 1: its last byte, then the top byte of the next.
+  int32_t position = std::numeric_limits<int32_t>::max() - 7;
+  EXPECT_EQ(BitCopy(buffer.data(), &position, 16), 0xABCDu);
+  EXPECT_EQ(position, std::numeric_limits<int32_t>::min() + 8);
 }
 
 }  // namespace

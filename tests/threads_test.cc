@@ -79,5 +79,37 @@ TEST(Threads, PacketMadeOnOneThreadIsReleasedOnAnother) {
   EXPECT_EQ(frame::HeapLiveBlockCount(), liveBefore);
 }
 
+// The bit-stream helpers keep nothing between calls: threads sharing one read-only buffer, each
+// with its own positions, all get the same answers.
+TEST(Threads, BitStreamHelpersShareOnlyTheBufferTheyRead) {
+  test::Bytes counting(64);
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<uint8_t>(0x11 + i);
+  test::Bytes stream(256, 0x07);
+  for (const std::size_t at : {10u, 100u, 200u}) {
+    stream[at] = stream[at + 1] = 0x00;
+    stream[at + 2] = 0x01;
+  }
+  const int32_t last = static_cast<int32_t>(stream.size()) - 4;
+  std::atomic<int> wrong{0};
+
+  auto work = [&](int threadIndex) {
+    for (int round = 0; round < 200; ++round) {
+      // Starting at a different byte in each thread: byte i reads back as 0x11 + i.
+      int32_t bitPos = 8 * ((threadIndex + round) % 8);
+      for (int32_t byte = bitPos / 8; byte < 64; ++byte) {
+        if (BitCopy(counting.data(), &bitPos, 8) != static_cast<uint32_t>(0x11 + byte)) ++wrong;
+      }
+      if (BitsUsed(static_cast<uint32_t>(1) << (round % 32)) != round % 32 + 1) ++wrong;
+      std::vector<int32_t> finds;
+      for (int32_t pos = 0; ScanFrame(stream.data(), &pos, last) == 1; ++pos) finds.push_back(pos);
+      if (finds != std::vector<int32_t>{10, 100, 200}) ++wrong;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 }  // namespace
 }  // namespace xsub
