@@ -12,9 +12,7 @@ inline const std::set<std::string> kExportedNames = {
 };
 
 // Declared in the header but not built yet, so not exported yet.
-inline const std::set<std::string> kNotYetBuilt = {
-    "GetSubBitmap",
-};
+inline const std::set<std::string> kNotYetBuilt = {};
 
 inline std::set<std::string> BuiltNames() {
   std::set<std::string> names;

@@ -1,0 +1,31 @@
+// Drawing the two coded fields of a packet into a host's 4-bit bitmap.
+#ifndef XSUB_SRC_CODEC_FIELD_DECODER_H_
+#define XSUB_SRC_CODEC_FIELD_DECODER_H_
+
+#include <cstdint>
+
+#include "xsub.h"
+
+namespace xsub::codec {
+
+// pairIndex value in which no group of currentByte is left: the next read loads a new byte.
+inline constexpr uint8_t kByteAligned = 4;
+
+// Returns the next 2-bit group (0..3) of data, the groups of a byte most significant first.
+// *pairIndex says which group of *currentByte was taken last; at 3 or more the byte at
+// data + *bytePos is loaded and *bytePos moves on. The caller ensures that byte may be read.
+int32_t ReadTwoBits(const uint8_t* data, uint8_t* pairIndex, int32_t* currentByte,
+                    int32_t* bytePos) noexcept;
+
+// The index that a shown background (index 0) is drawn with: the lowest of 1, 2, 3 that is
+// hidden, or 0 when all three are shown or index 0 itself is hidden.
+int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept;
+
+// The whole of GetSubBitmap: stores backgroundIndex, then draws the top field and the bottom
+// field. Loads no coded byte at or past a field's end offset and writes no byte outside
+// [bitmap, bitmap + (bitmapWidth * bitmapHeight) / 2), whatever the placement.
+void DecodeSubBitmap(SubBitmapInfo* info) noexcept;
+
+}  // namespace xsub::codec
+
+#endif  // XSUB_SRC_CODEC_FIELD_DECODER_H_
