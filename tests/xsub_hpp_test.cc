@@ -1,0 +1,351 @@
+// The C++ face: owned packets, the checked encoder and the header reader for untrusted bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/heap.h"
+#include "guard_page.h"
+#include "test_util.h"
+#include "xsub.hpp"
+
+namespace xsub {
+namespace {
+
+using test::Bytes;
+using test::FromHex;
+using test::ToHex;
+
+// The worked example: 4 x 2 pixels 1 1 2 3 / 0 0 0 0 at 10, 20, from 1:02:03.004 to 1:02:05.500.
+const char kTimestampHex[] =
+    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D";
+const char kGeometryHex[] = "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00";
+const char kPaletteHex[] = "00 00 FF 11 22 33 44 55 66 77 88 99";
+const std::array<Color, 3> kColors = {{{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}, {0x77, 0x88, 0x99}}};
+
+Bytes WorkedExample() {
+  return FromHex(std::string(kTimestampHex) + kGeometryHex + kPaletteHex + "96 70" + "10");
+}
+
+Bytes Prefix(std::size_t size) {
+  const Bytes whole = WorkedExample();
+  return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+// A packet of the worked example's header with other geometry and fields.
+Bytes WithFields(uint16_t width, uint16_t height, const std::string& topHex,
+                 const std::string& bottomHex) {
+  Bytes packet = WorkedExample();
+  packet.resize(kHeaderSize);
+  const Bytes top = FromHex(topHex);
+  const Bytes bottom = FromHex(bottomHex);
+  const auto store = [&](std::size_t at, unsigned value) {
+    packet[at] = static_cast<uint8_t>(value & 0xFF);
+    packet[at + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  store(27, width);
+  store(29, height);
+  store(35, 10u + width - 1u);
+  store(37, 20u + height - 1u);
+  store(39, static_cast<unsigned>(top.size()));
+  packet.insert(packet.end(), top.begin(), top.end());
+  packet.insert(packet.end(), bottom.begin(), bottom.end());
+  return packet;
+}
+
+std::string Codes(const std::vector<Error>& errors) {
+  std::string codes;
+  for (const Error& error : errors) codes += std::to_string(static_cast<int>(error.code)) + " ";
+  return codes;
+}
+
+TEST(XsubHpp, EncodeGivesTheWorkedExampleByteForByte) {
+  const Bytes pixels = FromHex("11 23 00 00");
+  Result<Packet> packet = Encode(pixels, {10, 20, 4, 2}, kColors, {3723004, 3725500});
+  ASSERT_TRUE(packet.ok()) << packet.error().message;
+  EXPECT_EQ(ToHex(packet->data(), packet->size()), ToHex(WorkedExample()));
+}
+
+TEST(XsubHpp, EncodeNamesWhatItCannotPutIntoAPacket) {
+  const Bytes small(8, 0x11);
+  const Bytes alternating(4000 * 80 / 2, 0x12);  // 40 lines of 2000 bytes in the top field
+  const struct {
+    const char* name;
+    const Bytes& pixels;
+    Geometry geometry;
+    Interval interval;
+    Errc code;
+    const char* says;
+  } cases[] = {
+      {"negative width", small, {0, 0, -4, 2}, {0, 1}, Errc::kNegativeSize, "-4"},
+      {"negative height", small, {0, 0, 4, -2}, {0, 1}, Errc::kNegativeSize, "-2"},
+      {"width beyond 16 bits", small, {0, 0, 65536, 0}, {0, 1}, Errc::kSizeTooLarge, "65535"},
+      {"height beyond 16 bits", small, {0, 0, 0, 65536}, {0, 1}, Errc::kSizeTooLarge, "65535"},
+      {"left below -32768", small, {-32769, 0, 4, 2}, {0, 1}, Errc::kPositionOutOfRange, "-32769"},
+      {"top beyond 65535", small, {0, 65536, 4, 2}, {0, 1}, Errc::kPositionOutOfRange, "65536"},
+      {"4 x 5 pixels need 10 bytes", small, {0, 0, 4, 5}, {0, 1}, Errc::kPixelsTooShort, "10"},
+      {"start at 100 hours",
+       small,
+       {0, 0, 4, 2},
+       {360000000, 360000001},
+       Errc::kTimeTooLarge,
+       "360000000"},
+      {"end at 100 hours", small, {0, 0, 4, 2}, {0, 360000000}, Errc::kTimeTooLarge, "360000000"},
+      {"end before start", small, {0, 0, 4, 2}, {1000, 999}, Errc::kEndBeforeStart, "999"},
+      {"a top field of 80,000 bytes",
+       alternating,
+       {0, 0, 4000, 80},
+       {0, 1},
+       Errc::kTopFieldTooLarge,
+       "80000"},
+  };
+  for (const auto& c : cases) {
+    const Result<Packet> packet = Encode(c.pixels, c.geometry, kColors, c.interval);
+    ASSERT_FALSE(packet.ok()) << c.name;
+    EXPECT_EQ(packet.error().code, c.code) << c.name;
+    EXPECT_NE(packet.error().message.find(c.says), std::string::npos)
+        << c.name << ": " << packet.error().message;
+  }
+}
+
+TEST(XsubHpp, EncodeTakesTheEdgesOfWhatTheHeaderHolds) {
+  const Bytes small(8, 0x11);
+  const struct {
+    const char* name;
+    Geometry geometry;
+    Interval interval;
+  } cases[] = {
+      {"left -32768", {-32768, 0, 4, 2}, {0, 1}},
+      {"top 65535", {0, 65535, 4, 2}, {0, 1}},
+      {"99:59:59.999 for both", {0, 0, 4, 2}, {kMaxTimeMs, kMaxTimeMs}},
+      {"4 x 4 pixels in exactly 8 bytes", {0, 0, 4, 4}, {0, 0}},
+      {"65535 pixels wide, no lines", {0, 0, 65535, 0}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const Result<Packet> packet = Encode(small, c.geometry, kColors, c.interval);
+    EXPECT_TRUE(packet.ok()) << c.name << ": " << (packet.ok() ? "" : packet.error().message);
+  }
+}
+
+TEST(XsubHpp, EncodeReportsMemoryRunningOut) {
+  static const frame::BlockSource kNoMemory = {[](std::size_t) -> void* { return nullptr; },
+                                               [](void*, std::size_t) -> void* { return nullptr; },
+                                               [](void*) {}};
+  frame::SetBlockSourceForTesting(&kNoMemory);
+  const Result<Packet> packet = Encode(FromHex("11 23 00 00"), {0, 0, 4, 2}, kColors, {0, 1});
+  frame::SetBlockSourceForTesting(nullptr);
+  ASSERT_FALSE(packet.ok());
+  EXPECT_EQ(packet.error().code, Errc::kOutOfMemory);
+}
+
+TEST(XsubHpp, PacketGivesItsBlockBackExactlyOnce) {
+  const Bytes pixels = FromHex("11 23 00 00");
+  const std::size_t before = frame::HeapLiveBlockCount();
+  {
+    Result<Packet> made = Encode(pixels, {0, 0, 4, 2}, kColors, {0, 1});
+    ASSERT_TRUE(made.ok());
+    Packet first = std::move(made).value();
+    EXPECT_EQ(frame::HeapLiveBlockCount(), before + 1);
+    const uint8_t* const bytes = first.data();
+
+    Packet second = std::move(first);
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(first.size(), 0u);
+    EXPECT_EQ(second.data(), bytes);
+    EXPECT_EQ(second.size(), 56u);
+    EXPECT_EQ(frame::HeapLiveBlockCount(), before + 1);
+
+    // Assigning over a packet releases the one it held.
+    Packet third = std::move(Encode(pixels, {0, 0, 4, 2}, kColors, {0, 1})).value();
+    EXPECT_EQ(frame::HeapLiveBlockCount(), before + 2);
+    third = std::move(second);
+    EXPECT_EQ(frame::HeapLiveBlockCount(), before + 1);
+    EXPECT_EQ(third.data(), bytes);
+    EXPECT_EQ(third.bytes().size(), 56u);
+
+    uint8_t* const released = third.release();
+    EXPECT_TRUE(third.empty());
+    EXPECT_EQ(frame::HeapLiveBlockCount(), before + 1);
+    Packet adopted = Packet::Adopt(released, 56);
+    EXPECT_EQ(adopted.data(), bytes);
+  }
+  EXPECT_EQ(frame::HeapLiveBlockCount(), before);
+}
+
+TEST(XsubHpp, ParseHeaderReadsEveryFieldOfTheWorkedExample) {
+  const Bytes packet = WorkedExample();
+  const Result<Header> header = ParseHeader(packet);
+  ASSERT_TRUE(header.ok()) << header.error().message;
+  EXPECT_EQ(header->TimestampText(), "[01:02:03.004-01:02:05.500]");
+  ASSERT_TRUE(header->interval.has_value());
+  EXPECT_EQ(header->interval->startMs, 3723004u);
+  EXPECT_EQ(header->interval->endMs, 3725500u);
+  EXPECT_EQ(header->width, 4);
+  EXPECT_EQ(header->height, 2);
+  EXPECT_EQ(header->left, 10);
+  EXPECT_EQ(header->top, 20);
+  EXPECT_EQ(header->right, 13);
+  EXPECT_EQ(header->bottom, 21);
+  EXPECT_EQ(header->bottomFieldOffset, 2);
+  EXPECT_EQ(header->palette[0], (Color{0x00, 0x00, 0xFF}));
+  EXPECT_EQ(header->palette[3], (Color{0x77, 0x88, 0x99}));
+  EXPECT_EQ(header->packetSize, 56u);
+  EXPECT_EQ(header->topFieldSize, 2u);
+  EXPECT_EQ(header->bottomFieldSize, 1u);
+  EXPECT_TRUE(header->WellFormed()) << Codes(header->problems);
+}
+
+TEST(XsubHpp, ParseHeaderReadsTimesBackWhereTheTextIsWellFormed) {
+  const struct {
+    const char* text;
+    bool wellFormed;
+    Interval interval;
+  } cases[] = {
+      {"[00:00:00.000-00:00:00.000]", true, {0, 0}},
+      {"[23:59:59.999-24:00:00.000]", true, {86399999, 86400000}},
+      {"[99:59:59.999-99:59:59.999]", true, {359999999, 359999999}},
+      {"[99:59:59.000-100:00:00.000", false, {}},  // what the encoder writes at 100 hours
+      {"[00:60:00.000-00:00:00.000]", false, {}},  // minutes run to 59
+      {"[00:00:60.000-00:00:00.000]", false, {}},
+      {"[00:00:00.000-00:00:00.00x]", false, {}},
+      {"(00:00:00.000-00:00:00.000)", false, {}},
+      {"[00:00:00.000+00:00:00.000]", false, {}},
+      {"[00-00:00.000-00:00:00.000]", false, {}},
+      {"[00:00:00,000-00:00:00.000]", false, {}},
+      {"[ 0:00:00.000-00:00:00.000]", false, {}},
+  };
+  for (const auto& c : cases) {
+    Bytes packet = WorkedExample();
+    std::memcpy(packet.data(), c.text, kTimestampSize);
+    const Result<Header> header = ParseHeader(packet);
+    ASSERT_TRUE(header.ok()) << c.text;
+    EXPECT_EQ(header->interval.has_value(), c.wellFormed) << c.text;
+    if (c.wellFormed && header->interval) {
+      EXPECT_EQ(*header->interval, c.interval) << c.text;
+    }
+    const bool reported =
+        !header->problems.empty() && header->problems[0].code == Errc::kMalformedTimestamp;
+    EXPECT_EQ(reported, !c.wellFormed) << c.text;
+  }
+}
+
+TEST(XsubHpp, ParseHeaderRefusesWhatTheDecoderMustNotBeGiven) {
+  Bytes bottomFieldPastTheEnd = WorkedExample();
+  bottomFieldPastTheEnd[39] = 4;  // 3 bytes of fields follow the header
+  const struct {
+    const char* name;
+    Bytes packet;
+    Errc code;
+  } cases[] = {
+      {"no bytes", {}, Errc::kTruncatedHeader},
+      {"52 bytes", Prefix(52), Errc::kTruncatedHeader},
+      {"the header alone, bottomFieldOffset 2", Prefix(53), Errc::kBottomFieldOutOfRange},
+      {"cut inside the top field", Prefix(54), Errc::kBottomFieldOutOfRange},
+      {"bottomFieldOffset past the end", bottomFieldPastTheEnd, Errc::kBottomFieldOutOfRange},
+      // 00: four zero groups, and the word's next groups would lie behind the field.
+      {"top field ends inside a word", WithFields(4, 2, "00", "10"), Errc::kCodeWordCut},
+      // 01: a 64-to-255 word whose run and index groups are missing.
+      {"bottom field ends inside a word", WithFields(4, 2, "96 70", "01"), Errc::kCodeWordCut},
+      // D1 60 codes 3 of index 1 and 5 of index 2; cut after D1 the second word lacks 2 groups.
+      {"cut inside a line's last word", WithFields(8, 2, "D1 60", "D1"), Errc::kCodeWordCut},
+      // D0: 3 pixels of a line of 8, then the pad nibble, read as the start of a word.
+      {"cut after a pad nibble inside a line", WithFields(8, 2, "D1 60", "D0"), Errc::kCodeWordCut},
+      {"a line-fill code cut in half", WithFields(300, 2, "00 01", "00"), Errc::kCodeWordCut},
+  };
+  for (const auto& c : cases) {
+    const Result<Header> header = ParseHeader(c.packet);
+    ASSERT_FALSE(header.ok()) << c.name;
+    EXPECT_EQ(header.error().code, c.code) << c.name << ": " << header.error().message;
+    EXPECT_FALSE(header.error().message.empty());
+  }
+}
+
+TEST(XsubHpp, ParseHeaderListsProblemsThatLeaveDrawingSafe) {
+  const auto patched = [](std::size_t at, std::initializer_list<uint8_t> bytes) {
+    Bytes packet = WorkedExample();
+    std::copy(bytes.begin(), bytes.end(), packet.begin() + static_cast<std::ptrdiff_t>(at));
+    return packet;
+  };
+  Bytes trailing = WorkedExample();
+  trailing.push_back(0x00);
+  const struct {
+    const char* name;
+    Bytes packet;
+    std::vector<Errc> problems;
+  } cases[] = {
+      {"well formed", WorkedExample(), {}},
+      {"end before start", patched(14, {'0', '0'}), {Errc::kEndBeforeStart}},
+      {"malformed timestamp", patched(0, {'x'}), {Errc::kMalformedTimestamp}},
+      {"right 14", patched(35, {14, 0}), {Errc::kRightMismatch}},
+      {"bottom 20", patched(37, {20, 0}), {Errc::kBottomMismatch}},
+      {"right and bottom",
+       patched(35, {0, 0, 0, 0}),
+       {Errc::kRightMismatch, Errc::kBottomMismatch}},
+      {"cut after the top field", Prefix(55), {Errc::kMissingLines}},
+      {"a byte behind the bottom field", trailing, {Errc::kTrailingBytes}},
+      {"the top field's data end between two words of its line",
+       WithFields(8, 2, "D6", "13"),
+       {Errc::kMissingLines, Errc::kMissingLines}},
+      {"one line of two in the top field", WithFields(4, 4, "12", "12 12"), {Errc::kMissingLines}},
+      {"the bottom field into the top",
+       WithFields(4, 2, "96 70 10", ""),
+       {Errc::kTrailingBytes, Errc::kMissingLines}},
+      {"bytes for lines of width 0", WithFields(0, 2, "12", ""), {Errc::kTrailingBytes}},
+      {"bytes for a subtitle of one line", WithFields(4, 1, "", "12"), {Errc::kTrailingBytes}},
+      // Words of 4, 5 and 6 zero groups, which the decoder reads though no encoder writes them.
+      {"a 10-bit run of 300", WithFields(300, 2, "00 4B 10", "00 4B 20"), {}},
+      {"the line-fill code", WithFields(300, 2, "00 01", "00 02"), {}},
+  };
+  for (const auto& c : cases) {
+    const Result<Header> header = ParseHeader(c.packet);
+    ASSERT_TRUE(header.ok()) << c.name << ": " << header.error().message;
+    std::vector<Errc> problems;
+    for (const Error& problem : header->problems) {
+      problems.push_back(problem.code);
+      EXPECT_FALSE(problem.message.empty()) << c.name;
+    }
+    EXPECT_EQ(problems, c.problems) << c.name << ": " << Codes(header->problems);
+  }
+}
+
+// Any cut of a packet loses part of its last line, so no cut reads as a complete packet; and the
+// reader never touches the byte behind the cut.
+TEST(XsubHpp, ParseHeaderReportsEveryTruncationAndReadsOnlyWhatItIsGiven) {
+  Bytes pixels(40 * 6 / 2);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 % 256);
+  for (uint8_t& byte : pixels) byte &= 0x33;  // palette indices 0 to 3
+  pixels.insert(pixels.end(), 40, 0x22);      // long runs too
+  const Result<Packet> packet = Encode(pixels, {0, 0, 40, 8}, kColors, {0, 1000});
+  ASSERT_TRUE(packet.ok());
+  const std::span<const uint8_t> whole = packet->bytes();
+  for (std::size_t size = 0; size <= whole.size(); ++size) {
+    test::GuardedBuffer cut(size);
+    std::memcpy(cut.data(), whole.data(), size);
+    const Result<Header> header = ParseHeader({cut.data(), size});
+    const bool clean = header.ok() && header->WellFormed();
+    EXPECT_EQ(clean, size == whole.size()) << "cut to " << size << " of " << whole.size();
+  }
+}
+
+TEST(XsubHpp, ParseHeaderSurvivesArbitraryBytes) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t size = kHeaderSize + random() % 64;
+    test::GuardedBuffer bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes.data()[i] = static_cast<uint8_t>(random());
+    bytes.data()[27] = static_cast<uint8_t>(random() % 64);  // widths that fields can fill
+    bytes.data()[28] = 0;
+    bytes.data()[39] = static_cast<uint8_t>(random() % 70);
+    bytes.data()[40] = 0;
+    const Result<Header> header = ParseHeader({bytes.data(), size});
+    if (!header.ok()) {
+      EXPECT_FALSE(header.error().message.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace xsub
