@@ -46,17 +46,16 @@ enum class Errc {
   kTruncatedHeader,        // fewer than 53 bytes
   kBottomFieldOutOfRange,  // bottomFieldOffset points past the end of the packet
   kPacketTooLarge,         // more bytes than the decoder's 32-bit offsets reach
-  kCodeWordCut,            // a field ends inside a code word, which would be read past the field
   // ParseHeader: found in Header::problems; the packet can still be drawn
   kMalformedTimestamp,  // not "[hh:mm:ss.mmm-hh:mm:ss.mmm]"
   kRightMismatch,       // right is not left + width - 1 (in 16 bits)
   kBottomMismatch,      // bottom is not top + height - 1 (in 16 bits)
   kMissingLines,        // a field's data end before its last line
+  kCodeWordCut,         // a field's data end inside a code word (cut short or corrupt)
   kTrailingBytes,       // a field holds bytes behind its last line
   // Draw
-  kBadBitmap,            // negative size, or fewer bytes than (width * height) / 2
-  kPlacementOutOfRange,  // the subtitle's rows lie beyond what 32-bit offsets reach
-  kHeaderMismatch,       // the header was read from other bytes than those given
+  kBadBitmap,       // negative size, or fewer bytes than (width * height) / 2
+  kHeaderMismatch,  // the header was read from other bytes than those given
 };
 
 struct Error {
@@ -242,7 +241,7 @@ inline std::size_t CodedTopFieldSize(std::span<const uint8_t> packed, uint32_t w
 }
 
 // Reads a field's code words as GetSubBitmap does, without drawing and without touching a byte
-// outside field, to learn whether the decoder's reads stay inside it.
+// outside field, to learn whether it holds its lines whole and nothing more.
 struct FieldScan {
   uint32_t lines = 0;         // complete lines
   std::size_t bytesUsed = 0;  // up to the end of the last complete line
@@ -352,10 +351,9 @@ inline std::string Printable(std::string_view text) {
   return out;
 }
 
-// An Error when the decoder would read past the field; otherwise lines missing or bytes left
-// over go to the header's problems.
-inline std::optional<Error> CheckField(Header& header, const char* name,
-                                       std::span<const uint8_t> field) {
+// Lines missing, a word cut off or bytes left over go to the header's problems. The decoder
+// reads none of the bytes behind a field whatever they hold, so none of these stops drawing.
+inline void CheckField(Header& header, const char* name, std::span<const uint8_t> field) {
   const uint32_t lineCount = header.height / 2u;
   if (header.width == 0) {
     // Lines of no pixels take no bytes.
@@ -364,16 +362,15 @@ inline std::optional<Error> CheckField(Header& header, const char* name,
                                           "%s field: %zu bytes, but lines of width 0 take none",
                                           name, field.size()));
     }
-    return std::nullopt;
+    return;
   }
   const FieldScan scan = ScanField(field, header.width, lineCount);
   if (scan.cutWord) {
-    return MakeError(Errc::kCodeWordCut,
-                     "%s field: its %zu bytes end inside a code word (the packet is cut short "
-                     "or corrupt)",
-                     name, field.size());
-  }
-  if (scan.lines < lineCount) {
+    header.problems.push_back(MakeError(Errc::kCodeWordCut,
+                                        "%s field: its %zu bytes end inside a code word of line "
+                                        "%u of %u (cut short or corrupt)",
+                                        name, field.size(), scan.lines + 1, lineCount));
+  } else if (scan.lines < lineCount) {
     header.problems.push_back(MakeError(Errc::kMissingLines,
                                         "%s field: its %zu bytes hold %u of its %u lines", name,
                                         field.size(), scan.lines, lineCount));
@@ -382,7 +379,6 @@ inline std::optional<Error> CheckField(Header& header, const char* name,
                                         "%s field: %zu bytes after its last line", name,
                                         field.size() - scan.bytesUsed));
   }
-  return std::nullopt;
 }
 
 }  // namespace detail
@@ -449,9 +445,10 @@ inline Result<Packet> Encode(std::span<const uint8_t> packedPixels, const Geomet
 }
 
 // Reads a packet's header from bytes that may hold anything, reading nothing outside them. An
-// Error means GetSubBitmap must not be given the packet; a Header may still list problems
-// (a timestamp that does not read as times, geometry that disagrees with itself, fields with
-// lines missing or bytes left over) that leave drawing safe.
+// Error means the fields cannot be located, so GetSubBitmap must not be given the packet. A
+// Header may still list problems (a timestamp that does not read as times, geometry that
+// disagrees with itself, fields with lines missing, a code word cut off or bytes left over) that
+// leave drawing safe: the decoder stops at each field's end.
 inline Result<Header> ParseHeader(std::span<const uint8_t> bytes) {
   using detail::MakeError;
   if (bytes.size() < kHeaderSize) {
@@ -490,9 +487,6 @@ inline Result<Header> ParseHeader(std::span<const uint8_t> bytes) {
   const std::span<const uint8_t> topField = bytes.subspan(kHeaderSize, header.topFieldSize);
   const std::span<const uint8_t> bottomField =
       bytes.subspan(kHeaderSize + header.topFieldSize, header.bottomFieldSize);
-  if (auto error = detail::CheckField(header, "top", topField)) return std::move(*error);
-  if (auto error = detail::CheckField(header, "bottom", bottomField)) return std::move(*error);
-
   header.interval = detail::ReadInterval(header.timestamp);
   if (!header.interval) {
     header.problems.push_back(MakeError(Errc::kMalformedTimestamp,
@@ -515,6 +509,8 @@ inline Result<Header> ParseHeader(std::span<const uint8_t> bytes) {
                                         "bottom is %u, but top %u + height %u - 1 is %u",
                                         header.bottom, header.top, header.height, expectedBottom));
   }
+  detail::CheckField(header, "top", topField);
+  detail::CheckField(header, "bottom", bottomField);
   return header;
 }
 
@@ -534,19 +530,9 @@ inline Result<int32_t> Draw(const Header& header, std::span<const uint8_t> bytes
     return MakeError(Errc::kBadBitmap, "bitmap of %d x %d pixels", target.width, target.height);
   }
   const int64_t bound = int64_t{target.width} * target.height / 2;
-  if (bound > 0x7FFFFFFF || target.pixels.size() < static_cast<uint64_t>(bound)) {
+  if (target.pixels.size() < static_cast<uint64_t>(bound)) {
     return MakeError(Errc::kBadBitmap, "a %d x %d bitmap needs %lld bytes, %zu given", target.width,
                      target.height, static_cast<long long>(bound), target.pixels.size());
-  }
-  // The decoder works in 32-bit offsets from the bitmap's first byte: keep every row it may
-  // reach, and the run that may pass a row's end, within them.
-  const int64_t stride = target.width / 2;
-  const int64_t origin = int64_t{at.top} * stride + at.left / 2;
-  const int64_t reach = origin + (int64_t{header.height} + 1) * stride + header.width + 0xFFFF;
-  if (origin < INT32_MIN || reach > INT32_MAX) {
-    return MakeError(Errc::kPlacementOutOfRange,
-                     "placement at %d, %d: rows beyond the reach of 32-bit offsets", at.left,
-                     at.top);
   }
   SubBitmapInfo info{};
   info.rleData = bytes.data() + kHeaderSize;

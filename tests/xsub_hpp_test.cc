@@ -232,7 +232,7 @@ TEST(XsubHpp, ParseHeaderReadsTimesBackWhereTheTextIsWellFormed) {
   }
 }
 
-TEST(XsubHpp, ParseHeaderRefusesWhatTheDecoderMustNotBeGiven) {
+TEST(XsubHpp, ParseHeaderRefusesPacketsWhoseFieldsCannotBeLocated) {
   Bytes bottomFieldPastTheEnd = WorkedExample();
   bottomFieldPastTheEnd[39] = 4;  // 3 bytes of fields follow the header
   const struct {
@@ -245,15 +245,6 @@ TEST(XsubHpp, ParseHeaderRefusesWhatTheDecoderMustNotBeGiven) {
       {"the header alone, bottomFieldOffset 2", Prefix(53), Errc::kBottomFieldOutOfRange},
       {"cut inside the top field", Prefix(54), Errc::kBottomFieldOutOfRange},
       {"bottomFieldOffset past the end", bottomFieldPastTheEnd, Errc::kBottomFieldOutOfRange},
-      // 00: four zero groups, and the word's next groups would lie behind the field.
-      {"top field ends inside a word", WithFields(4, 2, "00", "10"), Errc::kCodeWordCut},
-      // 01: a 64-to-255 word whose run and index groups are missing.
-      {"bottom field ends inside a word", WithFields(4, 2, "96 70", "01"), Errc::kCodeWordCut},
-      // D1 60 codes 3 of index 1 and 5 of index 2; cut after D1 the second word lacks 2 groups.
-      {"cut inside a line's last word", WithFields(8, 2, "D1 60", "D1"), Errc::kCodeWordCut},
-      // D0: 3 pixels of a line of 8, then the pad nibble, read as the start of a word.
-      {"cut after a pad nibble inside a line", WithFields(8, 2, "D1 60", "D0"), Errc::kCodeWordCut},
-      {"a line-fill code cut in half", WithFields(300, 2, "00 01", "00"), Errc::kCodeWordCut},
   };
   for (const auto& c : cases) {
     const Result<Header> header = ParseHeader(c.packet);
@@ -298,6 +289,17 @@ TEST(XsubHpp, ParseHeaderListsProblemsThatLeaveDrawingSafe) {
       // Words of 4, 5 and 6 zero groups, which the decoder reads though no encoder writes them.
       {"a 10-bit run of 300", WithFields(300, 2, "00 4B 10", "00 4B 20"), {}},
       {"the line-fill code", WithFields(300, 2, "00 01", "00 02"), {}},
+      // 00: four zero groups, and the word's next groups would lie behind the field.
+      {"top field ends inside a word", WithFields(4, 2, "00", "10"), {Errc::kCodeWordCut}},
+      // 01: a 64-to-255 word whose run and index groups are missing.
+      {"bottom field ends inside a word", WithFields(4, 2, "96 70", "01"), {Errc::kCodeWordCut}},
+      // D1 60 codes 3 of index 1 and 5 of index 2; cut after D1 the second word lacks 2 groups.
+      {"cut inside a line's last word", WithFields(8, 2, "D1 60", "D1"), {Errc::kCodeWordCut}},
+      // D0: 3 pixels of a line of 8, then the pad nibble, read as the start of a word.
+      {"cut after a pad nibble inside a line",
+       WithFields(8, 2, "D1 60", "D0"),
+       {Errc::kCodeWordCut}},
+      {"a line-fill code cut in half", WithFields(300, 2, "00 01", "00"), {Errc::kCodeWordCut}},
   };
   for (const auto& c : cases) {
     const Result<Header> header = ParseHeader(c.packet);
@@ -345,6 +347,106 @@ TEST(XsubHpp, ParseHeaderSurvivesArbitraryBytes) {
       EXPECT_FALSE(header.error().message.empty());
     }
   }
+}
+
+TEST(XsubHpp, DrawFillsTheRecordFromTheHeader) {
+  const Bytes packet = WorkedExample();
+  Bytes bitmap(4, 0xEE);
+  const Result<int32_t> background = Draw(packet, {bitmap, 4, 2}, {0, 0});
+  ASSERT_TRUE(background.ok()) << background.error().message;
+  EXPECT_EQ(*background, 0);
+  EXPECT_EQ(ToHex(bitmap), "11 23 00 00");
+
+  // Placed at column 2, row 1 of an 8 x 4 bitmap: rows of 4 bytes, nothing else touched.
+  Bytes larger(16, 0xEE);
+  const Result<Header> header = ParseHeader(packet);
+  ASSERT_TRUE(header.ok());
+  ASSERT_TRUE(Draw(*header, packet, {larger, 8, 4}, {2, 1}).ok());
+  EXPECT_EQ(ToHex(larger), "EE EE EE EE EE 11 23 EE EE 00 00 EE EE EE EE EE");
+}
+
+TEST(XsubHpp, DrawPassesTheDisplayFlags) {
+  // Indices 0 1 2 3 0 in the top line, five pixels of index 0 in the bottom line.
+  const Bytes packet = WithFields(5, 2, "45 67 40", "14");
+  const struct {
+    Shown shown;
+    int32_t background;
+    const char* rows;
+  } cases[] = {
+      {{true, true, true, true}, 0, "01 23 00 00 00 00"},
+      {{false, true, true, true}, 0, "01 23 00 00 00 00"},
+      {{true, false, true, true}, 1, "10 23 10 11 11 10"},
+      {{true, true, false, true}, 2, "21 03 20 22 22 20"},
+      {{true, true, true, false}, 3, "31 20 30 33 33 30"},
+      {{true, false, false, false}, 1, "10 00 10 11 11 10"},
+      {{false, true, false, true}, 0, "01 03 00 00 00 00"},
+      {{false, false, false, false}, 0, "00 00 00 00 00 00"},
+  };
+  for (const auto& c : cases) {
+    Bytes bitmap(6, 0xEE);
+    const Result<int32_t> background = Draw(packet, {bitmap, 6, 2}, {0, 0}, c.shown);
+    ASSERT_TRUE(background.ok()) << c.rows;
+    EXPECT_EQ(*background, c.background) << c.rows;
+    EXPECT_EQ(ToHex(bitmap), c.rows);
+  }
+}
+
+TEST(XsubHpp, DrawRefusesBitmapsAndBytesThatDoNotFit) {
+  const Bytes packet = WorkedExample();
+  const Result<Header> header = ParseHeader(packet);
+  ASSERT_TRUE(header.ok());
+  Bytes otherHeight = packet;
+  otherHeight[29] = 3;
+  Bytes longer = packet;
+  longer.push_back(0x00);
+  Bytes bitmap(4, 0xEE);
+  const struct {
+    const char* name;
+    Result<int32_t> result;
+    Errc code;
+  } cases[] = {
+      {"4 x 2 pixels in 3 bytes", Draw(*header, packet, {{bitmap.data(), 3}, 4, 2}, {}),
+       Errc::kBadBitmap},
+      {"negative bitmap width", Draw(*header, packet, {bitmap, -4, 2}, {}), Errc::kBadBitmap},
+      {"negative bitmap height", Draw(*header, packet, {bitmap, 4, -2}, {}), Errc::kBadBitmap},
+      {"header of other bytes", Draw(*header, otherHeight, {bitmap, 4, 2}, {}),
+       Errc::kHeaderMismatch},
+      {"header of fewer bytes", Draw(*header, longer, {bitmap, 4, 2}, {}), Errc::kHeaderMismatch},
+      {"bytes that hold no header", Draw(Prefix(40), {bitmap, 4, 2}, {}), Errc::kTruncatedHeader},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.result.ok()) << c.name;
+    EXPECT_EQ(c.result.error().code, c.code) << c.name << ": " << c.result.error().message;
+  }
+  EXPECT_EQ(ToHex(bitmap), "EE EE EE EE");
+}
+
+TEST(XsubHpp, DrawWritesNothingOutsideAnExactBitmap) {
+  const Bytes packet = WorkedExample();
+  for (const auto guard :
+       {test::GuardedBuffer::Guard::kAfter, test::GuardedBuffer::Guard::kBefore}) {
+    test::GuardedBuffer bitmap(4, guard);
+    bitmap.Fill(0xEE);
+    ASSERT_TRUE(Draw(packet, {{bitmap.data(), 4}, 4, 2}, {0, 0}).ok());
+    EXPECT_EQ(ToHex(bitmap.data(), 4), "11 23 00 00");
+    // Placed half outside: rows 1 and 2 of the subtitle would land below the bitmap.
+    bitmap.Fill(0xEE);
+    ASSERT_TRUE(Draw(packet, {{bitmap.data(), 4}, 4, 2}, {0, 1}).ok());
+    EXPECT_EQ(ToHex(bitmap.data(), 4), "EE EE 11 23");
+  }
+}
+
+TEST(XsubHpp, EncodeThenDrawGivesBackEveryPixel) {
+  constexpr int32_t kWidth = 10;
+  constexpr int32_t kHeight = 6;
+  Bytes pixels(kWidth * kHeight);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * i / 7 % 4);
+  const Bytes packed = test::Pack(pixels);
+  Result<Packet> packet = Encode(packed, {100, 200, kWidth, kHeight}, kColors, {0, 1});
+  ASSERT_TRUE(packet.ok());
+  Bytes bitmap(packed.size(), 0xEE);
+  ASSERT_TRUE(Draw(*packet, {bitmap, kWidth, kHeight}, {0, 0}).ok());
+  EXPECT_EQ(ToHex(bitmap), ToHex(packed));
 }
 
 }  // namespace
