@@ -111,5 +111,74 @@ TEST(Threads, BitStreamHelpersShareOnlyTheBufferTheyRead) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+// Releases of null and of pointers the heap never handed out race with encoding and with
+// genuine releases on other threads; the heap must keep its books right and release nothing
+// else.
+TEST(Threads, StrayReleasesRaceWithEncodingWithoutHarm) {
+  const std::size_t liveBefore = frame::HeapLiveBlockCount();
+  const test::Bytes pixels = FromHex("11 23 00 00");
+  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  std::atomic<bool> encodersDone{false};
+  std::atomic<int> wrong{0};
+
+  auto encoder = [&] {
+    for (int i = 0; i < kPacketsPerThread; ++i) {
+      int32_t size = 0;
+      uint8_t* const packet =
+          xsub_encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size);
+      if (packet == nullptr || size != 56 || ToHex(packet, 56) != kExpected) ++wrong;
+      freemem(packet);
+    }
+  };
+  auto strayReleaser = [&] {
+    int32_t size = 0;
+    const PacketPtr own(xsub_encode2(pixels.data(), 0, 0, 4, 2, colors, 0, 0, &size));
+    int onTheStack = 0;
+    while (!encodersDone.load()) {
+      freemem(nullptr);
+      freemem(&onTheStack);
+      freemem(own.get() + 1);  // inside a live packet, but not one handed out
+      freemem(own.get() + size - 1);
+    }
+    // Still live and intact after all those releases of pointers into it.
+    if (own == nullptr || size != 56 || ToHex(own.get() + 53, 3) != "96 70 10") ++wrong;
+  };
+  std::thread stray(strayReleaser);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(encoder);
+  for (std::thread& thread : threads) thread.join();
+  encodersDone.store(true);
+  stray.join();
+
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(frame::HeapLiveBlockCount(), liveBefore);
+}
+
+// Threads that start, make one packet, hand it over and end, one after another and overlapping:
+// the library sets nothing up per thread, and nothing stays behind when they are gone.
+TEST(Threads, ShortLivedThreadsLeaveNothingBehind) {
+  const std::size_t liveBefore = frame::HeapLiveBlockCount();
+  const test::Bytes pixels = FromHex("11 23 00 00");
+  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  std::vector<PacketPtr> packets(200);
+  for (std::size_t batch = 0; batch < packets.size(); batch += 20) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = batch; i < batch + 20; ++i) {
+      threads.emplace_back([&, i] {
+        int32_t size = 0;
+        packets[i].reset(
+            xsub_encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size));
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (const PacketPtr& packet : packets) {
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(ToHex(packet.get(), 56), kExpected);
+  }
+  packets.clear();
+  EXPECT_EQ(frame::HeapLiveBlockCount(), liveBefore);
+}
+
 }  // namespace
 }  // namespace xsub

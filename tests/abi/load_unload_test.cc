@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "library_names.h"
 #include "xsub.h"
@@ -24,6 +26,9 @@ using FreeFn = decltype(&freemem);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define XSUB_TEST_SANITIZED 1
 #endif
+#ifdef XSUB_TEST_SANITIZED
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 TEST(LoadUnload, FindsEveryBuiltNameByItsPlainName) {
   void* const library = dlopen(kLibraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -34,10 +39,21 @@ TEST(LoadUnload, FindsEveryBuiltNameByItsPlainName) {
   EXPECT_EQ(dlclose(library), 0);
 }
 
+// Bytes the process has taken from its heap and not given back. The sanitizers replace the C
+// heap and keep their own count.
+std::size_t HeapBytesInUse() {
+#ifdef XSUB_TEST_SANITIZED
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
 // Each round loads the library, makes packets, releases some and leaves the others to the
-// unload. If unloading did not release them, the process would keep 65 kB per round.
+// unload, which must really happen (the library is gone from the process after dlclose) and take
+// the held packets with it: otherwise the process would keep 65 kB more every round.
 TEST(LoadUnload, RepeatedLoadsWorkAndUnloadReleasesHeldPackets) {
-  constexpr int kRounds = 300;
+  constexpr int kRounds = 1000;
   constexpr int32_t kWidth = 1000, kHeight = 130;  // 65 kB of packet per round
   std::vector<uint8_t> pixels(kWidth * kHeight / 2, 0x12);
   const uint8_t colors[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -52,21 +68,20 @@ TEST(LoadUnload, RepeatedLoadsWorkAndUnloadReleasesHeldPackets) {
 
     int32_t size = 0;
     uint8_t* const small = encode(pixels.data(), 0, 0, 4, 2, 9, 9, 9, 0, 1, &size);
-    ASSERT_EQ(size, 57);  // two lines of 1 2 1 2
+    ASSERT_EQ(size, 57);  // two lines of 1 2 1 2, each coded 56 56
+    ASSERT_EQ(std::memcmp(small + 53, "\x56\x56\x56\x56", 4), 0) << "round " << round;
     release(small);
     uint8_t* const held = encode2(pixels.data(), 0, 0, kWidth, kHeight, colors, 0, 1, &size);
     ASSERT_NE(held, nullptr);
     ASSERT_EQ(size, 53 + kWidth * kHeight / 2);
     ASSERT_EQ(dlclose(library), 0);  // held is gone with the library's heap
+    ASSERT_EQ(dlopen(kLibraryPath, RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "round " << round << ": dlclose left the library loaded";
 
-    if (round == 10) inUseAfterWarmUp = mallinfo2().uordblks;
+    if (round == 10) inUseAfterWarmUp = HeapBytesInUse();
   }
-#ifndef XSUB_TEST_SANITIZED
-  // The sanitizers keep their own books (and LeakSanitizer checks this at exit instead).
-  EXPECT_LT(mallinfo2().uordblks, inUseAfterWarmUp + 8 * 1024 * 1024);
-#else
-  (void)inUseAfterWarmUp;
-#endif
+  // 1000 held packets would be 65 MB; allow for the loader's own books.
+  EXPECT_LT(HeapBytesInUse(), inUseAfterWarmUp + 8 * 1024 * 1024);
 }
 
 }  // namespace
