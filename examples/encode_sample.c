@@ -1,4 +1,5 @@
-/* A tiny host: encodes a bundled 4-bit subtitle bitmap and prints what the packet says. */
+/* A tiny host: encodes a bundled 4-bit subtitle bitmap, prints what the packet says, then draws
+ * the packet back into a bitmap and checks that every pixel came back. */
 #include <stdio.h>
 #include <string.h>
 
@@ -54,6 +55,44 @@ int main(void) {
   printf("\ncoded fields     ");
   for (int i = 53; i < size; ++i) printf(" %02X", packet[i]);
   printf("\n");
+
+  /* Draw it back as a host would: the fields' offsets and the size come from the header, and
+   * rows of the target bitmap are whole bytes, so an odd width gets one pixel more. */
+  enum { kRowBytes = (kWidth + 1) / 2 };
+  uint8_t bitmap[kRowBytes * kHeight];
+  SubBitmapInfo info;
+  memset(&info, 0, sizeof info);
+  info.rleData = packet + 53;
+  info.topFieldStart = 0;
+  info.bottomFieldStart = (int32_t)ReadLe16(packet + 39);
+  info.dataEnd = size - 53;
+  info.width = (int32_t)ReadLe16(packet + 27);
+  info.height = (int32_t)ReadLe16(packet + 29);
+  memset(info.colorShown, 1, sizeof info.colorShown); /* show all four indices */
+  info.bitmap = bitmap;
+  info.top = 0;
+  info.left = 0;
+  info.bitmapWidth = 2 * kRowBytes;
+  info.bitmapHeight = kHeight;
+  GetSubBitmap(&info);
   freemem(packet); /* packets go back to the library's heap, never to free() */
+
+  int mismatches = 0;
+  printf("decoded:\n");
+  for (int y = 0; y < kHeight; ++y) {
+    printf("  ");
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t byte = bitmap[y * kRowBytes + x / 2];
+      const int value = x % 2 == 0 ? byte >> 4 : byte & 0x0F;
+      mismatches += value != PixelValue(kSample[y][x]);
+      putchar(".#o+"[value & 3]);
+    }
+    printf("\n");
+  }
+  if (mismatches != 0) {
+    printf("decoded pixels: %d of %d differ\n", mismatches, kWidth * kHeight);
+    return 1;
+  }
+  printf("decoded pixels: all %d match the original\n", kWidth * kHeight);
   return 0;
 }

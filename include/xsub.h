@@ -70,9 +70,13 @@ XSUB_API uint8_t* XSUB_CALL xsub_encode(const uint8_t* pixels, int32_t left, int
  * packet already released is ignored. */
 XSUB_API void XSUB_CALL freemem(void* block) XSUB_NOEXCEPT;
 
-/* Draws the two coded fields described by *info into info->bitmap and stores backgroundIndex.
- * The caller ensures rleData holds each field's bytes up to its end offset and bitmap holds
- * (bitmapWidth * bitmapHeight) / 2 bytes; nothing outside those is read or written. */
+/* Stores backgroundIndex, then draws the top field and the bottom field described by *info into
+ * info->bitmap: line k of the subtitle at row top + k from byte column left / 2, running on past
+ * the right edge into the next row. The caller ensures rleData holds each field's bytes from its
+ * start up to its end offset (bottomFieldStart for the top field, dataEnd for the bottom one) and
+ * bitmap holds (bitmapWidth * bitmapHeight) / 2 bytes; nothing outside those is read or written,
+ * whatever the placement. A code word cut off by its field's end ends that field and draws
+ * nothing; a bound of 0 bytes or less draws nothing. */
 XSUB_API void XSUB_CALL GetSubBitmap(SubBitmapInfo* info) XSUB_NOEXCEPT;
 
 /* Reads bitCount (1..32) bits at *bitPos, MSB first, and adds bitCount to *bitPos. The caller

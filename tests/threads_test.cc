@@ -1,8 +1,10 @@
-// Many threads encoding and releasing at once, some packets released on another thread than the
-// one that made them. Runs under ThreadSanitizer as well.
+// Many threads encoding, decoding and releasing at once, some packets released on another thread
+// than the one that made them. Runs under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -178,6 +180,63 @@ TEST(Threads, ShortLivedThreadsLeaveNothingBehind) {
   }
   packets.clear();
   EXPECT_EQ(frame::HeapLiveBlockCount(), liveBefore);
+}
+
+// Each thread draws into its own bitmap: half of them one packet that all share, read-only, the
+// others packets they encode themselves, while the shared one is being drawn.
+TEST(Threads, DecodeIntoOwnBitmapsWhileOthersEncode) {
+  const std::size_t liveBefore = frame::HeapLiveBlockCount();
+  constexpr int32_t kWidth = 64, kHeight = 16;
+  constexpr std::size_t kBitmapBytes = kWidth * kHeight / 2;
+  test::Bytes pixels(kBitmapBytes);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    // Runs of varied length and index along each line.
+    pixels[i] = static_cast<uint8_t>(((i / 3) % 4) * 0x11 ^ (i % 7 == 0 ? 0x01 : 0x00));
+  }
+  const uint8_t colors[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  int32_t sharedSize = 0;
+  const PacketPtr shared(
+      xsub_encode2(pixels.data(), 0, 0, kWidth, kHeight, colors, 0, 1, &sharedSize));
+  ASSERT_NE(shared, nullptr);
+  std::atomic<int> wrong{0};
+
+  // An even width: the drawn bitmap is the packed input, byte for byte.
+  const auto drawsBack = [&](const uint8_t* packet, int32_t size, int32_t top) {
+    std::vector<uint8_t> bitmap(kBitmapBytes * 2, 0xEE);
+    SubBitmapInfo info{};
+    info.rleData = packet + 53;
+    info.bottomFieldStart = test::ReadLe16(packet + 39);
+    info.dataEnd = size - 53;
+    info.width = kWidth;
+    info.height = kHeight;
+    for (uint8_t& flag : info.colorShown) flag = 1;
+    info.bitmap = bitmap.data();
+    info.top = top;
+    info.bitmapWidth = kWidth;
+    info.bitmapHeight = 2 * kHeight;
+    GetSubBitmap(&info);
+    const std::size_t offset = static_cast<std::size_t>(top) * kWidth / 2;
+    return std::memcmp(bitmap.data() + offset, pixels.data(), kBitmapBytes) == 0 &&
+           std::count(bitmap.begin(), bitmap.end(), 0xEE) ==
+               static_cast<std::ptrdiff_t>(kBitmapBytes);
+  };
+  auto work = [&](int threadIndex) {
+    for (int round = 0; round < 200; ++round) {
+      const int32_t top = (threadIndex + round) % (kHeight + 1);
+      if (threadIndex % 2 == 0) {
+        if (!drawsBack(shared.get(), sharedSize, top)) ++wrong;
+        continue;
+      }
+      int32_t size = 0;
+      const PacketPtr own(xsub_encode2(pixels.data(), 0, 0, kWidth, kHeight, colors, 0, 1, &size));
+      if (own == nullptr || size != sharedSize || !drawsBack(own.get(), size, top)) ++wrong;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(frame::HeapLiveBlockCount(), liveBefore + 1);  // the shared packet
 }
 
 }  // namespace

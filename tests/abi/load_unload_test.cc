@@ -17,6 +17,7 @@ namespace {
 using EncodeFn = decltype(&xsub_encode);
 using Encode2Fn = decltype(&xsub_encode2);
 using FreeFn = decltype(&freemem);
+using DecodeFn = decltype(&GetSubBitmap);
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -49,6 +50,40 @@ std::size_t HeapBytesInUse() {
 #endif
 }
 
+// The worked example's packet, made and drawn back through the functions that dlsym finds.
+TEST(LoadUnload, DrawsAPacketThroughTheLoadedLibrary) {
+  void* const library = dlopen(kLibraryPath, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const auto encode2 = reinterpret_cast<Encode2Fn>(dlsym(library, "xsub_encode2"));
+  const auto decode = reinterpret_cast<DecodeFn>(dlsym(library, "GetSubBitmap"));
+  const auto release = reinterpret_cast<FreeFn>(dlsym(library, "freemem"));
+  ASSERT_TRUE(encode2 && decode && release);
+  const uint8_t pixels[4] = {0x11, 0x23, 0x00, 0x00};
+  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  int32_t size = 0;
+  uint8_t* const packet = encode2(pixels, 10, 20, 4, 2, colors, 3723004, 3725500, &size);
+  ASSERT_EQ(size, 56);
+  // Guard bytes either side of the 4 x 2 bitmap; index 2 hidden, so the background is 2.
+  uint8_t memory[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  SubBitmapInfo info{};
+  info.rleData = packet;
+  info.topFieldStart = 53;
+  info.bottomFieldStart = 55;
+  info.dataEnd = 56;
+  info.width = 4;
+  info.height = 2;
+  info.colorShown[0] = info.colorShown[1] = info.colorShown[3] = 1;
+  info.bitmap = memory + 2;
+  info.bitmapWidth = 4;
+  info.bitmapHeight = 2;
+  decode(&info);
+  const uint8_t expected[8] = {0xEE, 0xEE, 0x11, 0x03, 0x22, 0x22, 0xEE, 0xEE};
+  EXPECT_EQ(std::memcmp(memory, expected, sizeof expected), 0);
+  EXPECT_EQ(info.backgroundIndex, 2);
+  release(packet);
+  EXPECT_EQ(dlclose(library), 0);
+}
+
 // Each round loads the library, makes packets, releases some and leaves the others to the
 // unload, which must really happen (the library is gone from the process after dlclose) and take
 // the held packets with it: otherwise the process would keep 65 kB more every round.
@@ -64,12 +99,26 @@ TEST(LoadUnload, RepeatedLoadsWorkAndUnloadReleasesHeldPackets) {
     const auto encode = reinterpret_cast<EncodeFn>(dlsym(library, "xsub_encode"));
     const auto encode2 = reinterpret_cast<Encode2Fn>(dlsym(library, "xsub_encode2"));
     const auto release = reinterpret_cast<FreeFn>(dlsym(library, "freemem"));
-    ASSERT_TRUE(encode && encode2 && release);
+    const auto decode = reinterpret_cast<DecodeFn>(dlsym(library, "GetSubBitmap"));
+    ASSERT_TRUE(encode && encode2 && release && decode);
 
     int32_t size = 0;
     uint8_t* const small = encode(pixels.data(), 0, 0, 4, 2, 9, 9, 9, 0, 1, &size);
     ASSERT_EQ(size, 57);  // two lines of 1 2 1 2, each coded 56 56
     ASSERT_EQ(std::memcmp(small + 53, "\x56\x56\x56\x56", 4), 0) << "round " << round;
+    uint8_t drawn[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    SubBitmapInfo info{};
+    info.rleData = small + 53;
+    info.bottomFieldStart = 2;
+    info.dataEnd = 4;
+    info.width = 4;
+    info.height = 2;
+    info.colorShown[0] = info.colorShown[1] = info.colorShown[2] = info.colorShown[3] = 1;
+    info.bitmap = drawn;
+    info.bitmapWidth = 4;
+    info.bitmapHeight = 2;
+    decode(&info);
+    ASSERT_EQ(std::memcmp(drawn, pixels.data(), 4), 0);
     release(small);
     uint8_t* const held = encode2(pixels.data(), 0, 0, kWidth, kHeight, colors, 0, 1, &size);
     ASSERT_NE(held, nullptr);
