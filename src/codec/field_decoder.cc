@@ -1,5 +1,7 @@
 #include "codec/field_decoder.h"
 
+#include <cassert>
+
 namespace xsub::codec {
 namespace {
 
@@ -137,12 +139,13 @@ void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint
                  const Field& field) {
   FieldReader reader(info.rleData, field.start, field.end);
   LineWriter writer(info.bitmap, geometry);
-  // 64-bit: a field may hold more lines than a 32-bit count of every second line could reach.
+  // 64-bit: every line may take as little as one byte, and each adds 2 to the line number.
   int64_t lineNumber = field.firstLine;
   writer.StartLine(lineNumber);
   while (lineNumber < info.height && reader.HasGroup()) {
     CodeWord word{};
     if (!ReadCodeWord(reader, &word)) return;
+    assert(word.index >= 0 && word.index <= 3);
     const int64_t run = word.fillsLine ? int64_t{info.width} - writer.pixelCount() : word.run;
     writer.DrawRun(run, drawnColor[word.index]);
     if (word.fillsLine || writer.pixelCount() >= info.width) {
