@@ -352,12 +352,14 @@ TEST(FieldDecoder, NegativeBitmapWidthAndHeightRunRowsBackwardFromTheFirstByte) 
 
 // A code word that needs a group past its field's end ends the field and draws nothing; the
 // top field never borrows the bottom field's bytes, nor the bottom field those after dataEnd.
+// Words are whole nibbles, so a counted word always has its index in the byte of its last run
+// group: only the zero groups, the run bits, or the line-fill index can be cut off.
 TEST(FieldDecoder, WordCutOffByTheEndOfItsFieldDrawsNothing) {
   ExpectRows({
       {"cut inside the zero groups", "D0", "13", 8, 2, 8, 2, "11 10 EE EE | 33 33 EE EE"},
       {"line-fill cut before its index", "D0 00", "13", 8, 2, 8, 2, "11 10 EE EE | 33 33 EE EE"},
       {"cut inside the run bits", "00 04", "13", 8, 2, 8, 2, "EE EE EE EE | 33 33 EE EE"},
-      {"counted run cut before its index", "01", "13", 8, 2, 8, 2, "EE EE EE EE | 33 33 EE EE"},
+      {"an 8-bit run cut after its first group", "01", "13", 8, 2, 8, 2, "EE EE EE EE | 33 33 EE EE"},
       {"only zero groups", "00", "13", 8, 2, 8, 2, "EE EE EE EE | 33 33 EE EE"},
       {"the field ends with lines left", "11 00", "13 12", 4, 4, 4, 4,
        "11 11 | 33 33 | EE EE | 22 22"},
