@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "frame/heap.h"
+#include "guard_page.h"
 #include "test_util.h"
 #include "xsub.h"
 
@@ -189,6 +193,86 @@ TEST(PacketEncoder, ReadsNoMoreThanHalfThePixelCount) {
   // lets AddressSanitizer catch a read of an eighth byte.
   const Bytes pixels = FromHex("12 31 23 12 31 23 10");
   EXPECT_EQ(Encode2(pixels, {0, 0, 5, 3}).size, 59);
+}
+
+TEST(PacketEncoder, ReadsNoByteBeyondTheInputAtAPageEnd) {
+  // The input ends at an inaccessible page, so a word or vector load past it faults. Widths odd
+  // and even, runs of one pixel and runs long enough for the vector search, to the last byte.
+  const struct {
+    const char* name;
+    uint8_t fill;
+    uint8_t last;
+  } patterns[] = {{"alternating", 0x12, 0x12},
+                  {"one colour", 0x33, 0x33},
+                  {"one colour, then a change", 0x00, 0x01}};
+  for (const auto& p : patterns) {
+    for (const int32_t width : {1, 2, 15, 16, 17, 31, 64, 127, 200, 333}) {
+      for (const int32_t height : {2, 3, 4}) {
+        const auto bytes = static_cast<std::size_t>(width * height / 2);
+        test::GuardedBuffer input(bytes);
+        input.Fill(p.fill);
+        if (bytes > 0) input.data()[bytes - 1] = p.last;
+        int32_t size = 0;
+        const PacketPtr packet(
+            xsub_encode2(input.data(), 0, 0, width, height, kColors, 0, 0, &size));
+        EXPECT_NE(packet, nullptr) << p.name << " " << width << " x " << height;
+      }
+    }
+  }
+}
+
+// Counts the bytes the heap holds during one call, a resized block at its new size.
+struct HeapCount {
+  static inline std::size_t live = 0, peak = 0;
+  static std::size_t& SizeOf(void* block) { return static_cast<std::size_t*>(block)[-2]; }
+  static void* Allocate(std::size_t size) {
+    auto* const raw = static_cast<std::size_t*>(std::malloc(size + 16));
+    raw[0] = size;
+    peak = std::max(peak, live += size);
+    return raw + 2;
+  }
+  static void* Resize(void* block, std::size_t size) {
+    live -= SizeOf(block);
+    auto* const raw =
+        static_cast<std::size_t*>(std::realloc(static_cast<std::size_t*>(block) - 2, size + 16));
+    raw[0] = size;
+    peak = std::max(peak, live += size);
+    return raw + 2;
+  }
+  static void Release(void* block) {
+    live -= SizeOf(block);
+    std::free(static_cast<std::size_t*>(block) - 2);
+  }
+};
+
+TEST(PacketEncoder, HoldsAtMostTwiceThePacketAnd64KiB) {
+  // No block a pixel, and no block for the worst case: a uniform bitmap whose worst case is
+  // 3 MB, and alternating ones whose packets grow the block several times.
+  const struct {
+    const char* name;
+    uint8_t fill;
+    int32_t width, height;
+  } cases[] = {{"uniform 1920 x 1080", 0x00, 1920, 1080},
+               {"alternating 720 x 362", 0x12, 720, 362},
+               {"alternating 4000 x 32", 0x12, 4000, 32},
+               {"a tiny one", 0x12, 4, 2}};
+  static const frame::BlockSource kCounting = {HeapCount::Allocate, HeapCount::Resize,
+                                               HeapCount::Release};
+  for (const auto& c : cases) {
+    const Bytes pixels(static_cast<std::size_t>(c.width * c.height / 2), c.fill);
+    HeapCount::live = HeapCount::peak = 0;
+    frame::SetBlockSourceForTesting(&kCounting);
+    int32_t size = 0;
+    uint8_t* const packet =
+        xsub_encode2(pixels.data(), 0, 0, c.width, c.height, kColors, 0, 0, &size);
+    const std::size_t heldAtReturn = HeapCount::live;
+    freemem(packet);
+    frame::SetBlockSourceForTesting(nullptr);
+    ASSERT_NE(packet, nullptr) << c.name;
+    EXPECT_EQ(heldAtReturn, static_cast<std::size_t>(size))
+        << c.name << ": only the packet is left";
+    EXPECT_LE(HeapCount::peak, 2 * static_cast<std::size_t>(size) + 65536) << c.name;
+  }
 }
 
 }  // namespace

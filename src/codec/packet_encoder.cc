@@ -1,9 +1,12 @@
 #include "codec/packet_encoder.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "codec/field_encoder.h"
+#include "codec/packed_line_encoder.h"
 #include "codec/packet_format.h"
 #include "codec/packet_header.h"
 #include "frame/heap.h"
@@ -36,18 +39,62 @@ PacketHeader MakeHeader(int32_t left, int32_t top, uint16_t width, uint16_t heig
   return header;
 }
 
-// One byte a pixel, for the lines that the fields code: 2 * (height / 2) lines of width pixels.
-// That never reaches past (fullWidth * fullHeight) / 2 input bytes, nor the last pixel of an
-// odd pixel count, which lies in the uncoded last line.
-HeapPtr<uint8_t> Unpack(const uint8_t* pixels, std::size_t pixelCount) {
-  HeapPtr<uint8_t> scratch(static_cast<uint8_t*>(frame::HeapAllocate(pixelCount)));
-  if (!scratch) return scratch;
-  uint8_t* const out = scratch.get();
-  for (std::size_t byte = 0; byte < pixelCount / 2; ++byte) {
-    out[2 * byte] = static_cast<uint8_t>(pixels[byte] >> 4);
-    out[2 * byte + 1] = static_cast<uint8_t>(pixels[byte] & 0x0F);
+// The packet under construction: a block of the library heap, grown as the fields are coded so
+// that it stays within twice the bytes written (or the first 64 KiB), never zero-filled.
+class PacketBuffer {
+ public:
+  // limit: the most the packet can need, its worst case and the writer's slack.
+  explicit PacketBuffer(std::size_t limit) : limit_(limit) {}
+
+  bool Start(std::size_t size) {
+    capacity_ = std::min(limit_, std::max(size, kFirstCapacity));
+    block_.reset(static_cast<uint8_t*>(frame::HeapAllocate(capacity_)));
+    size_ = size;
+    return block_ != nullptr;
   }
-  return scratch;
+  // Room for `bytes` more; false when the heap has none, the block then being unchanged.
+  bool Reserve(std::size_t bytes) {
+    if (capacity_ - size_ >= bytes) return true;
+    const std::size_t capacity = std::min(limit_, std::max(2 * size_, size_ + bytes));
+    void* const grown = frame::HeapResize(block_.get(), capacity);
+    if (grown == nullptr) return false;
+    (void)block_.release();  // moved or not, grown is the block now
+    block_.reset(static_cast<uint8_t*>(grown));
+    capacity_ = capacity;
+    return true;
+  }
+  uint8_t* data() const { return block_.get(); }
+  uint8_t* end() const { return block_.get() + size_; }
+  std::size_t size() const { return size_; }
+  void Grow(std::size_t bytes) { size_ += bytes; }
+  // The block cut to the packet's size, handed over; null when the heap refuses.
+  uint8_t* Finish() {
+    auto* const packet = static_cast<uint8_t*>(frame::HeapResize(block_.get(), size_));
+    if (packet != nullptr) (void)block_.release();
+    return packet;
+  }
+
+ private:
+  static constexpr std::size_t kFirstCapacity = std::size_t{64} << 10;
+  HeapPtr<uint8_t> block_;
+  std::size_t limit_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+// Codes the lines firstLine, firstLine + 2, ... of the packed bitmap behind what the packet
+// holds; false when the heap cannot grow the packet or when the field passes sizeLimit bytes.
+bool EncodeFieldLines(PacketBuffer& packet, const PackedPixels& pixels, uint32_t width,
+                      int32_t lineCount, int32_t firstLine, std::size_t sizeLimit) {
+  const std::size_t fieldStart = packet.size();
+  const std::size_t room = LineWorstCaseSize(width) + kWideStoreSlack;
+  for (int32_t line = 0; line < lineCount; ++line) {
+    if (!packet.Reserve(room)) return false;
+    const uint64_t firstPixel = (2 * uint64_t(line) + uint64_t(firstLine)) * width;
+    packet.Grow(EncodePackedLine(pixels, firstPixel, width, packet.end()));
+    if (packet.size() - fieldStart > sizeLimit) return false;
+  }
+  return true;
 }
 
 uint8_t* Fail(int32_t* packetSize) {
@@ -66,37 +113,31 @@ uint8_t* EncodePacket(const uint8_t* pixels, int32_t left, int32_t top, int32_t 
   const uint16_t codedHeight = Low16(height);
   const int32_t linesPerField = codedHeight / 2;
   const std::size_t fieldCapacity = FieldWorstCaseSize(codedWidth, linesPerField);
-  const std::size_t blockSize = kHeaderSize + 2 * fieldCapacity;
+  PacketBuffer packet(kHeaderSize + 2 * fieldCapacity + kWideStoreSlack);
+  if (!packet.Start(kHeaderSize)) return Fail(packetSize);
 
-  HeapPtr<uint8_t> block(static_cast<uint8_t*>(frame::HeapAllocate(blockSize)));
-  if (!block) return Fail(packetSize);
-  std::memset(block.get(), 0, blockSize);
-
-  const std::size_t codedPixels =
-      std::size_t{2} * static_cast<std::size_t>(linesPerField) * codedWidth;
-  const HeapPtr<uint8_t> scratch = Unpack(pixels, codedPixels);
-  if (!scratch) return Fail(packetSize);
-
-  const int32_t lineStride = 2 * codedWidth;
-  uint8_t* const topField = block.get() + kHeaderSize;
-  uint8_t* output = topField;
-  EncodeField(&output, scratch.get(), lineStride, codedWidth, linesPerField);
-  const std::size_t topFieldSize = static_cast<std::size_t>(output - topField);
-  if (topFieldSize > kMaxTopFieldSize) return Fail(packetSize);
-  EncodeField(&output, scratch.get() + codedWidth, lineStride, codedWidth, linesPerField);
-  const std::size_t packetBytes = static_cast<std::size_t>(output - block.get());
+  // The coded lines are 2 * (height / 2) lines of the 16-bit width: never more than the
+  // (width * height) / 2 bytes the host provides, nor the unread last pixel of an odd count.
+  const PackedPixels pixelBytes = {pixels, static_cast<std::size_t>(linesPerField) * codedWidth};
+  if (!EncodeFieldLines(packet, pixelBytes, codedWidth, linesPerField, 0, kMaxTopFieldSize)) {
+    return Fail(packetSize);
+  }
+  const std::size_t topFieldSize = packet.size() - kHeaderSize;
+  if (!EncodeFieldLines(packet, pixelBytes, codedWidth, linesPerField, 1, SIZE_MAX)) {
+    return Fail(packetSize);
+  }
+  const std::size_t packetBytes = packet.size();
 
   PacketHeader header =
       MakeHeader(left, top, codedWidth, codedHeight, width, height, colors, startMs, endMs);
   header.bottomFieldOffset = static_cast<uint16_t>(topFieldSize);
-  WritePacketHeader(header, block.get());
+  WritePacketHeader(header, packet.data());
 
-  uint8_t* const packet = static_cast<uint8_t*>(frame::HeapResize(block.get(), packetBytes));
-  if (packet == nullptr) return Fail(packetSize);
-  (void)block.release();  // resized in place or moved: either way the packet owns it now
+  uint8_t* const result = packet.Finish();
+  if (result == nullptr) return Fail(packetSize);
   // At most 53 + 2 * 32767 * 32768 bytes, which fits 32 bits.
   *packetSize = static_cast<int32_t>(packetBytes);
-  return packet;
+  return result;
 }
 
 }  // namespace xsub::codec

@@ -1,0 +1,77 @@
+// Scanning for the start-code prefix: the library, the plain reference, and memchr for a byte
+// the buffer does not hold (the speed of reading it once).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+#include "bench_cases.h"
+#include "reference/reference_bitstream.h"
+#include "xsub.h"
+
+namespace xsub::bench {
+namespace {
+
+constexpr std::size_t kScanBytes = std::size_t{64} << 20;
+constexpr int kPrefixCount = 16;
+// Left out of the random bytes so that memchr for it reads the whole buffer.
+constexpr uint8_t kAbsentByte = 0xFF;
+
+// Random bytes with a few prefixes planted at random places; random bytes hold some of their own.
+std::vector<uint8_t> ScanBuffer() {
+  std::vector<uint8_t> bytes(kScanBytes);
+  std::mt19937_64 random(64);
+  std::uniform_int_distribution<int> value(0, kAbsentByte - 1);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(value(random));
+  std::uniform_int_distribution<std::size_t> where(0, kScanBytes - 8);
+  for (int i = 0; i < kPrefixCount; ++i) {
+    const std::size_t at = where(random);
+    bytes[at] = 0x00;
+    bytes[at + 1] = 0x00;
+    bytes[at + 2] = 0x01;
+  }
+  return bytes;
+}
+
+// Every prefix from the start to the end, as a host walks a stream: after each find it moves
+// on by one byte.
+template <typename Scan>
+int32_t CountPrefixes(const std::vector<uint8_t>& bytes, Scan scan) {
+  const auto last = static_cast<int32_t>(bytes.size() - 4);
+  int32_t position = 0, found = 0;
+  while (scan(bytes.data(), &position, last) != 0) {
+    ++found;
+    ++position;
+  }
+  return found;
+}
+
+}  // namespace
+
+void AddScanCases(const BenchOptions&, std::vector<BenchCase>& cases) {
+  static const std::vector<uint8_t> bytes = ScanBuffer();
+  const std::string name = "random_64MiB";
+  const auto size = static_cast<int64_t>(bytes.size());
+  const double prefixes = CountPrefixes(bytes, reference::ReferenceScanFrame);
+  cases.push_back({"scan/" + name,
+                   [] { benchmark::DoNotOptimize(CountPrefixes(bytes, ScanFrame)); },
+                   size,
+                   size,
+                   {{"prefixes", prefixes}}});
+  cases.push_back(
+      {"scan_reference/" + name,
+       [] { benchmark::DoNotOptimize(CountPrefixes(bytes, reference::ReferenceScanFrame)); },
+       size,
+       size,
+       {}});
+  cases.push_back({"memchr_absent/" + name,
+                   [] {
+                     const void* const found = std::memchr(bytes.data(), kAbsentByte, bytes.size());
+                     benchmark::DoNotOptimize(found);
+                   },
+                   size,
+                   size,
+                   {}});
+}
+
+}  // namespace xsub::bench

@@ -1,0 +1,6 @@
+# The benchmarks build and every one of them runs once, briefly, so that they cannot rot. They
+# report speed; nothing here fails on time.
+set -euo pipefail
+cmake --preset bench
+cmake --build --preset bench
+build/bench/bench/xsub_bench --benchmark_min_time=0.001

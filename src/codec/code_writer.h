@@ -1,0 +1,129 @@
+// Writes code words into a field, most significant bit first: whole words at a time through a
+// 64-bit accumulator instead of nibble by nibble.
+#ifndef XSUB_SRC_CODEC_CODE_WRITER_H_
+#define XSUB_SRC_CODEC_CODE_WRITER_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "codec/packet_format.h"
+
+namespace xsub::codec {
+
+struct CodeWord {
+  uint32_t bits;
+  uint32_t bitCount;  // 4, 8, 12 or 16
+};
+
+// The counted forms are n * 4 | colour behind enough zero nibbles that the first 2-bit group
+// of the run is nonzero: 1 nibble for 1..3, 2 for 4..15, 3 for 16..63, 4 for 64..255. The
+// colour goes in by OR, unmasked: a value of 4 or more changes the run bits, as the format
+// rules say and stored packets rely on.
+constexpr uint32_t CountedWordBits(uint32_t run) {
+  return 4 * (1 + (run >= 4 ? 1 : 0) + (run >= 16 ? 1 : 0) + (run >= 64 ? 1 : 0));
+}
+
+struct CountedWordBitsTable {
+  uint8_t bits[256];
+  constexpr CountedWordBitsTable() : bits() {
+    for (uint32_t run = 0; run < 256; ++run) bits[run] = static_cast<uint8_t>(CountedWordBits(run));
+  }
+};
+inline constexpr CountedWordBitsTable kCountedWordBits;
+
+// run: 1 to 255.
+constexpr CodeWord CountedWord(uint32_t run, uint32_t color) {
+  return {(run << 2) | color, kCountedWordBits.bits[run & 0xFF]};
+}
+
+// Fourteen zero bits, then the colour: the rest of the line.
+constexpr CodeWord LineFillWord(uint32_t color) { return {color, 16}; }
+
+// How the writer stores completed bytes.
+enum class Store {
+  kExact,  // byte by byte: never touches a byte beyond the last one completed
+  kWide,   // one 8-byte store per put: the caller keeps kWideStoreSlack bytes beyond the field
+};
+
+inline constexpr std::size_t kWideStoreSlack = 8;
+
+// Every unit is a nibble, so between puts at most one nibble is pending.
+template <Store kStore>
+class CodeWriter {
+ public:
+  explicit CodeWriter(uint8_t* out) : out_(out) {}
+
+  // bitCount: a multiple of 4, from 4 to 60; bits holds nothing above it.
+  void Put(uint64_t bits, uint32_t bitCount) {
+    pending_ = (pending_ << bitCount) | bits;
+    pendingBits_ += bitCount;
+    StoreCompleteBytes();
+  }
+  void Put(CodeWord word) { Put(word.bits, word.bitCount); }
+
+  // Sixteen nibbles at once, which Put cannot take behind a pending nibble.
+  void Put64(uint64_t bits) {
+    static_assert(kStore == Store::kWide);
+    if (pendingBits_ == 0) {
+      StoreBigEndian64(out_, bits);
+    } else {
+      StoreBigEndian64(out_, (pending_ << 60) | (bits >> 4));
+      pending_ = bits;  // its low nibble is the one pending now
+    }
+    out_ += 8;
+  }
+
+  // Every coded line starts on a byte boundary: a line with an odd nibble count gets a zero
+  // pad nibble.
+  void EndLine() {
+    if (pendingBits_ != 0) Put(0, 4);
+  }
+
+  uint8_t* position() const { return out_; }
+
+ private:
+  void StoreCompleteBytes() {
+    if constexpr (kStore == Store::kWide) {
+      // pendingBits_ is 4 to 64 here, so the shift is 0 to 60; the bytes behind the complete
+      // ones are rewritten by the next store.
+      const uint64_t aligned = pending_ << (64 - pendingBits_);
+      StoreBigEndian64(out_, aligned);
+      out_ += pendingBits_ / 8;
+    } else {
+      for (uint32_t left = pendingBits_; left >= 8; left -= 8) {
+        *out_++ = static_cast<uint8_t>(pending_ >> (left - 8));
+      }
+    }
+    pendingBits_ %= 8;
+  }
+
+  static void StoreBigEndian64(uint8_t* at, uint64_t value) {
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    std::memcpy(at, &value, sizeof value);
+  }
+
+  uint8_t* out_;
+  uint64_t pending_ = 0;  // the low pendingBits_ bits are the next bits of the field
+  uint32_t pendingBits_ = 0;
+};
+
+// A run of one colour, as the format's rules choose its words: the line-fill code only for more
+// than 255 pixels that end the line; a longer run that stops before the line end goes in
+// pieces of 255 and one word for the rest (the scan that follows a cut finds the same colour
+// again, so cutting here writes the same words).
+template <Store kStore>
+void PutRun(CodeWriter<kStore>& writer, uint64_t run, uint32_t color, bool endsLine) {
+  constexpr auto kLongest = static_cast<uint32_t>(kMaxCountedRun);
+  if (endsLine && run > kLongest) {
+    writer.Put(LineFillWord(color));
+    return;
+  }
+  for (; run > kLongest; run -= kLongest) writer.Put(CountedWord(kLongest, color));
+  writer.Put(CountedWord(static_cast<uint32_t>(run), color));
+}
+
+}  // namespace xsub::codec
+
+#endif  // XSUB_SRC_CODEC_CODE_WRITER_H_

@@ -1,0 +1,80 @@
+// The search for the end of a stretch of equal bytes: the vector path against the word-at-a-time
+// fallback and a plain loop, and the bound of its reads.
+#include "codec/byte_search.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "guard_page.h"
+#include "test_util.h"
+
+namespace xsub::codec {
+namespace {
+
+std::size_t PlainFindOtherByte(const uint8_t* bytes, std::size_t from, std::size_t to,
+                               uint8_t value) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (bytes[i] != value) return i;
+  }
+  return to;
+}
+
+using Search = std::size_t (*)(const uint8_t*, std::size_t, std::size_t, uint8_t) noexcept;
+
+struct Variant {
+  const char* name;
+  Search search;
+};
+
+const Variant kVariants[] = {
+    {"dispatched", FindOtherByte},
+    {"portable", FindOtherBytePortable},
+#if defined(XSUB_HAVE_SSE2)
+    {"sse2", FindOtherByteSse2},
+#endif
+};
+
+TEST(ByteSearch, EveryVariantFindsWhatAPlainLoopFinds) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> bytes(700);
+  for (int round = 0; round < 4000; ++round) {
+    const auto value = static_cast<uint8_t>(random() % 3);
+    // Long stretches of the value with a few others, so that every step size meets an end.
+    for (uint8_t& byte : bytes) byte = random() % 97 == 0 ? static_cast<uint8_t>(random()) : value;
+    const std::size_t from = random() % bytes.size();
+    const std::size_t to = from + random() % (bytes.size() - from + 1);
+    const std::size_t expected = PlainFindOtherByte(bytes.data(), from, to, value);
+    for (const Variant& v : kVariants) {
+      ASSERT_EQ(v.search(bytes.data(), from, to, value), expected)
+          << v.name << " from " << from << " to " << to;
+    }
+  }
+}
+
+TEST(ByteSearch, FindsAnEndAtEveryOffsetOfAVectorStep) {
+  for (std::size_t length = 0; length <= 150; ++length) {
+    std::vector<uint8_t> bytes(length + 1, 0x33);
+    bytes[length] = 0x30;  // the high nibble alone still matches a colour 3 run
+    for (const Variant& v : kVariants) {
+      EXPECT_EQ(v.search(bytes.data(), 0, bytes.size(), 0x33), length) << v.name;
+      EXPECT_EQ(v.search(bytes.data(), 0, length, 0x33), length) << v.name << ": none before to";
+    }
+  }
+}
+
+TEST(ByteSearch, ReadsNothingAtOrBeyondTo) {
+  for (std::size_t size = 0; size <= 130; ++size) {
+    test::GuardedBuffer buffer(size);
+    buffer.Fill(0x11);
+    for (const Variant& v : kVariants) {
+      EXPECT_EQ(v.search(buffer.data(), 0, size, 0x11), size) << v.name << " size " << size;
+    }
+  }
+  test::GuardedBuffer before(64, test::GuardedBuffer::Guard::kBefore);
+  before.Fill(0x22);
+  for (const Variant& v : kVariants) EXPECT_EQ(v.search(before.data(), 0, 64, 0x22), 64u) << v.name;
+}
+
+}  // namespace
+}  // namespace xsub::codec

@@ -1,0 +1,154 @@
+// Coding lines straight from packed pixels: window edges, lines that start in a low nibble,
+// long runs found a vector at a time, runs of one pixel put together, and the input's bound.
+#include "codec/packed_line_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "guard_page.h"
+#include "reference/reference_encoder.h"
+#include "test_util.h"
+
+namespace xsub::codec {
+namespace {
+
+using test::Bytes;
+using test::Concat;
+using test::Pixels;
+using test::ToHex;
+
+// The plain reading of the format's rules for one line: pixel by pixel, nibble by nibble.
+std::string ReferenceLine(const Bytes& packed, uint64_t firstPixel, uint32_t width) {
+  std::vector<uint8_t> nibbles;
+  uint64_t x = 0;
+  while (x < width) {
+    const uint8_t color =
+        reference::PackedPixel(packed.data(), static_cast<int64_t>(firstPixel + x));
+    int64_t run = 1;
+    while (x + run < width &&
+           reference::PackedPixel(packed.data(), static_cast<int64_t>(firstPixel + x) + run) ==
+               color) {
+      ++run;
+    }
+    const bool endsLine = x + static_cast<uint64_t>(run) == width;
+    if (!endsLine && run > 255) run = 255;
+    reference::AppendWord(nibbles, run, color, endsLine && run > 255);
+    x += static_cast<uint64_t>(run);
+  }
+  if (nibbles.size() % 2 != 0) nibbles.push_back(0);
+  Bytes bytes;
+  for (std::size_t i = 0; i < nibbles.size(); i += 2) {
+    bytes.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
+  }
+  return ToHex(bytes);
+}
+
+// Codes the line into a buffer of exactly its room (worst case and slack) and checks that the
+// count returned matches the bytes.
+std::string EncodeLine(const uint8_t* packed, std::size_t byteCount, uint64_t firstPixel,
+                       uint32_t width) {
+  Bytes out(LineWorstCaseSize(width) + kWideStoreSlack, 0xEE);
+  const std::size_t written =
+      EncodePackedLine(PackedPixels{packed, byteCount}, firstPixel, width, out.data());
+  EXPECT_LE(written, LineWorstCaseSize(width));
+  return ToHex(out.data(), written);
+}
+
+std::string EncodeLine(const Bytes& pixels, uint32_t skip = 0) {
+  Bytes withSkip = Concat({Pixels(skip, 0), pixels});
+  if (withSkip.size() % 2 != 0) withSkip.push_back(0);
+  const Bytes packed = test::Pack(withSkip);
+  return EncodeLine(packed.data(), packed.size(), skip, static_cast<uint32_t>(pixels.size()));
+}
+
+// Pixels i % 4 cycling from start: no two neighbours equal.
+Bytes Alternating(std::size_t count, uint8_t start = 1) {
+  Bytes pixels(count);
+  for (std::size_t i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>((start + i) % 4);
+  return pixels;
+}
+
+TEST(PackedLineEncoder, CodesRunsAcrossWindowEdges) {
+  const struct {
+    const char* name;
+    Bytes line;
+    uint32_t skip;
+    const char* hex;
+  } cases[] = {
+      {"sixteen runs of one pixel fill a window", Alternating(16), 0, "56 74 56 74 56 74 56 74"},
+      {"the same from a low nibble", Alternating(16), 1, "56 74 56 74 56 74 56 74"},
+      {"seventeen, the last alone in the next window", Alternating(17), 0,
+       "56 74 56 74 56 74 56 74 50"},
+      {"a run of 2 across the window edge", Concat({Alternating(15), Pixels(2, 0)}), 0,
+       "56 74 56 74 56 74 56 78"},
+      {"40 of colour 1 then one of colour 2", Concat({Pixels(40, 1), Pixels(1, 2)}), 0, "0A 16"},
+      {"40 then one, from a low nibble", Concat({Pixels(40, 1), Pixels(1, 2)}), 1, "0A 16"},
+      {"a run ending in a high nibble after whole bytes", Concat({Pixels(33, 2), Pixels(1, 1)}), 0,
+       "08 65"},
+      {"a window of one colour that ends the line", Pixels(32, 3), 0, "08 30"},
+      {"300 then a single, cut at 255", Concat({Pixels(300, 0), Pixels(1, 1)}), 0, "03 FC 0B 45"},
+      {"300 ending the line: line-fill", Concat({Pixels(1, 2), Pixels(300, 0)}), 1, "60 00 00"},
+      {"runs of one pixel behind a longer run", Concat({Pixels(5, 2), Alternating(3, 0)}), 0,
+       "16 45 60"},
+      {"values above 3 compare and OR unmasked", {5, 5, 9, 10}, 0, "DD E0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodeLine(c.line, c.skip), c.hex) << c.name;
+}
+
+// Lines built from stretches of the kinds the coder treats apart: runs of one pixel, short
+// runs, long runs (to 700, across many windows) and pixel values up to 15.
+Bytes RandomLine(std::mt19937& random, std::size_t width) {
+  Bytes pixels;
+  std::uniform_int_distribution<int> kind(0, 3), shortRun(1, 5), longRun(16, 700);
+  uint8_t value = 0;
+  while (pixels.size() < width) {
+    const int k = kind(random);
+    const uint8_t top = random() % 4 == 0 ? 15 : 3;
+    if (k == 0) {
+      for (int i = shortRun(random) * 4; i > 0; --i) {
+        value = static_cast<uint8_t>((value + 1 + random() % top) % (top + 1));
+        pixels.push_back(value);
+      }
+    } else {
+      value = static_cast<uint8_t>(random() % (top + 1));
+      pixels.insert(pixels.end(),
+                    static_cast<std::size_t>(k == 1 ? longRun(random) : shortRun(random)), value);
+    }
+  }
+  pixels.resize(width);
+  return pixels;
+}
+
+TEST(PackedLineEncoder, MatchesThePlainRulesOnRandomLines) {
+  std::mt19937 random(1222);
+  for (int round = 0; round < 3000; ++round) {
+    const auto width = static_cast<uint32_t>(random() % (round % 4 == 0 ? 2000 : 90) + 1);
+    const auto skip = static_cast<uint32_t>(random() % 2);
+    Bytes pixels = Concat({Pixels(skip, 7), RandomLine(random, width)});
+    if (pixels.size() % 2 != 0) pixels.push_back(9);
+    const Bytes packed = test::Pack(pixels);
+    ASSERT_EQ(EncodeLine(packed.data(), packed.size(), skip, width),
+              ReferenceLine(packed, skip, width))
+        << "width " << width << " from pixel " << skip;
+  }
+}
+
+TEST(PackedLineEncoder, ReadsNoByteBeyondTheInput) {
+  // The line is the last thing in the input, which ends at an inaccessible page, so that a
+  // window or vector load past it faults.
+  std::mt19937 random(99);
+  for (int round = 0; round < 400; ++round) {
+    const auto width = static_cast<uint32_t>(random() % 300 + 1);
+    const uint32_t skip = width % 2;  // the line ends on a byte boundary
+    Bytes pixels = Concat({Pixels(skip, 1), RandomLine(random, width)});
+    const Bytes packed = test::Pack(pixels);
+    test::GuardedBuffer input(packed.size());
+    input.CopyFrom(packed.data());
+    EXPECT_EQ(EncodeLine(input.data(), input.size(), skip, width),
+              ReferenceLine(packed, skip, width));
+  }
+}
+
+}  // namespace
+}  // namespace xsub::codec
