@@ -58,6 +58,51 @@ enum class Errc {
   kHeaderMismatch,  // the header was read from other bytes than those given
 };
 
+// A stable name for each code, for logs and machine-readable reports.
+inline const char* Name(Errc code) noexcept {
+  switch (code) {
+    case Errc::kNegativeSize:
+      return "negative-size";
+    case Errc::kSizeTooLarge:
+      return "size-too-large";
+    case Errc::kPositionOutOfRange:
+      return "position-out-of-range";
+    case Errc::kPixelsTooShort:
+      return "pixels-too-short";
+    case Errc::kTimeTooLarge:
+      return "time-too-large";
+    case Errc::kEndBeforeStart:
+      return "end-before-start";
+    case Errc::kTopFieldTooLarge:
+      return "top-field-too-large";
+    case Errc::kOutOfMemory:
+      return "out-of-memory";
+    case Errc::kTruncatedHeader:
+      return "truncated-header";
+    case Errc::kBottomFieldOutOfRange:
+      return "bottom-field-out-of-range";
+    case Errc::kPacketTooLarge:
+      return "packet-too-large";
+    case Errc::kMalformedTimestamp:
+      return "malformed-timestamp";
+    case Errc::kRightMismatch:
+      return "right-mismatch";
+    case Errc::kBottomMismatch:
+      return "bottom-mismatch";
+    case Errc::kMissingLines:
+      return "missing-lines";
+    case Errc::kCodeWordCut:
+      return "code-word-cut";
+    case Errc::kTrailingBytes:
+      return "trailing-bytes";
+    case Errc::kBadBitmap:
+      return "bad-bitmap";
+    case Errc::kHeaderMismatch:
+      return "header-mismatch";
+  }
+  return "unknown";
+}
+
 struct Error {
   Errc code;
   std::string message;

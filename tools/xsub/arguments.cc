@@ -1,0 +1,131 @@
+#include "xsub/arguments.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "xsub/tool_error.h"
+
+namespace xsub::tool {
+namespace {
+
+bool AllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, begin);
+    parts.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+    if (end == std::string::npos) return parts;
+    begin = end + 1;
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+uint32_t ParseTime(const std::string& option, const std::string& text) {
+  const std::string expected = option + " '" + text + "': expected H:MM:SS.mmm, e.g. 0:01:02.003";
+  const std::vector<std::string> parts = Split(text, ':');
+  if (parts.size() != 3) throw ToolError(expected);
+  if (AllDigits(parts[0]) && parts[0].size() > 2) {
+    throw ToolError(option + " '" + text + "': hours run from 0 to 99, the last a packet holds");
+  }
+  const std::size_t dot = parts[2].find('.');
+  const std::string seconds = parts[2].substr(0, dot);
+  const std::string fraction = dot == std::string::npos ? "" : parts[2].substr(dot + 1);
+  if (!AllDigits(parts[0]) || parts[0].size() > 2 || parts[1].size() != 2 || !AllDigits(parts[1]) ||
+      seconds.size() != 2 || !AllDigits(seconds) ||
+      (dot != std::string::npos && (fraction.size() > 3 || !AllDigits(fraction)))) {
+    throw ToolError(expected);
+  }
+  const uint32_t hours = static_cast<uint32_t>(std::stoul(parts[0]));
+  const uint32_t minutes = static_cast<uint32_t>(std::stoul(parts[1]));
+  const uint32_t wholeSeconds = static_cast<uint32_t>(std::stoul(seconds));
+  if (minutes > 59 || wholeSeconds > 59) {
+    throw ToolError(option + " '" + text + "': minutes and seconds run from 00 to 59");
+  }
+  uint32_t millis = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    millis = millis * 10 + (i < fraction.size() ? static_cast<uint32_t>(fraction[i] - '0') : 0);
+  }
+  return ((hours * 60 + minutes) * 60 + wholeSeconds) * 1000 + millis;
+}
+
+std::string FormatTime(uint32_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u:%02u.%03u", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, ms % 1000);
+  return text;
+}
+
+std::array<Color, 3> ParseColors(const std::string& text) {
+  const std::vector<std::string> parts = Split(text, ',');
+  const std::string expected =
+      "--colors '" + text +
+      "': expected three colours RRGGBB,RRGGBB,RRGGBB, e.g. FFFFFF,000000,808080";
+  if (parts.size() != 3) throw ToolError(expected);
+  std::array<Color, 3> colors{};
+  for (std::size_t entry = 0; entry < 3; ++entry) {
+    const std::string hex =
+        !parts[entry].empty() && parts[entry][0] == '#' ? parts[entry].substr(1) : parts[entry];
+    if (hex.size() != 6) throw ToolError(expected);
+    for (std::size_t byte = 0; byte < 3; ++byte) {
+      const int high = HexDigit(hex[2 * byte]);
+      const int low = HexDigit(hex[2 * byte + 1]);
+      if (high < 0 || low < 0) throw ToolError(expected);
+      colors[entry][byte] = static_cast<uint8_t>(high * 16 + low);
+    }
+  }
+  return colors;
+}
+
+std::string ColorHex(const Color& color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", color[0], color[1], color[2]);
+  return text;
+}
+
+Position ParsePosition(const std::string& text) {
+  const std::string expected = "--at '" + text + "': expected X,Y, each -32768 to 65535";
+  const std::vector<std::string> parts = Split(text, ',');
+  if (parts.size() != 2) throw ToolError(expected);
+  int32_t values[2];
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string& part = parts[i];
+    const bool negative = !part.empty() && part[0] == '-';
+    const std::string digits = negative ? part.substr(1) : part;
+    if (!AllDigits(digits) || digits.size() > 5) throw ToolError(expected);
+    const long value = (negative ? -1 : 1) * std::stol(digits);
+    if (value < -32768 || value > 65535) throw ToolError(expected);
+    values[i] = static_cast<int32_t>(value);
+  }
+  return {values[0], values[1]};
+}
+
+Shown ParseShown(const std::string& text) {
+  Shown shown = {false, false, false, false};
+  if (text.empty()) throw ToolError("--show '': name the palette indices to show, e.g. 0123");
+  for (const char c : text) {
+    if (c < '0' || c > '3') {
+      throw ToolError("--show '" + text + "': expected digits 0 to 3, e.g. 0123 or 13");
+    }
+    shown[static_cast<std::size_t>(c - '0')] = true;
+  }
+  return shown;
+}
+
+}  // namespace xsub::tool
