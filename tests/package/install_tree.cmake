@@ -42,3 +42,12 @@ foreach(file ${LIBDIR}/pkgconfig/xsub.pc ${LIBDIR}/cmake/xsub/xsubTargets.cmake)
     message(FATAL_ERROR "${file} names the prefix it was installed to:\n${text}")
   endif()
 endforeach()
+
+# The tool, when built, runs from the moved tree without help from the environment.
+if(EXISTS ${WORK}/prefix/${BINDIR}/xsub)
+  execute_process(COMMAND ${WORK}/prefix/${BINDIR}/xsub --help RESULT_VARIABLE result
+                  OUTPUT_VARIABLE usage ERROR_VARIABLE usage)
+  if(NOT result EQUAL 0 OR NOT usage MATCHES "usage: xsub encode")
+    message(FATAL_ERROR "the installed xsub does not run from the moved tree:\n${usage}")
+  endif()
+endif()
