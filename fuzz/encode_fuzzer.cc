@@ -15,8 +15,9 @@
 namespace xsub::fuzz {
 namespace {
 
-// Keeps one run within milliseconds: 2 million pixels, about a 1080p frame.
-constexpr int64_t kMaxInputBytes = int64_t{1} << 20;
+// Half a million pixels: enough for a top field past its 65,535-byte limit, and still a run of
+// a fraction of a second with the library's comparisons traced.
+constexpr int64_t kMaxInputBytes = int64_t{1} << 18;
 
 struct Geometry {
   int32_t width;
@@ -24,14 +25,14 @@ struct Geometry {
 };
 
 // Most inputs take the small form, which reaches every code word and line shape quickly; the
-// others cost more a run and are picked one time in eight each.
+// others cost more a run and are picked one time in sixteen each.
 Geometry TakeGeometry(InputReader& input, uint8_t form) {
   switch (form) {
-    case 5:  // up to 65,535 wide: the 255 split, line-fill, the top field's limit
+    case 13:  // up to 65,535 wide: the 255 split, line-fill, the top field's limit
       return {input.Take<uint16_t>(), input.Take<uint8_t>() & 7};
-    case 6:  // negative and huge values, as a host might pass them by mistake
+    case 14:  // negative and huge values, as a host might pass them by mistake
       return {input.Take<int32_t>(), input.Take<int32_t>()};
-    case 7: {  // the header and the fields keep the low 16 bits of the width
+    case 15: {  // the header and the fields keep the low 16 bits of the width
       const int32_t wraps = 1 + (input.Take<uint8_t>() & 1);
       return {wraps * 65536 + input.Take<uint8_t>(), input.Take<uint8_t>() & 3};
     }
@@ -43,8 +44,8 @@ Geometry TakeGeometry(InputReader& input, uint8_t form) {
 void CheckOneCall(InputReader& input) {
   const uint8_t selector = input.Take<uint8_t>();
   const bool oneColor = (selector & 1) != 0;
-  const Geometry geometry = TakeGeometry(input, static_cast<uint8_t>((selector >> 1) & 7));
-  const bool onlyIndices0To3 = (selector & 16) != 0;
+  const Geometry geometry = TakeGeometry(input, static_cast<uint8_t>((selector >> 1) & 15));
+  const bool onlyIndices0To3 = (selector & 32) != 0;
   const int32_t left = input.Take<int32_t>();
   const int32_t top = input.Take<int32_t>();
   const uint32_t startMs = input.Take<uint32_t>();
