@@ -17,6 +17,9 @@ namespace {
 using EncodeFn = decltype(&xsub_encode);
 using Encode2Fn = decltype(&xsub_encode2);
 using FreeFn = decltype(&freemem);
+using BitCopyFn = decltype(&BitCopy);
+using BitsUsedFn = decltype(&BitsUsed);
+using ScanFrameFn = decltype(&ScanFrame);
 using DecodeFn = decltype(&GetSubBitmap);
 
 #if defined(__has_feature)
@@ -100,7 +103,10 @@ TEST(LoadUnload, RepeatedLoadsWorkAndUnloadReleasesHeldPackets) {
     const auto encode2 = reinterpret_cast<Encode2Fn>(dlsym(library, "xsub_encode2"));
     const auto release = reinterpret_cast<FreeFn>(dlsym(library, "freemem"));
     const auto decode = reinterpret_cast<DecodeFn>(dlsym(library, "GetSubBitmap"));
-    ASSERT_TRUE(encode && encode2 && release && decode);
+    const auto bitCopy = reinterpret_cast<BitCopyFn>(dlsym(library, "BitCopy"));
+    const auto bitsUsed = reinterpret_cast<BitsUsedFn>(dlsym(library, "BitsUsed"));
+    const auto scanFrame = reinterpret_cast<ScanFrameFn>(dlsym(library, "ScanFrame"));
+    ASSERT_TRUE(encode && encode2 && release && decode && bitCopy && bitsUsed && scanFrame);
 
     int32_t size = 0;
     uint8_t* const small = encode(pixels.data(), 0, 0, 4, 2, 9, 9, 9, 0, 1, &size);
@@ -119,6 +125,14 @@ TEST(LoadUnload, RepeatedLoadsWorkAndUnloadReleasesHeldPackets) {
     info.bitmapHeight = 2;
     decode(&info);
     ASSERT_EQ(std::memcmp(drawn, pixels.data(), 4), 0);
+    int32_t bitPos = 4;  // the low nibble of the first 56, then the high nibble of the next
+    ASSERT_EQ(bitCopy(small + 53, &bitPos, 8), 0x65u);
+    ASSERT_EQ(bitPos, 12);
+    ASSERT_EQ(bitsUsed(0x12345), 17);
+    const uint8_t stream[7] = {0x07, 0x00, 0x00, 0x01, 0x07, 0x07, 0x07};
+    int32_t pos = 0;
+    ASSERT_EQ(scanFrame(stream, &pos, 3), 1);
+    ASSERT_EQ(pos, 1);
     release(small);
     uint8_t* const held = encode2(pixels.data(), 0, 0, kWidth, kHeight, colors, 0, 1, &size);
     ASSERT_NE(held, nullptr);
