@@ -403,6 +403,13 @@ class XsubToolBadInput : public XsubTool, public ::testing::WithParamInterface<B
     empty[35] = 9;
     empty[39] = 0;
     WriteBytes(Path("empty.xsub"), empty);
+    // 65535 x 65534 pixels in 131,121 bytes: every line a line-fill code (00 01).
+    Bytes vast(packet.begin(), packet.begin() + 53);
+    vast[27] = 0xFF, vast[28] = 0xFF, vast[29] = 0xFE, vast[30] = 0xFF;
+    vast[35] = 8, vast[36] = 0, vast[37] = 17, vast[38] = 0;  // 10 + 65535 - 1 and 20 + 65534 - 1
+    vast[39] = 0xFE, vast[40] = 0xFF;                         // 32767 lines of 2 bytes
+    for (int line = 0; line < 2 * 32767; ++line) vast.insert(vast.end(), {0x00, 0x01});
+    WriteBytes(Path("vast.xsub"), vast);
     fs::create_hard_link(Path("packet.xsub"), Path("same-packet.xsub"));
     // What a failed run must leave as it was.
     WriteBytes(Path("out.xsub"), Bytes{'o', 'l', 'd'});
@@ -502,6 +509,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"decode", "empty.xsub", "-o", "out.png"},
                  1,
                  "the packet's bitmap is 0 x 2; a PNG needs at least one pixel"},
+        BadInput{"bitmap_too_large_to_draw",
+                 {"decode", "vast.xsub", "-o", "out.png"},
+                 1,
+                 "the packet's bitmap is 65535 x 65534, more than this tool draws"},
         BadInput{"output_directory_missing",
                  {"decode", "packet.xsub", "-o", "no-such-dir/out.png"},
                  1,

@@ -87,6 +87,12 @@ int RunDecode(const DecodeOptions& options) {
     throw ToolError(options.input + ": the packet's bitmap is " + std::to_string(header.width) +
                     " x " + std::to_string(header.height) + "; a PNG needs at least one pixel");
   }
+  // A few bytes of line-fill codes can describe a bitmap of gigabytes.
+  if (uint64_t{header.width} * header.height > kMaxImagePixels) {
+    throw ToolError(options.input + ": the packet's bitmap is " + std::to_string(header.width) +
+                    " x " + std::to_string(header.height) + ", more than this tool draws (" +
+                    std::to_string(kMaxImagePixels) + " pixels)");
+  }
   // Rows of whole bytes: an odd width gets one spare pixel a row, dropped below.
   const uint32_t width = header.width;
   const uint32_t height = header.height;
