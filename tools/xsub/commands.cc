@@ -164,7 +164,7 @@ void PrintText(const std::string& path, const Header& header) {
   for (std::size_t entry = 0; entry < 4; ++entry) {
     std::printf(" %zu:%s", entry, ColorHex(header.palette[entry]).c_str());
   }
-  std::printf("\nproblems           %s\n", header.problems.empty() ? "none" : "");
+  std::printf("%s", header.problems.empty() ? "\nproblems           none\n" : "\nproblems\n");
   for (const Error& problem : header.problems) {
     std::printf("  %s: %s\n", Name(problem.code), problem.message.c_str());
   }
