@@ -135,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // With the offsets counted from a packet's first byte, as a host may pass them.
   const std::size_t headerBytes = (flags & 0x80) != 0 ? 53 : 0;
   const uint16_t split = input.TakeFromBack<uint16_t>();
+  const uint16_t anyTopStart = input.TakeFromBack<uint16_t>();
+  const uint16_t anyDataEnd = input.TakeFromBack<uint16_t>();
 
   const int64_t bound = int64_t{p.bitmapWidth} * p.bitmapHeight / 2;
   if (bound > kMaxBitmapBytes) return 0;
@@ -185,6 +187,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                     info.backgroundIndex, background);
     XSUB_FUZZ_CHECK(bitmap.GuardsUntouched(), "a byte outside the bitmap was written");
     CheckSameBitmap(bitmap.data(), expected.data(), bitmapSize, "a block a field", p);
+  }
+
+  // Offsets in any order: a field whose start is not below its end draws nothing and owns no
+  // bytes, so the block ends with the last byte of a field that has any.
+  {
+    const auto topStart = static_cast<int32_t>(anyTopStart % (codedSize + 1));
+    const auto bottomStart = static_cast<int32_t>(topSize);
+    const auto dataEnd = static_cast<int32_t>(anyDataEnd % (codedSize + 1));
+    int32_t owned = 0;
+    if (topStart < bottomStart) owned = bottomStart;
+    if (bottomStart < dataEnd) owned = dataEnd;
+    std::vector<uint8_t> expectedAnyOrder(bitmapSize, fill);
+    SubBitmapInfo reference =
+        MakeInfo(p, shown, coded, topStart, bottomStart, dataEnd, expectedAnyOrder.data());
+    xsub::reference::ReferenceDecode(&reference);
+    const ExactBlock fields(coded, static_cast<std::size_t>(owned));
+    GuardedBitmap bitmap(bitmapSize, fill);
+    SubBitmapInfo info =
+        MakeInfo(p, shown, fields.data(), topStart, bottomStart, dataEnd, bitmap.data());
+    GetSubBitmap(&info);
+    XSUB_FUZZ_CHECK(bitmap.GuardsUntouched(), "a byte outside the bitmap was written");
+    CheckSameBitmap(bitmap.data(), expectedAnyOrder.data(), bitmapSize, "offsets in any order", p);
   }
   return 0;
 }
