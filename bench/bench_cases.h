@@ -32,6 +32,7 @@ const std::vector<Bitmap>& BenchBitmaps(const BenchOptions& options);
 
 // Each source file adds its cases; the inputs they need live as long as the program.
 void AddEncodeCases(const BenchOptions& options, std::vector<BenchCase>& cases);
+void AddDecodeCases(const BenchOptions& options, std::vector<BenchCase>& cases);
 void AddScanCases(const BenchOptions& options, std::vector<BenchCase>& cases);
 
 // Runs a case once, out of line, so that callgrind can count just its instructions.

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
 
   static std::vector<BenchCase> cases;
   xsub::bench::AddEncodeCases(options, cases);
+  xsub::bench::AddDecodeCases(options, cases);
   xsub::bench::AddScanCases(options, cases);
 
   if (list) {

@@ -6,8 +6,17 @@
 
 namespace xsub::bitstream {
 
-// Whether the bytes at position are 00 00 01. Reads the four bytes position .. position + 3.
-bool StartsWithPrefix(const uint8_t* data, int32_t position) noexcept;
+// The first position p in [from, last] whose bytes p, p + 1, p + 2 are 00 00 01, or -1 when
+// there is none; from <= last. Reads only the bytes from .. last + 2.
+int64_t FindPrefix(const uint8_t* data, int64_t from, int64_t last) noexcept;
+
+// The two ways FindPrefix is built, both always compiled so that tests hold them against each
+// other: memchr for each 01 (any target), and 64 positions a step where SSE2 exists.
+int64_t FindPrefixPortable(const uint8_t* data, int64_t from, int64_t last) noexcept;
+#if defined(__SSE2__) || defined(_M_X64)
+#define XSUB_HAVE_SSE2 1
+int64_t FindPrefixSse2(const uint8_t* data, int64_t from, int64_t last) noexcept;
+#endif
 
 // Probes *pos, *pos + 1, ... up to last (signed, inclusive). On a find returns 1 with *pos on
 // the prefix's first 00; otherwise returns 0 with *pos at last + 1, or unchanged when it was

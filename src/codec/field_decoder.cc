@@ -1,6 +1,10 @@
 #include "codec/field_decoder.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 
 namespace xsub::codec {
 namespace {
@@ -27,69 +31,126 @@ Geometry DeriveGeometry(const SubBitmapInfo& info) {
           int64_t{info.bitmapWidth} * info.bitmapHeight / 2};
 }
 
-// The groups of one field, [start, end) of the coded data. It never loads the byte at end:
-// for the top field that is the bottom field's, for the bottom field the host need not own it.
+constexpr uint64_t kEveryNibble = 0x1111111111111111;
+
+// The coded bytes of one field, [start, end) of the data, read a code word at a time. Every
+// word is a whole number of nibbles (2 z + 2 groups for z zero groups, 8 for the line-fill
+// code) and every line starts on a byte, so words always start on a nibble; a position counts
+// nibbles. Nothing at or past end is ever loaded: for the top field that is the bottom
+// field's, for the bottom field the host need not own it.
 class FieldReader {
  public:
   FieldReader(const uint8_t* data, int32_t start, int32_t end)
-      : data_(data), bytePos_(start), end_(end) {}
+      : data_(data), nibble_(2 * int64_t{start}), end_(2 * int64_t{end}) {}
 
-  // The byte loaded last still has groups, or a byte of the field is still to load. Nothing
-  // past end is ever loaded, so the first case needs no check against end.
-  bool HasGroup() const { return pairIndex_ < 3 || bytePos_ < end_; }
+  // Whether unread groups remain: a byte of the field not yet loaded, or the low half of one
+  // whose high half was read.
+  bool HasGroup() const { return nibble_ < end_; }
+  int64_t NibblesLeft() const { return end_ - nibble_; }
 
-  bool Next(int32_t* group) {
-    if (!HasGroup()) return false;
-    *group = ReadTwoBits(data_, &pairIndex_, &currentByte_, &bytePos_);
-    return true;
+  // The 16 nibbles from the position on, the first in the top bits; those past the field's
+  // end read as 0.
+  uint64_t Peek() const {
+    const int64_t byte = nibble_ >> 1;
+    const int64_t endByte = end_ >> 1;
+    uint64_t bits;
+    if (byte + 9 <= endByte) {
+      bits = LoadBigEndian64(data_ + byte);
+      if ((nibble_ & 1) != 0) bits = (bits << 4) | (data_[byte + 8] >> 4);
+      return bits;
+    }
+    uint8_t tail[9] = {};
+    std::memcpy(tail, data_ + byte, static_cast<std::size_t>(endByte - byte));
+    bits = LoadBigEndian64(tail);
+    if ((nibble_ & 1) != 0) bits = (bits << 4) | (tail[8] >> 4);
+    return bits;
   }
 
+  void Skip(int64_t nibbles) { nibble_ += nibbles; }
+
   // Every coded line starts on a byte boundary, so skip the pad nibble that may end this one.
-  void AlignToByte() { pairIndex_ = kByteAligned; }
+  void AlignToByte() { nibble_ = (nibble_ + 1) & ~int64_t{1}; }
 
  private:
+  static uint64_t LoadBigEndian64(const uint8_t* at) {
+    uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+  }
+
   const uint8_t* data_;
-  int32_t bytePos_;
-  int32_t end_;
-  int32_t currentByte_ = 0;
-  uint8_t pairIndex_ = kByteAligned;
+  int64_t nibble_;
+  int64_t end_;
 };
 
 struct CodeWord {
   int32_t run;  // pixels; not used by the line-fill code
   int32_t index;
   bool fillsLine;
+  int32_t nibbles;
 };
 
-// Counts the zero groups that start the word (up to seven) and reads the run and index that
-// follow. Returns false when the field's data end inside the word: a cut-off word draws nothing.
-bool ReadCodeWord(FieldReader& reader, CodeWord* word) {
-  int32_t group = 0;
-  if (!reader.Next(&group)) return false;
-  int32_t zeroGroups = 0;
-  while (group == 0 && zeroGroups < kLineFillZeroGroups) {
-    ++zeroGroups;
-    if (!reader.Next(&group)) return false;
-  }
+// The word at the top of bits. Its zero groups at the start, z (at most 7), say everything:
+// z < 7 is a run of 2 (z + 1) bits after them and the index behind it, 4 (z + 1) bits in all;
+// z = 7 is the line-fill code, whose eighth group is the index even when it is 0.
+CodeWord DecodeWord(uint64_t bits) {
+  const auto top = static_cast<uint32_t>(bits >> 32);
+  const int32_t zeroGroups = std::min(std::countl_zero(top) / 2, kLineFillZeroGroups);
   if (zeroGroups == kLineFillZeroGroups) {
-    // The group after the seventh zero is the index, even when it is 0 itself.
-    *word = {0, group, true};
-    return true;
+    return {0, static_cast<int32_t>(top >> 16) & 3, true, 4};
   }
-  // group is the run's first, nonzero group; zeroGroups more follow it.
-  int32_t run = group;
-  for (int32_t i = 0; i < zeroGroups; ++i) {
-    if (!reader.Next(&group)) return false;
-    run = run * 4 + group;
+  const int32_t runBits = 2 * (zeroGroups + 1);
+  const int32_t wordBits = 2 * runBits;
+  const auto run = static_cast<int32_t>((top >> (32 - 2 * zeroGroups - runBits)) &
+                                        ((uint32_t{1} << runBits) - 1));
+  return {run, static_cast<int32_t>(top >> (32 - wordBits)) & 3, false, wordBits / 4};
+}
+
+// drawnColor applied to 16 nibbles at once, each 01cc (a run of one pixel of index cc): the
+// index's two bits select one of four masks, so no nibble needs a lookup of its own.
+class SinglesPalette {
+ public:
+  explicit SinglesPalette(const uint8_t drawnColor[4]) {
+    for (int index = 0; index < 4; ++index) color_[index] = drawnColor[index];
   }
-  int32_t index = 0;
-  if (!reader.Next(&index)) return false;
-  *word = {run, index, false};
-  return true;
+  uint64_t Draw(uint64_t words) const {
+    const uint64_t low = words & kEveryNibble, high = (words >> 1) & kEveryNibble;
+    const uint64_t notLow = low ^ kEveryNibble, notHigh = high ^ kEveryNibble;
+    // The selectors are 0 or 1 a nibble, so each product keeps its colour (0..3) in its nibble.
+    return (notHigh & notLow) * color_[0] + (notHigh & low) * color_[1] +
+           (high & notLow) * color_[2] + (high & low) * color_[3];
+  }
+
+ private:
+  uint64_t color_[4];
+};
+
+// Fills count bytes at target with value: short fills inline with stores that overlap within
+// [target, target + count), longer ones through memset.
+void FillBytes(uint8_t* target, uint8_t value, int64_t count) {
+  if (count >= 16) {
+    std::memset(target, value, static_cast<std::size_t>(count));
+  } else if (count >= 8) {
+    const uint64_t word = value * 0x0101010101010101;
+    std::memcpy(target, &word, 8);
+    std::memcpy(target + count - 8, &word, 8);
+  } else if (count >= 4) {
+    const uint32_t word = value * 0x01010101u;
+    std::memcpy(target, &word, 4);
+    std::memcpy(target + count - 4, &word, 4);
+  } else if (count > 0) {
+    target[0] = value;
+    target[count / 2] = value;
+    target[count - 1] = value;
+  }
 }
 
 // Puts the pixels of one line into the bitmap from the line's start byte on. Rows do not clip
-// the line: it runs on from byte to byte, into the next row if need be, up to the bound.
+// the line: it runs on from byte to byte, into the next row if need be, up to the bound. Pixel
+// n of the line goes to byte start + n / 2, the high nibble (replacing the byte, so that the
+// low one is 0) for an even n and ORed into the low nibble for an odd one; once a pixel misses
+// [0, bound), no later pixel of the line is drawn.
 class LineWriter {
  public:
   LineWriter(uint8_t* bitmap, const Geometry& geometry) : bitmap_(bitmap), geometry_(geometry) {}
@@ -97,35 +158,55 @@ class LineWriter {
   void StartLine(int64_t lineNumber) {
     position_ = geometry_.LineStart(lineNumber);
     pixelCount_ = 0;
+    // A line that starts before the bitmap never moves into it.
+    inside_ = position_ >= 0 && position_ < geometry_.bound;
   }
 
-  // Draws the whole run, even past the line's width. A position outside the bound never moves,
-  // so the pixels that remain once it is outside are only counted.
+  // Draws the whole run, even past the line's width, clipped once against the bound.
   void DrawRun(int64_t run, uint8_t color) {
-    for (; run > 0 && Inside(); --run) {
-      uint8_t& target = bitmap_[position_];
-      if (pixelCount_ % 2 == 0) {
-        // Replaces the whole byte: the low nibble is 0 for the OR of the next pixel.
-        target = static_cast<uint8_t>(color << 4);
-      } else {
-        target = static_cast<uint8_t>(target | color);
-        ++position_;
-      }
-      ++pixelCount_;
+    if (run <= 0) return;
+    const int64_t first = pixelCount_;
+    pixelCount_ += run;
+    if (!inside_) return;
+    int64_t left = run;
+    if ((first & 1) != 0) {
+      bitmap_[position_] = static_cast<uint8_t>(bitmap_[position_] | color);
+      ++position_;
+      --left;
     }
-    if (run > 0) pixelCount_ += run;
+    // Whole bytes, as far as the bound lets them go.
+    const int64_t pairs = std::min(left / 2, geometry_.bound - position_);
+    FillBytes(bitmap_ + position_, static_cast<uint8_t>(color * 0x11), pairs);
+    position_ += pairs;
+    left -= 2 * pairs;
+    if (position_ >= geometry_.bound) {
+      inside_ = false;
+    } else if (left == 1) {
+      bitmap_[position_] = static_cast<uint8_t>(color << 4);
+    }
+  }
+
+  // Sixteen pixels already packed two a byte, at an even pixel count, when all of them land
+  // inside the bound; false, with nothing drawn, otherwise.
+  bool DrawSixteen(uint64_t packedPixels) {
+    if (!inside_ || (pixelCount_ & 1) != 0 || geometry_.bound - position_ < 8) return false;
+    if constexpr (std::endian::native == std::endian::little) {
+      packedPixels = __builtin_bswap64(packedPixels);
+    }
+    std::memcpy(bitmap_ + position_, &packedPixels, 8);
+    position_ += 8;
+    pixelCount_ += 16;
+    return true;
   }
 
   int64_t pixelCount() const { return pixelCount_; }
 
  private:
-  // Compared as offsets, so that no pointer outside the bitmap is ever formed.
-  bool Inside() const { return position_ >= 0 && position_ < geometry_.bound; }
-
   uint8_t* bitmap_;
   Geometry geometry_;
-  int64_t position_ = 0;
+  int64_t position_ = 0;  // byte offset from the bitmap's first byte
   int64_t pixelCount_ = 0;
+  bool inside_ = false;
 };
 
 struct Field {
@@ -134,25 +215,44 @@ struct Field {
   int64_t firstLine;
 };
 
+// Sixteen words of one pixel each: every nibble 01cc.
+bool AreSixteenSingles(uint64_t words) {
+  constexpr uint64_t kRunBits = 0xCCCCCCCCCCCCCCCC, kRunOfOne = 0x4444444444444444;
+  return (words & kRunBits) == kRunOfOne;
+}
+
 // drawnColor[i] is what a word of palette index i draws, the display flags already applied.
 void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint8_t drawnColor[4],
                  const Field& field) {
   FieldReader reader(info.rleData, field.start, field.end);
   LineWriter writer(info.bitmap, geometry);
+  const SinglesPalette singles(drawnColor);
   // 64-bit: every line may take as little as one byte, and each adds 2 to the line number.
   int64_t lineNumber = field.firstLine;
   writer.StartLine(lineNumber);
+  const auto nextLine = [&] {
+    lineNumber += 2;
+    writer.StartLine(lineNumber);
+    reader.AlignToByte();
+  };
   while (lineNumber < info.height && reader.HasGroup()) {
-    CodeWord word{};
-    if (!ReadCodeWord(reader, &word)) return;
+    const uint64_t words = reader.Peek();
+    // Where no two neighbouring pixels are equal, sixteen words go at once, as long as all of
+    // them are in the field and in the line.
+    if (AreSixteenSingles(words) && reader.NibblesLeft() >= 16 &&
+        info.width - writer.pixelCount() >= 16 && writer.DrawSixteen(singles.Draw(words))) {
+      reader.Skip(16);
+      if (writer.pixelCount() >= info.width) nextLine();
+      continue;
+    }
+    const CodeWord word = DecodeWord(words);
+    // A word that needs groups past the field's end draws nothing and ends the field.
+    if (word.nibbles > reader.NibblesLeft()) return;
+    reader.Skip(word.nibbles);
     assert(word.index >= 0 && word.index <= 3);
     const int64_t run = word.fillsLine ? int64_t{info.width} - writer.pixelCount() : word.run;
     writer.DrawRun(run, drawnColor[word.index]);
-    if (word.fillsLine || writer.pixelCount() >= info.width) {
-      lineNumber += 2;
-      writer.StartLine(lineNumber);
-      reader.AlignToByte();
-    }
+    if (word.fillsLine || writer.pixelCount() >= info.width) nextLine();
   }
 }
 

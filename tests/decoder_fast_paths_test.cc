@@ -1,0 +1,139 @@
+// The decoder's fast paths against the plain reference: sixteen runs of one pixel drawn at once,
+// runs filled a byte range at a time and clipped once at the bound, and the loads of a field's
+// last bytes, on data rich in exactly those cases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "guard_page.h"
+#include "reference/reference_decoder.h"
+#include "test_util.h"
+#include "xsub.h"
+
+namespace xsub {
+namespace {
+
+using test::Bytes;
+
+// Code words as the encoder writes them (counted forms and line-fill), mostly stretches of runs
+// of one pixel and long runs; lines padded to a byte at random, the field cut short sometimes.
+Bytes FastPathField(std::mt19937& random, int32_t width) {
+  std::vector<int> nibbles;
+  const auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const int words = between(0, 120);
+  int lineLeft = width;
+  for (int w = 0; w < words; ++w) {
+    const int kind = between(0, 5);
+    if (kind <= 2) {
+      for (int i = between(1, 40); i > 0; --i) nibbles.push_back(4 | between(0, 3));
+      lineLeft -= 1;
+    } else if (kind == 3) {
+      const int run = between(4, 255), color = between(0, 3);
+      const int digits = run < 16 ? 2 : run < 64 ? 3 : 4;
+      for (int d = digits - 1; d >= 0; --d)
+        nibbles.push_back(((run << 2 | color) >> (4 * d)) & 0xF);
+      lineLeft -= run;
+    } else if (kind == 4) {
+      for (int i = 0; i < 3; ++i) nibbles.push_back(0);
+      nibbles.push_back(between(0, 3));  // line-fill
+      lineLeft = 0;
+    } else {
+      nibbles.push_back(between(1, 3) << 2 | between(0, 3));
+    }
+    if (lineLeft <= 0 || between(0, 9) == 0) {
+      if (nibbles.size() % 2 != 0) nibbles.push_back(between(0, 3) == 0 ? 5 : 0);
+      lineLeft = width;
+    }
+  }
+  if (between(0, 3) == 0 && !nibbles.empty()) {
+    nibbles.resize(static_cast<std::size_t>(between(0, static_cast<int>(nibbles.size()))));
+  }
+  if (nibbles.size() % 2 != 0) nibbles.push_back(0);
+  Bytes bytes;
+  for (std::size_t i = 0; i < nibbles.size(); i += 2) {
+    bytes.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
+  }
+  return bytes;
+}
+
+TEST(DecoderFastPaths, MatchTheReferenceOnSinglesAndLongRuns) {
+  std::mt19937 random(616);
+  const auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 6000; ++round) {
+    const int32_t width = between(0, 400);
+    const Bytes top = FastPathField(random, width), bottom = FastPathField(random, width);
+    const Bytes coded = test::Concat({top, bottom});
+    SubBitmapInfo info{};
+    info.topFieldStart = 0;
+    info.bottomFieldStart = static_cast<int32_t>(top.size());
+    info.dataEnd = static_cast<int32_t>(coded.size());
+    for (uint8_t& flag : info.colorShown) flag = static_cast<uint8_t>(between(0, 3) == 0 ? 0 : 1);
+    info.width = width;
+    info.height = between(0, 40);
+    info.bitmapWidth = between(1, 500);
+    info.bitmapHeight = between(1, 40);
+    info.top = between(-3, info.bitmapHeight);
+    info.left = between(-40, info.bitmapWidth);
+    const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
+
+    Bytes expected(bound + 32, 0xEE), actual(bound + 32, 0xEE);
+    const Bytes data(coded);
+    info.rleData = data.data();
+    SubBitmapInfo expectedRecord = info, actualRecord = info;
+    expectedRecord.bitmap = expected.data() + 16;
+    actualRecord.bitmap = actual.data() + 16;
+    reference::ReferenceDecode(&expectedRecord);
+    GetSubBitmap(&actualRecord);
+    ASSERT_EQ(actualRecord.backgroundIndex, expectedRecord.backgroundIndex);
+    if (actual == expected) continue;
+    ASSERT_EQ(test::ToHex(actual), test::ToHex(expected))
+        << "round " << round << ": width " << width << ", height " << info.height << ", top "
+        << info.top << ", left " << info.left << ", bitmap " << info.bitmapWidth << " x "
+        << info.bitmapHeight << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
+  }
+}
+
+TEST(DecoderFastPaths, ReadNothingPastEitherFieldsEnd) {
+  // Each field on its own ends at an inaccessible page, so a load of 8 or 9 bytes past the
+  // field's last byte faults; the bitmap is ample.
+  std::mt19937 random(404);
+  for (int round = 0; round < 300; ++round) {
+    const int32_t width = std::uniform_int_distribution<int>(1, 200)(random);
+    const Bytes top = FastPathField(random, width), bottom = FastPathField(random, width);
+    test::GuardedBuffer topData(top.size()), bottomData(bottom.size());
+    if (!top.empty()) topData.CopyFrom(top.data());
+    if (!bottom.empty()) bottomData.CopyFrom(bottom.data());
+    Bytes expected(200 * 100 / 2, 0xEE), actual = expected;
+    for (const bool bottomField : {false, true}) {
+      SubBitmapInfo info{};
+      const Bytes& field = bottomField ? bottom : top;
+      info.rleData = bottomField ? bottomData.data() : topData.data();
+      // The other field is empty: both offsets of it at the end of this one.
+      info.topFieldStart = 0;
+      info.bottomFieldStart = bottomField ? 0 : static_cast<int32_t>(field.size());
+      info.dataEnd = static_cast<int32_t>(field.size());
+      std::memset(info.colorShown, 1, 4);
+      info.width = width;
+      info.height = 100;
+      info.bitmapWidth = 200;
+      info.bitmapHeight = 100;
+      SubBitmapInfo expectedRecord = info, actualRecord = info;
+      const Bytes copy(field);
+      expectedRecord.rleData = copy.data();
+      expectedRecord.bitmap = expected.data();
+      actualRecord.bitmap = actual.data();
+      reference::ReferenceDecode(&expectedRecord);
+      GetSubBitmap(&actualRecord);
+      ASSERT_TRUE(actual == expected)
+          << "round " << round << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace xsub
