@@ -433,6 +433,11 @@ TEST(XsubHpp, DrawWritesNothingOutsideAnExactBitmap) {
     bitmap.Fill(0xEE);
     ASSERT_TRUE(Draw(packet, {{bitmap.data(), 4}, 4, 2}, {0, 1}).ok());
     EXPECT_EQ(ToHex(bitmap.data(), 4), "EE EE 11 23");
+    // As far off as placements go: nothing is drawn, and Draw does not refuse.
+    bitmap.Fill(0xEE);
+    ASSERT_TRUE(Draw(packet, {{bitmap.data(), 4}, 4, 2}, {INT32_MAX, INT32_MIN}).ok());
+    ASSERT_TRUE(Draw(packet, {{bitmap.data(), 4}, 4, 2}, {INT32_MIN, INT32_MAX}).ok());
+    EXPECT_EQ(ToHex(bitmap.data(), 4), "EE EE EE EE");
   }
 }
 

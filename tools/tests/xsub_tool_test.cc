@@ -2,10 +2,11 @@
 // at its exit status, its stdout and stderr, and the files it wrote or left alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,6 @@
 #include "xsub.hpp"
 #include "xsub/files.h"
 #include "xsub/png_file.h"
-
-extern char** environ;
 
 namespace xsub::tool {
 namespace {
@@ -103,8 +102,9 @@ class XsubTool : public ::testing::Test {
 
   fs::path Path(const std::string& name) const { return dir_ / name; }
 
-  // Runs the tool in the scratch directory, so arguments name files there.
-  Outcome Xsub(const std::vector<std::string>& arguments) {
+  // Runs the tool in the scratch directory, so arguments name files there. A fileSizeLimit
+  // makes every write beyond that many bytes of a file fail, as on a full disk.
+  Outcome Xsub(const std::vector<std::string>& arguments, rlim_t fileSizeLimit = RLIM_INFINITY) {
     std::vector<std::string> all = {XSUB_TOOL_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -112,19 +112,25 @@ class XsubTool : public ::testing::Test {
     argv.push_back(nullptr);
     const std::string out = (dir_ / ".stdout").string();
     const std::string err = (dir_ / ".stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The child starts in the scratch directory: change there around the spawn.
-    const fs::path here = fs::current_path();
-    fs::current_path(dir_);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    fs::current_path(here);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0 ||
+          chdir(dir_.c_str()) != 0) {
+        _exit(125);
+      }
+      if (fileSizeLimit != RLIM_INFINITY) {
+        // Ignored, the signal leaves the failure to write() to report, as a full disk does.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {fileSizeLimit, fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      }
+      execv(argv[0], argv.data());
+      _exit(126);
+    }
     Outcome run;
-    if (spawned != 0) return run;
+    if (child < 0) return run;
     int status = 0;
     waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -366,6 +372,18 @@ TEST_F(XsubTool, HelpPrintsTheUsage) {
   const Outcome run = Xsub({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("usage: xsub encode IMAGE.png -o OUT.xsub"), std::string::npos);
+}
+
+TEST_F(XsubTool, AFailedWriteLeavesTheOldOutputAndNoTemporaryFile) {
+  WriteBytes(Path("out.xsub"), Bytes{'o', 'l', 'd'});
+  // The sample's packet has 599 bytes; writes stop at 100.
+  const Outcome run = Xsub(
+      {"encode", "sample.png", "-o", "out.xsub", "--start", "0:00:01.000", "--end", "0:00:02.000"},
+      100);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "xsub: cannot write out.xsub: File too large\n");
+  EXPECT_EQ(ReadText(Path("out.xsub")), "old");
+  EXPECT_EQ(Leftovers({"sample.png", "packet.xsub", "out.xsub"}), std::vector<std::string>{});
 }
 
 // Every kind of bad input: one line on stderr, a non-zero status, and the output file as it was.
