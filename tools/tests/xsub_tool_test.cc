@@ -263,6 +263,21 @@ TEST_F(XsubTool, InfoPrintsEveryHeaderField) {
   }
 }
 
+TEST_F(XsubTool, InfoShowsAPositionLeftOfTheScreenBothWays) {
+  WriteBytes(Path("in.png"), RgbaPng(4, 2, std::vector<Rgba>(8, kRed)));
+  ASSERT_EQ(Xsub({"encode", "in.png", "-o", "out.xsub", "--start", "0:00:00.000", "--end",
+                  "0:00:01.000", "--at", "-5,10"})
+                .status,
+            0);
+  const Outcome run = Xsub({"info", "out.xsub"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // right is -5 + 4 - 1 = -2, bottom 10 + 2 - 1.
+  EXPECT_NE(run.out.find("left, top          65531 (-5 if negative), 10\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("right, bottom      65534 (-2 if negative), 11\n"), std::string::npos)
+      << run.out;
+}
+
 TEST_F(XsubTool, InfoWritesJson) {
   const Outcome run = Xsub({"info", "packet.xsub", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -142,6 +142,12 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
+// The header keeps 16 bits, so a negative position reads back as a large one; show both.
+std::string Position(uint16_t stored) {
+  if (stored < 0x8000) return std::to_string(stored);
+  return std::to_string(stored) + " (" + std::to_string(int{stored} - 0x10000) + " if negative)";
+}
+
 void PrintText(const std::string& path, const Header& header) {
   std::printf("file               %s, %zu bytes\n", path.c_str(), header.packetSize);
   std::printf("timestamp          %s\n", detail::Printable(header.TimestampText()).c_str());
@@ -154,8 +160,10 @@ void PrintText(const std::string& path, const Header& header) {
     std::printf("start, end         unreadable\n");
   }
   std::printf("width x height     %u x %u\n", header.width, header.height);
-  std::printf("left, top          %u, %u\n", header.left, header.top);
-  std::printf("right, bottom      %u, %u\n", header.right, header.bottom);
+  std::printf("left, top          %s, %s\n", Position(header.left).c_str(),
+              Position(header.top).c_str());
+  std::printf("right, bottom      %s, %s\n", Position(header.right).c_str(),
+              Position(header.bottom).c_str());
   std::printf("bottomFieldOffset  %u\n", header.bottomFieldOffset);
   std::printf("top field          %zu bytes, %u lines\n", header.topFieldSize, header.height / 2u);
   std::printf("bottom field       %zu bytes, %u lines\n", header.bottomFieldSize,
