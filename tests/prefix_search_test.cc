@@ -31,11 +31,22 @@ const Variant kVariants[] = {
 #if defined(XSUB_HAVE_SSE2)
     {"sse2", FindPrefixSse2},
 #endif
+#if defined(XSUB_HAVE_AVX2)
+    {"avx2", FindPrefixAvx2},
+#endif
 };
+
+// A vector variant this CPU lacks is skipped; the dispatched one never picks it here either.
+bool Available(const Variant& v) {
+#if defined(XSUB_HAVE_AVX2)
+  if (v.search == FindPrefixAvx2) return CpuHasAvx2();
+#endif
+  return v.search != nullptr;
+}
 
 TEST(PrefixSearch, EveryVariantFindsWhatProbingEveryPositionFinds) {
   std::mt19937 random(1);
-  std::vector<uint8_t> bytes(400);
+  std::vector<uint8_t> bytes(600);
   for (int round = 0; round < 20000; ++round) {
     // Mostly 00 and 01, so that near misses and prefixes sit at every offset of a vector step;
     // sometimes random bytes with a rare prefix.
@@ -46,10 +57,11 @@ TEST(PrefixSearch, EveryVariantFindsWhatProbingEveryPositionFinds) {
                                                               : 0)
                    : static_cast<uint8_t>(random());
     }
-    const int64_t from = random() % 380;
-    const int64_t last = from + static_cast<int64_t>(random() % (397 - from));
+    const int64_t from = random() % 580;
+    const int64_t last = from + static_cast<int64_t>(random() % (597 - from));
     const int64_t expected = ProbeEveryPosition(bytes.data(), from, last);
     for (const Variant& v : kVariants) {
+      if (!Available(v)) continue;
       ASSERT_EQ(v.search(bytes.data(), from, last), expected)
           << v.name << " from " << from << " to " << last;
     }
@@ -59,7 +71,7 @@ TEST(PrefixSearch, EveryVariantFindsWhatProbingEveryPositionFinds) {
 TEST(PrefixSearch, ReadsOnlyFromTheStartToLastPlusTwo) {
   // The bytes from .. last + 2 alone, between inaccessible pages; a prefix at last, one that
   // would end one byte too far, and none, at every length across a vector step.
-  for (int64_t length = 3; length <= 140; ++length) {
+  for (int64_t length = 3; length <= 300; ++length) {
     for (const int kind : {0, 1, 2}) {
       test::GuardedBuffer after(static_cast<std::size_t>(length));
       after.Fill(0x07);
@@ -75,6 +87,7 @@ TEST(PrefixSearch, ReadsOnlyFromTheStartToLastPlusTwo) {
                                  test::GuardedBuffer::Guard::kBefore);
       before.CopyFrom(data);
       for (const Variant& v : kVariants) {
+        if (!Available(v)) continue;
         EXPECT_EQ(v.search(data, 0, last), expected) << v.name << " length " << length;
         EXPECT_EQ(v.search(before.data(), 0, last), expected) << v.name << " length " << length;
       }

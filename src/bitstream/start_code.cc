@@ -1,5 +1,6 @@
 #include "bitstream/start_code.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -7,6 +8,9 @@
 
 #if defined(XSUB_HAVE_SSE2)
 #include <emmintrin.h>
+#endif
+#if defined(XSUB_HAVE_AVX2)
+#include <immintrin.h>
 #endif
 
 namespace xsub::bitstream {
@@ -40,37 +44,83 @@ int64_t FindPrefixPortable(const uint8_t* data, int64_t from, int64_t last) noex
   return -1;
 }
 
-#if defined(XSUB_HAVE_SSE2)
-int64_t FindPrefixSse2(const uint8_t* data, int64_t from, int64_t last) noexcept {
-  const int64_t end = last + 3;
-  const __m128i ones = _mm_set1_epi8(0x01), zero = _mm_setzero_si128();
-  const auto load = [data](int64_t at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-  };
-  // 0xFF where the two bytes before `at` + i are both 00: rare in most data, so it filters
-  // 64 positions at a time before the 01 itself is looked at. The loads reach back two
-  // bytes, never before from.
-  const auto zeroPairs = [&](int64_t at) {
-    return _mm_cmpeq_epi8(_mm_or_si128(load(at - 2), load(at - 1)), zero);
-  };
-  int64_t one = from + 2;
-  for (; one + 64 <= end; one += 64) {
-    const __m128i a = zeroPairs(one), b = zeroPairs(one + 16);
-    const __m128i c = zeroPairs(one + 32), d = zeroPairs(one + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-    const __m128i pairs[4] = {a, b, c, d};
-    for (int step = 0; step < 4; ++step) {
-      const int64_t at = one + 16 * step;
-      const int found =
-          _mm_movemask_epi8(_mm_and_si128(pairs[step], _mm_cmpeq_epi8(load(at), ones)));
-      if (found != 0) return at + std::countr_zero(static_cast<unsigned>(found)) - 2;
+// The vector searches look at 64 bytes a step, q to q + 63, and make a mask of the zero bytes
+// among them; a bit that is set together with the one below it (or, for bit 0, with the top
+// bit of the step before) ends a pair of zeros. Only there is the byte after the pair looked
+// at. Pairs of zeros are rare in most data, so almost every step is a few instructions and no
+// branch on the data.
+constexpr int64_t kPrefetchAhead = 2048;
+
+// Inlined into each caller, so that it is built for that caller's vector instructions.
+template <typename ZeroMask>
+__attribute__((always_inline)) inline int64_t FindPrefixByZeroMasks(const uint8_t* data,
+                                                                    int64_t from, int64_t last,
+                                                                    ZeroMask zeroMask) {
+  uint64_t carry = 0;  // bit 0: the byte before q is 0; never for the first step, before from
+  int64_t q = from;
+  // Every pair a step can end is at p <= q + 62 <= last, its 01 at most at last + 2.
+  for (; q + 62 <= last; q += 64) {
+    const uint64_t zeros = zeroMask(data + q);
+    // Long scans run from memory, where asking for the bytes ahead keeps more of them coming.
+    if (q + kPrefetchAhead <= last) __builtin_prefetch(data + q + kPrefetchAhead);
+    uint64_t pairEnds = zeros & ((zeros << 1) | carry);
+    carry = zeros >> 63;
+    for (; pairEnds != 0; pairEnds &= pairEnds - 1) {
+      // The pair is p, p + 1 with p = q + bit - 1.
+      const int64_t p = q + std::countr_zero(pairEnds) - 1;
+      if (data[p + 2] == 0x01) return p;
     }
   }
-  return FindPrefixByteByByte(data, one, end);
+  // The pair that may straddle q, then the rest a byte at a time.
+  return FindPrefixByteByByte(data, std::max(from, q - 1) + 2, last + 3);
+}
+
+#if defined(XSUB_HAVE_SSE2)
+int64_t FindPrefixSse2(const uint8_t* data, int64_t from, int64_t last) noexcept {
+  return FindPrefixByZeroMasks(data, from, last, [](const uint8_t* at) {
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      mask |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)) & 0xFFFF)
+              << (16 * part);
+    }
+    return mask;
+  });
+}
+#endif
+
+#if defined(XSUB_HAVE_AVX2)
+namespace {
+struct ZeroMaskAvx2 {
+  __attribute__((target("avx2"))) uint64_t operator()(const uint8_t* at) const {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    const auto lowMask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero)));
+    const auto highMask =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)));
+    return lowMask | static_cast<uint64_t>(highMask) << 32;
+  }
+};
+}  // namespace
+
+// The same with 32-byte vectors, where the CPU has them.
+__attribute__((target("avx2"))) int64_t FindPrefixAvx2(const uint8_t* data, int64_t from,
+                                                       int64_t last) noexcept {
+  return FindPrefixByZeroMasks(data, from, last, ZeroMaskAvx2{});
+}
+
+bool CpuHasAvx2() noexcept {
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  return hasAvx2;
 }
 #endif
 
 int64_t FindPrefix(const uint8_t* data, int64_t from, int64_t last) noexcept {
+#if defined(XSUB_HAVE_AVX2)
+  if (CpuHasAvx2()) return FindPrefixAvx2(data, from, last);
+#endif
 #if defined(XSUB_HAVE_SSE2)
   return FindPrefixSse2(data, from, last);
 #else

@@ -10,12 +10,18 @@ namespace xsub::bitstream {
 // there is none; from <= last. Reads only the bytes from .. last + 2.
 int64_t FindPrefix(const uint8_t* data, int64_t from, int64_t last) noexcept;
 
-// The two ways FindPrefix is built, both always compiled so that tests hold them against each
-// other: memchr for each 01 (any target), and 64 positions a step where SSE2 exists.
+// The ways FindPrefix is built, all compiled so that tests hold them against each other:
+// memchr for each 01 (any target), and 64 positions a step where SSE2 exists.
 int64_t FindPrefixPortable(const uint8_t* data, int64_t from, int64_t last) noexcept;
 #if defined(__SSE2__) || defined(_M_X64)
 #define XSUB_HAVE_SSE2 1
 int64_t FindPrefixSse2(const uint8_t* data, int64_t from, int64_t last) noexcept;
+#endif
+// With GCC or Clang on x86 an AVX2 version is built too, and used where the CPU has AVX2.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define XSUB_HAVE_AVX2 1
+int64_t FindPrefixAvx2(const uint8_t* data, int64_t from, int64_t last) noexcept;
+bool CpuHasAvx2() noexcept;
 #endif
 
 // Probes *pos, *pos + 1, ... up to last (signed, inclusive). On a find returns 1 with *pos on
