@@ -1,18 +1,18 @@
 #include "frame/heap.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <new>
 
 #include "frame/block_registry.h"
+#include "frame/system_heap.h"
 #include "xsub.h"
 
 namespace xsub::frame {
 namespace {
 
-void* DefaultAllocate(std::size_t size) { return std::malloc(size); }
-void* DefaultResize(void* block, std::size_t size) { return std::realloc(block, size); }
-void DefaultRelease(void* block) { std::free(block); }
+void* DefaultAllocate(std::size_t size) { return SystemAllocate(size); }
+void* DefaultResize(void* block, std::size_t size) { return SystemResize(block, size); }
+void DefaultRelease(void* block) { SystemRelease(block); }
 
 constexpr BlockSource kDefaultSource = {DefaultAllocate, DefaultResize, DefaultRelease};
 
@@ -22,6 +22,8 @@ struct HeapState {
   BlockSource source = kDefaultSource;
 };
 
+void ReleaseAtUnload() noexcept;
+
 // The state is built once and never destroyed: a host's static destructor may call freemem()
 // after the unload release below has run, and must then find an empty, intact heap.
 HeapState& State() noexcept {
@@ -29,10 +31,30 @@ HeapState& State() noexcept {
   static HeapState* const state = new (storage) HeapState();
   // Runs when the library is unloaded (or the process exits): packets the host still holds go
   // with the library, as the ownership rule says.
-  static struct ReleaseAtUnload {
-    ~ReleaseAtUnload() { HeapReleaseAll(); }
-  } releaseAtUnload;
+  static struct UnloadRelease {
+    ~UnloadRelease() { ReleaseAtUnload(); }
+  } unloadRelease;
   return *state;
+}
+
+// The caller holds the lock.
+void ReleaseEverything(HeapState& state) noexcept {
+  state.registry.Drain([&state](void* block) { state.source.release(block); });
+  SystemHeapShutdown();
+}
+
+void ReleaseAtUnload() noexcept {
+  HeapState& state = State();
+#ifdef _WIN32
+  // At process exit Windows ends every other thread before the unload handlers run, perhaps one
+  // that held this lock inside the heap; waiting for it would hang the exit. The process's
+  // memory goes with it anyway.
+  const std::unique_lock<std::mutex> guard(state.lock, std::try_to_lock);
+  if (!guard.owns_lock()) return;
+#else
+  const std::lock_guard<std::mutex> guard(state.lock);
+#endif
+  ReleaseEverything(state);
 }
 
 }  // namespace
@@ -72,7 +94,7 @@ void HeapRelease(void* block) noexcept {
 void HeapReleaseAll() noexcept {
   HeapState& state = State();
   const std::lock_guard<std::mutex> guard(state.lock);
-  state.registry.Drain([&state](void* block) { state.source.release(block); });
+  ReleaseEverything(state);
 }
 
 std::size_t HeapLiveBlockCount() noexcept {

@@ -24,7 +24,8 @@ void* HeapAllocate(std::size_t size) noexcept;
 void* HeapResize(void* block, std::size_t size) noexcept;
 // Ignores null, pointers the heap did not hand out and blocks already released.
 void HeapRelease(void* block) noexcept;
-// What unloading does: releases every live block.
+// What unloading does: releases every live block, then the allocator behind them (on Windows,
+// the private heap; the next allocation makes a new one).
 void HeapReleaseAll() noexcept;
 std::size_t HeapLiveBlockCount() noexcept;
 

@@ -1,0 +1,250 @@
+// A Windows host of xsub.dll: the system loader finds the DLL by its file name, each function is
+// looked up by its plain name, and the DLL is unloaded and loaded again as a host that plugs it
+// in would. The host links neither the DLL nor its import library.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "abi/library_names.h"
+#include "test_util.h"
+#include "xsub.h"
+
+namespace xsub::test {
+namespace {
+
+using EncodeFn = decltype(&xsub_encode);
+using Encode2Fn = decltype(&xsub_encode2);
+using FreeFn = decltype(&freemem);
+
+// The packet for the 4 x 2 bitmap 1 1 2 3 / 0 0 0 0 at (10, 20), palette entries 11 22 33,
+// 44 55 66, 77 88 99, shown from 01:02:03.004 to 01:02:05.500: the timestamp text; width 4,
+// height 2, left 10, top 20, right 13, bottom 21, bottom field at 2; entry 0 fixed at 00 00 FF,
+// then the three entries; the top line as runs 2 x 1, 1 x 2, 1 x 3 (10 01, 01 10, 01 11) and a
+// pad nibble; the bottom line as one run of 4 x 0 (00 0100 00).
+const char* const kPacket =
+    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D "
+    "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00 00 00 FF 11 22 33 44 55 66 77 88 99 96 70 10";
+
+// The DLL, loaded for the life of the object, and its functions by name.
+class Library {
+ public:
+  Library() : module_(LoadLibraryA(kLibraryPath)) {}
+  ~Library() { Unload(); }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  bool Loaded() const { return module_ != nullptr; }
+  void Unload() {
+    if (module_ != nullptr) FreeLibrary(module_);
+    module_ = nullptr;
+  }
+  // Null when the DLL exports no such name.
+  template <typename Fn>
+  Fn Find(const char* name) const {
+    // Through void (*)(void), the one function type GCC lets stand for any other.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+// The process's heaps, the default one included. Loading the DLL adds its private heap (at
+// the first allocation); unloading must take it away again.
+std::vector<HANDLE> ProcessHeaps() {
+  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+  heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  return heaps;
+}
+
+// The heap that `after` has and `before` had not, or null when there is not exactly one.
+HANDLE NewHeap(const std::vector<HANDLE>& before, const std::vector<HANDLE>& after) {
+  HANDLE found = nullptr;
+  for (HANDLE heap : after) {
+    bool old = false;
+    for (HANDLE known : before) old = old || known == heap;
+    if (old) continue;
+    if (found != nullptr) return nullptr;
+    found = heap;
+  }
+  return found;
+}
+
+// Blocks in use in heap, counted by walking it.
+int BusyBlocks(HANDLE heap) {
+  int busy = 0;
+  PROCESS_HEAP_ENTRY entry;
+  entry.lpData = nullptr;
+  if (!HeapLock(heap)) return -1;
+  while (HeapWalk(heap, &entry)) {
+    if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) ++busy;
+  }
+  HeapUnlock(heap);
+  return busy;
+}
+
+DWORD WINAPI RunFunction(void* function) {
+  (*static_cast<std::function<void()>*>(function))();
+  return 0;
+}
+
+// Runs work on a thread of the system's own making, so the loader sends the DLL a thread
+// attach and a thread detach around it, and waits for it to end.
+void OnNewThread(std::function<void()> work) {
+  HANDLE const thread = CreateThread(nullptr, 0, RunFunction, &work, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(thread);
+}
+
+TEST(DllHost, FindsEveryBuiltNameByItsPlainNameAndNoDecoratedOne) {
+  Library library;
+  ASSERT_TRUE(library.Loaded()) << "LoadLibrary(" << kLibraryPath << "): " << GetLastError();
+  for (const std::string& name : BuiltNames()) {
+    EXPECT_NE(library.Find<void (*)()>(name.c_str()), nullptr) << name;
+    // What a 32-bit __stdcall or C++ build would have exported instead.
+    EXPECT_EQ(library.Find<void (*)()>(("_" + name).c_str()), nullptr) << "_" << name;
+  }
+  EXPECT_EQ(library.Find<void (*)()>("xsub_encode@44"), nullptr);
+  EXPECT_EQ(library.Find<void (*)()>("DllMain"), nullptr);
+}
+
+TEST(DllHost, EncodesAPacketThroughTheLoadedDll) {
+  Library library;
+  ASSERT_TRUE(library.Loaded());
+  const auto encode = library.Find<EncodeFn>("xsub_encode");
+  const auto encode2 = library.Find<Encode2Fn>("xsub_encode2");
+  const auto release = library.Find<FreeFn>("freemem");
+  ASSERT_TRUE(encode && encode2 && release);
+
+  const Bytes pixels = FromHex("11 23 00 00");
+  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  int32_t size = 0;
+  uint8_t* const packet = encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size);
+  ASSERT_EQ(size, 56);
+  EXPECT_EQ(ToHex(packet, 56), kPacket);
+  release(packet);
+  // Entries 2 and 3 fixed at 00 00 00 and FF 00 00.
+  uint8_t* const single =
+      encode(pixels.data(), 10, 20, 4, 2, 0x11, 0x22, 0x33, 3723004, 3725500, &size);
+  ASSERT_EQ(size, 56);
+  EXPECT_EQ(ToHex(single + 44, 9), "11 22 33 00 00 00 FF 00 00");
+  release(single);
+  release(nullptr);
+}
+
+TEST(DllHost, PacketMadeOnOneThreadIsReleasedOnAnother) {
+  const std::vector<HANDLE> heapsBefore = ProcessHeaps();
+  Library library;
+  ASSERT_TRUE(library.Loaded());
+  const auto encode2 = library.Find<Encode2Fn>("xsub_encode2");
+  const auto release = library.Find<FreeFn>("freemem");
+  ASSERT_TRUE(encode2 && release);
+  const Bytes pixels = FromHex("11 23 00 00");
+  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+
+  uint8_t* packet = nullptr;
+  int32_t size = 0;
+  OnNewThread(
+      [&] { packet = encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size); });
+  ASSERT_EQ(size, 56);
+  EXPECT_EQ(ToHex(packet, 56), kPacket);
+  const HANDLE privateHeap = NewHeap(heapsBefore, ProcessHeaps());
+  ASSERT_NE(privateHeap, nullptr) << "the packet did not come from a heap of the DLL's own";
+  EXPECT_NE(privateHeap, GetProcessHeap());
+  EXPECT_TRUE(HeapValidate(privateHeap, 0, packet));
+  const int busyWithPacket = BusyBlocks(privateHeap);
+
+  OnNewThread([&] { release(packet); });
+  EXPECT_EQ(BusyBlocks(privateHeap), busyWithPacket - 1);
+  EXPECT_TRUE(HeapValidate(privateHeap, 0, nullptr));
+}
+
+TEST(DllHost, ThreadsStartAndEndWhileLoaded) {
+  constexpr int kThreads = 8;
+  constexpr int kPacketsPerThread = 200;
+  // One thread that already runs when the DLL comes and still runs when it goes: it sees a
+  // thread detach without ever having had an attach.
+  HANDLE const stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(stop, nullptr);
+  std::function<void()> waitForStop = [stop] { WaitForSingleObject(stop, INFINITE); };
+  HANDLE const bystander = CreateThread(nullptr, 0, RunFunction, &waitForStop, 0, nullptr);
+  ASSERT_NE(bystander, nullptr);
+
+  Library library;
+  ASSERT_TRUE(library.Loaded());
+  const auto encode2 = library.Find<Encode2Fn>("xsub_encode2");
+  const auto release = library.Find<FreeFn>("freemem");
+  ASSERT_TRUE(encode2 && release);
+  const Bytes pixels = FromHex("11 23 00 00");
+  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  std::atomic<int> wrong{0};
+  std::function<void()> work = [&] {
+    for (int i = 0; i < kPacketsPerThread; ++i) {
+      int32_t size = 0;
+      uint8_t* const packet = encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size);
+      if (packet == nullptr || size != 56 || ToHex(packet, 56) != kPacket) ++wrong;
+      release(packet);
+    }
+  };
+  HANDLE threads[kThreads];
+  for (HANDLE& thread : threads) {
+    thread = CreateThread(nullptr, 0, RunFunction, &work, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+  }
+  ASSERT_EQ(WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE thread : threads) {
+    DWORD exitCode = 1;
+    EXPECT_TRUE(GetExitCodeThread(thread, &exitCode) && exitCode == 0);
+    CloseHandle(thread);
+  }
+  EXPECT_EQ(wrong.load(), 0);
+
+  library.Unload();
+  SetEvent(stop);
+  EXPECT_EQ(WaitForSingleObject(bystander, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(bystander);
+  CloseHandle(stop);
+}
+
+// Each round loads the DLL, makes packets, releases one and leaves the other to the unload,
+// which must take the DLL's private heap, and with it the held packet, out of the process.
+TEST(DllHost, UnloadsAndReloadsManyTimesAndTakesItsHeapAlong) {
+  constexpr int kRounds = 200;
+  constexpr int32_t kWidth = 1000, kHeight = 130;  // 65 kB of packet held at each unload
+  const std::vector<uint8_t> pixels(kWidth * kHeight / 2, 0x12);
+  const uint8_t colors[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::size_t heapsBefore = ProcessHeaps().size();
+  for (int round = 0; round < kRounds; ++round) {
+    Library library;
+    ASSERT_TRUE(library.Loaded()) << "round " << round << ": " << GetLastError();
+    const auto encode = library.Find<EncodeFn>("xsub_encode");
+    const auto encode2 = library.Find<Encode2Fn>("xsub_encode2");
+    const auto release = library.Find<FreeFn>("freemem");
+    ASSERT_TRUE(encode && encode2 && release);
+
+    int32_t size = 0;
+    uint8_t* const small = encode(pixels.data(), 0, 0, 4, 2, 9, 9, 9, 0, 1, &size);
+    ASSERT_EQ(size, 57);  // two lines of 1 2 1 2
+    release(small);
+    uint8_t* const held = encode2(pixels.data(), 0, 0, kWidth, kHeight, colors, 0, 1, &size);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(size, 53 + kWidth * kHeight / 2);
+    ASSERT_EQ(ProcessHeaps().size(), heapsBefore + 1) << "round " << round;
+
+    library.Unload();
+    ASSERT_EQ(GetModuleHandleA(kLibraryPath), nullptr) << "round " << round << ": still loaded";
+    ASSERT_EQ(ProcessHeaps().size(), heapsBefore) << "round " << round << ": heap left behind";
+    MEMORY_BASIC_INFORMATION region;
+    ASSERT_NE(VirtualQuery(held, &region, sizeof region), 0u);
+    ASSERT_NE(region.State, static_cast<DWORD>(MEM_COMMIT)) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace xsub::test
