@@ -233,7 +233,11 @@ inline constexpr Shown kAllShown = {true, true, true, true};
 
 namespace detail {
 
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+// MinGW's printf is its own C99 one or the system's, and the format checks must match the one
+// vsnprintf below resolves to (only the former knows %zu).
+#define XSUB_PRINTF_FORMAT __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)))
+#elif defined(__GNUC__)
 #define XSUB_PRINTF_FORMAT __attribute__((format(printf, 2, 3)))
 #else
 #define XSUB_PRINTF_FORMAT

@@ -253,7 +253,7 @@ TEST(BitCopy, ReadsUnalignedData) {
 // A host walking a page-sized buffer field by field, both ends of it inaccessible, the fields
 // of random width (0 among them) up to the very last bit.
 TEST(BitCopy, SuccessiveReadsOfRandomWidthsMatchBitByBitReading) {
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t page = test::SystemPageSize();
   GuardedBuffer buffer(page);
   std::mt19937 random(6);
   const Bytes bytes = RandomBytes(random, page);

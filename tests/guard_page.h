@@ -17,6 +17,17 @@
 
 namespace xsub::test {
 
+// The unit in which the system grants access to memory.
+inline std::size_t SystemPageSize() {
+#ifdef _WIN32
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+#else
+  return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
 class GuardedBuffer {
  public:
   enum class Guard { kAfter, kBefore };
@@ -24,7 +35,7 @@ class GuardedBuffer {
   // size usable bytes; with Guard::kAfter the byte at data() + size is the first of a
   // inaccessible page, with Guard::kBefore the byte at data() - 1 is the last of one.
   explicit GuardedBuffer(std::size_t size, Guard guard = Guard::kAfter) : size_(size) {
-    const std::size_t page = PageSize();
+    const std::size_t page = SystemPageSize();
     const std::size_t dataPages = (size + page - 1) / page;
     mappingSize_ = (dataPages + 2) * page;
     mapping_ = static_cast<uint8_t*>(MapReadWrite(mappingSize_));
@@ -44,11 +55,6 @@ class GuardedBuffer {
 
  private:
 #ifdef _WIN32
-  static std::size_t PageSize() {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwPageSize;
-  }
   static void* MapReadWrite(std::size_t size) {
     void* const mapping = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (mapping == nullptr) std::abort();
@@ -60,7 +66,6 @@ class GuardedBuffer {
   }
   static void Unmap(void* mapping, std::size_t) { VirtualFree(mapping, 0, MEM_RELEASE); }
 #else
-  static std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
   static void* MapReadWrite(std::size_t size) {
     void* const mapping =
         mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -164,7 +164,7 @@ TEST(ScanFrame, StopsAtLastWithTheBufferEndingAtLastPlusFour) {
 // A page-sized buffer with both of its ends against inaccessible pages: the scan may start
 // at the very first byte and read up to the very last.
 TEST(ScanFrame, StaysInsideAPageGuardedOnBothSides) {
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t page = test::SystemPageSize();
   const auto last = static_cast<int32_t>(page) - 4;
   GuardedBuffer buffer(page);
   const struct {
@@ -289,14 +289,19 @@ TEST(ScanFrame, FindsEveryStartCodeInTurnAtAnyAlignment) {
 TEST(ScanFrame, EndsAtTheTopOfThePositionRange) {
   constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
   constexpr std::size_t kSize = std::size_t{kLast} + 4;
-  test::FarWindow buffer(kSize, 32);
-  if (!buffer.ok()) GTEST_SKIP() << "no room for a 2 GiB reservation";
-  uint8_t* const tail = buffer.data() + kSize - 32;
-  std::memset(tail, 0x00, 32);
-  EXPECT_EQ(Scan(buffer.data(), kLast - 20, kLast),
-            (ScanResult{0, std::numeric_limits<int32_t>::min()}));
-  tail[31 - 1] = 0x01;  // byte kLast + 2
-  EXPECT_EQ(Scan(buffer.data(), kLast - 20, kLast), (ScanResult{1, kLast}));
+  if constexpr (kSize > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) {
+    // A 32-bit build: no object, reserved or not, may be that large.
+    GTEST_SKIP() << "no 2 GiB objects in a 32-bit process";
+  } else {
+    test::FarWindow buffer(kSize, 32);
+    if (!buffer.ok()) GTEST_SKIP() << "no room for a 2 GiB reservation";
+    uint8_t* const tail = buffer.data() + kSize - 32;
+    std::memset(tail, 0x00, 32);
+    EXPECT_EQ(Scan(buffer.data(), kLast - 20, kLast),
+              (ScanResult{0, std::numeric_limits<int32_t>::min()}));
+    tail[31 - 1] = 0x01;  // byte kLast + 2
+    EXPECT_EQ(Scan(buffer.data(), kLast - 20, kLast), (ScanResult{1, kLast}));
+  }
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ namespace {
 using EncodeFn = decltype(&xsub_encode);
 using Encode2Fn = decltype(&xsub_encode2);
 using FreeFn = decltype(&freemem);
+using GetSubBitmapFn = decltype(&GetSubBitmap);
+using BitCopyFn = decltype(&BitCopy);
+using BitsUsedFn = decltype(&BitsUsed);
+using ScanFrameFn = decltype(&ScanFrame);
 
 // The packet for the 4 x 2 bitmap 1 1 2 3 / 0 0 0 0 at (10, 20), palette entries 11 22 33,
 // 44 55 66, 77 88 99, shown from 01:02:03.004 to 01:02:05.500: the timestamp text; width 4,
@@ -102,10 +106,11 @@ void OnNewThread(std::function<void()> work) {
   CloseHandle(thread);
 }
 
-TEST(DllHost, FindsEveryBuiltNameByItsPlainNameAndNoDecoratedOne) {
+TEST(DllHost, FindsAllSevenByTheirPlainNamesAndNoDecoratedOne) {
   Library library;
   ASSERT_TRUE(library.Loaded()) << "LoadLibrary(" << kLibraryPath << "): " << GetLastError();
-  for (const std::string& name : BuiltNames()) {
+  ASSERT_EQ(kExportedNames.size(), 7u);
+  for (const std::string& name : kExportedNames) {
     EXPECT_NE(library.Find<void (*)()>(name.c_str()), nullptr) << name;
     // What a 32-bit __stdcall or C++ build would have exported instead.
     EXPECT_EQ(library.Find<void (*)()>(("_" + name).c_str()), nullptr) << "_" << name;
@@ -136,6 +141,67 @@ TEST(DllHost, EncodesAPacketThroughTheLoadedDll) {
   EXPECT_EQ(ToHex(single + 44, 9), "11 22 33 00 00 00 FF 00 00");
   release(single);
   release(nullptr);
+}
+
+// The packet above, drawn through the DLL into an 8 x 4 bitmap at row 1, column 2, every index
+// shown: its two lines land in rows 1 and 2 at byte column 1; every other byte keeps its 0xEE.
+TEST(DllHost, DecodesThePacketItEncodedThroughTheLoadedDll) {
+  Library library;
+  ASSERT_TRUE(library.Loaded());
+  const auto encode2 = library.Find<Encode2Fn>("xsub_encode2");
+  const auto release = library.Find<FreeFn>("freemem");
+  const auto getSubBitmap = library.Find<GetSubBitmapFn>("GetSubBitmap");
+  ASSERT_TRUE(encode2 && release && getSubBitmap);
+
+  const Bytes pixels = FromHex("11 23 00 00");
+  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  int32_t size = 0;
+  uint8_t* const packet = encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size);
+  ASSERT_EQ(size, 56);
+  Bytes bitmap(16, 0xEE);
+  SubBitmapInfo info = {};
+  info.rleData = packet + 53;
+  info.topFieldStart = 0;
+  info.bottomFieldStart = static_cast<int32_t>(ReadLe16(packet + 39));
+  info.dataEnd = size - 53;
+  info.backgroundIndex = -1;
+  for (uint8_t& shown : info.colorShown) shown = 1;
+  info.width = 4;
+  info.height = 2;
+  info.bitmap = bitmap.data();
+  info.top = 1;
+  info.left = 2;
+  info.bitmapWidth = 8;
+  info.bitmapHeight = 4;
+  getSubBitmap(&info);
+  EXPECT_EQ(ToHex(bitmap), "EE EE EE EE EE 11 23 EE EE 00 00 EE EE EE EE EE");
+  EXPECT_EQ(info.backgroundIndex, 0);  // every index shown: none free to stand in for 0
+  release(packet);
+}
+
+// The three bit-stream helpers answer through the DLL as the header says.
+TEST(DllHost, BitStreamHelpersAnswerThroughTheLoadedDll) {
+  Library library;
+  ASSERT_TRUE(library.Loaded());
+  const auto bitCopy = library.Find<BitCopyFn>("BitCopy");
+  const auto bitsUsed = library.Find<BitsUsedFn>("BitsUsed");
+  const auto scanFrame = library.Find<ScanFrameFn>("ScanFrame");
+  ASSERT_TRUE(bitCopy && bitsUsed && scanFrame);
+
+  const Bytes stream = FromHex("12 34 56 78");
+  int32_t bitPos = 4;
+  EXPECT_EQ(bitCopy(stream.data(), &bitPos, 8), 0x23u);  // bits 4..11: 0010 0011
+  EXPECT_EQ(bitPos, 12);
+
+  EXPECT_EQ(bitsUsed(0), 0);
+  EXPECT_EQ(bitsUsed(1), 1);
+  EXPECT_EQ(bitsUsed(0x12345), 17);
+  EXPECT_EQ(bitsUsed(0x80000000u), 32);
+
+  const Bytes frame = FromHex("FF 00 00 01 B3 00 00 00");  // last + 4 bytes for last 4
+  int32_t pos = 0;
+  EXPECT_EQ(scanFrame(frame.data(), &pos, 4), 1);
+  EXPECT_EQ(pos, 1);
 }
 
 TEST(DllHost, PacketMadeOnOneThreadIsReleasedOnAnother) {
