@@ -22,7 +22,7 @@ void Replay(const std::filesystem::path& file) {
                                    std::istreambuf_iterator<char>());
   const std::unique_ptr<uint8_t[]> input(new uint8_t[contents.size()]);
   std::copy(contents.begin(), contents.end(), input.get());
-  std::fprintf(stderr, "replaying %s (%zu bytes)\n", file.c_str(), contents.size());
+  std::fprintf(stderr, "replaying %s (%zu bytes)\n", file.string().c_str(), contents.size());
   LLVMFuzzerTestOneInput(input.get(), contents.size());
 }
 
