@@ -6,4 +6,8 @@ if [ -z "${XSUB_WINE_SESSION:-}" ]; then
     "e.g. scripts/with-wine ctest --preset windows-x64" >&2
   exit 2
 fi
-exec wine "$@"
+wine "$@"
+status=$?
+# A program that dies of an exception takes its buffered output along; say at least how it ended.
+[ "$status" -eq 0 ] || echo "wine-run.sh: $1 ended with status $status" >&2
+exit "$status"
