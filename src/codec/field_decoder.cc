@@ -52,18 +52,11 @@ class FieldReader {
   // end read as 0.
   uint64_t Peek() const {
     const int64_t byte = nibble_ >> 1;
-    const int64_t endByte = end_ >> 1;
-    uint64_t bits;
-    if (byte + 9 <= endByte) {
-      bits = LoadBigEndian64(data_ + byte);
-      if ((nibble_ & 1) != 0) bits = (bits << 4) | (data_[byte + 8] >> 4);
-      return bits;
-    }
+    const auto halfByte = static_cast<uint32_t>(nibble_ & 1);
+    if (byte + 9 <= (end_ >> 1)) return Join(data_ + byte, halfByte);
     uint8_t tail[9] = {};
-    std::memcpy(tail, data_ + byte, static_cast<std::size_t>(endByte - byte));
-    bits = LoadBigEndian64(tail);
-    if ((nibble_ & 1) != 0) bits = (bits << 4) | (tail[8] >> 4);
-    return bits;
+    std::memcpy(tail, data_ + byte, static_cast<std::size_t>((end_ >> 1) - byte));
+    return Join(tail, halfByte);
   }
 
   void Skip(int64_t nibbles) { nibble_ += nibbles; }
@@ -72,6 +65,13 @@ class FieldReader {
   void AlignToByte() { nibble_ = (nibble_ + 1) & ~int64_t{1}; }
 
  private:
+  // The 16 nibbles from the high (halfByte 0) or low (1) half of at[0] on; reads at[0..8].
+  static uint64_t Join(const uint8_t* at, uint32_t halfByte) {
+    const uint64_t first = LoadBigEndian64(at);
+    const uint64_t ninth = at[8] >> 4;
+    return (first << (4 * halfByte)) | (ninth & (0 - uint64_t{halfByte}));
+  }
+
   static uint64_t LoadBigEndian64(const uint8_t* at) {
     uint64_t value;
     std::memcpy(&value, at, sizeof value);
@@ -168,20 +168,18 @@ class LineWriter {
     const int64_t first = pixelCount_;
     pixelCount_ += run;
     if (!inside_) return;
-    int64_t left = run;
-    if ((first & 1) != 0) {
-      bitmap_[position_] = static_cast<uint8_t>(bitmap_[position_] | color);
-      ++position_;
-      --left;
-    }
+    // An odd first pixel completes the byte that the line's last pixel began.
+    const int64_t oddFirst = first & 1;
+    bitmap_[position_] = static_cast<uint8_t>(bitmap_[position_] | (color & -oddFirst));
+    position_ += oddFirst;
+    const int64_t left = run - oddFirst;
     // Whole bytes, as far as the bound lets them go.
     const int64_t pairs = std::min(left / 2, geometry_.bound - position_);
     FillBytes(bitmap_ + position_, static_cast<uint8_t>(color * 0x11), pairs);
     position_ += pairs;
-    left -= 2 * pairs;
     if (position_ >= geometry_.bound) {
       inside_ = false;
-    } else if (left == 1) {
+    } else if (left - 2 * pairs == 1) {
       bitmap_[position_] = static_cast<uint8_t>(color << 4);
     }
   }
@@ -224,6 +222,9 @@ bool AreSixteenSingles(uint64_t words) {
 // drawnColor[i] is what a word of palette index i draws, the display flags already applied.
 void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint8_t drawnColor[4],
                  const Field& field) {
+  // Locals, not the record's fields: the bitmap's bytes may alias anything, so the compiler
+  // would load every field again after each store.
+  const int64_t width = info.width, height = info.height;
   FieldReader reader(info.rleData, field.start, field.end);
   LineWriter writer(info.bitmap, geometry);
   const SinglesPalette singles(drawnColor);
@@ -235,14 +236,14 @@ void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint
     writer.StartLine(lineNumber);
     reader.AlignToByte();
   };
-  while (lineNumber < info.height && reader.HasGroup()) {
+  while (lineNumber < height && reader.HasGroup()) {
     const uint64_t words = reader.Peek();
     // Where no two neighbouring pixels are equal, sixteen words go at once, as long as all of
     // them are in the field and in the line.
     if (AreSixteenSingles(words) && reader.NibblesLeft() >= 16 &&
-        info.width - writer.pixelCount() >= 16 && writer.DrawSixteen(singles.Draw(words))) {
+        width - writer.pixelCount() >= 16 && writer.DrawSixteen(singles.Draw(words))) {
       reader.Skip(16);
-      if (writer.pixelCount() >= info.width) nextLine();
+      if (writer.pixelCount() >= width) nextLine();
       continue;
     }
     const CodeWord word = DecodeWord(words);
@@ -250,9 +251,9 @@ void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint
     if (word.nibbles > reader.NibblesLeft()) return;
     reader.Skip(word.nibbles);
     assert(word.index >= 0 && word.index <= 3);
-    const int64_t run = word.fillsLine ? int64_t{info.width} - writer.pixelCount() : word.run;
+    const int64_t run = word.fillsLine ? width - writer.pixelCount() : word.run;
     writer.DrawRun(run, drawnColor[word.index]);
-    if (word.fillsLine || writer.pixelCount() >= info.width) nextLine();
+    if (word.fillsLine || writer.pixelCount() >= width) nextLine();
   }
 }
 
