@@ -312,5 +312,38 @@ TEST(DllHost, UnloadsAndReloadsManyTimesAndTakesItsHeapAlong) {
   }
 }
 
+// The host program beside this one, by its file name.
+std::string ProgramBesideThisOne(const char* fileName) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  folder.erase(folder.find_last_of("\\/") + 1);
+  return folder + fileName;
+}
+
+// Ending the process while threads encode: the system ends them first, perhaps one holding the
+// heap's lock, and then runs the library's unload release, which must not wait for that lock.
+// A hang shows as a run that has not ended after a minute; each run takes a fraction of a second.
+TEST(DllHost, ProcessEndsWhileOtherThreadsAreInsideTheLibrary) {
+  constexpr int kRuns = 20;
+  std::string commandLine = ProgramBesideThisOne("exit_while_encoding_host.exe");
+  for (int run = 0; run < kRuns; ++run) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+        << commandLine << ": " << GetLastError();
+    CloseHandle(process.hThread);
+    const DWORD waited = WaitForSingleObject(process.hProcess, 60 * 1000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "run " << run << " hung at exit";
+    ASSERT_EQ(exitCode, 7u) << "run " << run;
+  }
+}
+
 }  // namespace
 }  // namespace xsub::test
