@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bitstream/start_code.h"
 #include "fuzz_support.h"
 #include "reference/reference_bitstream.h"
 #include "xsub.h"
@@ -71,6 +72,34 @@ void CheckScanFrame(const ExactBlock& stream, int32_t pos, int32_t last) {
   XSUB_FUZZ_CHECK(found == expected && position == expectedPosition,
                   "from %d to %d: %d at %d, expected %d at %d", pos, last, found, position,
                   expected, expectedPosition);
+  if (pos > last) return;
+
+  // Each way the search is built, whichever one this CPU would pick, on exactly the bytes it
+  // may read: up to last + 2.
+  const uint8_t* const searched = EndingAt(stream, int64_t{last} + 3);
+  int32_t referencePosition = pos;
+  const int64_t expectedFind =
+      reference::ReferenceScanFrame(searched, &referencePosition, last) == 1 ? referencePosition
+                                                                             : -1;
+  const struct {
+    const char* name;
+    int64_t (*find)(const uint8_t*, int64_t, int64_t) noexcept;
+  } searches[] = {
+      {"portable", bitstream::FindPrefixPortable},
+#ifdef XSUB_HAVE_SSE2
+      {"SSE2", bitstream::FindPrefixSse2},
+#endif
+#ifdef XSUB_HAVE_AVX2
+      {"AVX2", bitstream::CpuHasAvx2() ? bitstream::FindPrefixAvx2 : nullptr},
+#endif
+  };
+  for (const auto& search : searches) {
+    if (search.find == nullptr) continue;
+    const int64_t find = search.find(searched, pos, last);
+    XSUB_FUZZ_CHECK(find == expectedFind, "%s search from %d to %d: %lld, expected %lld",
+                    search.name, pos, last, static_cast<long long>(find),
+                    static_cast<long long>(expectedFind));
+  }
 }
 
 // The way a host walks a stream: from each find on to the next, to the end of the buffer.
