@@ -97,8 +97,8 @@ DWORD WINAPI RunFunction(void* function) {
   return 0;
 }
 
-// Runs work on a thread of the system's own making, so the loader sends the DLL a thread
-// attach and a thread detach around it, and waits for it to end.
+// Runs work on a new native thread, so the loader sends the DLL a thread attach and a thread
+// detach around it, and waits for it to end.
 void OnNewThread(std::function<void()> work) {
   HANDLE const thread = CreateThread(nullptr, 0, RunFunction, &work, 0, nullptr);
   ASSERT_NE(thread, nullptr);
@@ -112,7 +112,7 @@ TEST(DllHost, FindsAllSevenByTheirPlainNamesAndNoDecoratedOne) {
   ASSERT_EQ(kExportedNames.size(), 7u);
   for (const std::string& name : kExportedNames) {
     EXPECT_NE(library.Find<void (*)()>(name.c_str()), nullptr) << name;
-    // What a 32-bit __stdcall or C++ build would have exported instead.
+    // The i686 symbol name, which a DLL exporting its symbols rather than the listed names shows.
     EXPECT_EQ(library.Find<void (*)()>(("_" + name).c_str()), nullptr) << "_" << name;
   }
   EXPECT_EQ(library.Find<void (*)()>("xsub_encode@44"), nullptr);
@@ -234,13 +234,16 @@ TEST(DllHost, PacketMadeOnOneThreadIsReleasedOnAnother) {
 TEST(DllHost, ThreadsStartAndEndWhileLoaded) {
   constexpr int kThreads = 8;
   constexpr int kPacketsPerThread = 200;
-  // One thread that already runs when the DLL comes and still runs when it goes: it sees a
-  // thread detach without ever having had an attach.
-  HANDLE const stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_NE(stop, nullptr);
-  std::function<void()> waitForStop = [stop] { WaitForSingleObject(stop, INFINITE); };
-  HANDLE const bystander = CreateThread(nullptr, 0, RunFunction, &waitForStop, 0, nullptr);
-  ASSERT_NE(bystander, nullptr);
+  // Two threads that already run when the DLL comes: one ends while it is loaded, so the DLL
+  // gets a thread detach with no attach before it; the other outlives the DLL.
+  HANDLE const stopEarly = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE const stopLate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(stopEarly && stopLate);
+  std::function<void()> waitEarly = [stopEarly] { WaitForSingleObject(stopEarly, INFINITE); };
+  std::function<void()> waitLate = [stopLate] { WaitForSingleObject(stopLate, INFINITE); };
+  HANDLE const endsWhileLoaded = CreateThread(nullptr, 0, RunFunction, &waitEarly, 0, nullptr);
+  HANDLE const outlivesTheDll = CreateThread(nullptr, 0, RunFunction, &waitLate, 0, nullptr);
+  ASSERT_TRUE(endsWhileLoaded && outlivesTheDll);
 
   Library library;
   ASSERT_TRUE(library.Loaded());
@@ -271,11 +274,17 @@ TEST(DllHost, ThreadsStartAndEndWhileLoaded) {
   }
   EXPECT_EQ(wrong.load(), 0);
 
+  SetEvent(stopEarly);
+  EXPECT_EQ(WaitForSingleObject(endsWhileLoaded, INFINITE), WAIT_OBJECT_0);
+  int32_t size = 0;
+  uint8_t* const packet = encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size);
+  ASSERT_EQ(size, 56) << "after a thread the DLL never saw start has ended";
+  EXPECT_EQ(ToHex(packet, 56), kPacket);
+  release(packet);
   library.Unload();
-  SetEvent(stop);
-  EXPECT_EQ(WaitForSingleObject(bystander, INFINITE), WAIT_OBJECT_0);
-  CloseHandle(bystander);
-  CloseHandle(stop);
+  SetEvent(stopLate);
+  EXPECT_EQ(WaitForSingleObject(outlivesTheDll, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE handle : {endsWhileLoaded, outlivesTheDll, stopEarly, stopLate}) CloseHandle(handle);
 }
 
 // Each round loads the DLL, makes packets, releases one and leaves the other to the unload,
