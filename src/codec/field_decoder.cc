@@ -94,7 +94,7 @@ struct CodeWord {
 // The word at the top of bits. Its zero groups at the start, z (at most 7), say everything:
 // z < 7 is a run of 2 (z + 1) bits after them and the index behind it, 4 (z + 1) bits in all;
 // z = 7 is the line-fill code, whose eighth group is the index even when it is 0.
-CodeWord DecodeWord(uint64_t bits) {
+CodeWord DecodeLongerWord(uint64_t bits) {
   const auto top = static_cast<uint32_t>(bits >> 32);
   const int32_t zeroGroups = std::min(std::countl_zero(top) / 2, kLineFillZeroGroups);
   if (zeroGroups == kLineFillZeroGroups) {
@@ -105,6 +105,31 @@ CodeWord DecodeWord(uint64_t bits) {
   const auto run = static_cast<int32_t>((top >> (32 - 2 * zeroGroups - runBits)) &
                                         ((uint32_t{1} << runBits) - 1));
   return {run, static_cast<int32_t>(top >> (32 - wordBits)) & 3, false, wordBits / 4};
+}
+
+// The words of one or two nibbles (runs of 1 to 15, most of a line of text), by the byte that
+// starts them; nibbles 0 marks a byte that starts a longer word.
+struct ShortWord {
+  uint8_t run = 0, index = 0, nibbles = 0;
+};
+struct ShortWordTable {
+  ShortWord words[256];
+  constexpr ShortWordTable() : words() {
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+      if (byte >> 6 != 0) {
+        words[byte] = {static_cast<uint8_t>(byte >> 6), static_cast<uint8_t>(byte >> 4 & 3), 1};
+      } else if (byte >> 4 != 0) {
+        words[byte] = {static_cast<uint8_t>(byte >> 2), static_cast<uint8_t>(byte & 3), 2};
+      }
+    }
+  }
+};
+constexpr ShortWordTable kShortWords;
+
+CodeWord DecodeWord(uint64_t bits) {
+  const ShortWord& word = kShortWords.words[bits >> 56];
+  if (word.nibbles != 0) return {word.run, word.index, false, word.nibbles};
+  return DecodeLongerWord(bits);
 }
 
 // drawnColor applied to 16 nibbles at once, each 01cc (a run of one pixel of index cc): the
