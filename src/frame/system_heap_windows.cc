@@ -14,8 +14,9 @@ HANDLE privateHeap = nullptr;
 }  // namespace
 
 void* SystemAllocate(std::size_t size) noexcept {
-  // Growable, and serialised by the system as well: the heap must stay sound even if a host
-  // reaches it from a thread the library's lock never saw, such as one ended at process exit.
+  // Growable, with no maximum. The system's own serialisation stays on although every call
+  // already holds the library heap's lock: turning it off would save next to nothing and leave
+  // the heap unsound for any call that ever came from outside that lock.
   if (privateHeap == nullptr) privateHeap = HeapCreate(0, 0, 0);
   if (privateHeap == nullptr) return nullptr;
   return HeapAlloc(privateHeap, 0, size);
