@@ -282,6 +282,10 @@ TEST(FieldDecoder, PlacesLinesWithoutClippingAndNeverWritesOutsideTheBound) {
       Placement("top 6: all below", 6, 0, empty + empty + empty + empty + empty + empty),
       // Rows of 3 bytes and a bound of 7: the last byte belongs to no whole row.
       {"odd bitmapWidth", "11 12", "13 11", 8, 2, 7, 2, "EE EE EE | 11 11 22 | 33", 1, 0},
+      // Sixteen runs of one pixel (1 2 1 2 ...) fill the bound's 8 bytes exactly; the 17th
+      // pixel of the line lies at the bound and must be neither read nor written there.
+      {"a line that fills the bound with single pixels and goes on", "56 56 56 56 56 56 56 56 50",
+       "", 17, 1, 16, 1, "12 12 12 12 12 12 12 12"},
   });
 }
 

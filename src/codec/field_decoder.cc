@@ -219,6 +219,8 @@ class LineWriter {
     std::memcpy(bitmap_ + position_, &packedPixels, 8);
     position_ += 8;
     pixelCount_ += 16;
+    // Sixteen pixels may end exactly at the bound; DrawRun then must not touch the byte there.
+    inside_ = position_ < geometry_.bound;
     return true;
   }
 
