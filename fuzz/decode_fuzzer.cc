@@ -1,8 +1,10 @@
 // GetSubBitmap on any coded bytes, with the geometry, the placement and the display flags taken
 // from the input's last bytes, against the plain reference decoder, byte for byte over the whole
 // bitmap. Each field is also decoded from a heap block of exactly its own bytes, so that a read
-// past a field's end is caught even where the next field's bytes would follow; the bitmap lies
-// between guard zones that AddressSanitizer poisons and that every build checks afterwards.
+// past a field's end is caught even where the next field's bytes would follow. Under
+// AddressSanitizer the bitmap lies between poisoned guard zones, also checked afterwards, so that
+// a touch anywhere near it is reported; elsewhere it is a block of exactly its size, in which
+// valgrind's memcheck sees the first byte past it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,10 +19,14 @@ namespace {
 
 // Keeps one run within milliseconds; larger bitmaps add nothing that a smaller one lacks.
 constexpr int64_t kMaxBitmapBytes = int64_t{1} << 16;
+#ifdef XSUB_FUZZ_ASAN
 constexpr std::size_t kGuardBytes = 64;
+#else
+constexpr std::size_t kGuardBytes = 0;
+#endif
 constexpr uint8_t kGuard = 0xEE;
 
-// The bitmap, its guard zones and what it held before the call.
+// The bitmap, with what it held before the call, and its guard zones.
 class GuardedBitmap {
  public:
   GuardedBitmap(std::size_t size, uint8_t fill) : block_(size + 2 * kGuardBytes), size_(size) {
