@@ -52,10 +52,14 @@ int64_t FindPrefixPortable(const uint8_t* data, int64_t from, int64_t last) noex
 constexpr int64_t kPrefetchAhead = 2048;
 
 // Inlined into each caller, so that it is built for that caller's vector instructions.
+#if defined(__GNUC__)
+#define XSUB_INLINE_IN_CALLER __attribute__((always_inline)) inline
+#else
+#define XSUB_INLINE_IN_CALLER inline
+#endif
 template <typename ZeroMask>
-__attribute__((always_inline)) inline int64_t FindPrefixByZeroMasks(const uint8_t* data,
-                                                                    int64_t from, int64_t last,
-                                                                    ZeroMask zeroMask) {
+XSUB_INLINE_IN_CALLER int64_t FindPrefixByZeroMasks(const uint8_t* data, int64_t from, int64_t last,
+                                                    ZeroMask zeroMask) {
   uint64_t carry = 0;  // bit 0: the byte before q is 0; never for the first step, before from
   int64_t q = from;
   // Every pair a step can end is at p <= q + 62 <= last, its 01 at most at last + 2.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/big_endian.h"
 #include "codec/packet_format.h"
 
 namespace xsub::codec {
@@ -97,11 +98,6 @@ class CodeWriter {
       }
     }
     pendingBits_ %= 8;
-  }
-
-  static void StoreBigEndian64(uint8_t* at, uint64_t value) {
-    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
-    std::memcpy(at, &value, sizeof value);
   }
 
   uint8_t* out_;

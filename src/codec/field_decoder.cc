@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "codec/big_endian.h"
+
 namespace xsub::codec {
 namespace {
 
@@ -70,13 +72,6 @@ class FieldReader {
     const uint64_t first = LoadBigEndian64(at);
     const uint64_t ninth = at[8] >> 4;
     return (first << (4 * halfByte)) | (ninth & (0 - uint64_t{halfByte}));
-  }
-
-  static uint64_t LoadBigEndian64(const uint8_t* at) {
-    uint64_t value;
-    std::memcpy(&value, at, sizeof value);
-    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
-    return value;
   }
 
   const uint8_t* data_;
@@ -213,10 +208,7 @@ class LineWriter {
   // inside the bound; false, with nothing drawn, otherwise.
   bool DrawSixteen(uint64_t packedPixels) {
     if (!inside_ || (pixelCount_ & 1) != 0 || geometry_.bound - position_ < 8) return false;
-    if constexpr (std::endian::native == std::endian::little) {
-      packedPixels = __builtin_bswap64(packedPixels);
-    }
-    std::memcpy(bitmap_ + position_, &packedPixels, 8);
+    StoreBigEndian64(bitmap_ + position_, packedPixels);
     position_ += 8;
     pixelCount_ += 16;
     // Sixteen pixels may end exactly at the bound; DrawRun then must not touch the byte there.

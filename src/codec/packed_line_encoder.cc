@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codec/big_endian.h"
 #include "codec/byte_search.h"
 
 namespace xsub::codec {
@@ -15,13 +16,6 @@ using WideWriter = CodeWriter<Store::kWide>;
 constexpr uint32_t kWindowPixels = 16;
 constexpr uint64_t kEveryNibble = 0x1111111111111111;
 constexpr uint64_t kAllBits = ~uint64_t{0};
-
-uint64_t LoadBigEndian64(const uint8_t* at) {
-  uint64_t value;
-  std::memcpy(&value, at, sizeof value);
-  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
-  return value;
-}
 
 // The window at input byte `byte`. Near the end of the input the bytes that are not there read
 // as 0; they lie beyond every line, so no decision depends on them.
