@@ -33,7 +33,18 @@ const Variant kVariants[] = {
 #if defined(XSUB_HAVE_SSE2)
     {"sse2", FindOtherByteSse2},
 #endif
+#if defined(XSUB_HAVE_AVX2)
+    {"avx2", FindOtherByteAvx2},
+#endif
 };
+
+// A vector variant this CPU lacks is skipped; the dispatched one never picks it here either.
+bool Available(const Variant& v) {
+#if defined(XSUB_HAVE_AVX2)
+  if (v.search == FindOtherByteAvx2) return CpuHasAvx2();
+#endif
+  return v.search != nullptr;
+}
 
 TEST(ByteSearch, EveryVariantFindsWhatAPlainLoopFinds) {
   std::mt19937 random(7);
@@ -46,6 +57,7 @@ TEST(ByteSearch, EveryVariantFindsWhatAPlainLoopFinds) {
     const std::size_t to = from + random() % (bytes.size() - from + 1);
     const std::size_t expected = PlainFindOtherByte(bytes.data(), from, to, value);
     for (const Variant& v : kVariants) {
+      if (!Available(v)) continue;
       ASSERT_EQ(v.search(bytes.data(), from, to, value), expected)
           << v.name << " from " << from << " to " << to;
     }
@@ -53,10 +65,11 @@ TEST(ByteSearch, EveryVariantFindsWhatAPlainLoopFinds) {
 }
 
 TEST(ByteSearch, FindsAnEndAtEveryOffsetOfAVectorStep) {
-  for (std::size_t length = 0; length <= 150; ++length) {
+  for (std::size_t length = 0; length <= 300; ++length) {
     std::vector<uint8_t> bytes(length + 1, 0x33);
     bytes[length] = 0x30;  // the high nibble alone still matches a colour 3 run
     for (const Variant& v : kVariants) {
+      if (!Available(v)) continue;
       EXPECT_EQ(v.search(bytes.data(), 0, bytes.size(), 0x33), length) << v.name;
       EXPECT_EQ(v.search(bytes.data(), 0, length, 0x33), length) << v.name << ": none before to";
     }
@@ -64,16 +77,20 @@ TEST(ByteSearch, FindsAnEndAtEveryOffsetOfAVectorStep) {
 }
 
 TEST(ByteSearch, ReadsNothingAtOrBeyondTo) {
-  for (std::size_t size = 0; size <= 130; ++size) {
+  for (std::size_t size = 0; size <= 300; ++size) {
     test::GuardedBuffer buffer(size);
     buffer.Fill(0x11);
     for (const Variant& v : kVariants) {
+      if (!Available(v)) continue;
       EXPECT_EQ(v.search(buffer.data(), 0, size, 0x11), size) << v.name << " size " << size;
     }
   }
   test::GuardedBuffer before(64, test::GuardedBuffer::Guard::kBefore);
   before.Fill(0x22);
-  for (const Variant& v : kVariants) EXPECT_EQ(v.search(before.data(), 0, 64, 0x22), 64u) << v.name;
+  for (const Variant& v : kVariants) {
+    if (!Available(v)) continue;
+    EXPECT_EQ(v.search(before.data(), 0, 64, 0x22), 64u) << v.name;
+  }
 }
 
 }  // namespace

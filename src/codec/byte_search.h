@@ -21,6 +21,13 @@ std::size_t FindOtherBytePortable(const uint8_t* bytes, std::size_t from, std::s
 std::size_t FindOtherByteSse2(const uint8_t* bytes, std::size_t from, std::size_t to,
                               uint8_t value) noexcept;
 #endif
+// With GCC or Clang on x86-64 an AVX2 version is built too, and used where the CPU has AVX2.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define XSUB_HAVE_AVX2 1
+std::size_t FindOtherByteAvx2(const uint8_t* bytes, std::size_t from, std::size_t to,
+                              uint8_t value) noexcept;
+bool CpuHasAvx2() noexcept;
+#endif
 
 }  // namespace xsub::codec
 

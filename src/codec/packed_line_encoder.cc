@@ -81,6 +81,19 @@ class LineCoder {
     uint64_t live = kAllBits >> (4 * (runStart_ - windowStart));
     uint64_t window = LoadWindow(pixels_, static_cast<std::size_t>(windowStart / 2));
     for (;;) {
+      const uint32_t color = NibbleAt(window, 0);
+      if (window == color * kEveryNibble) {
+        // Long runs: a window of one colour carries the run in progress (had the pixel before
+        // it another colour, that run would have ended there), most likely well beyond it.
+        const uint64_t other = SkipWholeBytes(pixels_, windowStart, lineEnd_, color);
+        if (other == lineEnd_) {
+          PutLongRun(lineEnd_ - runStart_, color, true);
+          break;
+        }
+        windowStart = other;
+        live = kAllBits;
+        window = LoadWindow(pixels_, static_cast<std::size_t>(windowStart / 2));
+      }
       const bool lastWindow = lineEnd_ <= windowStart + kWindowPixels;
       const uint64_t next =
           lastWindow ? 0 : LoadWindow(pixels_, static_cast<std::size_t>(windowStart / 2 + 8));
@@ -93,20 +106,8 @@ class LineCoder {
       }
       PutRuns(window, windowStart, runEnds);
       if (lastWindow) break;
-
       windowStart += kWindowPixels;
       window = next;
-      const uint32_t color = NibbleAt(window, 0);
-      if (window == color * kEveryNibble) {
-        // Long runs: the run goes on through the window, and most likely well beyond it.
-        const uint64_t other = SkipWholeBytes(pixels_, windowStart, lineEnd_, color);
-        if (other == lineEnd_) {
-          PutLongRun(lineEnd_ - runStart_, color, true);
-          break;
-        }
-        windowStart = other;
-        window = LoadWindow(pixels_, static_cast<std::size_t>(windowStart / 2));
-      }
     }
     writer_.EndLine();
   }
