@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "codec/byte_search.h"
 #include "frame/heap.h"
 #include "fuzz_support.h"
 #include "reference/reference_encoder.h"
@@ -38,6 +39,36 @@ Geometry TakeGeometry(InputReader& input, uint8_t form) {
     }
     default:  // up to 255 x 31
       return {input.Take<uint8_t>(), input.Take<uint8_t>() & 31};
+  }
+}
+
+// Each way the encoder's run search is built, whichever one this CPU would pick, from a few
+// starting points to the end of the pixels' exact-size block, against a plain loop.
+void CheckRunSearches(const ExactBlock& bytes) {
+  const std::size_t size = bytes.size();
+  for (const std::size_t from : {std::size_t{0}, size / 3, size - size / 7}) {
+    if (from >= size) continue;
+    const uint8_t value = bytes.data()[from];
+    std::size_t expected = from;
+    while (expected < size && bytes.data()[expected] == value) ++expected;
+    const struct {
+      const char* name;
+      std::size_t (*find)(const uint8_t*, std::size_t, std::size_t, uint8_t) noexcept;
+    } searches[] = {
+        {"portable", codec::FindOtherBytePortable},
+#ifdef XSUB_HAVE_SSE2
+        {"SSE2", codec::FindOtherByteSse2},
+#endif
+#ifdef XSUB_HAVE_AVX2
+        {"AVX2", codec::CpuHasAvx2() ? codec::FindOtherByteAvx2 : nullptr},
+#endif
+    };
+    for (const auto& search : searches) {
+      if (search.find == nullptr) continue;
+      const std::size_t found = search.find(bytes.data(), from, size, value);
+      XSUB_FUZZ_CHECK(found == expected, "%s run search from %zu of %zu: %zu, expected %zu",
+                      search.name, from, size, found, expected);
+    }
   }
 }
 
@@ -100,6 +131,7 @@ void CheckOneCall(InputReader& input) {
                   geometry.height);
   freemem(packet);
   XSUB_FUZZ_CHECK(frame::HeapLiveBlockCount() == liveBefore, "freemem did not release the packet");
+  CheckRunSearches(pixels);
 }
 
 }  // namespace
