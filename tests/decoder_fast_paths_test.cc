@@ -1,5 +1,6 @@
 // The decoder's fast paths against the plain reference: sixteen runs of one pixel drawn at once,
-// runs filled a byte range at a time and clipped once at the bound, and the loads of a field's
+// runs filled a byte range at a time and clipped once at the bound, the loop of runs of 1 to 15
+// pixels (odd and even starts, near the line's end and the bound), and the loads of a field's
 // last bytes, on data rich in exactly those cases.
 #include <gtest/gtest.h>
 
@@ -16,9 +17,15 @@ namespace {
 
 using test::Bytes;
 
-// Code words as the encoder writes them (counted forms and line-fill), mostly stretches of runs
-// of one pixel and long runs; lines padded to a byte at random, the field cut short sometimes.
-Bytes FastPathField(std::mt19937& random, int32_t width) {
+// Which words a field is made of, most of them.
+enum class Mix {
+  kSinglesAndLongRuns,
+  kShortRuns,  // runs of 1 to 15 pixels, as in lines of text
+};
+
+// Code words as the encoder writes them (counted forms and line-fill), mostly of the mix; lines
+// padded to a byte at random, the field cut short sometimes.
+Bytes FastPathField(std::mt19937& random, int32_t width, Mix mix) {
   std::vector<int> nibbles;
   const auto between = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -27,7 +34,12 @@ Bytes FastPathField(std::mt19937& random, int32_t width) {
   int lineLeft = width;
   for (int w = 0; w < words; ++w) {
     const int kind = between(0, 5);
-    if (kind <= 2) {
+    if (mix == Mix::kShortRuns && between(0, 4) != 0) {
+      const int run = between(1, 15), color = between(0, 3);
+      if (run >= 4) nibbles.push_back(run >> 2);
+      nibbles.push_back((run & 3) << 2 | color);
+      lineLeft -= run;
+    } else if (kind <= 2) {
       for (int i = between(1, 40); i > 0; --i) nibbles.push_back(4 | between(0, 3));
       lineLeft -= 1;
     } else if (kind == 3) {
@@ -59,14 +71,14 @@ Bytes FastPathField(std::mt19937& random, int32_t width) {
   return bytes;
 }
 
-TEST(DecoderFastPaths, MatchTheReferenceOnSinglesAndLongRuns) {
-  std::mt19937 random(616);
+void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
+  std::mt19937 random(seed);
   const auto between = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   for (int round = 0; round < 6000; ++round) {
     const int32_t width = between(0, 400);
-    const Bytes top = FastPathField(random, width), bottom = FastPathField(random, width);
+    const Bytes top = FastPathField(random, width, mix), bottom = FastPathField(random, width, mix);
     const Bytes coded = test::Concat({top, bottom});
     SubBitmapInfo info{};
     info.topFieldStart = 0;
@@ -98,13 +110,20 @@ TEST(DecoderFastPaths, MatchTheReferenceOnSinglesAndLongRuns) {
   }
 }
 
+TEST(DecoderFastPaths, MatchTheReferenceOnSinglesAndLongRuns) {
+  ExpectTheReferenceOn(Mix::kSinglesAndLongRuns, 616);
+}
+
+TEST(DecoderFastPaths, MatchTheReferenceOnShortRuns) { ExpectTheReferenceOn(Mix::kShortRuns, 617); }
+
 TEST(DecoderFastPaths, ReadNothingPastEitherFieldsEnd) {
   // Each field on its own ends at an inaccessible page, so a load of 8 or 9 bytes past the
   // field's last byte faults; the bitmap is ample.
   std::mt19937 random(404);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
+    const Mix mix = round % 2 == 0 ? Mix::kSinglesAndLongRuns : Mix::kShortRuns;
     const int32_t width = std::uniform_int_distribution<int>(1, 200)(random);
-    const Bytes top = FastPathField(random, width), bottom = FastPathField(random, width);
+    const Bytes top = FastPathField(random, width, mix), bottom = FastPathField(random, width, mix);
     test::GuardedBuffer topData(top.size()), bottomData(bottom.size());
     if (!top.empty()) topData.CopyFrom(top.data());
     if (!bottom.empty()) bottomData.CopyFrom(bottom.data());

@@ -286,6 +286,11 @@ TEST(FieldDecoder, PlacesLinesWithoutClippingAndNeverWritesOutsideTheBound) {
       // pixel of the line lies at the bound and must be neither read nor written there.
       {"a line that fills the bound with single pixels and goes on", "56 56 56 56 56 56 56 56 50",
        "", 17, 1, 16, 1, "12 12 12 12 12 12 12 12"},
+      // Runs of 2, 15 and 15 pixels (9, 3E, 3F) fill the bound's 16 bytes exactly, the last one
+      // starting 8 bytes before it; the run of 4 behind them (11) starts at the bound and must
+      // not touch the byte there.
+      {"short runs that fill the bound and go on", "93 E3 F1 10", "", 40, 1, 32, 1,
+       "11 22 22 22 22 22 22 22 23 33 33 33 33 33 33 33"},
   });
 }
 

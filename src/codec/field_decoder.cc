@@ -11,6 +11,13 @@
 namespace xsub::codec {
 namespace {
 
+// Keeps a hot loop out of its caller, whose many paths would otherwise take its registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define XSUB_NOINLINE __attribute__((noinline))
+#else
+#define XSUB_NOINLINE
+#endif
+
 // Seven zero groups start the line-fill code; fewer start a counted run of 2 * (z + 1) bits.
 constexpr int32_t kLineFillZeroGroups = 7;
 
@@ -62,6 +69,10 @@ class FieldReader {
   }
 
   void Skip(int64_t nibbles) { nibble_ += nibbles; }
+
+  const uint8_t* data() const { return data_; }
+  int64_t nibble() const { return nibble_; }
+  int64_t end() const { return end_; }
 
   // Every coded line starts on a byte boundary, so skip the pad nibble that may end this one.
   void AlignToByte() { nibble_ = (nibble_ + 1) & ~int64_t{1}; }
@@ -166,6 +177,30 @@ void FillBytes(uint8_t* target, uint8_t value, int64_t count) {
   }
 }
 
+// Stores the low count bytes of bytes (1 to 8), the lowest at at[0], with stores that overlap
+// within [at, at + count).
+void StoreLowBytes(uint8_t* at, uint64_t bytes, uint64_t count) {
+  if (count >= 4) {
+    const auto store4 = [at, bytes](uint64_t from) {
+      const auto four = static_cast<uint32_t>(bytes >> (8 * from));
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at + from, &four, 4);
+      } else {
+        for (uint64_t i = 0; i < 4; ++i) at[from + i] = static_cast<uint8_t>(four >> (8 * i));
+      }
+    };
+    store4(0);
+    store4(count - 4);
+  } else {
+    const auto store1 = [at, bytes](uint64_t index) {
+      at[index] = static_cast<uint8_t>(bytes >> (8 * index));
+    };
+    store1(0);
+    store1(count / 2);
+    store1(count - 1);
+  }
+}
+
 // Puts the pixels of one line into the bitmap from the line's start byte on. Rows do not clip
 // the line: it runs on from byte to byte, into the next row if need be, up to the bound. Pixel
 // n of the line goes to byte start + n / 2, the high nibble (replacing the byte, so that the
@@ -202,6 +237,50 @@ class LineWriter {
     } else if (left - 2 * pairs == 1) {
       bitmap_[position_] = static_cast<uint8_t>(color << 4);
     }
+  }
+
+  // The words of runs of 1 to 15 pixels, most of a line of text, in a loop of their own
+  // whose state stays in registers: each word looked up by the byte that starts it, each run's
+  // bytes (at most 8) worked out in one word and stored at once. It stops at the first word
+  // that is longer or ends the line, at two runs of one pixel, and before the field's last two
+  // bytes and the bound's last 8, leaving those to the general loop.
+  XSUB_NOINLINE void DrawShortRuns(FieldReader& reader, int64_t width,
+                                   const uint8_t drawnColor[4]) {
+    if (!inside_) return;
+    const uint8_t* const data = reader.data();
+    uint8_t* const bitmap = bitmap_;
+    const int64_t lastNibble = reader.end() - 4, lastByte = geometry_.bound - 8;
+    int64_t nibble = reader.nibble(), position = position_;
+    // Both counts are never negative: unsigned, they halve with a shift.
+    uint64_t pixel = static_cast<uint64_t>(pixelCount_);
+    while (nibble <= lastNibble && position <= lastByte) {
+      const uint8_t* const at = data + (nibble >> 1);
+      const auto pair = static_cast<uint32_t>(at[0] << 8 | at[1]);
+      const uint32_t top = (pair >> (8 - 4 * (nibble & 1))) & 0xFF;
+      const ShortWord word = kShortWords.words[top];
+      const uint64_t end = pixel + word.run;
+      // Two runs of one pixel may begin sixteen, which the general loop draws at once.
+      if (word.nibbles == 0 || static_cast<int64_t>(end) >= width || (top & 0xCC) == 0x44) break;
+      const uint8_t color = drawnColor[word.index];
+      const uint64_t byteCount = (end - 1) / 2 - pixel / 2 + 1;
+      // Byte i of the run is bits 8 i and up: both nibbles of the colour, but only the high one
+      // in the last byte when the run ends on an even pixel, and the first byte ORed into the
+      // one the pixel before began when the run starts on an odd pixel.
+      uint64_t bytes = color * kEveryNibble;
+      bytes &= ~((uint64_t{0x0F} * (end & 1)) << (8 * (byteCount - 1)));
+      const uint64_t oddFirst = (0 - (pixel & 1)) & 0xFF;
+      bytes = (bytes & ~oddFirst) | ((bitmap[position] | color) & oddFirst);
+      StoreLowBytes(bitmap + position, bytes, byteCount);
+      position += static_cast<int64_t>(end / 2 - pixel / 2);
+      pixel = end;
+      nibble += word.nibbles;
+    }
+    reader.Skip(nibble - reader.nibble());
+    position_ = position;
+    pixelCount_ = static_cast<int64_t>(pixel);
+    // A run that began 8 bytes before the bound may end right at it; DrawRun then must not
+    // touch the byte there.
+    inside_ = position_ < geometry_.bound;
   }
 
   // Sixteen pixels already packed two a byte, at an even pixel count, when all of them land
@@ -264,6 +343,11 @@ void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint
       reader.Skip(16);
       if (writer.pixelCount() >= width) nextLine();
       continue;
+    }
+    if (kShortWords.words[words >> 56].nibbles != 0) {
+      const int64_t before = reader.nibble();
+      writer.DrawShortRuns(reader, width, drawnColor);
+      if (reader.nibble() != before) continue;
     }
     const CodeWord word = DecodeWord(words);
     // A word that needs groups past the field's end draws nothing and ends the field.

@@ -32,11 +32,6 @@ constexpr uint64_t kLow3 = 0x7777777777777777;  // all but the top bit of every 
 // crosses a nibble, so every nibble is judged on its own.
 uint64_t NonZeroNibbles(uint64_t x) { return (((x & kLow3) + kLow3) | x) & ~kLow3; }
 
-// How many nibbles at the top of x have their flag (top bit) set.
-uint32_t LeadingFlags(uint64_t x) {
-  return static_cast<uint32_t>(std::countl_zero(~(x | kLow3))) / 4;
-}
-
 uint32_t NibbleAt(uint64_t window, uint32_t index) {
   return static_cast<uint32_t>(window >> (60 - 4 * index)) & 0x0F;
 }
@@ -44,14 +39,9 @@ uint32_t NibbleAt(uint64_t window, uint32_t index) {
 // The window's nibbles after `index`; index 15 leaves none.
 uint64_t NibblesAfter(uint64_t x, uint32_t index) { return (kAllBits >> (4 * index)) >> 4 & x; }
 
-// count runs of one pixel, window pixels from .. from + count - 1 (from + count <= 16): a run of
-// one pixel of colour c is the nibble 01cc, that is c | 4 with c unmasked, so they are the
-// pixels' own nibbles with 4 ORed into each.
-uint64_t SingleRunNibbles(uint64_t window, uint32_t from, uint32_t count) {
-  constexpr uint64_t kFours = 0x4444444444444444;
-  const uint64_t low = count == kWindowPixels ? kAllBits : (uint64_t{1} << (4 * count)) - 1;
-  return ((window >> (4 * (kWindowPixels - from - count))) | kFours) & low;
-}
+// Sixteen runs of one pixel: a run of one pixel of colour c is the nibble 01cc, that is c | 4
+// with c unmasked, so they are the pixels' own nibbles with 4 ORed into each.
+uint64_t SixteenSingleRuns(uint64_t window) { return window | 0x4444444444444444; }
 
 // Where the run of `color` that fills a window ends: the search goes on a vector at a time
 // over the whole bytes of that colour behind the window, reading nothing beyond the line.
@@ -69,7 +59,7 @@ uint64_t SkipWholeBytes(const PackedPixels& pixels, uint64_t windowStart, uint64
 
 // Codes the line window by window. In each window every pixel that ends its run is flagged
 // (it differs from the next pixel, or it is the line's last); each flag ends one code word,
-// and the flags right behind it, runs of one pixel, go out in the same put.
+// and a window of sixteen flags, sixteen runs of one pixel, goes out in one put.
 class LineCoder {
  public:
   LineCoder(const PackedPixels& pixels, uint64_t firstPixel, uint32_t width, uint8_t* out)
@@ -87,7 +77,7 @@ class LineCoder {
         // it another colour, that run would have ended there), most likely well beyond it.
         const uint64_t other = SkipWholeBytes(pixels_, windowStart, lineEnd_, color);
         if (other == lineEnd_) {
-          PutLongRun(lineEnd_ - runStart_, color, true);
+          PutRun(writer_, lineEnd_ - runStart_, color, true);
           break;
         }
         windowStart = other;
@@ -119,43 +109,31 @@ class LineCoder {
     constexpr uint64_t kEveryFlag = ~kLow3;
     if (runEnds == kEveryFlag && runStart_ == windowStart) {
       // Sixteen runs of one pixel, as where no two neighbours are equal.
-      writer_.Put64(SingleRunNibbles(window, 0, kWindowPixels));
+      writer_.Put64(SixteenSingleRuns(window));
       runStart_ = windowStart + kWindowPixels;
       return;
     }
+    // Locals for the loop: the stores into the packet may alias the members.
+    WideWriter writer = writer_;
+    uint64_t runStart = runStart_;
     while (runEnds != 0) {
       const uint32_t last = static_cast<uint32_t>(std::countl_zero(runEnds)) / 4;
       const uint64_t runEnd = windowStart + last + 1;
-      const uint64_t run = runEnd - runStart_;
+      const uint64_t run = runEnd - runStart;
       const uint32_t color = NibbleAt(window, last);
-      if (run > static_cast<uint64_t>(kMaxCountedRun)) {
-        PutLongRun(run, color, runEnd == lineEnd_);
-        runStart_ = runEnd;
-        runEnds = NibblesAfter(runEnds, last);
-        continue;
+      if (run > static_cast<uint64_t>(kMaxCountedRun)) [[unlikely]] {
+        PutRun(writer, run, color, runEnd == lineEnd_);  // rare, and a few words anyway
+      } else {
+        writer.Put(CountedWord(static_cast<uint32_t>(run), color));
       }
-      const CodeWord word = CountedWord(static_cast<uint32_t>(run), color);
-      // The flags right behind this run's, each a run of one pixel; the writer takes 60 bits.
-      const uint32_t singles =
-          std::min(LeadingFlags(runEnds << (4 * last) << 4), (60 - word.bitCount) / 4);
-      writer_.Put(
-          (uint64_t{word.bits} << (4 * singles)) | SingleRunNibbles(window, last + 1, singles),
-          word.bitCount + 4 * singles);
-      runStart_ = runEnd + singles;
-      runEnds = NibblesAfter(runEnds, last + singles);
+      runStart = runEnd;
+      // On to the pixel behind the run, which is on top again.
+      windowStart = runEnd;
+      window = window << (4 * last) << 4;
+      runEnds = runEnds << (4 * last) << 4;
     }
-  }
-
-  // Kept apart from the loop above (and its writer out of memory): a run of more than 255
-  // pixels is rare and costs a few words anyway.
-  void PutLongRun(uint64_t run, uint32_t color, bool endsLine) {
-    constexpr auto kLongest = static_cast<uint32_t>(kMaxCountedRun);
-    if (endsLine && run > kLongest) {
-      writer_.Put(LineFillWord(color));
-      return;
-    }
-    for (; run > kLongest; run -= kLongest) writer_.Put(CountedWord(kLongest, color));
-    writer_.Put(CountedWord(static_cast<uint32_t>(run), color));
+    writer_ = writer;
+    runStart_ = runStart;
   }
 
   const PackedPixels& pixels_;
