@@ -8,6 +8,7 @@ namespace {
 TEST(BigEndian, PutsTheFirstByteOnTop) {
   const uint8_t bytes[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
   EXPECT_EQ(LoadBigEndian64(bytes), 0x0123456789ABCDEFu);
+  EXPECT_EQ(LoadLittleEndian64(bytes), 0xEFCDAB8967452301u);
   uint8_t stored[10] = {0xEE, 0, 0, 0, 0, 0, 0, 0, 0, 0xEE};
   StoreBigEndian64(stored + 1, 0xF0E1D2C3B4A59687u);
   const uint8_t expected[10] = {0xEE, 0xF0, 0xE1, 0xD2, 0xC3, 0xB4, 0xA5, 0x96, 0x87, 0xEE};

@@ -76,6 +76,27 @@ TEST(ByteSearch, FindsAnEndAtEveryOffsetOfAVectorStep) {
   }
 }
 
+// The vector paths step from a 32-byte boundary of the address, in blocks of 256 and 128
+// bytes: every start against that boundary, and ends around each block's edges.
+TEST(ByteSearch, FindsAnEndFromEveryAlignment) {
+  std::vector<uint8_t> bytes(64 + 700, 0x22);
+  for (std::size_t from = 0; from < 64; ++from) {
+    for (const std::size_t length : {0,   1,   31,  32,  33,  63,  64,  95,  96,  127, 128, 129,
+                                     160, 255, 256, 257, 383, 384, 385, 511, 512, 513, 600}) {
+      const std::size_t end = from + length;
+      bytes[end] = 0x21;
+      for (const Variant& v : kVariants) {
+        if (!Available(v)) continue;
+        EXPECT_EQ(v.search(bytes.data(), from, bytes.size(), 0x22), end)
+            << v.name << " from " << from << ", " << length << " matching";
+        EXPECT_EQ(v.search(bytes.data(), from, end, 0x22), end)
+            << v.name << " from " << from << " to " << end;
+      }
+      bytes[end] = 0x22;
+    }
+  }
+}
+
 TEST(ByteSearch, ReadsNothingAtOrBeyondTo) {
   for (std::size_t size = 0; size <= 300; ++size) {
     test::GuardedBuffer buffer(size);

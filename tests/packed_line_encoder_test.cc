@@ -1,5 +1,6 @@
 // Coding lines straight from packed pixels: window edges, lines that start in a low nibble,
-// long runs found a vector at a time, runs of one pixel put together, and the input's bound.
+// long runs and lines of one colour found a vector at a time, runs of one pixel put together,
+// and the input's bound.
 #include "codec/packed_line_encoder.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,15 @@ TEST(PackedLineEncoder, CodesRunsAcrossWindowEdges) {
       {"runs of one pixel behind a longer run", Concat({Pixels(5, 2), Alternating(3, 0)}), 0,
        "16 45 60"},
       {"values above 3 compare and OR unmasked", {5, 5, 9, 10}, 0, "DD E0"},
+      {"a long run, then runs of one pixel in whole windows",
+       Concat({Pixels(16, 1), Alternating(32, 2)}), 0,
+       "04 16 74 56 74 56 74 56 74 56 74 56 74 56 74 56 74 50"},
+      {"a line of one colour from a low nibble", Pixels(40, 2), 1, "0A 20"},
+      {"one colour to an odd line end", Pixels(41, 1), 0, "0A 50"},
+      {"a line of one colour, 255: the longest counted word", Pixels(255, 1), 0, "03 FD"},
+      {"a line of one colour, 300: line-fill", Pixels(300, 3), 0, "00 03"},
+      {"the same from a low nibble behind another colour", Pixels(300, 3), 1, "00 03"},
+      {"a line of one colour, values above 3 unmasked", Pixels(300, 13), 0, "00 0D"},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodeLine(c.line, c.skip), c.hex) << c.name;
 }

@@ -1,5 +1,6 @@
 // Eight bytes as one big-endian number, the first byte on top: how the coded fields and the
-// packed pixels are read and written a word at a time.
+// packed pixels are read and written a word at a time. The little-endian load serves the
+// encoder, which walks a window's pixels from the low end.
 #ifndef XSUB_SRC_CODEC_BIG_ENDIAN_H_
 #define XSUB_SRC_CODEC_BIG_ENDIAN_H_
 
@@ -33,6 +34,12 @@ inline uint64_t LoadBigEndian64(const uint8_t* at) {
   uint64_t value;
   std::memcpy(&value, at, sizeof value);
   return BigEndian64(value);
+}
+
+inline uint64_t LoadLittleEndian64(const uint8_t* at) {
+  uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  return std::endian::native == std::endian::little ? value : ByteSwap64(value);
 }
 
 inline void StoreBigEndian64(uint8_t* at, uint64_t value) {

@@ -70,48 +70,75 @@ __attribute__((target("avx2"))) inline uint32_t OtherBytes32(const uint8_t* byte
   const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(loaded, pattern)));
 }
+
+// Whether the 32 * kVectors bytes at `at` all hold the value: one mask for all of them.
+template <int kVectors>
+__attribute__((target("avx2"))) inline bool AllMatch(const uint8_t* bytes, std::size_t at,
+                                                     __m256i pattern) {
+  __m256i equal = _mm256_set1_epi8(-1);
+  for (int vector = 0; vector < kVectors; ++vector) {
+    const __m256i loaded =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32 * vector));
+    equal = _mm256_and_si256(equal, _mm256_cmpeq_epi8(loaded, pattern));
+  }
+  return _mm256_movemask_epi8(equal) == -1;
+}
 }  // namespace
 
-// Four 32-byte vectors a step while the run goes on, then one vector at a time; the last few
-// bytes are looked at as the 32 that end at `to`, those before them being known to match.
+// One vector at `from`, then from the next 32-byte boundary on eight vectors a step while the
+// run goes on (aligned loads, each a single cache line), four once, and then one at a time; the
+// last few bytes are looked at as the 32 that end at `to`, those before them being known to
+// match.
 __attribute__((target("avx2"))) std::size_t FindOtherByteAvx2(const uint8_t* bytes,
                                                               std::size_t from, std::size_t to,
                                                               uint8_t value) noexcept {
   if (to - from < 32) return FindOtherBytePortable(bytes, from, to, value);
   const __m256i pattern = _mm256_set1_epi8(static_cast<char>(value));
-  std::size_t index = from;
-  for (; index + 128 <= to; index += 128) {
-    if ((OtherBytes32(bytes, index, pattern) | OtherBytes32(bytes, index + 32, pattern) |
-         OtherBytes32(bytes, index + 64, pattern) | OtherBytes32(bytes, index + 96, pattern)) !=
-        0) {
-      break;
-    }
+  const uint32_t first = OtherBytes32(bytes, from, pattern);
+  if (first != 0) return from + static_cast<std::size_t>(std::countr_zero(first));
+  const auto misalignment =
+      static_cast<std::size_t>(reinterpret_cast<uintptr_t>(bytes + from) % 32);
+  std::size_t index = from + 32 - misalignment;
+  while (index + 256 <= to && AllMatch<8>(bytes, index, pattern)) index += 256;
+  if (index + 128 <= to && AllMatch<4>(bytes, index, pattern)) index += 128;
+  for (;;) {
+    const std::size_t at = index + 32 <= to ? index : to - 32;
+    const uint32_t other = OtherBytes32(bytes, at, pattern);
+    if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
+    if (at + 32 == to) return to;
+    index += 32;
   }
-  for (; index + 32 <= to; index += 32) {
-    const uint32_t other = OtherBytes32(bytes, index, pattern);
-    if (other != 0) return index + static_cast<std::size_t>(std::countr_zero(other));
-  }
-  if (index == to) return to;
-  const uint32_t other = OtherBytes32(bytes, to - 32, pattern) >> (32 - (to - index));
-  return other != 0 ? index + static_cast<std::size_t>(std::countr_zero(other)) : to;
 }
 
 bool CpuHasAvx2() noexcept {
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  // The library's own initialisers ask too, which may run before the one that fills in the CPU
+  // model; the explicit call is cheap and makes the order not matter.
+  static const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   return hasAvx2;
 }
 #endif
 
-std::size_t FindOtherByte(const uint8_t* bytes, std::size_t from, std::size_t to,
-                          uint8_t value) noexcept {
+namespace {
+using Search = std::size_t (*)(const uint8_t*, std::size_t, std::size_t, uint8_t) noexcept;
+
+Search BestSearch() noexcept {
 #if defined(XSUB_HAVE_AVX2)
-  if (CpuHasAvx2()) return FindOtherByteAvx2(bytes, from, to, value);
+  if (CpuHasAvx2()) return FindOtherByteAvx2;
 #endif
 #if defined(XSUB_HAVE_SSE2)
-  return FindOtherByteSse2(bytes, from, to, value);
+  return FindOtherByteSse2;
 #else
-  return FindOtherBytePortable(bytes, from, to, value);
+  return FindOtherBytePortable;
 #endif
+}
+
+// Chosen when the library loads, so that a search, once or more a coded line, costs one jump.
+const Search kBestSearch = BestSearch();
+}  // namespace
+
+std::size_t FindOtherByte(const uint8_t* bytes, std::size_t from, std::size_t to,
+                          uint8_t value) noexcept {
+  return kBestSearch(bytes, from, to, value);
 }
 
 }  // namespace xsub::codec

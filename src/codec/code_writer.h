@@ -45,28 +45,31 @@ constexpr CodeWord LineFillWord(uint32_t color) { return {color, 16}; }
 // How the writer stores completed bytes.
 enum class Store {
   kExact,  // byte by byte: never touches a byte beyond the last one completed
-  kWide,   // one 8-byte store per put: the caller keeps kWideStoreSlack bytes beyond the field
+  kWide,   // 8-byte stores, each once 48 or more bits are pending: the caller keeps
+           // kWideStoreSlack bytes beyond the field
 };
 
 inline constexpr std::size_t kWideStoreSlack = 8;
 
-// Every unit is a nibble, so between puts at most one nibble is pending.
+// Every unit is a nibble. The exact writer keeps at most one nibble pending between puts; the
+// wide one up to 47 bits, which only EndLine commits to memory and to position().
 template <Store kStore>
 class CodeWriter {
  public:
   explicit CodeWriter(uint8_t* out) : out_(out) {}
 
-  // bitCount: a multiple of 4, from 4 to 60; bits holds nothing above it.
+  // bitCount: a multiple of 4, from 4 to 16; bits holds nothing above it.
   void Put(uint64_t bits, uint32_t bitCount) {
     pending_ = (pending_ << bitCount) | bits;
     pendingBits_ += bitCount;
-    StoreCompleteBytes();
+    if (kStore == Store::kExact || pendingBits_ >= kWideBatchBits) StoreCompleteBytes();
   }
   void Put(CodeWord word) { Put(word.bits, word.bitCount); }
 
-  // Sixteen nibbles at once, which Put cannot take behind a pending nibble.
+  // Sixteen nibbles at once, which Put cannot take behind pending bits.
   void Put64(uint64_t bits) {
     static_assert(kStore == Store::kWide);
+    if (pendingBits_ >= 8) StoreCompleteBytes();
     if (pendingBits_ == 0) {
       StoreBigEndian64(out_, bits);
     } else {
@@ -79,15 +82,19 @@ class CodeWriter {
   // Every coded line starts on a byte boundary: a line with an odd nibble count gets a zero
   // pad nibble.
   void EndLine() {
-    if (pendingBits_ != 0) Put(0, 4);
+    if (pendingBits_ % 8 != 0) Put(0, 4);
+    if (pendingBits_ != 0) StoreCompleteBytes();
   }
 
   uint8_t* position() const { return out_; }
 
  private:
+  // With 47 bits pending a put of 16 still fits the 64-bit accumulator.
+  static constexpr uint32_t kWideBatchBits = 48;
+
   void StoreCompleteBytes() {
     if constexpr (kStore == Store::kWide) {
-      // pendingBits_ is 4 to 64 here, so the shift is 0 to 60; the bytes behind the complete
+      // pendingBits_ is 8 to 63 here, so the shift is 1 to 56; the bytes behind the complete
       // ones are rewritten by the next store.
       const uint64_t aligned = pending_ << (64 - pendingBits_);
       StoreBigEndian64(out_, aligned);

@@ -1,6 +1,5 @@
 #include "codec/packed_line_encoder.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -12,144 +11,184 @@ namespace {
 
 using WideWriter = CodeWriter<Store::kWide>;
 
-// A window holds the 16 pixels of 8 input bytes, pixel 0 in the top nibble.
-constexpr uint32_t kWindowPixels = 16;
+// A window holds the 16 pixels of 8 input bytes, pixel i in nibble i (bits 4i to 4i + 3), so
+// that the run ends come out lowest first, each cleared with one step.
+constexpr uint64_t kWindowPixels = 16;
+constexpr std::size_t kWindowBytes = 8;
 constexpr uint64_t kEveryNibble = 0x1111111111111111;
+constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
 constexpr uint64_t kAllBits = ~uint64_t{0};
+
+// A byte holds its first pixel in the high nibble; read little-endian, the bytes are in pixel
+// order and only the two nibbles of each are the wrong way round.
+uint64_t WindowFromBytes(uint64_t littleEndian) {
+  return ((littleEndian >> 4) & kLowNibbles) | ((littleEndian & kLowNibbles) << 4);
+}
 
 // The window at input byte `byte`. Near the end of the input the bytes that are not there read
 // as 0; they lie beyond every line, so no decision depends on them.
 uint64_t LoadWindow(const PackedPixels& pixels, std::size_t byte) {
-  if (byte + 8 <= pixels.byteCount) return LoadBigEndian64(pixels.bytes + byte);
-  uint8_t tail[8] = {};
+  if (byte + kWindowBytes <= pixels.byteCount) {
+    return WindowFromBytes(LoadLittleEndian64(pixels.bytes + byte));
+  }
+  uint8_t tail[kWindowBytes] = {};
   std::memcpy(tail, pixels.bytes + byte, pixels.byteCount - byte);
-  return LoadBigEndian64(tail);
+  return WindowFromBytes(LoadLittleEndian64(tail));
 }
 
-constexpr uint64_t kLow3 = 0x7777777777777777;  // all but the top bit of every nibble
-
-// The top bit of each nibble set where that nibble of x is not 0, and no other bit. No carry
-// crosses a nibble, so every nibble is judged on its own.
-uint64_t NonZeroNibbles(uint64_t x) { return (((x & kLow3) + kLow3) | x) & ~kLow3; }
-
-uint32_t NibbleAt(uint64_t window, uint32_t index) {
-  return static_cast<uint32_t>(window >> (60 - 4 * index)) & 0x0F;
+// Bit 4i set where pixel i differs from pixel i + 1 (pixel 16 being pixel 0 of `next`), and no
+// other bit: the OR of a nibble's four bits lands on its lowest.
+uint64_t RunEnds(uint64_t window, uint64_t next) {
+  const uint64_t differs = window ^ ((window >> 4) | (next << 60));
+  const uint64_t halves = differs | (differs >> 2);
+  return (halves | (halves >> 1)) & kEveryNibble;
 }
 
-// The window's nibbles after `index`; index 15 leaves none.
-uint64_t NibblesAfter(uint64_t x, uint32_t index) { return (kAllBits >> (4 * index)) >> 4 & x; }
-
-// Sixteen runs of one pixel: a run of one pixel of colour c is the nibble 01cc, that is c | 4
-// with c unmasked, so they are the pixels' own nibbles with 4 ORed into each.
-uint64_t SixteenSingleRuns(uint64_t window) { return window | 0x4444444444444444; }
-
-// Where the run of `color` that fills a window ends: the search goes on a vector at a time
-// over the whole bytes of that colour behind the window, reading nothing beyond the line.
-// Returns lineEnd when the run reaches it, else the first pixel of the last whole byte of the
-// colour, so that the window placed there sees where the run ends.
-uint64_t SkipWholeBytes(const PackedPixels& pixels, uint64_t windowStart, uint64_t lineEnd,
-                        uint32_t color) {
-  const auto fromByte = static_cast<std::size_t>(windowStart / 2 + 8);
-  const auto endByte = static_cast<std::size_t>((lineEnd + 1) / 2);
-  if (fromByte >= endByte) return lineEnd;
-  const std::size_t other =
-      FindOtherByte(pixels.bytes, fromByte, endByte, static_cast<uint8_t>(color * 0x11));
-  return other == endByte ? lineEnd : 2 * (uint64_t{other} - 1);
-}
-
-// Codes the line window by window. In each window every pixel that ends its run is flagged
-// (it differs from the next pixel, or it is the line's last); each flag ends one code word,
-// and a window of sixteen flags, sixteen runs of one pixel, goes out in one put.
-class LineCoder {
- public:
-  LineCoder(const PackedPixels& pixels, uint64_t firstPixel, uint32_t width, uint8_t* out)
-      : pixels_(pixels), writer_(out), lineEnd_(firstPixel + width), runStart_(firstPixel) {}
-
-  void Run() {
-    uint64_t windowStart = runStart_ & ~uint64_t{1};
-    // A line that starts in a low nibble: the high one belongs to the line before.
-    uint64_t live = kAllBits >> (4 * (runStart_ - windowStart));
-    uint64_t window = LoadWindow(pixels_, static_cast<std::size_t>(windowStart / 2));
-    for (;;) {
-      const uint32_t color = NibbleAt(window, 0);
-      if (window == color * kEveryNibble) {
-        // Long runs: a window of one colour carries the run in progress (had the pixel before
-        // it another colour, that run would have ended there), most likely well beyond it.
-        const uint64_t other = SkipWholeBytes(pixels_, windowStart, lineEnd_, color);
-        if (other == lineEnd_) {
-          PutRun(writer_, lineEnd_ - runStart_, color, true);
-          break;
-        }
-        windowStart = other;
-        live = kAllBits;
-        window = LoadWindow(pixels_, static_cast<std::size_t>(windowStart / 2));
-      }
-      const bool lastWindow = lineEnd_ <= windowStart + kWindowPixels;
-      const uint64_t next =
-          lastWindow ? 0 : LoadWindow(pixels_, static_cast<std::size_t>(windowStart / 2 + 8));
-      uint64_t runEnds = NonZeroNibbles(window ^ ((window << 4) | (next >> 60))) & live;
-      live = kAllBits;
-      if (lastWindow) {
-        const auto lastPixel = static_cast<uint32_t>(lineEnd_ - 1 - windowStart);
-        runEnds =
-            (runEnds | (uint64_t{8} << (60 - 4 * lastPixel))) & ~NibblesAfter(kAllBits, lastPixel);
-      }
-      PutRuns(window, windowStart, runEnds);
-      if (lastWindow) break;
-      windowStart += kWindowPixels;
-      window = next;
+// The bits of a counted word by four times its run, the unit in which the coder measures
+// runs, so that the word (run << 2) | colour is that number ORed with the colour.
+struct WordBitsByRun4 {
+  uint8_t bits[4 * kMaxCountedRun + 1];
+  constexpr WordBitsByRun4() : bits() {
+    for (uint32_t run4 = 0; run4 < sizeof bits; ++run4) {
+      bits[run4] = static_cast<uint8_t>(CountedWordBits(run4 / 4));
     }
-    writer_.EndLine();
   }
-
-  uint8_t* position() const { return writer_.position(); }
-
- private:
-  void PutRuns(uint64_t window, uint64_t windowStart, uint64_t runEnds) {
-    constexpr uint64_t kEveryFlag = ~kLow3;
-    if (runEnds == kEveryFlag && runStart_ == windowStart) {
-      // Sixteen runs of one pixel, as where no two neighbours are equal.
-      writer_.Put64(SixteenSingleRuns(window));
-      runStart_ = windowStart + kWindowPixels;
-      return;
-    }
-    // Locals for the loop: the stores into the packet may alias the members.
-    WideWriter writer = writer_;
-    uint64_t runStart = runStart_;
-    while (runEnds != 0) {
-      const uint32_t last = static_cast<uint32_t>(std::countl_zero(runEnds)) / 4;
-      const uint64_t runEnd = windowStart + last + 1;
-      const uint64_t run = runEnd - runStart;
-      const uint32_t color = NibbleAt(window, last);
-      if (run > static_cast<uint64_t>(kMaxCountedRun)) [[unlikely]] {
-        PutRun(writer, run, color, runEnd == lineEnd_);  // rare, and a few words anyway
-      } else {
-        writer.Put(CountedWord(static_cast<uint32_t>(run), color));
-      }
-      runStart = runEnd;
-      // On to the pixel behind the run, which is on top again.
-      windowStart = runEnd;
-      window = window << (4 * last) << 4;
-      runEnds = runEnds << (4 * last) << 4;
-    }
-    writer_ = writer;
-    runStart_ = runStart;
-  }
-
-  const PackedPixels& pixels_;
-  WideWriter writer_;
-  const uint64_t lineEnd_;
-  uint64_t runStart_;  // the first pixel of the run not yet written
 };
+constexpr WordBitsByRun4 kWordBitsByRun4;
+constexpr uint64_t kLongestCountedRun4 = 4 * kMaxCountedRun;
+
+// Long runs: pieces of 255 and a line-fill are a few words anyway. Out of line, on a copy of
+// the writer, so that the one of the loop stays in registers.
+[[gnu::noinline]] void PutLongRun(WideWriter& writer, uint64_t run, uint32_t color, bool endsLine) {
+  PutRun(writer, run, color, endsLine);
+}
+
+// A run of the colour of colorByte fills the whole byte before `from`. Returns where coding goes
+// on: lineEnd when the run reaches it, else the start of the last whole byte of the colour, so
+// that the window placed there sees where the run ends.
+uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t lineEnd,
+                         uint8_t colorByte) {
+  // Bytes before wholeEnd hold two pixels of this line each.
+  const auto wholeEnd = static_cast<std::size_t>(lineEnd / 2);
+  const std::size_t other = FindOtherByte(pixels.bytes, from, wholeEnd, colorByte);
+  if (other == wholeEnd && 2 * uint64_t{wholeEnd} == lineEnd) return lineEnd;
+  return 2 * (uint64_t{other} - 1);
+}
+
+// The runs that the flags of one window end. runStart is four times the distance from the
+// position behind the window's pixel 0 to the start of the run not yet written, modulo 2^64
+// (mostly it lies in an earlier window): a flag at bit t ends a run of (t - runStart) / 4
+// pixels.
+[[gnu::always_inline]] inline void PutRuns(WideWriter& writer, uint64_t& runStart, uint64_t window,
+                                           uint64_t runEnds, bool lastWindow) {
+  constexpr uint64_t kRunFromPixel0 = ~uint64_t{3};  // -4
+  if (runEnds == kEveryNibble && runStart == kRunFromPixel0) {
+    // Sixteen runs of one pixel, as where no two neighbours are equal: each is the nibble 01cc,
+    // that is the pixel's own value with 4 ORed in (unmasked, as for any colour).
+    const uint64_t pixelOrder = WindowFromBytes(ByteSwap64(window));
+    writer.Put64(pixelOrder | 0x4444444444444444);
+    runStart = 4 * (kWindowPixels - 1);
+    return;
+  }
+  do {
+    const auto flagBit = static_cast<uint64_t>(std::countr_zero(runEnds));
+    runEnds &= runEnds - 1;
+    const uint64_t run4 = flagBit - runStart;
+    runStart = flagBit;
+    const auto color = static_cast<uint32_t>(window >> flagBit) & 0x0F;
+    if (run4 > kLongestCountedRun4) [[unlikely]] {
+      // The last flag of the last window is the line's last pixel.
+      WideWriter copy = writer;
+      PutLongRun(copy, run4 / 4, color, lastWindow && runEnds == 0);
+      writer = copy;
+      continue;
+    }
+    writer.Put(run4 | color, kWordBitsByRun4.bits[run4]);
+  } while (runEnds != 0);
+}
+
+// Codes the line window by window from windowStart, a byte boundary that the run from
+// firstPixel reaches. In each window every pixel that ends its run is flagged (it differs from
+// the next pixel, or it is the line's last); each flag ends one code word. A window of one
+// colour that goes on into the next starts a search for the end of that run. The pixels come by
+// value: the packet's bytes may alias anything a reference reaches, so every store would have
+// the loop read them again.
+[[gnu::noinline]] uint8_t* CodeLine(const PackedPixels pixels, uint64_t firstPixel,
+                                    uint64_t windowStart, uint64_t lineEnd, uint8_t* out) {
+  WideWriter writer(out);
+  auto byte = static_cast<std::size_t>(windowStart / 2);
+  // The window at lastByte or beyond holds the line's last pixel.
+  const auto lastByte =
+      static_cast<std::size_t>(lineEnd > 2 * kWindowBytes ? (lineEnd - 15) / 2 : 0);
+  uint64_t window = LoadWindow(pixels, byte);
+  if (windowStart < firstPixel) {
+    // The line starts in a low nibble: the high one belongs to the line before. Giving it the
+    // colour of the line's first pixel keeps a run from ending there.
+    window = (window & ~uint64_t{0x0F}) | ((window >> 4) & 0x0F);
+  }
+  uint64_t runStart = 4 * (firstPixel - windowStart) - 4;
+  while (byte < lastByte) {
+    const uint64_t next = LoadWindow(pixels, byte + kWindowBytes);
+    const uint64_t runEnds = RunEnds(window, next);
+    if (runEnds == 0) {
+      const auto color = static_cast<uint32_t>(window >> 60);
+      const uint64_t resume =
+          ResumeBehindRun(pixels, byte + kWindowBytes, lineEnd, static_cast<uint8_t>(color * 0x11));
+      const uint64_t skipped4 = 4 * (resume - 2 * uint64_t{byte});
+      if (resume == lineEnd) {
+        WideWriter copy = writer;
+        PutLongRun(copy, (skipped4 - 4 - runStart) / 4, color, true);
+        copy.EndLine();
+        return copy.position();
+      }
+      runStart -= skipped4;
+      byte = static_cast<std::size_t>(resume / 2);
+      window = LoadWindow(pixels, byte);
+      continue;
+    }
+    PutRuns(writer, runStart, window, runEnds, false);
+    byte += kWindowBytes;
+    runStart -= 4 * kWindowPixels;
+    window = next;
+  }
+  // The last window: the line's last pixel ends a run, whatever follows it.
+  const auto lastBit = static_cast<uint32_t>(4 * (lineEnd - 1 - 2 * uint64_t{byte}));
+  const uint64_t runEnds =
+      (RunEnds(window, 0) | (uint64_t{1} << lastBit)) & (kAllBits >> (60 - lastBit));
+  PutRuns(writer, runStart, window, runEnds, true);
+  writer.EndLine();
+  return writer.position();
+}
+
+// Most lines open with a run that is longer than a window (the margin), and many are one run
+// (the background above and below the text): the vector search finds its end before any
+// window is looked at. Returns where the window loop starts, or lineEnd for a line of one
+// colour.
+uint64_t SkipOpeningRun(const PackedPixels& pixels, uint64_t firstPixel, uint64_t lineEnd) {
+  const uint64_t lineStart = firstPixel & ~uint64_t{1};
+  const auto first = static_cast<std::size_t>((firstPixel + 1) / 2);  // the first whole byte
+  if (2 * uint64_t{first} + 2 * kWindowPixels > lineEnd) return lineStart;
+  const uint8_t colorByte = pixels.bytes[first];
+  const uint8_t color = colorByte & 0x0F;
+  if (colorByte >> 4 != color) return lineStart;
+  if (firstPixel % 2 != 0 && (pixels.bytes[first - 1] & 0x0F) != color) return lineStart;
+  return ResumeBehindRun(pixels, first + 1, lineEnd, colorByte);
+}
 
 }  // namespace
 
 std::size_t EncodePackedLine(const PackedPixels& pixels, uint64_t firstPixel, uint32_t width,
                              uint8_t* out) noexcept {
   if (width == 0) return 0;
-  LineCoder coder(pixels, firstPixel, width, out);
-  coder.Run();
-  return static_cast<std::size_t>(coder.position() - out);
+  const uint64_t lineEnd = firstPixel + width;
+  const uint64_t windowStart = SkipOpeningRun(pixels, firstPixel, lineEnd);
+  if (windowStart == lineEnd) {
+    WideWriter writer(out);
+    PutRun(writer, width, pixels.bytes[firstPixel / 2] & 0x0Fu, true);
+    writer.EndLine();
+    return static_cast<std::size_t>(writer.position() - out);
+  }
+  return static_cast<std::size_t>(CodeLine(pixels, firstPixel, windowStart, lineEnd, out) - out);
 }
 
 }  // namespace xsub::codec
