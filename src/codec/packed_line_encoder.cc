@@ -1,5 +1,6 @@
 #include "codec/packed_line_encoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -127,8 +128,10 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
     window = (window & ~uint64_t{0x0F}) | ((window >> 4) & 0x0F);
   }
   uint64_t runStart = 4 * (firstPixel - windowStart) - 4;
-  while (byte < lastByte) {
-    const uint64_t next = LoadWindow(pixels, byte + kWindowBytes);
+  uint8_t* lineDone = nullptr;  // set when a search finds the run that ends the line
+  // Codes the window at `byte`, whose successor is `next`, and moves to the window after it or,
+  // behind a window of one colour, to where the run of that colour ends.
+  const auto codeWindow = [&](uint64_t next) {
     const uint64_t runEnds = RunEnds(window, next);
     if (runEnds == 0) {
       const auto color = static_cast<uint32_t>(window >> 60);
@@ -139,17 +142,29 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
         WideWriter copy = writer;
         PutLongRun(copy, (skipped4 - 4 - runStart) / 4, color, true);
         copy.EndLine();
-        return copy.position();
+        lineDone = copy.position();
+        return;
       }
       runStart -= skipped4;
       byte = static_cast<std::size_t>(resume / 2);
       window = LoadWindow(pixels, byte);
-      continue;
+      return;
     }
     PutRuns(writer, runStart, window, runEnds, false);
     byte += kWindowBytes;
     runStart -= 4 * kWindowPixels;
     window = next;
+  };
+  // Below loadEnd the next window lies wholly inside the input: no bound to check.
+  const std::size_t loadEnd = std::min(
+      lastByte, pixels.byteCount >= 2 * kWindowBytes ? pixels.byteCount - 2 * kWindowBytes + 1 : 0);
+  while (byte < loadEnd) {
+    codeWindow(WindowFromBytes(LoadLittleEndian64(pixels.bytes + byte + kWindowBytes)));
+    if (lineDone != nullptr) return lineDone;
+  }
+  while (byte < lastByte) {
+    codeWindow(LoadWindow(pixels, byte + kWindowBytes));
+    if (lineDone != nullptr) return lineDone;
   }
   // The last window: the line's last pixel ends a run, whatever follows it.
   const auto lastBit = static_cast<uint32_t>(4 * (lineEnd - 1 - 2 * uint64_t{byte}));
