@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codec/big_endian.h"
+#include "codec/line_painter.h"
 
 namespace xsub::codec {
 namespace {
@@ -40,8 +41,6 @@ Geometry DeriveGeometry(const SubBitmapInfo& info) {
           int64_t{info.bitmapWidth} * info.bitmapHeight / 2};
 }
 
-constexpr uint64_t kEveryNibble = 0x1111111111111111;
-
 // The coded bytes of one field, [start, end) of the data, read a code word at a time. Every
 // word is a whole number of nibbles (2 z + 2 groups for z zero groups, 8 for the line-fill
 // code) and every line starts on a byte, so words always start on a nibble; a position counts
@@ -68,6 +67,13 @@ class FieldReader {
     return Join(tail, halfByte);
   }
 
+  // The 16 nibbles from the high (halfByte 0) or low (1) half of at[0] on; reads at[0..8].
+  static uint64_t Join(const uint8_t* at, uint32_t halfByte) {
+    const uint64_t first = LoadBigEndian64(at);
+    const uint64_t ninth = at[8] >> 4;
+    return (first << (4 * halfByte)) | (ninth & (0 - uint64_t{halfByte}));
+  }
+
   void Skip(int64_t nibbles) { nibble_ += nibbles; }
 
   const uint8_t* data() const { return data_; }
@@ -78,20 +84,13 @@ class FieldReader {
   void AlignToByte() { nibble_ = (nibble_ + 1) & ~int64_t{1}; }
 
  private:
-  // The 16 nibbles from the high (halfByte 0) or low (1) half of at[0] on; reads at[0..8].
-  static uint64_t Join(const uint8_t* at, uint32_t halfByte) {
-    const uint64_t first = LoadBigEndian64(at);
-    const uint64_t ninth = at[8] >> 4;
-    return (first << (4 * halfByte)) | (ninth & (0 - uint64_t{halfByte}));
-  }
-
   const uint8_t* data_;
   int64_t nibble_;
   int64_t end_;
 };
 
 struct CodeWord {
-  int32_t run;  // pixels; not used by the line-fill code
+  int64_t run;  // pixels; not used by the line-fill code
   int32_t index;
   bool fillsLine;
   int32_t nibbles;
@@ -100,7 +99,7 @@ struct CodeWord {
 // The word at the top of bits. Its zero groups at the start, z (at most 7), say everything:
 // z < 7 is a run of 2 (z + 1) bits after them and the index behind it, 4 (z + 1) bits in all;
 // z = 7 is the line-fill code, whose eighth group is the index even when it is 0.
-CodeWord DecodeLongerWord(uint64_t bits) {
+CodeWord DecodeWord(uint64_t bits) {
   const auto top = static_cast<uint32_t>(bits >> 32);
   const int32_t zeroGroups = std::min(std::countl_zero(top) / 2, kLineFillZeroGroups);
   if (zeroGroups == kLineFillZeroGroups) {
@@ -111,31 +110,6 @@ CodeWord DecodeLongerWord(uint64_t bits) {
   const auto run = static_cast<int32_t>((top >> (32 - 2 * zeroGroups - runBits)) &
                                         ((uint32_t{1} << runBits) - 1));
   return {run, static_cast<int32_t>(top >> (32 - wordBits)) & 3, false, wordBits / 4};
-}
-
-// The words of one or two nibbles (runs of 1 to 15, most of a line of text), by the byte that
-// starts them; nibbles 0 marks a byte that starts a longer word.
-struct ShortWord {
-  uint8_t run = 0, index = 0, nibbles = 0;
-};
-struct ShortWordTable {
-  ShortWord words[256];
-  constexpr ShortWordTable() : words() {
-    for (uint32_t byte = 0; byte < 256; ++byte) {
-      if (byte >> 6 != 0) {
-        words[byte] = {static_cast<uint8_t>(byte >> 6), static_cast<uint8_t>(byte >> 4 & 3), 1};
-      } else if (byte >> 4 != 0) {
-        words[byte] = {static_cast<uint8_t>(byte >> 2), static_cast<uint8_t>(byte & 3), 2};
-      }
-    }
-  }
-};
-constexpr ShortWordTable kShortWords;
-
-CodeWord DecodeWord(uint64_t bits) {
-  const ShortWord& word = kShortWords.words[bits >> 56];
-  if (word.nibbles != 0) return {word.run, word.index, false, word.nibbles};
-  return DecodeLongerWord(bits);
 }
 
 // drawnColor applied to 16 nibbles at once, each 01cc (a run of one pixel of index cc): the
@@ -157,153 +131,112 @@ class SinglesPalette {
   uint64_t color_[4];
 };
 
-// Fills count bytes at target with value: short fills inline with stores that overlap within
-// [target, target + count), longer ones through memset.
-void FillBytes(uint8_t* target, uint8_t value, int64_t count) {
-  if (count >= 16) {
-    std::memset(target, value, static_cast<std::size_t>(count));
-  } else if (count >= 8) {
-    const uint64_t word = value * 0x0101010101010101;
-    std::memcpy(target, &word, 8);
-    std::memcpy(target + count - 8, &word, 8);
-  } else if (count >= 4) {
-    const uint32_t word = value * 0x01010101u;
-    std::memcpy(target, &word, 4);
-    std::memcpy(target + count - 4, &word, 4);
-  } else if (count > 0) {
-    target[0] = value;
-    target[count / 2] = value;
-    target[count - 1] = value;
+// What a word of each palette index draws, the display flags applied: as the nibble sixteen
+// times over, and (singles) sixteen runs of one pixel at once.
+struct Palette {
+  uint64_t pattern[4];
+  SinglesPalette singles;
+
+  explicit Palette(const uint8_t drawnColor[4]) : singles(drawnColor) {
+    for (int index = 0; index < 4; ++index) pattern[index] = drawnColor[index] * kEveryNibble;
   }
-}
-
-// Stores the low count bytes of bytes (1 to 8), the lowest at at[0], with stores that overlap
-// within [at, at + count).
-void StoreLowBytes(uint8_t* at, uint64_t bytes, uint64_t count) {
-  if (count >= 4) {
-    const auto store4 = [at, bytes](uint64_t from) {
-      const auto four = static_cast<uint32_t>(bytes >> (8 * from));
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at + from, &four, 4);
-      } else {
-        for (uint64_t i = 0; i < 4; ++i) at[from + i] = static_cast<uint8_t>(four >> (8 * i));
-      }
-    };
-    store4(0);
-    store4(count - 4);
-  } else {
-    const auto store1 = [at, bytes](uint64_t index) {
-      at[index] = static_cast<uint8_t>(bytes >> (8 * index));
-    };
-    store1(0);
-    store1(count / 2);
-    store1(count - 1);
-  }
-}
-
-// Puts the pixels of one line into the bitmap from the line's start byte on. Rows do not clip
-// the line: it runs on from byte to byte, into the next row if need be, up to the bound. Pixel
-// n of the line goes to byte start + n / 2, the high nibble (replacing the byte, so that the
-// low one is 0) for an even n and ORed into the low nibble for an odd one; once a pixel misses
-// [0, bound), no later pixel of the line is drawn.
-class LineWriter {
- public:
-  LineWriter(uint8_t* bitmap, const Geometry& geometry) : bitmap_(bitmap), geometry_(geometry) {}
-
-  void StartLine(int64_t lineNumber) {
-    position_ = geometry_.LineStart(lineNumber);
-    pixelCount_ = 0;
-    // A line that starts before the bitmap never moves into it.
-    inside_ = position_ >= 0 && position_ < geometry_.bound;
-  }
-
-  // Draws the whole run, even past the line's width, clipped once against the bound.
-  void DrawRun(int64_t run, uint8_t color) {
-    if (run <= 0) return;
-    const int64_t first = pixelCount_;
-    pixelCount_ += run;
-    if (!inside_) return;
-    // An odd first pixel completes the byte that the line's last pixel began.
-    const int64_t oddFirst = first & 1;
-    bitmap_[position_] = static_cast<uint8_t>(bitmap_[position_] | (color & -oddFirst));
-    position_ += oddFirst;
-    const int64_t left = run - oddFirst;
-    // Whole bytes, as far as the bound lets them go.
-    const int64_t pairs = std::min(left / 2, geometry_.bound - position_);
-    FillBytes(bitmap_ + position_, static_cast<uint8_t>(color * 0x11), pairs);
-    position_ += pairs;
-    if (position_ >= geometry_.bound) {
-      inside_ = false;
-    } else if (left - 2 * pairs == 1) {
-      bitmap_[position_] = static_cast<uint8_t>(color << 4);
-    }
-  }
-
-  // The words of runs of 1 to 15 pixels, most of a line of text, in a loop of their own
-  // whose state stays in registers: each word looked up by the byte that starts it, each run's
-  // bytes (at most 8) worked out in one word and stored at once. It stops at the first word
-  // that is longer or ends the line, at two runs of one pixel, and before the field's last two
-  // bytes and the bound's last 8, leaving those to the general loop.
-  XSUB_NOINLINE void DrawShortRuns(FieldReader& reader, int64_t width,
-                                   const uint8_t drawnColor[4]) {
-    if (!inside_) return;
-    const uint8_t* const data = reader.data();
-    uint8_t* const bitmap = bitmap_;
-    const int64_t lastNibble = reader.end() - 4, lastByte = geometry_.bound - 8;
-    int64_t nibble = reader.nibble(), position = position_;
-    // Both counts are never negative: unsigned, they halve with a shift.
-    uint64_t pixel = static_cast<uint64_t>(pixelCount_);
-    while (nibble <= lastNibble && position <= lastByte) {
-      const uint8_t* const at = data + (nibble >> 1);
-      const auto pair = static_cast<uint32_t>(at[0] << 8 | at[1]);
-      const uint32_t top = (pair >> (8 - 4 * (nibble & 1))) & 0xFF;
-      const ShortWord word = kShortWords.words[top];
-      const uint64_t end = pixel + word.run;
-      // Two runs of one pixel may begin sixteen, which the general loop draws at once.
-      if (word.nibbles == 0 || static_cast<int64_t>(end) >= width || (top & 0xCC) == 0x44) break;
-      const uint8_t color = drawnColor[word.index];
-      const uint64_t byteCount = (end - 1) / 2 - pixel / 2 + 1;
-      // Byte i of the run is bits 8 i and up: both nibbles of the colour, but only the high one
-      // in the last byte when the run ends on an even pixel, and the first byte ORed into the
-      // one the pixel before began when the run starts on an odd pixel.
-      uint64_t bytes = color * kEveryNibble;
-      bytes &= ~((uint64_t{0x0F} * (end & 1)) << (8 * (byteCount - 1)));
-      const uint64_t oddFirst = (0 - (pixel & 1)) & 0xFF;
-      bytes = (bytes & ~oddFirst) | ((bitmap[position] | color) & oddFirst);
-      StoreLowBytes(bitmap + position, bytes, byteCount);
-      position += static_cast<int64_t>(end / 2 - pixel / 2);
-      pixel = end;
-      nibble += word.nibbles;
-    }
-    reader.Skip(nibble - reader.nibble());
-    position_ = position;
-    pixelCount_ = static_cast<int64_t>(pixel);
-    // A run that began 8 bytes before the bound may end right at it; DrawRun then must not
-    // touch the byte there.
-    inside_ = position_ < geometry_.bound;
-  }
-
-  // Sixteen pixels already packed two a byte, at an even pixel count, when all of them land
-  // inside the bound; false, with nothing drawn, otherwise.
-  bool DrawSixteen(uint64_t packedPixels) {
-    if (!inside_ || (pixelCount_ & 1) != 0 || geometry_.bound - position_ < 8) return false;
-    StoreBigEndian64(bitmap_ + position_, packedPixels);
-    position_ += 8;
-    pixelCount_ += 16;
-    // Sixteen pixels may end exactly at the bound; DrawRun then must not touch the byte there.
-    inside_ = position_ < geometry_.bound;
-    return true;
-  }
-
-  int64_t pixelCount() const { return pixelCount_; }
-
- private:
-  uint8_t* bitmap_;
-  Geometry geometry_;
-  int64_t position_ = 0;  // byte offset from the bitmap's first byte
-  int64_t pixelCount_ = 0;
-  bool inside_ = false;
 };
+
+// Each nibble 01cc: a run of one pixel.
+constexpr uint64_t kRunBits = 0xCCCCCCCCCCCCCCCC, kRunOfOne = 0x4444444444444444;
+constexpr uint64_t kFirstEight = 0xFFFFFFFF00000000;
+
+// The bytes of sixteen pixels (two groups) from the group in progress on are stored before
+// they are final: the loop below runs only where the line is certain to write them again.
+constexpr int64_t kAheadBytes = 16;
+// A word cut off by the field's end draws nothing, and a word takes at most 7 nibbles; every
+// other word draws at least a pixel a nibble. So with n nibbles left a line draws at least
+// n - 6 more pixels, or reaches its width.
+constexpr int64_t kLongestWordNibbles = 7;
+// Up to three words are decoded from one load of eight bytes (fifteen nibbles from any half
+// byte on, and a word the loop takes has at most four).
+constexpr int64_t kWordsPerLoad = 3;
+constexpr int64_t kFastWordNibbles = 4;
+// How far before its field's end a load may start: its nine bytes (sixteen singles) stay in
+// the field, and every word it gives still has the pixels ahead of it certain.
+constexpr int64_t kFieldMarginNibbles =
+    std::max<int64_t>(18, 2 * kAheadBytes + kLongestWordNibbles) +
+    (kWordsPerLoad - 1) * kFastWordNibbles;
+
+// The runs of the line where it is certain to go on: each word decoded from the field's bytes
+// loaded eight at a time, each run blended into the group in progress, which is stored with
+// the group behind it on every run (no test of whether it is complete), the speculative bytes
+// being rewritten before the line ends. The caller ensures both: the bytes before certainEnd
+// are inside the bound and are written by the line once it reaches its width, and loads from
+// nibbleLimit on are left to the checked loop. Stops at the first word it leaves to the
+// checked loop: the line-fill code, a run longer than 255, a run whose stores would pass
+// certainEnd.
+XSUB_NOINLINE void DrawCertainRuns(LinePainter& painter, FieldReader& reader,
+                                   const uint8_t* certainEnd, int64_t nibbleLimit,
+                                   const Palette& palette) {
+  const uint8_t* const data = reader.data();
+  const uint8_t* const storeLimit = certainEnd - kAheadBytes;
+  LinePainter::State line = painter.Take();
+  int64_t nibble = reader.nibble();
+  while (nibble <= nibbleLimit) {
+    uint64_t bits = LoadBigEndian64(data + (nibble >> 1)) << (4 * (nibble & 1));
+    for (int64_t word = 0; word < kWordsPerLoad; ++word) {
+      // Nibbles past the fifteen loaded read as 0 here, so neither test below passes on them.
+      if ((bits & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight)) {
+        // Eight or sixteen runs of one pixel, where no two neighbouring pixels are equal.
+        if (line.out > storeLimit) goto done;
+        const uint64_t words =
+            FieldReader::Join(data + (nibble >> 1), static_cast<uint32_t>(nibble & 1));
+        const uint64_t count = (words & kRunBits) == kRunOfOne ? 16 : 8;
+        const uint64_t drawn =
+            palette.singles.Draw(words) & (count == 16 ? ~uint64_t{0} : kFirstEight);
+        const uint64_t group = (line.group & FirstPixels(line.fill)) | (drawn >> (4 * line.fill));
+        const uint64_t next = (drawn << (60 - 4 * line.fill)) << 4;
+        StoreBigEndian64(line.out, group);
+        StoreBigEndian64(line.out + 8, next);
+        const uint64_t total = line.fill + count;
+        line.out += 8 * (total >> 4);
+        line.group = total >= 16 ? next : group;
+        line.fill = total & 15;
+        nibble += static_cast<int64_t>(count);
+        break;  // load again
+      }
+      // Zero groups z at the top: z + 1 nibbles make the word, n * 4 | index its low bits. z of
+      // 4 or more is the line-fill code or a run longer than 255.
+      const auto leadingZeros = static_cast<uint32_t>(std::countl_zero(bits | 1));
+      if (leadingZeros >= 8) goto done;
+      const uint32_t nibbles = leadingZeros / 2 + 1;
+      const uint64_t code = bits >> (64 - 4 * nibbles);
+      const uint64_t total = line.fill + (code >> 2);
+      uint8_t* const nextOut = line.out + 8 * (total >> 4);
+      if (nextOut > storeLimit) goto done;
+      const uint64_t pattern = palette.pattern[code & 3];
+      const uint64_t group = Blend(line.group, pattern, line.fill);
+      StoreBigEndian64(line.out, group);
+      // Every byte of a pattern is the same, so it needs no byte swap.
+      std::memcpy(line.out + 8, &pattern, 8);
+      if (total >= 32) {
+        // Whole groups of the run from group 2 on. The bytes up to nextOut + 16 are all before
+        // certainEnd, so the last store may pass the run's end.
+        for (uint8_t* at = line.out + 16; at < nextOut; at += 16) {
+          std::memcpy(at, &pattern, 8);
+          std::memcpy(at + 8, &pattern, 8);
+        }
+      }
+      line.out = nextOut;
+      // The run completed the group: the next one starts with its pixels. A mask, not a
+      // branch, as whether a short run completes its group is anyone's guess.
+      const uint64_t completed = 0 - (total >> 4 != 0 ? uint64_t{1} : uint64_t{0});
+      line.group = group ^ ((group ^ pattern) & completed);
+      line.fill = total & 15;
+      bits <<= 4 * nibbles;
+      nibble += nibbles;
+    }
+  }
+done:
+  painter.Give(line);
+  reader.Skip(nibble - reader.nibble());
+}
 
 struct Field {
   int32_t start;
@@ -311,10 +244,34 @@ struct Field {
   int64_t firstLine;
 };
 
-// Sixteen words of one pixel each: every nibble 01cc.
-bool AreSixteenSingles(uint64_t words) {
-  constexpr uint64_t kRunBits = 0xCCCCCCCCCCCCCCCC, kRunOfOne = 0x4444444444444444;
-  return (words & kRunBits) == kRunOfOne;
+// Decodes the rest of the line word by word, each checked against the field's end; false when
+// the field ends inside the line.
+bool DrawCheckedRuns(LinePainter& painter, FieldReader& reader, int64_t width,
+                     const Palette& palette) {
+  // Every counted run is at least one pixel, so a line with pixels has taken a word: with a
+  // width of 0 or less, every word ends its line.
+  while (painter.pixels() == 0 || painter.pixels() < width) {
+    if (!reader.HasGroup()) return false;
+    const uint64_t bits = reader.Peek();
+    // Sixteen runs of one pixel at once, where all of them are in the field and the line.
+    if ((bits & kRunBits) == kRunOfOne && reader.NibblesLeft() >= 16 &&
+        width - painter.pixels() >= 16) {
+      painter.PaintSixteen(palette.singles.Draw(bits));
+      reader.Skip(16);
+      continue;
+    }
+    const CodeWord word = DecodeWord(bits);
+    // A word that needs groups past the field's end draws nothing and ends the field.
+    if (word.nibbles > reader.NibblesLeft()) return false;
+    reader.Skip(word.nibbles);
+    assert(word.index >= 0 && word.index <= 3);
+    if (word.fillsLine) {
+      painter.PaintRun(width - painter.pixels(), palette.pattern[word.index]);
+      break;
+    }
+    painter.PaintRun(word.run, palette.pattern[word.index]);
+  }
+  return true;
 }
 
 // drawnColor[i] is what a word of palette index i draws, the display flags already applied.
@@ -324,39 +281,31 @@ void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint
   // would load every field again after each store.
   const int64_t width = info.width, height = info.height;
   FieldReader reader(info.rleData, field.start, field.end);
-  LineWriter writer(info.bitmap, geometry);
-  const SinglesPalette singles(drawnColor);
+  LinePainter painter(info.bitmap, geometry.bound);
+  const Palette palette(drawnColor);
+  const int64_t nibbleLimit = reader.end() - kFieldMarginNibbles;
   // 64-bit: every line may take as little as one byte, and each adds 2 to the line number.
-  int64_t lineNumber = field.firstLine;
-  writer.StartLine(lineNumber);
-  const auto nextLine = [&] {
-    lineNumber += 2;
-    writer.StartLine(lineNumber);
-    reader.AlignToByte();
-  };
-  while (lineNumber < height && reader.HasGroup()) {
-    const uint64_t words = reader.Peek();
-    // Where no two neighbouring pixels are equal, sixteen words go at once, as long as all of
-    // them are in the field and in the line.
-    if (AreSixteenSingles(words) && reader.NibblesLeft() >= 16 &&
-        width - writer.pixelCount() >= 16 && writer.DrawSixteen(singles.Draw(words))) {
-      reader.Skip(16);
-      if (writer.pixelCount() >= width) nextLine();
+  for (int64_t lineNumber = field.firstLine; lineNumber < height && reader.HasGroup();
+       lineNumber += 2) {
+    painter.StartLine(geometry.LineStart(lineNumber));
+    // Every line starts on a byte. One that starts with a zero byte starts with the line-fill
+    // code (a blank line, the most common of all) or a long run.
+    const uint8_t* const line = info.rleData + (reader.nibble() >> 1);
+    if (reader.NibblesLeft() >= 4 && line[0] == 0 && line[1] >> 2 == 0) {
+      painter.FillLine(width, palette.pattern[line[1] & 3]);
+      reader.Skip(4);
       continue;
     }
-    if (kShortWords.words[words >> 56].nibbles != 0) {
-      const int64_t before = reader.nibble();
-      writer.DrawShortRuns(reader, width, drawnColor);
-      if (reader.nibble() != before) continue;
+    const int64_t certainPixels = painter.CertainPixels(width);
+    if (certainPixels >= 4 * kAheadBytes && reader.nibble() <= nibbleLimit && line[0] != 0) {
+      DrawCertainRuns(painter, reader,
+                      info.bitmap + geometry.LineStart(lineNumber) + certainPixels / 2, nibbleLimit,
+                      palette);
     }
-    const CodeWord word = DecodeWord(words);
-    // A word that needs groups past the field's end draws nothing and ends the field.
-    if (word.nibbles > reader.NibblesLeft()) return;
-    reader.Skip(word.nibbles);
-    assert(word.index >= 0 && word.index <= 3);
-    const int64_t run = word.fillsLine ? width - writer.pixelCount() : word.run;
-    writer.DrawRun(run, drawnColor[word.index]);
-    if (word.fillsLine || writer.pixelCount() >= width) nextLine();
+    const bool lineComplete = DrawCheckedRuns(painter, reader, width, palette);
+    painter.EndLine();
+    if (!lineComplete) return;
+    reader.AlignToByte();
   }
 }
 
