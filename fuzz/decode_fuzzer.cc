@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codec/field_decoder.h"
 #include "fuzz_support.h"
 #include "reference/reference_decoder.h"
 #include "xsub.h"
@@ -175,6 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     CheckRecord(before, info, background);
     XSUB_FUZZ_CHECK(bitmap.GuardsUntouched(), "a byte outside the bitmap was written");
     CheckSameBitmap(bitmap.data(), expected.data(), bitmapSize, "one block", p);
+    // The inner loop built for any CPU, which GetSubBitmap may not take on this one.
+    GuardedBitmap portable(bitmapSize, fill);
+    info = before;
+    info.bitmap = portable.data();
+    xsub::codec::DecodeSubBitmapWith(xsub::codec::DecoderLoop::kPortable, &info);
+    XSUB_FUZZ_CHECK(portable.GuardsUntouched(), "a byte outside the bitmap was written");
+    CheckSameBitmap(portable.data(), expected.data(), bitmapSize, "the portable loop", p);
   }
 
   // Each field alone in a block of exactly its bytes: the top field first, then the bottom

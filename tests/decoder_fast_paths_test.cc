@@ -4,9 +4,11 @@
 // last bytes, on data rich in exactly those cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
+#include "codec/field_decoder.h"
 #include "guard_page.h"
 #include "reference/reference_decoder.h"
 #include "test_util.h"
@@ -52,6 +54,12 @@ Bytes FastPathField(std::mt19937& random, int32_t width, Mix mix) {
       for (int i = 0; i < 3; ++i) nibbles.push_back(0);
       nibbles.push_back(between(0, 3));  // line-fill
       lineLeft = 0;
+    } else if (between(0, 7) == 0) {
+      // A run longer than 255 in five nibbles (four zero groups), which no encoder writes.
+      const int code = between(256, 1023) << 2 | between(0, 3);
+      for (const int nibble : {0, 0, code >> 8, code >> 4 & 0xF, code & 0xF})
+        nibbles.push_back(nibble);
+      lineLeft -= code >> 2;
     } else {
       nibbles.push_back(between(1, 3) << 2 | between(0, 3));
     }
@@ -69,6 +77,15 @@ Bytes FastPathField(std::mt19937& random, int32_t width, Mix mix) {
     bytes.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
   }
   return bytes;
+}
+
+// Every build of the decoder's inner loop that this CPU runs.
+std::vector<codec::DecoderLoop> AvailableLoops() {
+  std::vector<codec::DecoderLoop> loops;
+  for (const auto loop : {codec::DecoderLoop::kPortable, codec::DecoderLoop::kBitManipulation}) {
+    if (codec::DecoderLoopAvailable(loop)) loops.push_back(loop);
+  }
+  return loops;
 }
 
 void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
@@ -100,13 +117,17 @@ void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
     expectedRecord.bitmap = expected.data() + 16;
     actualRecord.bitmap = actual.data() + 16;
     reference::ReferenceDecode(&expectedRecord);
-    GetSubBitmap(&actualRecord);
-    ASSERT_EQ(actualRecord.backgroundIndex, expectedRecord.backgroundIndex);
-    if (actual == expected) continue;
-    ASSERT_EQ(test::ToHex(actual), test::ToHex(expected))
-        << "round " << round << ": width " << width << ", height " << info.height << ", top "
-        << info.top << ", left " << info.left << ", bitmap " << info.bitmapWidth << " x "
-        << info.bitmapHeight << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
+    for (const codec::DecoderLoop loop : AvailableLoops()) {
+      std::fill(actual.begin(), actual.end(), 0xEE);
+      codec::DecodeSubBitmapWith(loop, &actualRecord);
+      ASSERT_EQ(actualRecord.backgroundIndex, expectedRecord.backgroundIndex);
+      if (actual == expected) continue;
+      ASSERT_EQ(test::ToHex(actual), test::ToHex(expected))
+          << "loop " << static_cast<int>(loop) << ", round " << round << ": width " << width
+          << ", height " << info.height << ", top " << info.top << ", left " << info.left
+          << ", bitmap " << info.bitmapWidth << " x " << info.bitmapHeight << ", fields "
+          << test::ToHex(top) << " / " << test::ToHex(bottom);
+    }
   }
 }
 
@@ -147,9 +168,15 @@ TEST(DecoderFastPaths, ReadNothingPastEitherFieldsEnd) {
       expectedRecord.bitmap = expected.data();
       actualRecord.bitmap = actual.data();
       reference::ReferenceDecode(&expectedRecord);
-      GetSubBitmap(&actualRecord);
-      ASSERT_TRUE(actual == expected)
-          << "round " << round << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
+      for (const codec::DecoderLoop loop : AvailableLoops()) {
+        Bytes drawn = actual;
+        actualRecord.bitmap = drawn.data();
+        codec::DecodeSubBitmapWith(loop, &actualRecord);
+        ASSERT_TRUE(drawn == expected)
+            << "loop " << static_cast<int>(loop) << ", round " << round << ", fields "
+            << test::ToHex(top) << " / " << test::ToHex(bottom);
+      }
+      actual = expected;
     }
   }
 }

@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define XSUB_HAVE_BIT_MANIPULATION 1
+#include <cpuid.h>
+#endif
+
 #include "codec/big_endian.h"
 #include "codec/line_painter.h"
 
@@ -15,8 +20,25 @@ namespace {
 // Keeps a hot loop out of its caller, whose many paths would otherwise take its registers.
 #if defined(__GNUC__) || defined(__clang__)
 #define XSUB_NOINLINE __attribute__((noinline))
+#define XSUB_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #define XSUB_NOINLINE
+#define XSUB_ALWAYS_INLINE
+#endif
+
+#if defined(XSUB_HAVE_BIT_MANIPULATION)
+// LZCNT, BMI1 and BMI2, as CPUID reports them.
+bool CpuHasBitManipulation() {
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+    const bool bmi = (ebx >> 3 & 1) != 0, bmi2 = (ebx >> 8 & 1) != 0;
+    if (__get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) == 0) return false;
+    const bool lzcnt = (ecx >> 5 & 1) != 0;
+    return bmi && bmi2 && lzcnt;
+  }();
+  return has;
+}
 #endif
 
 // Seven zero groups start the line-fill code; fewer start a counted run of 2 * (z + 1) bits.
@@ -134,11 +156,16 @@ class SinglesPalette {
 // What a word of each palette index draws, the display flags applied: as the nibble sixteen
 // times over, and (singles) sixteen runs of one pixel at once.
 struct Palette {
+  // Sixteen bytes of the pattern, for stores of that width; its first eight are the pattern.
+  alignas(16) uint8_t wide[4][16];
   uint64_t pattern[4];
   SinglesPalette singles;
 
   explicit Palette(const uint8_t drawnColor[4]) : singles(drawnColor) {
-    for (int index = 0; index < 4; ++index) pattern[index] = drawnColor[index] * kEveryNibble;
+    for (int index = 0; index < 4; ++index) {
+      pattern[index] = drawnColor[index] * kEveryNibble;
+      std::memset(wide[index], drawnColor[index] * 0x11, sizeof wide[index]);
+    }
   }
 };
 
@@ -146,96 +173,140 @@ struct Palette {
 constexpr uint64_t kRunBits = 0xCCCCCCCCCCCCCCCC, kRunOfOne = 0x4444444444444444;
 constexpr uint64_t kFirstEight = 0xFFFFFFFF00000000;
 
-// The bytes of sixteen pixels (two groups) from the group in progress on are stored before
-// they are final: the loop below runs only where the line is certain to write them again.
-constexpr int64_t kAheadBytes = 16;
+// Each run stores 24 bytes from the byte of its first pixel on, so a run of up to 47 pixels
+// needs no test of its length: at most 48 pixels past the run's end are stored before they are
+// final. The loop below runs only where the line is certain to write them again.
+constexpr int64_t kAheadPixels = 48;
+constexpr int64_t kStoredBytes = 24;
 // A word cut off by the field's end draws nothing, and a word takes at most 7 nibbles; every
 // other word draws at least a pixel a nibble. So with n nibbles left a line draws at least
 // n - 6 more pixels, or reaches its width.
 constexpr int64_t kLongestWordNibbles = 7;
 // Up to three words are decoded from one load of eight bytes (fifteen nibbles from any half
-// byte on, and a word the loop takes has at most four).
+// byte on, and a word the loop takes has at most four); sixteen runs of one pixel take 16.
 constexpr int64_t kWordsPerLoad = 3;
-constexpr int64_t kFastWordNibbles = 4;
-// How far before its field's end a load may start: its nine bytes (sixteen singles) stay in
-// the field, and every word it gives still has the pixels ahead of it certain.
-constexpr int64_t kFieldMarginNibbles =
-    std::max<int64_t>(18, 2 * kAheadBytes + kLongestWordNibbles) +
-    (kWordsPerLoad - 1) * kFastWordNibbles;
+constexpr int64_t kMostNibblesPerLoad = 16;
+// How far before its field's end a load may start: its nine bytes stay in the field, and
+// every word it gives still has the pixels stored ahead of it certain.
+constexpr int64_t kFieldMarginNibbles = kMostNibblesPerLoad + kAheadPixels + kLongestWordNibbles;
 
-// The runs of the line where it is certain to go on: each word decoded from the field's bytes
-// loaded eight at a time, each run blended into the group in progress, which is stored with
-// the group behind it on every run (no test of whether it is complete), the speculative bytes
-// being rewritten before the line ends. The caller ensures both: the bytes before certainEnd
-// are inside the bound and are written by the line once it reaches its width, and loads from
-// nibbleLimit on are left to the checked loop. Stops at the first word it leaves to the
-// checked loop: the line-fill code, a run longer than 255, a run whose stores would pass
-// certainEnd.
-XSUB_NOINLINE void DrawCertainRuns(LinePainter& painter, FieldReader& reader,
-                                   const uint8_t* certainEnd, int64_t nibbleLimit,
-                                   const Palette& palette) {
+// Where byte 0 of a word stored from a native 64-bit value sits in it.
+constexpr uint32_t kFirstByteShift = std::endian::native == std::endian::little ? 0 : 56;
+
+// The runs of the line where it is certain to go on: the field's bytes loaded eight at a time
+// and up to three words decoded from each load, every run stored as whole words from its
+// first byte on without a test of where it ends, the bytes past its end being rewritten by
+// the runs after it. The caller ensures both: the bytes of pixels below pixelLimit +
+// kAheadPixels are inside the bound and are written by the line once it reaches its width,
+// and loads from nibbleLimit on are left to the checked loop. Stops at the first word it
+// leaves to the checked loop: the line-fill code, a run longer than 255, a run ending past
+// pixelLimit.
+template <bool kOneStepLeadingZeros>
+XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldReader& reader,
+                                                   int64_t pixelLimit, int64_t nibbleLimit,
+                                                   const Palette& palette) {
   const uint8_t* const data = reader.data();
-  const uint8_t* const storeLimit = certainEnd - kAheadBytes;
-  LinePainter::State line = painter.Take();
+  const LinePainter::State line = painter.Take();
+  uint8_t* const lineStart = line.lineStart;
+  const auto limit = static_cast<uint64_t>(pixelLimit);
+  uint64_t pixels = line.pixels;
+  // The pattern of the run before: the high nibble of its byte 0 is the pixel that begins
+  // byte pixels / 2 when the count is odd.
+  uint64_t before = line.pendingHigh << kFirstByteShift;
   int64_t nibble = reader.nibble();
   while (nibble <= nibbleLimit) {
-    uint64_t bits = LoadBigEndian64(data + (nibble >> 1)) << (4 * (nibble & 1));
-    for (int64_t word = 0; word < kWordsPerLoad; ++word) {
-      // Nibbles past the fifteen loaded read as 0 here, so neither test below passes on them.
-      if ((bits & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight)) {
-        // Eight or sixteen runs of one pixel, where no two neighbouring pixels are equal.
-        if (line.out > storeLimit) goto done;
-        const uint64_t words =
-            FieldReader::Join(data + (nibble >> 1), static_cast<uint32_t>(nibble & 1));
-        const uint64_t count = (words & kRunBits) == kRunOfOne ? 16 : 8;
-        const uint64_t drawn =
-            palette.singles.Draw(words) & (count == 16 ? ~uint64_t{0} : kFirstEight);
-        const uint64_t group = (line.group & FirstPixels(line.fill)) | (drawn >> (4 * line.fill));
-        const uint64_t next = (drawn << (60 - 4 * line.fill)) << 4;
-        StoreBigEndian64(line.out, group);
-        StoreBigEndian64(line.out + 8, next);
-        const uint64_t total = line.fill + count;
-        line.out += 8 * (total >> 4);
-        line.group = total >= 16 ? next : group;
-        line.fill = total & 15;
-        nibble += static_cast<int64_t>(count);
-        break;  // load again
-      }
+    const uint8_t* const at = data + (nibble >> 1);
+    const auto halfByte = static_cast<uint32_t>(nibble & 1);
+    uint64_t bits = LoadBigEndian64(at) << (4 * halfByte);
+    if ((bits & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight)) {
+      // Eight or sixteen runs of one pixel, where no two neighbouring pixels are equal. With
+      // eight, the other eight bytes stored are rewritten by the words after them.
+      const uint64_t words = FieldReader::Join(at, halfByte);
+      const uint64_t count = (words & kRunBits) == kRunOfOne ? 16 : 8;
+      if (pixels + count > limit) break;
+      const uint64_t drawn = palette.singles.Draw(words);
+      const uint64_t odd = pixels & 1;
+      const uint64_t pendingHigh = (before >> kFirstByteShift) & 0xF0;
+      // On an odd count the first pixel completes the byte the pixel before began.
+      StoreBigEndian64(lineStart + (pixels >> 1),
+                       (drawn >> (4 * odd)) | ((pendingHigh << 56) & (0 - odd)));
+      before = ((drawn >> (64 - 4 * count)) & 0x0F) << (4 + kFirstByteShift);
+      pixels += count;
+      nibble += static_cast<int64_t>(count);
+      continue;
+    }
+    uint32_t bitsTaken = 0;
+    // One word: false, with nothing drawn, for a word left to the checked loop.
+    const auto takeWord = [&]() XSUB_ALWAYS_INLINE {
       // Zero groups z at the top: z + 1 nibbles make the word, n * 4 | index its low bits. z of
-      // 4 or more is the line-fill code or a run longer than 255.
-      const auto leadingZeros = static_cast<uint32_t>(std::countl_zero(bits | 1));
-      if (leadingZeros >= 8) goto done;
-      const uint32_t nibbles = leadingZeros / 2 + 1;
-      const uint64_t code = bits >> (64 - 4 * nibbles);
-      const uint64_t total = line.fill + (code >> 2);
-      uint8_t* const nextOut = line.out + 8 * (total >> 4);
-      if (nextOut > storeLimit) goto done;
-      const uint64_t pattern = palette.pattern[code & 3];
-      const uint64_t group = Blend(line.group, pattern, line.fill);
-      StoreBigEndian64(line.out, group);
-      // Every byte of a pattern is the same, so it needs no byte swap.
-      std::memcpy(line.out + 8, &pattern, 8);
-      if (total >= 32) {
-        // Whole groups of the run from group 2 on. The bytes up to nextOut + 16 are all before
-        // certainEnd, so the last store may pass the run's end.
-        for (uint8_t* at = line.out + 16; at < nextOut; at += 16) {
-          std::memcpy(at, &pattern, 8);
-          std::memcpy(at + 8, &pattern, 8);
+      // 4 or more is the line-fill code or a run longer than 255. Nibbles past the fifteen
+      // loaded read as 0, so they never pass for a word here.
+      const auto leadingZeros =
+          static_cast<uint32_t>(std::countl_zero(kOneStepLeadingZeros ? bits : bits | 1));
+      if (leadingZeros >= 8) return false;
+      const uint32_t wordBits = 2 * (leadingZeros & ~1u) + 4;
+      const uint64_t code = bits >> (64 - wordBits);
+      const uint64_t run = code >> 2;
+      if (pixels + run > limit) return false;
+      const uint8_t* const wide = palette.wide[code & 3];
+      uint64_t pattern;
+      std::memcpy(&pattern, wide, 8);
+      uint8_t* const out = lineStart + (pixels >> 1);
+      // Every byte of a pattern is the same, so it is stored as it is, but for byte 0 on an
+      // odd count: its high nibble is the pixel before.
+      const uint64_t oddHigh = ((0 - (pixels & 1)) & 0xF0) << kFirstByteShift;
+      const uint64_t first = pattern ^ ((pattern ^ before) & oddHigh);
+      std::memcpy(out, &first, 8);
+      std::memcpy(out + 8, wide, 16);
+      // Those 24 bytes hold any run of up to 48 pixels, from an odd count on too.
+      if (run > 2 * kStoredBytes) {
+        uint8_t* const runEnd = lineStart + ((pixels + run) >> 1);
+        for (uint8_t* fill = out + kStoredBytes; fill < runEnd; fill += 16) {
+          std::memcpy(fill, wide, 16);
         }
       }
-      line.out = nextOut;
-      // The run completed the group: the next one starts with its pixels. A mask, not a
-      // branch, as whether a short run completes its group is anyone's guess.
-      const uint64_t completed = 0 - (total >> 4 != 0 ? uint64_t{1} : uint64_t{0});
-      line.group = group ^ ((group ^ pattern) & completed);
-      line.fill = total & 15;
-      bits <<= 4 * nibbles;
-      nibble += nibbles;
-    }
+      before = pattern;
+      pixels += run;
+      bits <<= wordBits;
+      bitsTaken += wordBits;
+      return true;
+    };
+    static_assert(kWordsPerLoad == 3);
+    const bool allTaken = takeWord() && takeWord() && takeWord();
+    nibble += bitsTaken / 4;
+    if (!allTaken) break;
   }
-done:
-  painter.Give(line);
+  painter.Give({lineStart, pixels, (before >> kFirstByteShift) & 0xF0});
   reader.Skip(nibble - reader.nibble());
+}
+
+XSUB_NOINLINE void DrawCertainRunsPortable(LinePainter& painter, FieldReader& reader,
+                                           int64_t pixelLimit, int64_t nibbleLimit,
+                                           const Palette& palette) {
+  DrawCertainRunsBody<false>(painter, reader, pixelLimit, nibbleLimit, palette);
+}
+
+#if defined(XSUB_HAVE_BIT_MANIPULATION)
+// The same loop where the CPU counts leading zeros in one step and shifts by a register
+// without flags: the length of each word is on the path from one word to the next.
+XSUB_NOINLINE __attribute__((target("lzcnt,bmi,bmi2"))) void DrawCertainRunsBitManipulation(
+    LinePainter& painter, FieldReader& reader, int64_t pixelLimit, int64_t nibbleLimit,
+    const Palette& palette) {
+  DrawCertainRunsBody<true>(painter, reader, pixelLimit, nibbleLimit, palette);
+}
+#endif
+
+void DrawCertainRuns(DecoderLoop loop, LinePainter& painter, FieldReader& reader,
+                     int64_t pixelLimit, int64_t nibbleLimit, const Palette& palette) {
+#if defined(XSUB_HAVE_BIT_MANIPULATION)
+  if (loop == DecoderLoop::kBitManipulation) {
+    DrawCertainRunsBitManipulation(painter, reader, pixelLimit, nibbleLimit, palette);
+    return;
+  }
+#else
+  (void)loop;
+#endif
+  DrawCertainRunsPortable(painter, reader, pixelLimit, nibbleLimit, palette);
 }
 
 struct Field {
@@ -275,8 +346,8 @@ bool DrawCheckedRuns(LinePainter& painter, FieldReader& reader, int64_t width,
 }
 
 // drawnColor[i] is what a word of palette index i draws, the display flags already applied.
-void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint8_t drawnColor[4],
-                 const Field& field) {
+void DecodeField(DecoderLoop loop, const SubBitmapInfo& info, const Geometry& geometry,
+                 const uint8_t drawnColor[4], const Field& field) {
   // Locals, not the record's fields: the bitmap's bytes may alias anything, so the compiler
   // would load every field again after each store.
   const int64_t width = info.width, height = info.height;
@@ -296,11 +367,9 @@ void DecodeField(const SubBitmapInfo& info, const Geometry& geometry, const uint
       reader.Skip(4);
       continue;
     }
-    const int64_t certainPixels = painter.CertainPixels(width);
-    if (certainPixels >= 4 * kAheadBytes && reader.nibble() <= nibbleLimit && line[0] != 0) {
-      DrawCertainRuns(painter, reader,
-                      info.bitmap + geometry.LineStart(lineNumber) + certainPixels / 2, nibbleLimit,
-                      palette);
+    const int64_t pixelLimit = painter.CertainPixels(width) - kAheadPixels;
+    if (pixelLimit >= 16 && reader.nibble() <= nibbleLimit && line[0] != 0) {
+      DrawCertainRuns(loop, painter, reader, pixelLimit, nibbleLimit, palette);
     }
     const bool lineComplete = DrawCheckedRuns(painter, reader, width, palette);
     painter.EndLine();
@@ -331,7 +400,23 @@ int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept {
   return 0;
 }
 
+bool DecoderLoopAvailable(DecoderLoop loop) noexcept {
+  if (loop == DecoderLoop::kPortable) return true;
+#if defined(XSUB_HAVE_BIT_MANIPULATION)
+  return CpuHasBitManipulation();
+#else
+  return false;
+#endif
+}
+
 void DecodeSubBitmap(SubBitmapInfo* info) noexcept {
+  DecodeSubBitmapWith(DecoderLoopAvailable(DecoderLoop::kBitManipulation)
+                          ? DecoderLoop::kBitManipulation
+                          : DecoderLoop::kPortable,
+                      info);
+}
+
+void DecodeSubBitmapWith(DecoderLoop loop, SubBitmapInfo* info) noexcept {
   // A copy, so that no write into the bitmap can change the geometry halfway.
   const SubBitmapInfo record = *info;
   const int32_t backgroundIndex = ChooseBackgroundIndex(record.colorShown);
@@ -345,8 +430,9 @@ void DecodeSubBitmap(SubBitmapInfo* info) noexcept {
     const int32_t color = record.colorShown[index] == 0 ? 0 : index == 0 ? backgroundIndex : index;
     drawnColor[index] = static_cast<uint8_t>(color);
   }
-  DecodeField(record, geometry, drawnColor, {record.topFieldStart, record.bottomFieldStart, 0});
-  DecodeField(record, geometry, drawnColor, {record.bottomFieldStart, record.dataEnd, 1});
+  DecodeField(loop, record, geometry, drawnColor,
+              {record.topFieldStart, record.bottomFieldStart, 0});
+  DecodeField(loop, record, geometry, drawnColor, {record.bottomFieldStart, record.dataEnd, 1});
 }
 
 }  // namespace xsub::codec

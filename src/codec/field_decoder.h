@@ -21,10 +21,18 @@ int32_t ReadTwoBits(const uint8_t* data, uint8_t* pairIndex, int32_t* currentByt
 // hidden, or 0 when all three are shown or index 0 itself is hidden.
 int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept;
 
+// The builds of the decoder's inner loop: one for any CPU, and where the compiler can target it
+// one for CPUs that count leading zeros in one step (LZCNT, BMI1, BMI2). GetSubBitmap takes the
+// best the CPU has; tests and fuzzers hold each against the plain reference.
+enum class DecoderLoop { kPortable, kBitManipulation };
+bool DecoderLoopAvailable(DecoderLoop loop) noexcept;
+
 // The whole of GetSubBitmap: stores backgroundIndex, then draws the top field and the bottom
 // field. Loads no coded byte at or past a field's end offset and writes no byte outside
 // [bitmap, bitmap + (bitmapWidth * bitmapHeight) / 2), whatever the placement.
 void DecodeSubBitmap(SubBitmapInfo* info) noexcept;
+// The same with the given build of the inner loop, which must be available.
+void DecodeSubBitmapWith(DecoderLoop loop, SubBitmapInfo* info) noexcept;
 
 }  // namespace xsub::codec
 
