@@ -201,11 +201,52 @@ constexpr uint32_t kFirstByteShift = std::endian::native == std::endian::little 
 // and loads from nibbleLimit on are left to the checked loop. Stops at the first word it
 // leaves to the checked loop: the line-fill code, a run longer than 255, a run ending past
 // pixelLimit.
+// The field's bits from a position on, at the top of a register that is topped up from the
+// next whole bytes before each group of words. The address of each load follows from the one
+// before, not from the words decoded in between, so the loads start early and only a shift
+// and an OR stand between one group of words and the next.
+class BitWindow {
+ public:
+  BitWindow(const uint8_t* data, int64_t nibble) : data_(data), next_(data + (nibble >> 1)) {
+    Refill();
+    Take(4 * static_cast<uint32_t>(nibble & 1));
+  }
+
+  // After it, at least 56 bits are valid, and all 64 are the field's next bits: those past
+  // the count were loaded too, and another load only ORs in the same bits again. Reads the
+  // eight bytes from the first not yet counted whole.
+  void Refill() {
+    bits_ |= LoadBigEndian64(next_) >> count_;
+    next_ += (63 - count_) >> 3;
+    count_ |= 56;
+  }
+  // bitCount: at most the valid bits.
+  void Take(uint32_t bitCount) {
+    bits_ <<= bitCount;
+    count_ -= bitCount;
+  }
+
+  uint64_t bits() const { return bits_; }
+  // The nibble the window starts at, counted from data.
+  int64_t nibble() const { return 2 * (next_ - data_) - count_ / 4; }
+  // After a refill the window starts 14 or 15 nibbles before the next byte not counted whole:
+  // the last byte that next byte may be for the window to start at or before nibble.
+  static const uint8_t* NextLimit(const uint8_t* data, int64_t nibble) {
+    return data + ((nibble + 14) >> 1);
+  }
+  const uint8_t* next() const { return next_; }
+
+ private:
+  const uint8_t* data_;
+  const uint8_t* next_;  // the first byte not counted whole
+  uint64_t bits_ = 0;
+  uint32_t count_ = 0;  // the valid bits at the top of bits_; a multiple of 4
+};
+
 template <bool kOneStepLeadingZeros>
 XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldReader& reader,
                                                    int64_t pixelLimit, int64_t nibbleLimit,
                                                    const Palette& palette) {
-  const uint8_t* const data = reader.data();
   const LinePainter::State line = painter.Take();
   uint8_t* const lineStart = line.lineStart;
   const auto limit = static_cast<uint64_t>(pixelLimit);
@@ -213,15 +254,13 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
   // The pattern of the run before: the high nibble of its byte 0 is the pixel that begins
   // byte pixels / 2 when the count is odd.
   uint64_t before = line.pendingHigh << kFirstByteShift;
-  int64_t nibble = reader.nibble();
-  while (nibble <= nibbleLimit) {
-    const uint8_t* const at = data + (nibble >> 1);
-    const auto halfByte = static_cast<uint32_t>(nibble & 1);
-    uint64_t bits = LoadBigEndian64(at) << (4 * halfByte);
-    if ((bits & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight)) {
+  BitWindow window(reader.data(), reader.nibble());
+  const uint8_t* const nextLimit = BitWindow::NextLimit(reader.data(), nibbleLimit);
+  while (window.next() <= nextLimit) {
+    const uint64_t words = window.bits();
+    if ((words & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight)) {
       // Eight or sixteen runs of one pixel, where no two neighbouring pixels are equal. With
       // eight, the other eight bytes stored are rewritten by the words after them.
-      const uint64_t words = FieldReader::Join(at, halfByte);
       const uint64_t count = (words & kRunBits) == kRunOfOne ? 16 : 8;
       if (pixels + count > limit) break;
       const uint64_t drawn = palette.singles.Draw(words);
@@ -232,17 +271,20 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
                        (drawn >> (4 * odd)) | ((pendingHigh << 56) & (0 - odd)));
       before = ((drawn >> (64 - 4 * count)) & 0x0F) << (4 + kFirstByteShift);
       pixels += count;
-      nibble += static_cast<int64_t>(count);
+      // Thirty-two bits at a time: more than the valid bits are never taken at once.
+      for (uint64_t taken = 0; taken < count; taken += 8) {
+        window.Take(32);
+        window.Refill();
+      }
       continue;
     }
+    uint64_t bits = words;
     uint32_t bitsTaken = 0;
     // One word: false, with nothing drawn, for a word left to the checked loop.
     const auto takeWord = [&]() XSUB_ALWAYS_INLINE {
       // Zero groups z at the top: z + 1 nibbles make the word, n * 4 | index its low bits. z of
-      // 4 or more is the line-fill code or a run longer than 255. Nibbles past the fifteen
-      // loaded read as 0, so they never pass for a word here.
-      const auto leadingZeros =
-          static_cast<uint32_t>(std::countl_zero(kOneStepLeadingZeros ? bits : bits | 1));
+      // 4 or more is the line-fill code or a run longer than 255.
+      const auto leadingZeros = static_cast<uint32_t>(std::countl_zero(bits | 1));
       if (leadingZeros >= 8) return false;
       const uint32_t wordBits = 2 * (leadingZeros & ~1u) + 4;
       const uint64_t code = bits >> (64 - wordBits);
@@ -271,13 +313,15 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
       bitsTaken += wordBits;
       return true;
     };
+    // At least 56 valid bits: three words of up to 16.
     static_assert(kWordsPerLoad == 3);
     const bool allTaken = takeWord() && takeWord() && takeWord();
-    nibble += bitsTaken / 4;
+    window.Take(bitsTaken);
     if (!allTaken) break;
+    window.Refill();
   }
   painter.Give({lineStart, pixels, (before >> kFirstByteShift) & 0xF0});
-  reader.Skip(nibble - reader.nibble());
+  reader.Skip(window.nibble() - reader.nibble());
 }
 
 XSUB_NOINLINE void DrawCertainRunsPortable(LinePainter& painter, FieldReader& reader,
