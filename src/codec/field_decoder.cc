@@ -389,6 +389,34 @@ bool DrawCheckedRuns(LinePainter& painter, FieldReader& reader, int64_t width,
   return true;
 }
 
+// Blank lines one after another, each the line-fill code from its first pixel and wholly
+// inside the bound: a memset a line and nothing else, in a loop of their own, as a
+// frame-sized bitmap is mostly such lines. Returns how many it drew from lineNumber on (each
+// line of the field, 2 apart), the reader past them.
+int64_t DrawBlankLines(const SubBitmapInfo& info, const Geometry& geometry, const Palette& palette,
+                       FieldReader& reader, int64_t lineNumber, int64_t width, int64_t height) {
+  if (width <= 0) return 0;
+  const uint8_t* const data = reader.data();
+  uint8_t* const bitmap = info.bitmap;
+  const int64_t pairs = width / 2, touched = (width + 1) / 2;
+  const int64_t step = 2 * geometry.rowStride;
+  // The line-fill code takes two bytes, and every line starts on a byte.
+  const int64_t lastByte = (reader.end() >> 1) - 2;
+  int64_t byte = reader.nibble() >> 1, start = geometry.LineStart(lineNumber), lines = 0;
+  while (lineNumber + 2 * lines < height && byte <= lastByte && data[byte] == 0 &&
+         data[byte + 1] >> 2 == 0 && start >= 0 && start <= geometry.bound - touched) {
+    const uint64_t pattern = palette.pattern[data[byte + 1] & 3];
+    std::memset(bitmap + start, static_cast<uint8_t>(pattern), static_cast<std::size_t>(pairs));
+    // An odd last pixel leaves 0 in the low nibble.
+    if (touched != pairs) bitmap[start + pairs] = static_cast<uint8_t>(pattern & 0xF0);
+    start += step;
+    byte += 2;
+    ++lines;
+  }
+  reader.Skip(4 * lines);
+  return lines;
+}
+
 // drawnColor[i] is what a word of palette index i draws, the display flags already applied.
 void DecodeField(DecoderLoop loop, const SubBitmapInfo& info, const Geometry& geometry,
                  const uint8_t drawnColor[4], const Field& field) {
@@ -407,6 +435,12 @@ void DecodeField(DecoderLoop loop, const SubBitmapInfo& info, const Geometry& ge
     // code (a blank line, the most common of all) or a long run.
     const uint8_t* const line = info.rleData + (reader.nibble() >> 1);
     if (reader.NibblesLeft() >= 4 && line[0] == 0 && line[1] >> 2 == 0) {
+      const int64_t blankLines =
+          DrawBlankLines(info, geometry, palette, reader, lineNumber, width, height);
+      if (blankLines > 0) {
+        lineNumber += 2 * (blankLines - 1);
+        continue;
+      }
       painter.FillLine(width, palette.pattern[line[1] & 3]);
       reader.Skip(4);
       continue;
