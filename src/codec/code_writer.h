@@ -52,7 +52,8 @@ enum class Store {
 inline constexpr std::size_t kWideStoreSlack = 8;
 
 // Every unit is a nibble. The exact writer keeps at most one nibble pending between puts; the
-// wide one up to 47 bits, which only EndLine commits to memory and to position().
+// wide one up to 47 bits, which a later put or EndLine stores, so position() is exact only
+// behind EndLine.
 template <Store kStore>
 class CodeWriter {
  public:
