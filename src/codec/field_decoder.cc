@@ -182,16 +182,18 @@ constexpr int64_t kStoredBytes = 24;
 // other word draws at least a pixel a nibble. So with n nibbles left a line draws at least
 // n - 6 more pixels, or reaches its width.
 constexpr int64_t kLongestWordNibbles = 7;
-// Up to three words are decoded from one load of eight bytes (fifteen nibbles from any half
-// byte on, and a word the loop takes has at most four); sixteen runs of one pixel take 16.
-constexpr int64_t kWordsPerLoad = 3;
+// The words decoded between two top-ups of the bit window: three, which its 56 valid bits
+// always hold (a word the loop takes has at most four nibbles), and a fourth when 16 bits
+// are left. Sixteen runs of one pixel take 16 nibbles too.
 constexpr int64_t kMostNibblesPerLoad = 16;
-// How far before its field's end a load may start: its nine bytes stay in the field, and
+// How far before its field's end a top-up may start: its eight bytes stay in the field, and
 // every word it gives still has the pixels stored ahead of it certain.
 constexpr int64_t kFieldMarginNibbles = kMostNibblesPerLoad + kAheadPixels + kLongestWordNibbles;
 
 // Where byte 0 of a word stored from a native 64-bit value sits in it.
 constexpr uint32_t kFirstByteShift = std::endian::native == std::endian::little ? 0 : 56;
+// By the parity of a line's pixel count: the high nibble of byte 0 that the pixel before owns.
+constexpr uint64_t kOddHigh[2] = {0, uint64_t{0xF0} << kFirstByteShift};
 
 // The runs of the line where it is certain to go on: the field's bytes loaded eight at a time
 // and up to three words decoded from each load, every run stored as whole words from its
@@ -227,6 +229,7 @@ class BitWindow {
   }
 
   uint64_t bits() const { return bits_; }
+  uint32_t validBits() const { return count_; }
   // The nibble the window starts at, counted from data.
   int64_t nibble() const { return 2 * (next_ - data_) - count_ / 4; }
   // After a refill the window starts 14 or 15 nibbles before the next byte not counted whole:
@@ -278,12 +281,11 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
       }
       continue;
     }
-    uint64_t bits = words;
-    uint32_t bitsTaken = 0;
     // One word: false, with nothing drawn, for a word left to the checked loop.
     const auto takeWord = [&]() XSUB_ALWAYS_INLINE {
       // Zero groups z at the top: z + 1 nibbles make the word, n * 4 | index its low bits. z of
       // 4 or more is the line-fill code or a run longer than 255.
+      const uint64_t bits = window.bits();
       const auto leadingZeros = static_cast<uint32_t>(std::countl_zero(bits | 1));
       if (leadingZeros >= 8) return false;
       const uint32_t wordBits = 2 * (leadingZeros & ~1u) + 4;
@@ -296,7 +298,7 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
       uint8_t* const out = lineStart + (pixels >> 1);
       // Every byte of a pattern is the same, so it is stored as it is, but for byte 0 on an
       // odd count: its high nibble is the pixel before.
-      const uint64_t oddHigh = ((0 - (pixels & 1)) & 0xF0) << kFirstByteShift;
+      const uint64_t oddHigh = kOddHigh[pixels & 1];
       const uint64_t first = pattern ^ ((pattern ^ before) & oddHigh);
       std::memcpy(out, &first, 8);
       std::memcpy(out + 8, wide, 16);
@@ -309,15 +311,12 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
       }
       before = pattern;
       pixels += run;
-      bits <<= wordBits;
-      bitsTaken += wordBits;
+      window.Take(wordBits);
       return true;
     };
-    // At least 56 valid bits: three words of up to 16.
-    static_assert(kWordsPerLoad == 3);
-    const bool allTaken = takeWord() && takeWord() && takeWord();
-    window.Take(bitsTaken);
-    if (!allTaken) break;
+    // At least 56 valid bits: three words of up to 16, and most often a fourth.
+    if (!(takeWord() && takeWord() && takeWord())) break;
+    if (window.validBits() >= 16 && !takeWord()) break;
     window.Refill();
   }
   painter.Give({lineStart, pixels, (before >> kFirstByteShift) & 0xF0});
