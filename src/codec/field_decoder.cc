@@ -173,7 +173,7 @@ struct Palette {
 constexpr uint64_t kRunBits = 0xCCCCCCCCCCCCCCCC, kRunOfOne = 0x4444444444444444;
 constexpr uint64_t kFirstEight = 0xFFFFFFFF00000000;
 
-// Each run stores 24 bytes from the byte of its first pixel on, so a run of up to 47 pixels
+// Each run stores 24 bytes from the byte of its first pixel on, so a run of up to 48 pixels
 // needs no test of its length: at most 48 pixels past the run's end are stored before they are
 // final. The loop below runs only where the line is certain to write them again.
 constexpr int64_t kAheadPixels = 48;
@@ -195,14 +195,6 @@ constexpr uint32_t kFirstByteShift = std::endian::native == std::endian::little 
 // By the parity of a line's pixel count: the high nibble of byte 0 that the pixel before owns.
 constexpr uint64_t kOddHigh[2] = {0, uint64_t{0xF0} << kFirstByteShift};
 
-// The runs of the line where it is certain to go on: the field's bytes loaded eight at a time
-// and up to three words decoded from each load, every run stored as whole words from its
-// first byte on without a test of where it ends, the bytes past its end being rewritten by
-// the runs after it. The caller ensures both: the bytes of pixels below pixelLimit +
-// kAheadPixels are inside the bound and are written by the line once it reaches its width,
-// and loads from nibbleLimit on are left to the checked loop. Stops at the first word it
-// leaves to the checked loop: the line-fill code, a run longer than 255, a run ending past
-// pixelLimit.
 // The field's bits from a position on, at the top of a register that is topped up from the
 // next whole bytes before each group of words. The address of each load follows from the one
 // before, not from the words decoded in between, so the loads start early and only a shift
@@ -246,6 +238,14 @@ class BitWindow {
   uint32_t count_ = 0;  // the valid bits at the top of bits_; a multiple of 4
 };
 
+// The runs of the line where it is certain to go on: the field's bits taken from a window
+// topped up eight bytes at a time, three or four words between top-ups, every run stored as
+// whole words from its first byte on without a test of where it ends, the bytes past its end
+// being rewritten by the runs after it. The caller ensures both: the bytes of pixels below
+// pixelLimit + kAheadPixels are inside the bound and are written by the line once it reaches
+// its width, and top-ups from nibbleLimit on are left to the checked loop. Stops at the first
+// word it leaves to the checked loop: the line-fill code, a run longer than 255, a run ending
+// past pixelLimit.
 template <bool kOneStepLeadingZeros>
 XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldReader& reader,
                                                    int64_t pixelLimit, int64_t nibbleLimit,
