@@ -137,6 +137,64 @@ TEST(DecoderFastPaths, MatchTheReferenceOnSinglesAndLongRuns) {
 
 TEST(DecoderFastPaths, MatchTheReferenceOnShortRuns) { ExpectTheReferenceOn(Mix::kShortRuns, 617); }
 
+TEST(DecoderFastPaths, BlankLinesThatStartBothFieldsMatchTheReference) {
+  // Both fields start with blank lines (the line-fill code), mostly of one colour, then other
+  // lines; rows that follow one another in memory (bitmapWidth of width or width + 1) as
+  // often as not, placements that put the first rows partly or wholly outside the bitmap, and
+  // heights that end inside the blank lines.
+  std::mt19937 random(2026);
+  const auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const int32_t width = between(1, 90);
+    const auto blankThenMore = [&] {
+      Bytes field;
+      const int color = between(0, 3);
+      for (int line = between(0, 12); line > 0; --line) {
+        field.push_back(0x00);
+        field.push_back(static_cast<uint8_t>(between(0, 5) == 0 ? between(0, 3) : color));
+      }
+      const Bytes rest = FastPathField(random, width, Mix::kShortRuns);
+      field.insert(field.end(), rest.begin(), rest.end());
+      return field;
+    };
+    const Bytes top = blankThenMore(), bottom = blankThenMore();
+    const Bytes coded = test::Concat({top, bottom});
+    SubBitmapInfo info{};
+    info.topFieldStart = 0;
+    info.bottomFieldStart = static_cast<int32_t>(top.size());
+    info.dataEnd = static_cast<int32_t>(coded.size());
+    for (uint8_t& flag : info.colorShown) flag = static_cast<uint8_t>(between(0, 3) == 0 ? 0 : 1);
+    info.width = width;
+    info.height = between(0, 30);
+    info.bitmapWidth = between(0, 1) == 0 ? width + between(0, 1) : between(1, 100);
+    info.bitmapHeight = between(1, 30);
+    info.top = between(-2, 3);
+    info.left = between(0, 2) == 0 ? between(-4, 4) : 0;
+    const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
+
+    Bytes expected(bound + 32, 0xEE);
+    const Bytes data(coded);
+    info.rleData = data.data();
+    SubBitmapInfo expectedRecord = info;
+    expectedRecord.bitmap = expected.data() + 16;
+    reference::ReferenceDecode(&expectedRecord);
+    for (const codec::DecoderLoop loop : AvailableLoops()) {
+      Bytes actual(bound + 32, 0xEE);
+      SubBitmapInfo actualRecord = info;
+      actualRecord.bitmap = actual.data() + 16;
+      codec::DecodeSubBitmapWith(loop, &actualRecord);
+      if (actual == expected) continue;
+      ASSERT_EQ(test::ToHex(actual), test::ToHex(expected))
+          << "loop " << static_cast<int>(loop) << ", round " << round << ": width " << width
+          << ", height " << info.height << ", top " << info.top << ", left " << info.left
+          << ", bitmap " << info.bitmapWidth << " x " << info.bitmapHeight << ", fields "
+          << test::ToHex(top) << " / " << test::ToHex(bottom);
+    }
+  }
+}
+
 TEST(DecoderFastPaths, ReadNothingPastEitherFieldsEnd) {
   // Each field on its own ends at an inaccessible page, so a load of 8 or 9 bytes past the
   // field's last byte faults; the bitmap is ample.

@@ -455,6 +455,39 @@ void DecodeField(DecoderLoop loop, const SubBitmapInfo& info, const Geometry& ge
   }
 }
 
+// The lines both fields start with that are blank in one drawn colour, where the rows they
+// fill follow one another in memory: all of them in one memset, as long as a write to the
+// bitmap can take (a frame-sized bitmap with the text at the bottom starts with hundreds).
+// Nothing else writes those rows: each such line draws exactly its row, and the lines after
+// them start in later rows and run forward. Returns how many lines of each field it drew.
+int32_t DrawBlankTop(const SubBitmapInfo& record, const Geometry& geometry,
+                     const uint8_t drawnColor[4]) {
+  const int64_t width = record.width, stride = geometry.rowStride;
+  if (width <= 0 || width % 2 != 0 || stride != width / 2 || geometry.origin < 0) return 0;
+  // Bottom line k is row 2 k + 1, and every row must be inside the bound.
+  const int64_t most =
+      std::min<int64_t>(record.height / 2, (geometry.bound - geometry.origin) / (2 * stride));
+  const uint8_t* const data = record.rleData;
+  // Each blank line is the line-fill code: two bytes, 0 and then the index in the low bits.
+  const auto blankLines = [&](int64_t start, int64_t end, int32_t index) {
+    int64_t lines = 0;
+    for (int64_t at = start; lines < most && at + 2 <= end; at += 2, ++lines) {
+      if (data[at] != 0 || data[at + 1] >> 2 != 0) break;
+      if (index >= 0 && drawnColor[data[at + 1] & 3] != drawnColor[index]) break;
+    }
+    return lines;
+  };
+  const int64_t topStart = record.topFieldStart, bottomStart = record.bottomFieldStart;
+  if (most <= 0 || topStart + 2 > bottomStart) return 0;
+  const int32_t index = data[topStart + 1] & 3;
+  const int64_t lines = std::min(blankLines(topStart, bottomStart, index),
+                                 blankLines(bottomStart, record.dataEnd, index));
+  if (lines <= 0) return 0;
+  std::memset(record.bitmap + geometry.origin, drawnColor[index] * 0x11,
+              static_cast<std::size_t>(2 * lines * stride));
+  return static_cast<int32_t>(lines);
+}
+
 }  // namespace
 
 int32_t ReadTwoBits(const uint8_t* data, uint8_t* pairIndex, int32_t* currentByte,
@@ -507,9 +540,11 @@ void DecodeSubBitmapWith(DecoderLoop loop, SubBitmapInfo* info) noexcept {
     const int32_t color = record.colorShown[index] == 0 ? 0 : index == 0 ? backgroundIndex : index;
     drawnColor[index] = static_cast<uint8_t>(color);
   }
+  const int32_t blankTop = DrawBlankTop(record, geometry, drawnColor);
   DecodeField(loop, record, geometry, drawnColor,
-              {record.topFieldStart, record.bottomFieldStart, 0});
-  DecodeField(loop, record, geometry, drawnColor, {record.bottomFieldStart, record.dataEnd, 1});
+              {record.topFieldStart + 2 * blankTop, record.bottomFieldStart, 2 * blankTop});
+  DecodeField(loop, record, geometry, drawnColor,
+              {record.bottomFieldStart + 2 * blankTop, record.dataEnd, 2 * blankTop + 1});
 }
 
 }  // namespace xsub::codec
