@@ -220,6 +220,13 @@ class BitWindow {
     count_ -= bitCount;
   }
 
+  // A word of zeroBits + 4 bits, in two shifts: the one by 4 does not wait for the count of
+  // leading zeros, so only one shift stands between that count and the next word.
+  void TakeWord(uint32_t zeroBits) {
+    bits_ = (bits_ << 4) << zeroBits;
+    count_ -= zeroBits + 4;
+  }
+
   uint64_t bits() const { return bits_; }
   uint32_t validBits() const { return count_; }
   // The nibble the window starts at, counted from data.
@@ -286,10 +293,13 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
       // Zero groups z at the top: z + 1 nibbles make the word, n * 4 | index its low bits. z of
       // 4 or more is the line-fill code or a run longer than 255.
       const uint64_t bits = window.bits();
-      const auto leadingZeros = static_cast<uint32_t>(std::countl_zero(bits | 1));
+      // The OR keeps the portable count off its test for 0; with one-step counting that test
+      // is off the path from word to word, and the OR would be on it.
+      const auto leadingZeros =
+          static_cast<uint32_t>(std::countl_zero(kOneStepLeadingZeros ? bits : bits | 1));
       if (leadingZeros >= 8) return false;
-      const uint32_t wordBits = 2 * (leadingZeros & ~1u) + 4;
-      const uint64_t code = bits >> (64 - wordBits);
+      const uint32_t zeroBits = 2 * (leadingZeros & ~1u);
+      const uint64_t code = bits >> (60 - zeroBits);
       const uint64_t run = code >> 2;
       if (pixels + run > limit) return false;
       const uint8_t* const wide = palette.wide[code & 3];
@@ -311,7 +321,7 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
       }
       before = pattern;
       pixels += run;
-      window.Take(wordBits);
+      window.TakeWord(zeroBits);
       return true;
     };
     // At least 56 valid bits: three words of up to 16, and most often a fourth.
