@@ -6,57 +6,28 @@
 
 #include "codec/big_endian.h"
 #include "codec/byte_search.h"
+#include "codec/run_end_scan.h"
 
 namespace xsub::codec {
 namespace {
 
 using WideWriter = CodeWriter<Store::kWide>;
 
-// A window holds the 16 pixels of 8 input bytes, pixel i in nibble i (bits 4i to 4i + 3), so
-// that the run ends come out lowest first, each cleared with one step.
-constexpr uint64_t kWindowPixels = 16;
-constexpr std::size_t kWindowBytes = 8;
-constexpr uint64_t kEveryNibble = 0x1111111111111111;
-constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
+// A window is the 32 pixels of 16 input bytes; its run ends are one bit a pixel, walked lowest
+// first, each cleared with one step.
+constexpr uint64_t kWindowPixels = kScanPixels;
+constexpr std::size_t kWindowBytes = kScanBytes;
 constexpr uint64_t kAllBits = ~uint64_t{0};
-
-// A byte holds its first pixel in the high nibble; read little-endian, the bytes are in pixel
-// order and only the two nibbles of each are the wrong way round.
-uint64_t WindowFromBytes(uint64_t littleEndian) {
-  return ((littleEndian >> 4) & kLowNibbles) | ((littleEndian & kLowNibbles) << 4);
-}
+constexpr uint64_t kHalfWindow = 0xFFFF;
 
 // The window at input byte `byte`. Near the end of the input the bytes that are not there read
 // as 0; they lie beyond every line, so no decision depends on them.
-uint64_t LoadWindow(const PackedPixels& pixels, std::size_t byte) {
-  if (byte + kWindowBytes <= pixels.byteCount) {
-    return WindowFromBytes(LoadLittleEndian64(pixels.bytes + byte));
-  }
-  uint8_t tail[kWindowBytes] = {};
+uint64_t ScanWindow(const PackedPixels& pixels, std::size_t byte, uint8_t* colors) {
+  if (byte + kScanReach <= pixels.byteCount) return ScanRunEnds(pixels.bytes + byte, colors);
+  uint8_t tail[kScanReach] = {};
   std::memcpy(tail, pixels.bytes + byte, pixels.byteCount - byte);
-  return WindowFromBytes(LoadLittleEndian64(tail));
+  return ScanRunEnds(tail, colors);
 }
-
-// Bit 4i set where pixel i differs from pixel i + 1 (pixel 16 being pixel 0 of `next`), and no
-// other bit: the OR of a nibble's four bits lands on its lowest.
-uint64_t RunEnds(uint64_t window, uint64_t next) {
-  const uint64_t differs = window ^ ((window >> 4) | (next << 60));
-  const uint64_t halves = differs | (differs >> 2);
-  return (halves | (halves >> 1)) & kEveryNibble;
-}
-
-// The bits of a counted word by four times its run, the unit in which the coder measures
-// runs, so that the word (run << 2) | colour is that number ORed with the colour.
-struct WordBitsByRun4 {
-  uint8_t bits[4 * kMaxCountedRun + 1];
-  constexpr WordBitsByRun4() : bits() {
-    for (uint32_t run4 = 0; run4 < sizeof bits; ++run4) {
-      bits[run4] = static_cast<uint8_t>(CountedWordBits(run4 / 4));
-    }
-  }
-};
-constexpr WordBitsByRun4 kWordBitsByRun4;
-constexpr uint64_t kLongestCountedRun4 = 4 * kMaxCountedRun;
 
 // Long runs: pieces of 255 and a line-fill are a few words anyway. Out of line, on a copy of
 // the writer, so that the one of the loop stays in registers.
@@ -76,36 +47,43 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
   return 2 * (uint64_t{other} - 1);
 }
 
-// The runs that the flags of one window end. runStart is four times the distance from the
-// position behind the window's pixel 0 to the start of the run not yet written, modulo 2^64
-// (mostly it lies in an earlier window): a flag at bit t ends a run of (t - runStart) / 4
-// pixels.
-[[gnu::always_inline]] inline void PutRuns(WideWriter& writer, uint64_t& runStart, uint64_t window,
+// The runs that the flags of one window end. runStart is the distance from the window's pixel 0
+// to the last pixel before the run not yet written, modulo 2^64 (mostly that run starts in an
+// earlier window): a flag at bit t ends a run of t - runStart pixels. bytes: the window's
+// input, read only where all 16 pixels of a half are flagged and so lie on the line.
+[[gnu::always_inline]] inline void PutRuns(WideWriter& writer, uint64_t& runStart,
+                                           const uint8_t* bytes, const uint8_t* colors,
                                            uint64_t runEnds, bool lastWindow) {
-  constexpr uint64_t kRunFromPixel0 = ~uint64_t{3};  // -4
-  if (runEnds == kEveryNibble && runStart == kRunFromPixel0) {
+  constexpr uint64_t kRunFromPixel0 = kAllBits;  // -1
+  constexpr uint64_t kSingles = 0x4444444444444444;
+  if (runStart == kRunFromPixel0 && (runEnds & kHalfWindow) == kHalfWindow) {
     // Sixteen runs of one pixel, as where no two neighbours are equal: each is the nibble 01cc,
-    // that is the pixel's own value with 4 ORed in (unmasked, as for any colour).
-    const uint64_t pixelOrder = WindowFromBytes(ByteSwap64(window));
-    writer.Put64(pixelOrder | 0x4444444444444444);
-    runStart = 4 * (kWindowPixels - 1);
-    return;
+    // that is the pixel's own value with 4 ORed in (unmasked, as for any colour), and the input
+    // bytes hold the pixels in that order already.
+    writer.Put64(LoadBigEndian64(bytes) | kSingles);
+    runStart = kWindowPixels / 2 - 1;
+    runEnds &= ~kHalfWindow;
+    if (runEnds >> 16 == kHalfWindow) {
+      writer.Put64(LoadBigEndian64(bytes + 8) | kSingles);
+      runStart = kWindowPixels - 1;
+      return;
+    }
   }
-  do {
+  while (runEnds != 0) {
     const auto flagBit = static_cast<uint64_t>(std::countr_zero(runEnds));
     runEnds &= runEnds - 1;
-    const uint64_t run4 = flagBit - runStart;
+    const uint64_t run = flagBit - runStart;
     runStart = flagBit;
-    const auto color = static_cast<uint32_t>(window >> flagBit) & 0x0F;
-    if (run4 > kLongestCountedRun4) [[unlikely]] {
+    const uint32_t color = colors[flagBit];
+    if (run > kMaxCountedRun) [[unlikely]] {
       // The last flag of the last window is the line's last pixel.
       WideWriter copy = writer;
-      PutLongRun(copy, run4 / 4, color, lastWindow && runEnds == 0);
+      PutLongRun(copy, run, color, lastWindow && runEnds == 0);
       writer = copy;
       continue;
     }
-    writer.Put(run4 | color, kWordBitsByRun4.bits[run4]);
-  } while (runEnds != 0);
+    writer.Put((run << 2) | color, kCountedWordBits.bits[run]);
+  }
 }
 
 // Codes the line window by window from windowStart, a byte boundary that the run from
@@ -120,57 +98,58 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
   auto byte = static_cast<std::size_t>(windowStart / 2);
   // The window at lastByte or beyond holds the line's last pixel.
   const auto lastByte =
-      static_cast<std::size_t>(lineEnd > 2 * kWindowBytes ? (lineEnd - 15) / 2 : 0);
-  uint64_t window = LoadWindow(pixels, byte);
-  if (windowStart < firstPixel) {
-    // The line starts in a low nibble: the high one belongs to the line before. Giving it the
-    // colour of the line's first pixel keeps a run from ending there.
-    window = (window & ~uint64_t{0x0F}) | ((window >> 4) & 0x0F);
-  }
-  uint64_t runStart = 4 * (firstPixel - windowStart) - 4;
+      static_cast<std::size_t>(lineEnd > kWindowPixels ? (lineEnd - kWindowPixels + 1) / 2 : 0);
+  alignas(16) uint8_t colors[kWindowPixels];
+  // When the line starts in a low nibble, the high one belongs to the line before: a run must
+  // not end there.
+  uint64_t firstWindowEnds = windowStart < firstPixel ? ~uint64_t{1} : kAllBits;
+  uint64_t runStart = firstPixel - windowStart - 1;
   uint8_t* lineDone = nullptr;  // set when a search finds the run that ends the line
-  // Codes the window at `byte`, whose successor is `next`, and moves to the window after it or,
-  // behind a window of one colour, to where the run of that colour ends.
-  const auto codeWindow = [&](uint64_t next) {
-    const uint64_t runEnds = RunEnds(window, next);
+  // Codes the window at `byte` and moves to the window after it or, behind a window of one
+  // colour that goes on, to where the run of that colour ends.
+  const auto codeWindow = [&](uint64_t runEnds) {
     if (runEnds == 0) {
-      const auto color = static_cast<uint32_t>(window >> 60);
-      const uint64_t resume =
-          ResumeBehindRun(pixels, byte + kWindowBytes, lineEnd, static_cast<uint8_t>(color * 0x11));
-      const uint64_t skipped4 = 4 * (resume - 2 * uint64_t{byte});
+      const uint32_t color = colors[kWindowPixels - 1];
+      const uint64_t resume = ResumeBehindRun(pixels, byte + kWindowBytes, lineEnd,
+                                              static_cast<uint8_t>(color * 0x11));
+      const uint64_t skipped = resume - 2 * uint64_t{byte};
       if (resume == lineEnd) {
         WideWriter copy = writer;
-        PutLongRun(copy, (skipped4 - 4 - runStart) / 4, color, true);
+        PutLongRun(copy, skipped - 1 - runStart, color, true);
         copy.EndLine();
         lineDone = copy.position();
         return;
       }
-      runStart -= skipped4;
+      runStart -= skipped;
       byte = static_cast<std::size_t>(resume / 2);
-      window = LoadWindow(pixels, byte);
       return;
     }
-    PutRuns(writer, runStart, window, runEnds, false);
+    PutRuns(writer, runStart, pixels.bytes + byte, colors, runEnds, false);
     byte += kWindowBytes;
-    runStart -= 4 * kWindowPixels;
-    window = next;
+    runStart -= kWindowPixels;
   };
-  // Below loadEnd the next window lies wholly inside the input: no bound to check.
+  if (byte < lastByte) {
+    codeWindow(ScanWindow(pixels, byte, colors) & firstWindowEnds);
+    if (lineDone != nullptr) return lineDone;
+    firstWindowEnds = kAllBits;
+  }
+  // Below loadEnd the window's bytes lie wholly inside the input: no bound to check.
   const std::size_t loadEnd = std::min(
-      lastByte, pixels.byteCount >= 2 * kWindowBytes ? pixels.byteCount - 2 * kWindowBytes + 1 : 0);
+      lastByte, pixels.byteCount >= kScanReach ? pixels.byteCount - kScanReach + 1 : 0);
   while (byte < loadEnd) {
-    codeWindow(WindowFromBytes(LoadLittleEndian64(pixels.bytes + byte + kWindowBytes)));
+    codeWindow(ScanRunEnds(pixels.bytes + byte, colors));
     if (lineDone != nullptr) return lineDone;
   }
   while (byte < lastByte) {
-    codeWindow(LoadWindow(pixels, byte + kWindowBytes));
+    codeWindow(ScanWindow(pixels, byte, colors));
     if (lineDone != nullptr) return lineDone;
   }
   // The last window: the line's last pixel ends a run, whatever follows it.
-  const auto lastBit = static_cast<uint32_t>(4 * (lineEnd - 1 - 2 * uint64_t{byte}));
-  const uint64_t runEnds =
-      (RunEnds(window, 0) | (uint64_t{1} << lastBit)) & (kAllBits >> (60 - lastBit));
-  PutRuns(writer, runStart, window, runEnds, true);
+  const auto lastBit = static_cast<uint32_t>(lineEnd - 1 - 2 * uint64_t{byte});
+  const uint64_t runEnds = ((ScanWindow(pixels, byte, colors) & firstWindowEnds) |
+                            (uint64_t{1} << lastBit)) &
+                           (kAllBits >> (63 - lastBit));
+  PutRuns(writer, runStart, pixels.bytes + byte, colors, runEnds, true);
   writer.EndLine();
   return writer.position();
 }
