@@ -4,10 +4,12 @@
 // blocks, so that a read past (width * height) / 2 bytes is caught.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "codec/byte_search.h"
+#include "codec/run_end_scan.h"
 #include "frame/heap.h"
 #include "fuzz_support.h"
 #include "reference/reference_encoder.h"
@@ -72,6 +74,28 @@ void CheckRunSearches(const ExactBlock& bytes) {
   }
 }
 
+// The vector scan of run ends in 32 pixels against the plain one, at a few places in the
+// pixels' exact-size block (each reads 17 bytes).
+void CheckRunEndScans(const ExactBlock& bytes) {
+#ifdef XSUB_HAVE_SSE2
+  const std::size_t size = bytes.size();
+  if (size < codec::kScanReach) return;
+  for (const std::size_t at : {std::size_t{0}, size / 2, size - codec::kScanReach}) {
+    if (at + codec::kScanReach > size) continue;
+    uint8_t plainColors[codec::kScanPixels];
+    alignas(16) uint8_t vectorColors[codec::kScanPixels];
+    const uint32_t plain = codec::ScanRunEndsPortable(bytes.data() + at, plainColors);
+    const uint32_t vector = codec::ScanRunEndsSse2(bytes.data() + at, vectorColors);
+    XSUB_FUZZ_CHECK(plain == vector, "SSE2 run ends at %zu of %zu: %08x, expected %08x", at, size,
+                    vector, plain);
+    XSUB_FUZZ_CHECK(std::memcmp(plainColors, vectorColors, sizeof plainColors) == 0,
+                    "SSE2 scan colours at %zu of %zu differ", at, size);
+  }
+#else
+  (void)bytes;
+#endif
+}
+
 void CheckOneCall(InputReader& input) {
   const uint8_t selector = input.Take<uint8_t>();
   const bool oneColor = (selector & 1) != 0;
@@ -132,6 +156,7 @@ void CheckOneCall(InputReader& input) {
   freemem(packet);
   XSUB_FUZZ_CHECK(frame::HeapLiveBlockCount() == liveBefore, "freemem did not release the packet");
   CheckRunSearches(pixels);
+  CheckRunEndScans(pixels);
 }
 
 }  // namespace

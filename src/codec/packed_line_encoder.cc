@@ -110,8 +110,8 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
   const auto codeWindow = [&](uint64_t runEnds) {
     if (runEnds == 0) {
       const uint32_t color = colors[kWindowPixels - 1];
-      const uint64_t resume = ResumeBehindRun(pixels, byte + kWindowBytes, lineEnd,
-                                              static_cast<uint8_t>(color * 0x11));
+      const uint64_t resume =
+          ResumeBehindRun(pixels, byte + kWindowBytes, lineEnd, static_cast<uint8_t>(color * 0x11));
       const uint64_t skipped = resume - 2 * uint64_t{byte};
       if (resume == lineEnd) {
         WideWriter copy = writer;
@@ -134,8 +134,8 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
     firstWindowEnds = kAllBits;
   }
   // Below loadEnd the window's bytes lie wholly inside the input: no bound to check.
-  const std::size_t loadEnd = std::min(
-      lastByte, pixels.byteCount >= kScanReach ? pixels.byteCount - kScanReach + 1 : 0);
+  const std::size_t loadEnd =
+      std::min(lastByte, pixels.byteCount >= kScanReach ? pixels.byteCount - kScanReach + 1 : 0);
   while (byte < loadEnd) {
     codeWindow(ScanRunEnds(pixels.bytes + byte, colors));
     if (lineDone != nullptr) return lineDone;
@@ -146,9 +146,9 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
   }
   // The last window: the line's last pixel ends a run, whatever follows it.
   const auto lastBit = static_cast<uint32_t>(lineEnd - 1 - 2 * uint64_t{byte});
-  const uint64_t runEnds = ((ScanWindow(pixels, byte, colors) & firstWindowEnds) |
-                            (uint64_t{1} << lastBit)) &
-                           (kAllBits >> (63 - lastBit));
+  const uint64_t runEnds =
+      ((ScanWindow(pixels, byte, colors) & firstWindowEnds) | (uint64_t{1} << lastBit)) &
+      (kAllBits >> (63 - lastBit));
   PutRuns(writer, runStart, pixels.bytes + byte, colors, runEnds, true);
   writer.EndLine();
   return writer.position();
