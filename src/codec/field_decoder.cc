@@ -269,23 +269,32 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldRe
   while (window.next() <= nextLimit) {
     const uint64_t words = window.bits();
     if ((words & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight)) {
-      // Eight or sixteen runs of one pixel, where no two neighbouring pixels are equal. With
+      // Runs of one pixel, where no two neighbouring pixels are equal: sixteen at a time while
+      // they last, each group loaded from its own position, which a step of 16 nibbles gives
+      // without waiting for the loads before it; then eight, if that many are left. With
       // eight, the other eight bytes stored are rewritten by the words after them.
-      const uint64_t count = (words & kRunBits) == kRunOfOne ? 16 : 8;
-      if (pixels + count > limit) break;
-      const uint64_t drawn = palette.singles.Draw(words);
-      const uint64_t odd = pixels & 1;
-      const uint64_t pendingHigh = (before >> kFirstByteShift) & 0xF0;
-      // On an odd count the first pixel completes the byte the pixel before began.
-      StoreBigEndian64(lineStart + (pixels >> 1),
-                       (drawn >> (4 * odd)) | ((pendingHigh << 56) & (0 - odd)));
-      before = ((drawn >> (64 - 4 * count)) & 0x0F) << (4 + kFirstByteShift);
-      pixels += count;
-      // Thirty-two bits at a time: more than the valid bits are never taken at once.
-      for (uint64_t taken = 0; taken < count; taken += 8) {
-        window.Take(32);
-        window.Refill();
+      const uint8_t* const data = reader.data();
+      int64_t nibble = window.nibble();
+      const uint64_t pixelsBefore = pixels;
+      uint64_t group = words;
+      for (;;) {
+        const uint64_t count = (group & kRunBits) == kRunOfOne ? 16 : 8;
+        if (pixels + count > limit) break;
+        const uint64_t drawn = palette.singles.Draw(group);
+        const uint64_t odd = pixels & 1;
+        const uint64_t pendingHigh = (before >> kFirstByteShift) & 0xF0;
+        // On an odd count the first pixel completes the byte the pixel before began.
+        StoreBigEndian64(lineStart + (pixels >> 1),
+                         (drawn >> (4 * odd)) | ((pendingHigh << 56) & (0 - odd)));
+        before = ((drawn >> (64 - 4 * count)) & 0x0F) << (4 + kFirstByteShift);
+        pixels += count;
+        nibble += static_cast<int64_t>(count);
+        if (count != 16 || nibble > nibbleLimit) break;
+        group = FieldReader::Join(data + (nibble >> 1), static_cast<uint32_t>(nibble & 1));
+        if ((group & kRunBits & kFirstEight) != (kRunOfOne & kFirstEight)) break;
       }
+      if (pixels == pixelsBefore) break;
+      window = BitWindow(data, nibble);
       continue;
     }
     // One word: false, with nothing drawn, for a word left to the checked loop.
