@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "codec/field_decoder.h"
 #include "guard_page.h"
@@ -88,6 +89,30 @@ std::vector<codec::DecoderLoop> AvailableLoops() {
   return loops;
 }
 
+// Draws info (its bitmap aside) with each build of the decoder's inner loop into the bound
+// filled with 0xEE between 16 guard bytes on each side, and the reference the same way. The
+// first difference, bytes or backgroundIndex, as text; empty when every build matches.
+std::string MismatchWithTheReference(const SubBitmapInfo& info, std::size_t bound) {
+  Bytes expected(bound + 32, 0xEE);
+  SubBitmapInfo expectedRecord = info;
+  expectedRecord.bitmap = expected.data() + 16;
+  reference::ReferenceDecode(&expectedRecord);
+  for (const codec::DecoderLoop loop : AvailableLoops()) {
+    Bytes actual(bound + 32, 0xEE);
+    SubBitmapInfo actualRecord = info;
+    actualRecord.bitmap = actual.data() + 16;
+    codec::DecodeSubBitmapWith(loop, &actualRecord);
+    if (actual == expected && actualRecord.backgroundIndex == expectedRecord.backgroundIndex) {
+      continue;
+    }
+    return "loop " + std::to_string(static_cast<int>(loop)) + ": background " +
+           std::to_string(actualRecord.backgroundIndex) + ", bytes " + test::ToHex(actual) +
+           "; expected background " + std::to_string(expectedRecord.backgroundIndex) + ", bytes " +
+           test::ToHex(expected);
+  }
+  return "";
+}
+
 void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
   std::mt19937 random(seed);
   const auto between = [&](int low, int high) {
@@ -110,24 +135,12 @@ void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
     info.left = between(-40, info.bitmapWidth);
     const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
 
-    Bytes expected(bound + 32, 0xEE), actual(bound + 32, 0xEE);
     const Bytes data(coded);
     info.rleData = data.data();
-    SubBitmapInfo expectedRecord = info, actualRecord = info;
-    expectedRecord.bitmap = expected.data() + 16;
-    actualRecord.bitmap = actual.data() + 16;
-    reference::ReferenceDecode(&expectedRecord);
-    for (const codec::DecoderLoop loop : AvailableLoops()) {
-      std::fill(actual.begin(), actual.end(), 0xEE);
-      codec::DecodeSubBitmapWith(loop, &actualRecord);
-      ASSERT_EQ(actualRecord.backgroundIndex, expectedRecord.backgroundIndex);
-      if (actual == expected) continue;
-      ASSERT_EQ(test::ToHex(actual), test::ToHex(expected))
-          << "loop " << static_cast<int>(loop) << ", round " << round << ": width " << width
-          << ", height " << info.height << ", top " << info.top << ", left " << info.left
-          << ", bitmap " << info.bitmapWidth << " x " << info.bitmapHeight << ", fields "
-          << test::ToHex(top) << " / " << test::ToHex(bottom);
-    }
+    ASSERT_EQ(MismatchWithTheReference(info, bound), "")
+        << "round " << round << ": width " << width << ", height " << info.height << ", top "
+        << info.top << ", left " << info.left << ", bitmap " << info.bitmapWidth << " x "
+        << info.bitmapHeight << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
   }
 }
 
@@ -174,24 +187,12 @@ TEST(DecoderFastPaths, BlankLinesThatStartBothFieldsMatchTheReference) {
     info.left = between(0, 2) == 0 ? between(-4, 4) : 0;
     const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
 
-    Bytes expected(bound + 32, 0xEE);
     const Bytes data(coded);
     info.rleData = data.data();
-    SubBitmapInfo expectedRecord = info;
-    expectedRecord.bitmap = expected.data() + 16;
-    reference::ReferenceDecode(&expectedRecord);
-    for (const codec::DecoderLoop loop : AvailableLoops()) {
-      Bytes actual(bound + 32, 0xEE);
-      SubBitmapInfo actualRecord = info;
-      actualRecord.bitmap = actual.data() + 16;
-      codec::DecodeSubBitmapWith(loop, &actualRecord);
-      if (actual == expected) continue;
-      ASSERT_EQ(test::ToHex(actual), test::ToHex(expected))
-          << "loop " << static_cast<int>(loop) << ", round " << round << ": width " << width
-          << ", height " << info.height << ", top " << info.top << ", left " << info.left
-          << ", bitmap " << info.bitmapWidth << " x " << info.bitmapHeight << ", fields "
-          << test::ToHex(top) << " / " << test::ToHex(bottom);
-    }
+    ASSERT_EQ(MismatchWithTheReference(info, bound), "")
+        << "round " << round << ": width " << width << ", height " << info.height << ", top "
+        << info.top << ", left " << info.left << ", bitmap " << info.bitmapWidth << " x "
+        << info.bitmapHeight << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
   }
 }
 
