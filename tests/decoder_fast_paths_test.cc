@@ -89,6 +89,17 @@ std::vector<codec::DecoderLoop> AvailableLoops() {
   return loops;
 }
 
+// A record of the two fields back to back, as a packet lays them, lines of width pixels; the
+// rest of the geometry is the caller's.
+SubBitmapInfo FieldsAsAPacketLaysThem(const Bytes& top, const Bytes& bottom, int32_t width) {
+  SubBitmapInfo info{};
+  info.topFieldStart = 0;
+  info.bottomFieldStart = static_cast<int32_t>(top.size());
+  info.dataEnd = static_cast<int32_t>(top.size() + bottom.size());
+  info.width = width;
+  return info;
+}
+
 // Draws info (its bitmap aside) with each build of the decoder's inner loop into the bound
 // filled with 0xEE between 16 guard bytes on each side, and the reference the same way. The
 // first difference, bytes or backgroundIndex, as text; empty when every build matches.
@@ -122,12 +133,8 @@ void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
     const int32_t width = between(0, 400);
     const Bytes top = FastPathField(random, width, mix), bottom = FastPathField(random, width, mix);
     const Bytes coded = test::Concat({top, bottom});
-    SubBitmapInfo info{};
-    info.topFieldStart = 0;
-    info.bottomFieldStart = static_cast<int32_t>(top.size());
-    info.dataEnd = static_cast<int32_t>(coded.size());
+    SubBitmapInfo info = FieldsAsAPacketLaysThem(top, bottom, width);
     for (uint8_t& flag : info.colorShown) flag = static_cast<uint8_t>(between(0, 3) == 0 ? 0 : 1);
-    info.width = width;
     info.height = between(0, 40);
     info.bitmapWidth = between(1, 500);
     info.bitmapHeight = between(1, 40);
@@ -174,12 +181,8 @@ TEST(DecoderFastPaths, BlankLinesThatStartBothFieldsMatchTheReference) {
     };
     const Bytes top = blankThenMore(), bottom = blankThenMore();
     const Bytes coded = test::Concat({top, bottom});
-    SubBitmapInfo info{};
-    info.topFieldStart = 0;
-    info.bottomFieldStart = static_cast<int32_t>(top.size());
-    info.dataEnd = static_cast<int32_t>(coded.size());
+    SubBitmapInfo info = FieldsAsAPacketLaysThem(top, bottom, width);
     for (uint8_t& flag : info.colorShown) flag = static_cast<uint8_t>(between(0, 3) == 0 ? 0 : 1);
-    info.width = width;
     info.height = between(0, 30);
     info.bitmapWidth = between(0, 1) == 0 ? width + between(0, 1) : between(1, 100);
     info.bitmapHeight = between(1, 30);
