@@ -46,8 +46,9 @@ std::optional<Color> KeyColor(const PngImage& image, const MappingOptions& optio
   if (image.width == 0 || image.height == 0) return std::nullopt;
   const std::size_t width = image.width;
   const std::size_t last = width * image.height - 1;
-  const Rgba corners[4] = {image.PixelColor(0), image.PixelColor(width - 1),
-                           image.PixelColor(last - (width - 1)), image.PixelColor(last)};
+  // Clockwise from the top left, as the message lists them.
+  const Rgba corners[4] = {image.PixelColor(0), image.PixelColor(width - 1), image.PixelColor(last),
+                           image.PixelColor(last - (width - 1))};
   const auto sameAsFirst = [&](const Rgba& corner) {
     const bool bothClear = corner[3] == 0 && corners[0][3] == 0;
     return bothClear || corner == corners[0];

@@ -140,7 +140,8 @@ std::string EndOfDanglingLink(const std::string& path) {
     const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
     if (length < 0) throw ToolError("cannot write " + path + ": " + Reason());
     const std::string next(target, static_cast<std::size_t>(length));
-    name = next.front() == '/' ? next : DirectoryOf(name) + "/" + next;
+    const std::string directory = DirectoryOf(name);
+    name = next.front() == '/' || directory == "." ? next : directory + "/" + next;
     struct stat status {};
     if (lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return name;
   }

@@ -36,6 +36,9 @@ class PngReader {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_read_info(png_, info_);
     const png_byte colorType = png_get_color_type(png_, info_);
+    paletted_ = colorType == PNG_COLOR_TYPE_PALETTE;
+    hasTransparency_ =
+        (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
       png_set_packing(png_);
     } else {
@@ -61,11 +64,9 @@ class PngReader {
 
   uint32_t width() const { return png_get_image_width(png_, info_); }
   uint32_t height() const { return png_get_image_height(png_, info_); }
-  bool paletted() const { return png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE; }
-  bool hasTransparency() const {
-    return (png_get_color_type(png_, info_) & PNG_COLOR_MASK_ALPHA) != 0 ||
-           png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
-  }
+  // As the file has it, before the transforms.
+  bool paletted() const { return paletted_; }
+  bool hasTransparency() const { return hasTransparency_; }
   std::size_t rowBytes() const { return png_get_rowbytes(png_, info_); }
   const char* message() const { return message_; }
 
@@ -104,6 +105,8 @@ class PngReader {
   std::size_t offset_ = 0;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
+  bool paletted_ = false;
+  bool hasTransparency_ = false;
   char message_[200] = "";
 };
 
