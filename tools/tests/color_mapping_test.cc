@@ -209,8 +209,10 @@ TEST(ColorMapping, AddsATransparentLineToAnOddHeightUpTo65533) {
                                                   "line, since a packet drops the last line of "
                                                   "an odd height"});
   const std::string tallest = ErrorOf(RgbaImage(std::vector<Rgba>(4 * 65535, kRed), true, 4), {});
-  EXPECT_EQ(tallest.rfind("in.png: 4 x 65535 pixels, but a packet holds at most 65534 lines", 0),
-            0u)
+  EXPECT_EQ(
+      tallest.rfind(
+          "in.png: 4 x 65535 pixels, but a packet codes lines in pairs and holds at most 65534", 0),
+      0u)
       << tallest;
   EXPECT_EQ(tallest.find("65536"), std::string::npos) << tallest;
 }

@@ -268,11 +268,11 @@ void MapByColor(const PngImage& image, const MappingOptions& options,
 // A packet codes lines in pairs, one in each field, and drops an odd last line.
 void EvenOutTheHeight(IndexedImage& result, const std::string& name) {
   if (result.height % 2 == 0) return;
-  if (result.height == kMaxPacketHeight) {
+  if (result.height >= kMaxPacketHeight) {
     throw ToolError(name + ": " + std::to_string(result.width) + " x " +
                     std::to_string(result.height) +
-                    " pixels, but a packet holds at most 65534 lines of an odd-height image: it "
-                    "codes lines in pairs, so an odd height takes a transparent line more");
+                    " pixels, but a packet codes lines in pairs and holds at most 65534 of them; "
+                    "crop the image by a line");
   }
   result.indices.resize(result.indices.size() + result.width, 0);
   result.notes.push_back(name + " is " + std::to_string(result.height) +
