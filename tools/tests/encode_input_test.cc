@@ -2,6 +2,7 @@
 // stderr, and the packet it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,25 @@ TEST_F(EncodeInput, NotesAnOpaqueBackgroundAndTakesTheCornersColourAsTransparent
   EXPECT_EQ(Bytes(packet.begin() + 41, packet.end()),
             (Bytes{0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x49,
                    0x40, 0x10}));
+}
+
+// The note on the opaque background belongs to a packet written; a failure is one line only.
+TEST_F(EncodeInput, SaysNoMoreThanTheFailureOfAnImageWithANote) {
+  // 4000 x 80 RGB, red and blue in turn: a top field of 40 lines of 2000 bytes.
+  PngFixture fixture;
+  fixture.colorType = PNG_COLOR_TYPE_RGB;
+  fixture.width = 4000;
+  fixture.height = 80;
+  for (int pixel = 0; pixel < 4000 * 80; ++pixel) {
+    fixture.samples.insert(fixture.samples.end(), {uint16_t(pixel % 2 == 0 ? 0xFF : 0), 0,
+                                                   uint16_t(pixel % 2 == 0 ? 0 : 0xFF)});
+  }
+  WriteBytes(dir_ / "in.png", WritePng(fixture));
+  const test::Outcome run = Encode("in.png", "out.xsub");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("xsub: cannot encode in.png: the top field codes to 80000 bytes", 0), 0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 TEST_F(EncodeInput, RefusesAnUnreadableTransparentColourInOneLine) {

@@ -46,8 +46,6 @@ int RunEncode(const EncodeOptions& options) {
   }
   const IndexedImage image =
       MapToIndices(png, {options.quantize, options.colors, options.transparent}, options.input);
-  for (const std::string& note : image.notes)
-    std::fprintf(stderr, "xsub: note: %s\n", note.c_str());
   const std::vector<uint8_t> packed = Pack(image);
   const Geometry geometry = {options.at.x, options.at.y, static_cast<int32_t>(image.width),
                              static_cast<int32_t>(image.height)};
@@ -55,6 +53,10 @@ int RunEncode(const EncodeOptions& options) {
       Encode(packed, geometry, image.colors, {options.startMs, options.endMs});
   if (!packet) throw ToolError("cannot encode " + options.input + ": " + packet.error().message);
   WriteFileAtomically(options.output, packet->bytes(), options.input);
+  // Only once the packet is written, so that a failure stays one line.
+  for (const std::string& note : image.notes) {
+    std::fprintf(stderr, "xsub: note: %s\n", note.c_str());
+  }
   // Written to standard output, the packet leaves the report to stderr.
   std::fprintf(options.output == "-" ? stderr : stdout,
                "wrote %s: %zu bytes, %u x %u at %d,%d, shown %s to %s\n", options.output.c_str(),
