@@ -54,7 +54,8 @@ class SignalsHeld {
 void InstallHandlers() {
   struct sigaction action {};
   action.sa_handler = RemoveTemporaryAndEnd;
-  action.sa_flags = SA_RESETHAND;
+  // glibc spells the flag as an unsigned 0x80000000 for a field of type int.
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
   sigemptyset(&action.sa_mask);
   for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
   for (std::size_t i = 0; i < kSignalCount; ++i) {
