@@ -1,7 +1,8 @@
 // The tool's PNG path: any bytes through DecodePng, MapToIndices and the encoder, as xsub encode
 // takes them, with the mapping options from the input's last byte. A decoded image holds as many
 // pixels as it says, paletted ones index within their palette; a mapped one is even in height
-// and every index is 0 to 3; a packet made of it draws back every index.
+// and every index is 0 to 3; a packet made of it draws back every index. Chunk CRCs are set
+// right before reading.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,34 @@ namespace {
 
 // Few enough pixels that a tiny file claiming a huge image stays quick.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 18;
+
+uint32_t Crc32(const uint8_t* data, std::size_t size) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+uint32_t LoadBe32(const uint8_t* at) {
+  return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+// Gives every whole chunk after the signature its right CRC, so that a mutated field (a bit
+// depth, a palette's length) reaches the reader instead of stopping at the checksum.
+void FixChunkCrcs(ExactBlock& file) {
+  std::size_t at = 8;
+  while (at + 12 <= file.size()) {
+    const std::size_t length = LoadBe32(file.data() + at);
+    if (length > file.size() - at - 12) return;
+    const uint32_t crc = Crc32(file.data() + at + 4, length + 4);
+    uint8_t* const stored = file.data() + at + 8 + length;
+    for (int byte = 0; byte < 4; ++byte)
+      stored[byte] = static_cast<uint8_t>(crc >> (24 - 8 * byte));
+    at += length + 12;
+  }
+}
 
 tool::MappingOptions OptionsFrom(uint8_t flags) {
   tool::MappingOptions options;
@@ -90,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace xsub::fuzz;
   InputReader input(data, size);
   const tool::MappingOptions options = OptionsFrom(input.TakeFromBack<uint8_t>());
-  const ExactBlock file(input.rest(), input.restSize());
+  ExactBlock file(input.rest(), input.restSize());
+  FixChunkCrcs(file);
   tool::PngImage image;
   try {
     image = tool::DecodePng({file.data(), file.size()}, "fuzz.png", kMaxPixels);
