@@ -225,7 +225,9 @@ TEST_F(XsubTool, EncodeQuantizesToTheThreeMostUsedColours) {
   const Outcome refused =
       Xsub({"encode", "in.png", "-o", "out.xsub", "--start", "0:00:00.000", "--end", "0:00:01"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("4 distinct colours (4 opaque)"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("more than 3 opaque colours (a fourth, F01010, at 3,1)"),
+            std::string::npos)
+      << refused.err;
   EXPECT_FALSE(fs::exists(Path("out.xsub")));
 
   const Outcome run = Xsub({"encode", "in.png", "-o", "out.xsub", "--start", "0:00:00.000", "--end",
@@ -487,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"not_a_png", EncodeArgs("not-a-png.png"), 1, "not-a-png.png: not a PNG image"},
         BadInput{"corrupt_png", EncodeArgs("corrupt.png"), 1, "corrupt.png: unreadable PNG image"},
         BadInput{"too_many_colours", EncodeArgs("five.png"), 1,
-                 "five.png: 6 distinct colours (5 opaque)"},
+                 "five.png: more than 3 opaque colours (a fourth, FFFFFF, at 3,0)"},
         BadInput{"partly_transparent", EncodeArgs("partly.png"), 1,
                  "1 pixel is partly transparent"},
         BadInput{"image_too_wide", EncodeArgs("wide.png"), 1,

@@ -3,13 +3,73 @@
 #include <algorithm>
 #include <map>
 
+#include "xsub/arguments.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {
 
+constexpr uint32_t kMaxPacketHeight = 0xFFFF;
+
 uint32_t Key(const Color& color) {
   return uint32_t{color[0]} << 16 | uint32_t{color[1]} << 8 | color[2];
+}
+
+Color RgbOf(const Rgba& rgba) { return {rgba[0], rgba[1], rgba[2]}; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Which pixels are index 0: alpha 0, alpha below 128 when quantizing, and the key colour.
+class Transparency {
+ public:
+  Transparency(bool quantize, std::optional<Color> key) : quantize_(quantize), key_(key) {}
+  bool IsTransparent(const Rgba& rgba) const {
+    if (rgba[3] == 0 || (quantize_ && rgba[3] < 128)) return true;
+    return key_ && RgbOf(rgba) == *key_;
+  }
+
+ private:
+  bool quantize_;
+  std::optional<Color> key_;
+};
+
+// The colour --transparent names, if any, with a note on what "auto" found.
+std::optional<Color> KeyColor(const PngImage& image, const MappingOptions& options,
+                              const std::string& name, std::vector<std::string>& notes) {
+  if (!options.transparent) return std::nullopt;
+  if (!options.transparent->fromCorners) return options.transparent->color;
+  if (image.width == 0 || image.height == 0) return std::nullopt;
+  const std::size_t width = image.width;
+  const std::size_t last = width * image.height - 1;
+  // Clockwise from the top left, as the message lists them.
+  const Rgba corners[4] = {image.PixelColor(0), image.PixelColor(width - 1), image.PixelColor(last),
+                           image.PixelColor(last - (width - 1))};
+  const auto sameAsFirst = [&](const Rgba& corner) {
+    const bool bothClear = corner[3] == 0 && corners[0][3] == 0;
+    return bothClear || corner == corners[0];
+  };
+  if (!std::all_of(std::begin(corners), std::end(corners), sameAsFirst)) {
+    std::string listed;
+    for (const Rgba& corner : corners) {
+      listed += (listed.empty() ? "" : ", ") +
+                (corner[3] == 0 ? std::string("transparent") : ColorHex(RgbOf(corner)));
+    }
+    throw ToolError(name + ": --transparent auto: the four corners differ (" + listed +
+                    " clockwise from the top left); name the background, e.g. --transparent " +
+                    ColorHex(RgbOf(corners[0])));
+  }
+  if (corners[0][3] == 0) {
+    notes.push_back(name + ": --transparent auto: the corners are transparent already");
+    return std::nullopt;
+  }
+  notes.push_back(name + ": --transparent auto: the corners' colour " +
+                  ColorHex(RgbOf(corners[0])) + " is transparent");
+  return RgbOf(corners[0]);
 }
 
 struct Usage {
@@ -18,50 +78,92 @@ struct Usage {
   std::size_t count = 0;
 };
 
+bool ByOrder(const Usage& a, const Usage& b) { return a.order < b.order; }
+// More used first; of two used as often, the one that comes first.
+bool MoreUsed(const Usage& a, const Usage& b) {
+  return a.count != b.count ? a.count > b.count : a.order < b.order;
+}
+
 struct Census {
-  std::vector<Usage> opaque;  // in order
-  bool transparent = false;
+  std::vector<Usage> opaque;  // in order; without quantize, stops at the fourth colour
   std::size_t partlyTransparent = 0;
 };
 
-// Alpha 0 is transparent. Partial alpha counts as opaque only when quantizing.
-Census TakeCensus(const PngImage& image, bool quantize) {
+// A palette has at most 256 entries, so this counts them all, merging equal colours.
+Census PaletteCensus(const PngImage& image, const Transparency& transparency) {
   Census census;
-  std::map<uint32_t, Usage> byColor;
-  const std::size_t pixelCount = std::size_t{image.width} * image.height;
   std::vector<std::size_t> paletteUse(image.palette.size(), 0);
-  for (std::size_t i = 0; i < pixelCount; ++i) {
-    if (image.paletted) {
-      ++paletteUse[image.pixels[i]];
-      continue;
-    }
-    const Rgba rgba = image.PixelColor(i);
-    const uint8_t alpha = rgba[3];
-    if (alpha != 0 && alpha != 255) ++census.partlyTransparent;
-    if (alpha == 0 || (quantize && alpha < 128)) {
-      census.transparent = true;
-      continue;
-    }
-    const Color color = {rgba[0], rgba[1], rgba[2]};
-    auto [entry, inserted] = byColor.try_emplace(Key(color), Usage{color, i});
-    ++entry->second.count;
-  }
+  for (const uint8_t index : image.pixels) ++paletteUse[index];
+  std::map<uint32_t, Usage> byColor;
   for (std::size_t index = 0; index < paletteUse.size(); ++index) {
     if (paletteUse[index] == 0) continue;
     const Rgba& rgba = image.palette[index];
-    if (rgba[3] != 0 && rgba[3] != 255) census.partlyTransparent += paletteUse[index];
-    if (rgba[3] == 0 || (quantize && rgba[3] < 128)) {
-      census.transparent = true;
-      continue;
-    }
-    const Color color = {rgba[0], rgba[1], rgba[2]};
+    if (transparency.IsTransparent(rgba)) continue;
+    if (rgba[3] != 255) census.partlyTransparent += paletteUse[index];
+    const Color color = RgbOf(rgba);
     auto [entry, inserted] = byColor.try_emplace(Key(color), Usage{color, index});
     entry->second.count += paletteUse[index];
   }
   for (const auto& [key, usage] : byColor) census.opaque.push_back(usage);
-  std::sort(census.opaque.begin(), census.opaque.end(),
-            [](const Usage& a, const Usage& b) { return a.order < b.order; });
+  std::sort(census.opaque.begin(), census.opaque.end(), ByOrder);
   return census;
+}
+
+// Without quantize only whether there are more than three colours matters, so the count stops
+// at the fourth: an image of millions of colours costs a pass, not a colour table.
+Census FirstFourColors(const PngImage& image, const Transparency& transparency) {
+  Census census;
+  const std::size_t pixelCount = std::size_t{image.width} * image.height;
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    const Rgba rgba = image.PixelColor(i);
+    if (transparency.IsTransparent(rgba)) continue;
+    if (rgba[3] != 255) ++census.partlyTransparent;
+    if (census.opaque.size() == 4) continue;
+    const Color color = RgbOf(rgba);
+    const auto known = std::find_if(census.opaque.begin(), census.opaque.end(),
+                                    [&](const Usage& usage) { return usage.color == color; });
+    if (known == census.opaque.end()) census.opaque.push_back({color, i, 1});
+  }
+  return census;
+}
+
+// The three most used opaque colours of an RGBA image, by sorting colour-and-position pairs: a
+// run of one colour gives its count, and its first pair the pixel it first appears at. The
+// memory is two words a pixel whatever the number of colours.
+std::vector<Usage> MostUsedRgba(const PngImage& image, const Transparency& transparency) {
+  const std::size_t pixelCount = std::size_t{image.width} * image.height;
+  std::vector<uint64_t> colorThenPixel;
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    const Rgba rgba = image.PixelColor(i);
+    if (transparency.IsTransparent(rgba)) continue;
+    // Pixel positions fit in 32 bits: DecodePng's callers take far fewer pixels.
+    colorThenPixel.push_back(uint64_t{Key(RgbOf(rgba))} << 32 | static_cast<uint32_t>(i));
+  }
+  std::sort(colorThenPixel.begin(), colorThenPixel.end());
+  std::vector<Usage> best;
+  for (std::size_t begin = 0; begin < colorThenPixel.size();) {
+    const uint64_t color = colorThenPixel[begin] >> 32;
+    std::size_t end = begin + 1;
+    while (end < colorThenPixel.size() && colorThenPixel[end] >> 32 == color) ++end;
+    const Usage usage = {Color{static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                               static_cast<uint8_t>(color)},
+                         static_cast<uint32_t>(colorThenPixel[begin]), end - begin};
+    if (best.size() < 3 || MoreUsed(usage, best.back())) {
+      if (best.size() == 3) best.pop_back();
+      best.insert(std::upper_bound(best.begin(), best.end(), usage, MoreUsed), usage);
+    }
+    begin = end;
+  }
+  std::sort(best.begin(), best.end(), ByOrder);
+  return best;
+}
+
+// The three most used, kept in their order; fewer when there are fewer.
+std::vector<Usage> MostUsed(std::vector<Usage> opaque) {
+  std::sort(opaque.begin(), opaque.end(), MoreUsed);
+  if (opaque.size() > 3) opaque.resize(3);
+  std::sort(opaque.begin(), opaque.end(), ByOrder);
+  return opaque;
 }
 
 int Distance(const Color& a, const Color& b) {
@@ -73,76 +175,150 @@ int Distance(const Color& a, const Color& b) {
   return sum;
 }
 
-// The three most used colours, kept in their order; fewer when the image has fewer.
-std::vector<Color> MostUsed(std::vector<Usage> opaque) {
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [](const Usage& a, const Usage& b) { return a.count > b.count; });
-  if (opaque.size() > 3) opaque.resize(3);
-  std::sort(opaque.begin(), opaque.end(),
-            [](const Usage& a, const Usage& b) { return a.order < b.order; });
-  std::vector<Color> colors;
-  for (const Usage& usage : opaque) colors.push_back(usage.color);
-  return colors;
+// The index of the nearest target, the first of equals; an equal colour is nearest of all.
+uint8_t Nearest(const Color& color, const std::vector<Color>& targets) {
+  std::size_t best = 0;
+  for (std::size_t t = 1; t < targets.size(); ++t) {
+    if (Distance(color, targets[t]) < Distance(color, targets[best])) best = t;
+  }
+  return static_cast<uint8_t>(best + 1);
 }
 
-}  // namespace
+std::size_t FirstPixelOf(const PngImage& image, const Color& color) {
+  const std::size_t pixelCount = std::size_t{image.width} * image.height;
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    const Rgba rgba = image.PixelColor(i);
+    if (rgba[3] != 0 && RgbOf(rgba) == color) return i;
+  }
+  return 0;
+}
 
-IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
-                          const std::string& name) {
-  const Census census = TakeCensus(image, options.quantize);
-  if (!options.quantize && census.partlyTransparent > 0) {
+void RefuseWhatDoesNotFit(const PngImage& image, const Census& census, const std::string& name,
+                          bool keyed) {
+  if (census.partlyTransparent > 0) {
     const bool one = census.partlyTransparent == 1;
     throw ToolError(name + ": " + std::to_string(census.partlyTransparent) +
                     (one ? " pixel is" : " pixels are") +
                     " partly transparent, but a packet's pixels are either transparent or "
                     "opaque; --quantize maps them to the nearest");
   }
-  const std::size_t distinct = census.opaque.size() + (census.transparent ? 1 : 0);
-  if (!options.quantize && census.opaque.size() > 3) {
-    throw ToolError(name + ": " + std::to_string(distinct) + " distinct colours (" +
-                    std::to_string(census.opaque.size()) +
-                    " opaque), but a packet holds at most 4: transparent and 3 opaque; "
+  if (census.opaque.size() > 3) {
+    const Color& fourth = census.opaque[3].color;
+    const std::size_t at = FirstPixelOf(image, fourth);
+    const bool offerKey = !image.hasTransparency && !keyed;
+    throw ToolError(name + ": more than 3 opaque colours (a fourth, " + ColorHex(fourth) + ", at " +
+                    std::to_string(at % image.width) + "," + std::to_string(at / image.width) +
+                    "), but a packet holds at most 4: transparent and 3 opaque; " +
+                    (offerKey ? "--transparent COLOR makes one of them transparent, " : "") +
                     "--quantize maps them to the nearest");
   }
+}
 
+// The tool's own decoded pictures and other small palettes carry the indices the user set flags
+// and --show by; renumbering or merging entries would change what those pick out.
+bool KeepsItsIndices(const PngImage& image, const MappingOptions& options) {
+  if (!image.paletted || image.palette.size() > 4) return false;
+  if (options.quantize || options.colors || options.transparent) return false;
+  if (image.palette[0][3] != 0) return false;
+  return std::all_of(image.palette.begin() + 1, image.palette.end(),
+                     [](const Rgba& entry) { return entry[3] == 255; });
+}
+
+void MapKeepingIndices(const PngImage& image, IndexedImage& result) {
+  result.indices = image.pixels;
+  for (std::size_t entry = 1; entry < image.palette.size(); ++entry) {
+    result.colors[entry - 1] = RgbOf(image.palette[entry]);
+  }
+}
+
+void MapByColor(const PngImage& image, const MappingOptions& options,
+                const Transparency& transparency, const std::string& name, IndexedImage& result) {
+  std::vector<Color> targets;
+  if (!options.quantize) {
+    const Census census =
+        image.paletted ? PaletteCensus(image, transparency) : FirstFourColors(image, transparency);
+    RefuseWhatDoesNotFit(image, census, name, options.transparent.has_value());
+    for (const Usage& usage : census.opaque) targets.push_back(usage.color);
+  } else if (!options.colors) {
+    const std::vector<Usage> used = image.paletted
+                                        ? MostUsed(PaletteCensus(image, transparency).opaque)
+                                        : MostUsedRgba(image, transparency);
+    for (const Usage& usage : used) targets.push_back(usage.color);
+  }
+  // The user's colours replace the image's, and each pixel goes to the entry of its own colour.
+  if (options.colors) targets.assign(options.colors->begin(), options.colors->end());
+  for (std::size_t entry = 0; entry < 3 && entry < targets.size(); ++entry) {
+    result.colors[entry] = targets[entry];
+  }
+
+  const std::size_t pixelCount = std::size_t{image.width} * image.height;
+  result.indices.resize(pixelCount);
+  const auto indexOf = [&](const Rgba& rgba) -> uint8_t {
+    return transparency.IsTransparent(rgba) ? 0 : Nearest(RgbOf(rgba), targets);
+  };
+  if (image.paletted) {
+    std::vector<uint8_t> entryIndex;
+    for (const Rgba& entry : image.palette) entryIndex.push_back(indexOf(entry));
+    for (std::size_t i = 0; i < pixelCount; ++i) result.indices[i] = entryIndex[image.pixels[i]];
+  } else {
+    for (std::size_t i = 0; i < pixelCount; ++i) result.indices[i] = indexOf(image.PixelColor(i));
+  }
+}
+
+// A packet codes lines in pairs, one in each field, and drops an odd last line.
+void EvenOutTheHeight(IndexedImage& result, const std::string& name) {
+  if (result.height % 2 == 0) return;
+  if (result.height >= kMaxPacketHeight) {
+    throw ToolError(name + ": " + std::to_string(result.width) + " x " +
+                    std::to_string(result.height) +
+                    " pixels, but a packet codes lines in pairs and holds at most 65534 of them; "
+                    "crop the image by a line");
+  }
+  result.indices.resize(result.indices.size() + result.width, 0);
+  result.notes.push_back(name + " is " + std::to_string(result.height) +
+                         " lines high; added a transparent line, since a packet drops the last "
+                         "line of an odd height");
+  ++result.height;
+}
+
+}  // namespace
+
+TransparentColor ParseTransparentColor(const std::string& text) {
+  if (text == "auto") return {true, {}};
+  const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  TransparentColor result;
+  bool valid = hex.size() == 6;
+  for (std::size_t byte = 0; valid && byte < 3; ++byte) {
+    const int high = HexDigit(hex[2 * byte]);
+    const int low = HexDigit(hex[2 * byte + 1]);
+    valid = high >= 0 && low >= 0;
+    result.color[byte] = static_cast<uint8_t>(valid ? high * 16 + low : 0);
+  }
+  if (!valid) {
+    throw ToolError("--transparent '" + text +
+                    "': expected a colour RRGGBB, e.g. 00FF00, or auto for the corners' colour");
+  }
+  return result;
+}
+
+IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
+                          const std::string& name) {
   IndexedImage result;
   result.width = image.width;
   result.height = image.height;
-  // The colours pixels are matched against: exact in the first case, nearest with --quantize.
-  std::vector<Color> targets;
-  if (options.quantize) {
-    targets = options.colors ? std::vector<Color>(options.colors->begin(), options.colors->end())
-                             : MostUsed(census.opaque);
+  if (!image.hasTransparency && !options.transparent) {
+    result.notes.push_back(name +
+                           " has no alpha channel, so the packet shows its background as an "
+                           "opaque box; --transparent COLOR, or auto for the corners' colour, "
+                           "makes one colour transparent");
+  }
+  const Transparency transparency(options.quantize, KeyColor(image, options, name, result.notes));
+  if (KeepsItsIndices(image, options)) {
+    MapKeepingIndices(image, result);
   } else {
-    for (const Usage& usage : census.opaque) targets.push_back(usage.color);
+    MapByColor(image, options, transparency, name, result);
   }
-  for (std::size_t entry = 0; entry < 3; ++entry) {
-    if (options.colors) {
-      result.colors[entry] = (*options.colors)[entry];
-    } else if (entry < targets.size()) {
-      result.colors[entry] = targets[entry];
-    }
-  }
-
-  std::map<uint32_t, uint8_t> indexOf;  // opaque colour to its index, as matched
-  const auto match = [&](const Color& color) -> uint8_t {
-    const auto known = indexOf.find(Key(color));
-    if (known != indexOf.end()) return known->second;
-    std::size_t best = 0;
-    for (std::size_t t = 1; t < targets.size(); ++t) {
-      if (Distance(color, targets[t]) < Distance(color, targets[best])) best = t;
-    }
-    const auto index = static_cast<uint8_t>(best + 1);
-    indexOf.emplace(Key(color), index);
-    return index;
-  };
-  const std::size_t pixelCount = std::size_t{image.width} * image.height;
-  result.indices.resize(pixelCount);
-  for (std::size_t i = 0; i < pixelCount; ++i) {
-    const Rgba rgba = image.PixelColor(i);
-    const bool transparent = rgba[3] == 0 || (options.quantize && rgba[3] < 128);
-    result.indices[i] = transparent ? 0 : match({rgba[0], rgba[1], rgba[2]});
-  }
+  EvenOutTheHeight(result, name);
   return result;
 }
 

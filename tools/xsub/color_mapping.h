@@ -14,22 +14,37 @@
 
 namespace xsub::tool {
 
+// A colour whose pixels become index 0, for images drawn on a solid background.
+struct TransparentColor {
+  bool fromCorners = false;  // the colour of the image's four corners, when they agree
+  Color color{};             // otherwise this one
+};
+
+// "auto", or "RRGGBB" with an optional leading '#'. Throws ToolError naming --transparent.
+TransparentColor ParseTransparentColor(const std::string& text);
+
 struct MappingOptions {
   bool quantize = false;
   std::optional<std::array<Color, 3>> colors;  // palette entries 1 to 3 chosen by the user
+  std::optional<TransparentColor> transparent;
 };
 
 struct IndexedImage {
   uint32_t width = 0;
-  uint32_t height = 0;
-  std::vector<uint8_t> indices;   // one byte a pixel, 0 to 3
-  std::array<Color, 3> colors{};  // palette entries 1 to 3
+  uint32_t height = 0;             // always even
+  std::vector<uint8_t> indices;    // one byte a pixel, 0 to 3
+  std::array<Color, 3> colors{};   // palette entries 1 to 3
+  std::vector<std::string> notes;  // what the user should know about the result, one line each
 };
 
-// Without quantize, every pixel is fully transparent or fully opaque and there are at most three
+// Alpha 0, and the transparent colour when one is given, are index 0. A paletted image of at most
+// four entries, entry 0 transparent and the others opaque, keeps its indices and entries as they
+// are. Otherwise, without quantize, every other pixel is opaque and there are at most three
 // opaque colours; they take indices 1, 2, 3 in the order of a paletted image's palette, or else
-// in the order they first appear. With quantize, alpha below 128 is transparent and each opaque
-// pixel takes the nearest of the user's colours, or else of the three most used colours.
+// in the order they first appear, and with the user's colours each takes the entry of its own
+// colour (the nearest, where none is equal). With quantize, alpha below 128 is transparent too,
+// and each opaque pixel takes the nearest of the user's colours, or else of the three most used
+// colours. An odd height gets a transparent line added, since a packet codes lines in pairs.
 // Throws ToolError naming `name` when the image does not fit.
 IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
                           const std::string& name);

@@ -44,16 +44,8 @@ int RunEncode(const EncodeOptions& options) {
                     std::to_string(png.height) +
                     " pixels, but a packet holds at most 65535 x 65535");
   }
-  IndexedImage image = MapToIndices(png, {options.quantize, options.colors}, options.input);
-  if (image.height % 2 != 0) {
-    // A packet codes lines in pairs, one in each field, and drops an odd last line.
-    image.indices.resize(image.indices.size() + image.width, 0);
-    ++image.height;
-    std::fprintf(stderr,
-                 "xsub: note: %s is %u lines high; added a transparent line, since a packet "
-                 "drops the last line of an odd height\n",
-                 options.input.c_str(), image.height - 1);
-  }
+  const IndexedImage image =
+      MapToIndices(png, {options.quantize, options.colors, options.transparent}, options.input);
   const std::vector<uint8_t> packed = Pack(image);
   const Geometry geometry = {options.at.x, options.at.y, static_cast<int32_t>(image.width),
                              static_cast<int32_t>(image.height)};
@@ -61,9 +53,15 @@ int RunEncode(const EncodeOptions& options) {
       Encode(packed, geometry, image.colors, {options.startMs, options.endMs});
   if (!packet) throw ToolError("cannot encode " + options.input + ": " + packet.error().message);
   WriteFileAtomically(options.output, packet->bytes(), options.input);
-  std::printf("wrote %s: %zu bytes, %u x %u at %d,%d, shown %s to %s\n", options.output.c_str(),
-              packet->size(), image.width, image.height, options.at.x, options.at.y,
-              FormatTime(options.startMs).c_str(), FormatTime(options.endMs).c_str());
+  // Only once the packet is written, so that a failure stays one line.
+  for (const std::string& note : image.notes) {
+    std::fprintf(stderr, "xsub: note: %s\n", note.c_str());
+  }
+  // Written to standard output, the packet leaves the report to stderr.
+  std::fprintf(options.output == "-" ? stderr : stdout,
+               "wrote %s: %zu bytes, %u x %u at %d,%d, shown %s to %s\n", options.output.c_str(),
+               packet->size(), image.width, image.height, options.at.x, options.at.y,
+               FormatTime(options.startMs).c_str(), FormatTime(options.endMs).c_str());
   return 0;
 }
 
@@ -118,7 +116,8 @@ int RunDecode(const DecodeOptions& options) {
   }
   const std::vector<uint8_t> png = EncodePalettedPng(width, height, indices, palette);
   WriteFileAtomically(options.output, png, options.input);
-  std::printf("wrote %s: %u x %u\n", options.output.c_str(), width, height);
+  std::fprintf(options.output == "-" ? stderr : stdout, "wrote %s: %u x %u\n",
+               options.output.c_str(), width, height);
   return 0;
 }
 

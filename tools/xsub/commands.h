@@ -8,6 +8,7 @@
 
 #include "xsub.hpp"
 #include "xsub/arguments.h"
+#include "xsub/color_mapping.h"
 
 namespace xsub::tool {
 
@@ -19,6 +20,7 @@ struct EncodeOptions {
   Position at;
   std::optional<std::array<Color, 3>> colors;
   bool quantize = false;
+  std::optional<TransparentColor> transparent;
 };
 int RunEncode(const EncodeOptions& options);
 

@@ -1,63 +1,41 @@
 #include "xsub/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "xsub/temporary_file.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+constexpr char kStandardStream[] = "-";
+// As many links as the kernel follows in one path before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
 
-// Closes the descriptor and, unless kept, removes the temporary file.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& target) : path_(TemplateBeside(target)) {
-    descriptor_ = mkstemp(path_.data());
-    if (descriptor_ < 0) throw ToolError("cannot write " + target + ": " + Reason());
-  }
-  ~TemporaryFile() {
-    if (descriptor_ >= 0) close(descriptor_);
-    if (!kept_) unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
+std::string Reason(int error = errno) { return std::strerror(error); }
 
-  int descriptor() const { return descriptor_; }
-  const std::string& path() const { return path_; }
-  // Returns false with errno set when closing reports a failed write.
-  bool Close() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return close(descriptor) == 0;
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  // Same directory as the target, so that rename never crosses file systems.
-  static std::string TemplateBeside(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return directory + "." + name + ".XXXXXX";
-  }
-
-  std::string path_;
-  int descriptor_ = -1;
-  bool kept_ = false;
-};
+// The file behind a name, following links; standard input for "-".
+std::optional<struct stat> StatusOf(const std::string& name) {
+  struct stat status {};
+  const int result =
+      name == kStandardStream ? fstat(STDIN_FILENO, &status) : stat(name.c_str(), &status);
+  if (result != 0) return std::nullopt;
+  return status;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const std::optional<struct stat> first = StatusOf(a);
+  const std::optional<struct stat> second = StatusOf(b);
+  return first && second && first->st_dev == second->st_dev && first->st_ino == second->st_ino;
 }
 
 void WriteAll(int descriptor, std::span<const uint8_t> bytes, const std::string& path) {
@@ -72,59 +50,151 @@ void WriteAll(int descriptor, std::span<const uint8_t> bytes, const std::string&
   }
 }
 
-}  // namespace
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) throw ToolError("cannot read " + path + ": " + Reason());
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    throw ToolError("cannot read " + path + ": not a regular file");
-  }
+std::vector<uint8_t> ReadAll(int descriptor, const std::string& path, uint64_t maxSize) {
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
   while (true) {
     const ssize_t step = read(descriptor, buffer, sizeof buffer);
     if (step < 0 && errno == EINTR) continue;
-    if (step < 0) {
-      const std::string reason = Reason();
-      close(descriptor);
-      throw ToolError("cannot read " + path + ": " + reason);
-    }
-    if (step == 0) break;
+    if (step < 0) throw ToolError("cannot read " + path + ": " + Reason());
+    if (step == 0) return bytes;
     if (bytes.size() + static_cast<std::size_t>(step) > maxSize) {
-      close(descriptor);
       throw ToolError(path + ": larger than " + std::to_string(maxSize) + " bytes");
     }
     bytes.insert(bytes.end(), buffer, buffer + step);
   }
-  close(descriptor);
-  return bytes;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return descriptor_; }
+  // Returns false with errno set when closing reports a failed write.
+  bool Close() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return close(descriptor) == 0;
+  }
+
+ private:
+  int descriptor_;
+};
+
+mode_t ModeOfANewFile() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes a temporary file beside target and renames it over target.
+void Replace(const std::string& target, const std::string& path, std::span<const uint8_t> bytes,
+             mode_t mode) {
+  TemporaryFile temporary(target, path);
+  WriteAll(temporary.descriptor(), bytes, path);
+  // mkstemp made the file private.
+  if (fchmod(temporary.descriptor(), mode) != 0 || fsync(temporary.descriptor()) != 0 ||
+      !temporary.Close() || !temporary.RenameOverTarget()) {
+    throw ToolError("cannot write " + path + ": " + Reason());
+  }
+}
+
+// A stream takes the bytes as they come; a terminal would show binary as garbage.
+void WriteStream(int descriptor, const std::string& path, std::span<const uint8_t> bytes) {
+  if (isatty(descriptor)) {
+    throw ToolError("cannot write " + path +
+                    ": it is a terminal, and the output is binary; redirect it or name a file");
+  }
+  WriteAll(descriptor, bytes, path);
+}
+
+void WriteDevice(const std::string& path, const struct stat& status,
+                 std::span<const uint8_t> bytes) {
+  if (S_ISDIR(status.st_mode)) throw ToolError("cannot write " + path + ": it is a directory");
+  if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) {
+    throw ToolError("cannot write " + path + ": it is " +
+                    (S_ISSOCK(status.st_mode) ? "a socket" : "a block device") +
+                    ", not a file; name a regular file");
+  }
+  Descriptor stream(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (stream.get() < 0) throw ToolError("cannot write " + path + ": " + Reason());
+  WriteStream(stream.get(), path, bytes);
+  if (!stream.Close()) throw ToolError("cannot write " + path + ": " + Reason());
+}
+
+std::string DirectoryOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// The name a chain of links ends in when the file it names does not exist yet.
+std::string EndOfDanglingLink(const std::string& path) {
+  std::string name = path;
+  for (int link = 0; link < kMaxLinks; ++link) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
+    if (length < 0) throw ToolError("cannot write " + path + ": " + Reason());
+    const std::string next(target, static_cast<std::size_t>(length));
+    const std::string directory = DirectoryOf(name);
+    name = next.front() == '/' || directory == "." ? next : directory + "/" + next;
+    struct stat status {};
+    if (lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return name;
+  }
+  throw ToolError("cannot write " + path + ": " + Reason(ELOOP));
+}
+
+void WriteThroughLink(const std::string& path, std::span<const uint8_t> bytes) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) return WriteDevice(path, status, bytes);
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) {
+      throw ToolError("cannot write " + path + ": " + Reason());
+    }
+    return Replace(resolved, path, bytes, status.st_mode & 0777);
+  }
+  if (errno != ENOENT) throw ToolError("cannot write " + path + ": " + Reason());
+  const std::string end = EndOfDanglingLink(path);
+  struct stat directory {};
+  if (stat(DirectoryOf(end).c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) {
+    throw ToolError("cannot write " + path + ": it is a symbolic link to " + end +
+                    ", in a directory that does not exist");
+  }
+  Replace(end, path, bytes, ModeOfANewFile());
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
+  if (path == kStandardStream) return ReadAll(STDIN_FILENO, "standard input", maxSize);
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) throw ToolError("cannot read " + path + ": " + Reason());
+  struct stat status {};
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    throw ToolError("cannot read " + path + ": not a regular file");
+  }
+  return ReadAll(file.get(), path, maxSize);
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          const std::string& input) {
+  if (path == kStandardStream) return WriteStream(STDOUT_FILENO, "standard output", bytes);
   if (path == input || SameFile(path, input)) {
     throw ToolError("the output " + path + " is the input; choose another output file");
   }
   struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    throw ToolError("cannot write " + path + ": it is a directory");
+  if (lstat(path.c_str(), &status) != 0) {
+    if (errno != ENOENT) throw ToolError("cannot write " + path + ": " + Reason());
+    return Replace(path, path, bytes, ModeOfANewFile());
   }
-  TemporaryFile temporary(path);
-  WriteAll(temporary.descriptor(), bytes, path);
-  // mkstemp makes the file private; give it the mode a plain create would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(temporary.descriptor(), 0666 & ~mask) != 0 || fsync(temporary.descriptor()) != 0 ||
-      !temporary.Close()) {
-    throw ToolError("cannot write " + path + ": " + Reason());
-  }
-  if (rename(temporary.path().c_str(), path.c_str()) != 0) {
-    throw ToolError("cannot write " + path + ": " + Reason());
-  }
-  temporary.Keep();
+  if (S_ISLNK(status.st_mode)) return WriteThroughLink(path, bytes);
+  if (!S_ISREG(status.st_mode)) return WriteDevice(path, status, bytes);
+  Replace(path, path, bytes, status.st_mode & 0777);
 }
 
 }  // namespace xsub::tool

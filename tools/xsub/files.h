@@ -9,11 +9,21 @@
 
 namespace xsub::tool {
 
-// Throws ToolError when the file cannot be read or holds more than maxSize bytes.
+// "-" reads standard input. Throws ToolError when the input cannot be read, is not a regular file
+// (standard input may be anything), or holds more than maxSize bytes.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize);
 
-// Writes bytes to a temporary file beside path and renames it over path, so that path holds
-// either its old content or all of bytes. Refuses to replace input, under any of its names.
+// Writes bytes to path as the kind of thing there calls for:
+//  - a regular file, or nothing yet: a temporary file beside it is renamed over it, so that path
+//    holds either its old content or all of bytes. A replaced file keeps its permission bits; a
+//    new one gets those of the umask.
+//  - a symbolic link: the same for the file it leads to, which may not exist yet if its directory
+//    does; the link stays as it is.
+//  - "-", a FIFO or a character device: written straight through, but never to a terminal.
+//  - a directory, a socket or a block device: refused.
+// Refuses to replace input (or standard input, for "-"), under any of its names. Throws
+// ToolError naming path for every failure, and leaves no temporary file behind, also when
+// SIGHUP, SIGINT or SIGTERM ends the process or the disk is full.
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          const std::string& input);
 

@@ -16,6 +16,7 @@ namespace {
 const char kUsage[] =
     "usage: xsub encode IMAGE.png -o OUT.xsub --start H:MM:SS.mmm --end H:MM:SS.mmm\n"
     "                   [--at X,Y] [--colors RRGGBB,RRGGBB,RRGGBB] [--quantize]\n"
+    "                   [--transparent RRGGBB|auto]\n"
     "       xsub decode IN.xsub -o OUT.png [--show 0123]\n"
     "       xsub info IN.xsub [--json]\n";
 
@@ -81,7 +82,8 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (command == "encode") {
     const CommandLine line =
-        Parse(rest, {"-o", "--output", "--start", "--end", "--at", "--colors"}, {"--quantize"});
+        Parse(rest, {"-o", "--output", "--start", "--end", "--at", "--colors", "--transparent"},
+              {"--quantize"});
     EncodeOptions options;
     options.input = line.input;
     options.output = line.Has("--output") ? line.Required("--output") : line.Required("-o");
@@ -94,6 +96,9 @@ int Run(const std::vector<std::string>& arguments) {
     if (line.Has("--at")) options.at = ParsePosition(line.Required("--at"));
     if (line.Has("--colors")) options.colors = ParseColors(line.Required("--colors"));
     options.quantize = line.flags.count("--quantize") != 0;
+    if (line.Has("--transparent")) {
+      options.transparent = ParseTransparentColor(line.Required("--transparent"));
+    }
     return RunEncode(options);
   }
   if (command == "decode") {
