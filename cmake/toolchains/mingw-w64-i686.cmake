@@ -2,6 +2,3 @@
 set(XSUB_MINGW_TRIPLE i686-w64-mingw32)
 set(XSUB_MINGW_PROCESSOR X86)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
-
-# No emulator: Debian's wine64 runs 64-bit programs only. The tests still build, which proves
-# they compile for 32 bits; only those that read the built files from this machine are run.

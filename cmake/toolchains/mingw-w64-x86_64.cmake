@@ -2,6 +2,3 @@
 set(XSUB_MINGW_TRIPLE x86_64-w64-mingw32)
 set(XSUB_MINGW_PROCESSOR AMD64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
-
-# Its test programs run under Wine, inside the session that scripts/with-wine prepares.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../wine-run.sh)
