@@ -1,6 +1,7 @@
 // The command line as people use it: help and manual, times from subtitle files, placement in a
 // frame, several inputs, names printed safely, and a clean stream when the output is stdout.
 #include <gtest/gtest.h>
+#include <pty.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -376,7 +377,7 @@ TEST_F(XsubCommandLine, PrintsNamesAsUtf8AndTheirControlCharactersEscaped) {
   const ToolRun missing = Xsub({"info", "\x1B[31mred\xFF.xsub"});
   EXPECT_EQ(missing.err, "xsub: cannot read \\x1B[31mred\\xFF.xsub: No such file or directory\n");
   const ToolRun usage = Xsub({"info", "--\x1B[2J"});
-  EXPECT_EQ(usage.err, "xsub: unknown option --\\x1B[2J (xsub --help shows the usage)\n");
+  EXPECT_EQ(usage.err, "xsub: unknown option --\\x1B[2J (xsub info --help shows the usage)\n");
 }
 
 TEST_F(XsubCommandLine, ReportsOnStderrWhenTheOutputIsStdout) {
@@ -391,6 +392,33 @@ TEST_F(XsubCommandLine, ReportsOnStderrWhenTheOutputIsStdout) {
   EXPECT_EQ(decoded.status, 0) << decoded.err;
   EXPECT_EQ(decoded.out.find("wrote"), std::string::npos);
   EXPECT_EQ(decoded.err, "wrote standard output: 4 x 2\n");
+}
+
+TEST_F(XsubCommandLine, RefusesToWriteBinaryOutputToATerminal) {
+  int terminal = -1;
+  int follower = -1;
+  ASSERT_EQ(openpty(&terminal, &follower, nullptr, nullptr, nullptr), 0);
+  const std::string err = Path(".stderr").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errFile < 0 || dup2(follower, 1) < 0 || dup2(errFile, 2) < 0 || chdir(dir_.c_str()) != 0) {
+      _exit(125);
+    }
+    execl(XSUB_TOOL_PATH, XSUB_TOOL_PATH, "decode", "packet.xsub", "-o", "-", nullptr);
+    _exit(126);
+  }
+  ASSERT_GT(child, 0);
+  close(follower);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(ReadFileText(err),
+            "xsub: -o - writes binary data, and standard output is a terminal (xsub decode --help "
+            "shows the usage)\n");
+  fs::remove(err);
 }
 
 // A wrong command line or a bad value: one line on stderr, the status, and no file written.

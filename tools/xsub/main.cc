@@ -17,6 +17,12 @@
 namespace xsub::tool {
 namespace {
 
+// A wrong command line whose message already says where the help is.
+class UsageErrorWithHint : public UsageError {
+ public:
+  using UsageError::UsageError;
+};
+
 const std::string& Output(const CommandLine& line) {
   if (!line.Has("--output")) throw UsageError("missing -o FILE, the output");
   return line.Required("--output");
@@ -139,15 +145,21 @@ int Run(const std::vector<std::string>& arguments) {
   if (command == nullptr) {
     throw UsageError("unknown command '" + first + "'; expected encode, decode or info");
   }
-  const CommandLine line =
-      ReadCommandLine(*command, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-  if (line.help) {
-    std::fputs(CommandHelp(*command).c_str(), stdout);
-    return 0;
+  try {
+    const CommandLine line =
+        ReadCommandLine(*command, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (line.help) {
+      std::fputs(CommandHelp(*command).c_str(), stdout);
+      return 0;
+    }
+    if (first == "encode") return RunEncodeCommand(line);
+    if (first == "decode") return RunDecodeCommand(line);
+    return RunInfoCommand(line);
+  } catch (const UsageError& error) {
+    // Point at the help of the command that was used wrongly.
+    throw UsageErrorWithHint(std::string(error.what()) + " (xsub " + first +
+                             " --help shows the usage)");
   }
-  if (first == "encode") return RunEncodeCommand(line);
-  if (first == "decode") return RunDecodeCommand(line);
-  return RunInfoCommand(line);
 }
 
 }  // namespace
@@ -157,6 +169,9 @@ int main(int argc, char** argv) {
   using xsub::tool::PrintErrorLine;
   try {
     return xsub::tool::Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const xsub::tool::UsageErrorWithHint& error) {
+    PrintErrorLine(error.what());
+    return 2;
   } catch (const xsub::tool::UsageError& error) {
     PrintErrorLine(std::string(error.what()) + " (xsub --help shows the usage)");
     return 2;
