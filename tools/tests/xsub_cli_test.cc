@@ -1,7 +1,6 @@
 // The command line as people use it: help and manual, times from subtitle files, placement in a
 // frame, several inputs, names printed safely, and a clean stream when the output is stdout.
 #include <gtest/gtest.h>
-#include <pty.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -386,39 +385,12 @@ TEST_F(XsubCommandLine, ReportsOnStderrWhenTheOutputIsStdout) {
   EXPECT_EQ(encoded.status, 0) << encoded.err;
   EXPECT_EQ(encoded.out.find("wrote"), std::string::npos);
   EXPECT_EQ(encoded.err,
-            "wrote standard output: 56 bytes, 4 x 2 at 10,20, shown 0:00:01.000 to "
+            "wrote -: 56 bytes, 4 x 2 at 10,20, shown 0:00:01.000 to "
             "0:00:02.000\n");
   const ToolRun decoded = Xsub({"decode", "packet.xsub", "-o", "-"});
   EXPECT_EQ(decoded.status, 0) << decoded.err;
   EXPECT_EQ(decoded.out.find("wrote"), std::string::npos);
-  EXPECT_EQ(decoded.err, "wrote standard output: 4 x 2\n");
-}
-
-TEST_F(XsubCommandLine, RefusesToWriteBinaryOutputToATerminal) {
-  int terminal = -1;
-  int follower = -1;
-  ASSERT_EQ(openpty(&terminal, &follower, nullptr, nullptr, nullptr), 0);
-  const std::string err = Path(".stderr").string();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (errFile < 0 || dup2(follower, 1) < 0 || dup2(errFile, 2) < 0 || chdir(dir_.c_str()) != 0) {
-      _exit(125);
-    }
-    execl(XSUB_TOOL_PATH, XSUB_TOOL_PATH, "decode", "packet.xsub", "-o", "-", nullptr);
-    _exit(126);
-  }
-  ASSERT_GT(child, 0);
-  close(follower);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(terminal);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(ReadFileText(err),
-            "xsub: -o - writes binary data, and standard output is a terminal (xsub decode --help "
-            "shows the usage)\n");
-  fs::remove(err);
+  EXPECT_EQ(decoded.err, "wrote -: 4 x 2\n");
 }
 
 // A wrong command line or a bad value: one line on stderr, the status, and no file written.
@@ -427,6 +399,7 @@ TEST_F(XsubCommandLine, RefusesWhatItCannotDoWithOneLine) {
   fs::create_directory(Path("b"));
   fs::copy_file(Path("packet.xsub"), Path("a/x.xsub"));
   fs::copy_file(Path("packet.xsub"), Path("b/x.xsub"));
+  WriteBytes(Path("clear.png"), EncodePalettedPng(2, 2, Bytes(4, 0), kPalette));
   const Arguments encode = {"encode", "picture.png", "-o", "out.xsub", "--start", "0:00:01"};
   const auto Encode = [&](const Arguments& more) {
     Arguments arguments = encode;
@@ -485,6 +458,10 @@ TEST_F(XsubCommandLine, RefusesWhatItCannotDoWithOneLine) {
        2,
        "standard input has no name"},
       {"no packet to report on", {"info", "--json"}, 2, "missing the input packet"},
+      {"a note, then a failure: the failure alone",
+       {"encode", "clear.png", "-o", "missing/out.xsub", "--start", "1", "--end", "2", "--crop"},
+       1,
+       "cannot write missing/out.xsub"},
   };
   const std::set<std::string> before = Files();
   for (const auto& c : cases) {

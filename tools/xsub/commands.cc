@@ -67,10 +67,6 @@ Header ReadPacketHeader(const std::string& path, const std::vector<uint8_t>& byt
 // With the output on stdout, the report goes to stderr, which keeps the stream clean.
 std::FILE* ReportStream(const std::string& output) { return output == "-" ? stderr : stdout; }
 
-std::string OutputName(const std::string& output) {
-  return output == "-" ? "standard output" : EscapeForTerminal(output);
-}
-
 // Moves the corner by what cropping took off its top and left, keeping the picture in place.
 Position Shifted(const Position& at, const CropBox& box, const std::string& input) {
   const int64_t x = int64_t{at.x} + box.left;
@@ -96,23 +92,27 @@ void RunEncode(const EncodeOptions& options) {
                     " pixels, but a packet holds at most 65535 x 65535");
   }
   IndexedImage image = MapToIndices(png, {options.quantize, options.colors}, options.input);
+  std::vector<std::string> notes;
   Position at = options.at;
+  bool cropped = false;
   if (options.crop) {
     const CropBox box = FindDrawnBox(image);
     if (box.width == 0) {
-      PrintNote(options.input + ": every pixel is transparent; nothing to crop");
+      notes.push_back(options.input + ": every pixel is transparent; nothing to crop");
     } else {
       at = Shifted(at, box, options.input);
       image = Cut(std::move(image), box);
+      cropped = true;
     }
   }
   if (image.height % 2 != 0) {
     // A packet codes lines in pairs, one in each field, and drops an odd last line.
     image.indices.resize(image.indices.size() + image.width, 0);
     ++image.height;
-    PrintNote(options.input + " is " + std::to_string(image.height - 1) +
-              " lines high; added a transparent line, since a packet drops the last line of an "
-              "odd height");
+    notes.push_back(options.input + (cropped ? ", cropped," : "") + " is " +
+                    std::to_string(image.height - 1) +
+                    " lines high; added a transparent line, since a packet drops the last line "
+                    "of an odd height");
   }
   if (options.placement) {
     at = PlaceInFrame(options.placement->frame, options.placement->alignment,
@@ -125,10 +125,12 @@ void RunEncode(const EncodeOptions& options) {
       Encode(packed, geometry, image.colors, {options.startMs, options.endMs});
   if (!packet) throw ToolError("cannot encode " + options.input + ": " + packet.error().message);
   WriteFileAtomically(options.output, packet->bytes(), options.input);
+  // Only once the packet is written, so that a failure stays one line.
+  for (const std::string& note : notes) PrintNote(note);
   std::fprintf(ReportStream(options.output),
                "wrote %s: %zu bytes, %u x %u at %d,%d, shown %s to %s\n",
-               OutputName(options.output).c_str(), packet->size(), image.width, image.height, at.x,
-               at.y, FormatTime(options.startMs).c_str(), FormatTime(options.endMs).c_str());
+               EscapeForTerminal(options.output).c_str(), packet->size(), image.width, image.height,
+               at.x, at.y, FormatTime(options.startMs).c_str(), FormatTime(options.endMs).c_str());
 }
 
 namespace {
@@ -214,7 +216,7 @@ void RunDecode(const DecodeOptions& options) {
   }
   WriteFileAtomically(options.output, png, options.input);
   std::fprintf(ReportStream(options.output), "wrote %s: %u x %u\n",
-               OutputName(options.output).c_str(), picture.width, picture.height);
+               EscapeForTerminal(options.output).c_str(), picture.width, picture.height);
 }
 
 namespace {

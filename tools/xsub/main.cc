@@ -1,6 +1,4 @@
 // xsub: encode a PNG into an XSUB packet, decode packets into PNGs, or report on packets.
-#include <unistd.h>
-
 #include <cstdio>
 #include <new>
 #include <string>
@@ -26,13 +24,6 @@ class UsageErrorWithHint : public UsageError {
 const std::string& Output(const CommandLine& line) {
   if (!line.Has("--output")) throw UsageError("missing -o FILE, the output");
   return line.Required("--output");
-}
-
-// Packets and PNGs are binary: on a terminal they would only garble it.
-void RefuseBinaryToTerminal(const std::string& output) {
-  if (output == "-" && isatty(STDOUT_FILENO) == 1) {
-    throw UsageError("-o - writes binary data, and standard output is a terminal");
-  }
 }
 
 std::optional<FramePlacement> ReadPlacement(const CommandLine& line) {
@@ -61,7 +52,6 @@ int RunEncodeCommand(const CommandLine& line) {
   EncodeOptions options;
   options.input = line.inputs[0];
   options.output = OutputPath(Output(line), options.input, ".xsub");
-  RefuseBinaryToTerminal(options.output);
   const std::string& start = line.Required("--start");
   options.startMs = ParseTime("--start", start);
   if (line.Has("--end") == line.Has("--duration")) {
@@ -103,7 +93,6 @@ int RunDecodeCommand(const CommandLine& line) {
   if (const auto backdrop = line.Value("--backdrop")) options.backdrop = ParseBackdrop(*backdrop);
   const std::vector<std::string> inputs = Inputs(line, "packet");
   const std::vector<std::string> outputs = OutputPaths(Output(line), inputs, ".png");
-  RefuseBinaryToTerminal(outputs[0]);
   // Each input is done on its own: one that fails is said and the others are still written.
   int status = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
