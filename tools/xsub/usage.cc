@@ -32,7 +32,9 @@ constexpr OptionSpec kEncodeOptions[] = {
      "what gets aligned"},
     {nullptr, "--transparent", "COLOR|auto",
      "a colour (RRGGBB) to treat as index 0; auto = the colour of the four corners"},
-    {nullptr, "--colors", "RRGGBB,RRGGBB,RRGGBB", "palette entries 1 to 3 instead of the image's"},
+    {nullptr, "--colors", "RRGGBB,RRGGBB,RRGGBB",
+     "palette entries 1 to 3 instead of the image's; each colour of the image takes the entry of "
+     "its own colour, or the nearest"},
     {nullptr, "--quantize", nullptr,
      "map each pixel to the nearest of the --colors given or of the three most used colours; "
      "alpha below 128 is transparent"},
@@ -65,11 +67,13 @@ constexpr OptionSpec kInfoOptions[] = {
 constexpr CommandSpec kCommands[] = {
     {"encode", "IMAGE.png -o OUT.xsub --start TIME --end TIME [OPTIONS]",
      "code a PNG image into a packet",
-     "Codes a paletted or RGBA PNG of at most four colours into one packet. Transparent pixels "
-     "become palette index 0 and the opaque colours indices 1 to 3, in palette order (paletted) "
-     "or in the order they first appear. With more colours, or partly transparent pixels, it "
-     "says how many and stops, unless --quantize is given. An odd height gets a transparent line "
-     "added, with a note, since a packet drops an odd last line.\n"
+     "Codes a PNG image of at most four colours into one packet. Transparent pixels become "
+     "palette index 0 and the opaque colours indices 1 to 3, in palette order (paletted) or in "
+     "the order they first appear; a palette of at most four entries, entry 0 transparent, keeps "
+     "its indices. With more colours, or partly transparent pixels, it says so and stops, unless "
+     "--quantize is given. An image without alpha shows its background as an opaque box unless "
+     "--transparent names that colour. An odd height gets a transparent line added, with a note, "
+     "since a packet drops an odd last line.\n"
      "A TIME is H:MM:SS.mmm (such as 0:01:02.003), HH:MM:SS,mmm as in SubRip files, H:MM:SS.cc "
      "as in subtitle scripts, or seconds such as 62.5; hours run to 99. The end must come after "
      "the start.",
