@@ -13,8 +13,8 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-const CommandSpec& Command(const char* name) {
-  const CommandSpec* const command = FindCommand(name);
+const CommandInfo& Command(const char* name) {
+  const CommandInfo* const command = FindCommand(name);
   EXPECT_NE(command, nullptr) << name;
   return *command;
 }

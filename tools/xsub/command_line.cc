@@ -16,7 +16,7 @@ const std::string& CommandLine::Required(const std::string& option) const {
   return found->second;
 }
 
-CommandLine ReadCommandLine(const CommandSpec& command, const std::vector<std::string>& arguments) {
+CommandLine ReadCommandLine(const CommandInfo& command, const std::vector<std::string>& arguments) {
   CommandLine line;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -35,7 +35,7 @@ CommandLine ReadCommandLine(const CommandSpec& command, const std::vector<std::s
       value = argument.substr(equals + 1);
       argument.resize(equals);
     }
-    const OptionSpec* const option = FindOption(command, argument);
+    const OptionInfo* const option = FindOption(command, argument);
     if (option == nullptr) throw UsageError("unknown option " + argument);
     const std::string name = option->longName;
     if (name == "--help") {

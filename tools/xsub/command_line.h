@@ -31,7 +31,7 @@ struct CommandLine {
 // after "--" every argument is an input, and "-" alone is one. -h or --help anywhere asks for
 // help and ends the reading. Throws UsageError for an unknown option, one given twice, or one
 // without its value.
-CommandLine ReadCommandLine(const CommandSpec& command, const std::vector<std::string>& arguments);
+CommandLine ReadCommandLine(const CommandInfo& command, const std::vector<std::string>& arguments);
 
 }  // namespace xsub::tool
 

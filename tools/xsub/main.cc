@@ -118,7 +118,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("missing a command: encode, decode or info");
   const std::string& first = arguments[0];
   if (first == "-h" || first == "--help" || first == "help") {
-    const CommandSpec* const command =
+    const CommandInfo* const command =
         first == "help" && arguments.size() > 1 ? FindCommand(arguments[1]) : nullptr;
     if (first == "help" && arguments.size() > 1 && command == nullptr) {
       throw UsageError("unknown command '" + arguments[1] + "'; expected encode, decode or info");
@@ -130,7 +130,7 @@ int Run(const std::vector<std::string>& arguments) {
     std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
-  const CommandSpec* const command = FindCommand(first);
+  const CommandInfo* const command = FindCommand(first);
   if (command == nullptr) {
     throw UsageError("unknown command '" + first + "'; expected encode, decode or info");
   }

@@ -7,7 +7,7 @@
 namespace xsub::tool {
 namespace {
 
-constexpr OptionSpec kEncodeOptions[] = {
+constexpr OptionInfo kEncodeOptions[] = {
     {"-o", "--output", "FILE|DIR/",
      "the packet to write; DIR/ (with the slash) writes IMAGE.xsub there; - writes standard "
      "output, unless it is a terminal"},
@@ -41,7 +41,7 @@ constexpr OptionSpec kEncodeOptions[] = {
     {"-h", "--help", nullptr, "show this help"},
 };
 
-constexpr OptionSpec kDecodeOptions[] = {
+constexpr OptionInfo kDecodeOptions[] = {
     {"-o", "--output", "FILE|DIR/",
      "the PNG to write; DIR/ (with the slash) writes IN.png there for each input, as several "
      "inputs need; - writes standard output, unless it is a terminal"},
@@ -57,14 +57,14 @@ constexpr OptionSpec kDecodeOptions[] = {
     {"-h", "--help", nullptr, "show this help"},
 };
 
-constexpr OptionSpec kInfoOptions[] = {
+constexpr OptionInfo kInfoOptions[] = {
     {nullptr, "--json", nullptr,
      "a JSON object for each packet (an array of them for several inputs); one that cannot be "
      "read gets an \"error\" member"},
     {"-h", "--help", nullptr, "show this help"},
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandInfo kCommands[] = {
     {"encode", "IMAGE.png -o OUT.xsub --start TIME --end TIME [OPTIONS]",
      "code a PNG image into a packet",
      "Codes a PNG image of at most four colours into one packet. Transparent pixels become "
@@ -137,7 +137,7 @@ std::string Fill(std::string_view text, std::size_t column, std::size_t indent) 
   return out + '\n';
 }
 
-std::string OptionNames(const OptionSpec& option) {
+std::string OptionNames(const OptionInfo& option) {
   std::string names = option.shortName != nullptr ? std::string(option.shortName) + ", " : "";
   names += option.longName;
   if (option.value != nullptr) names += std::string(" ") + option.value;
@@ -147,7 +147,7 @@ std::string OptionNames(const OptionSpec& option) {
 std::string UsageLines() {
   std::string out;
   bool first = true;
-  for (const CommandSpec& command : kCommands) {
+  for (const CommandInfo& command : kCommands) {
     const std::string start = std::string(first ? "usage: " : "       ") + "xsub " + command.name;
     out += start + ' ' + Fill(command.synopsis, start.size() + 1, start.size() + 1);
     first = false;
@@ -174,17 +174,17 @@ std::string Roff(std::string_view text) {
 
 }  // namespace
 
-std::span<const CommandSpec> Commands() { return kCommands; }
+std::span<const CommandInfo> Commands() { return kCommands; }
 
-const CommandSpec* FindCommand(std::string_view name) {
-  for (const CommandSpec& command : kCommands) {
+const CommandInfo* FindCommand(std::string_view name) {
+  for (const CommandInfo& command : kCommands) {
     if (name == command.name) return &command;
   }
   return nullptr;
 }
 
-const OptionSpec* FindOption(const CommandSpec& command, std::string_view spelling) {
-  for (const OptionSpec& option : command.options) {
+const OptionInfo* FindOption(const CommandInfo& command, std::string_view spelling) {
+  for (const OptionInfo& option : command.options) {
     if (spelling == option.longName ||
         (option.shortName != nullptr && spelling == option.shortName)) {
       return &option;
@@ -195,7 +195,7 @@ const OptionSpec* FindOption(const CommandSpec& command, std::string_view spelli
 
 std::string GeneralHelp() {
   std::string out = UsageLines() + "\n" + kTagline + ".\n\ncommands:\n";
-  for (const CommandSpec& command : kCommands) {
+  for (const CommandInfo& command : kCommands) {
     std::string line = std::string("  ") + command.name;
     line.resize(10, ' ');
     out += line + command.summary + "\n";
@@ -208,14 +208,14 @@ std::string GeneralHelp() {
   return out;
 }
 
-std::string CommandHelp(const CommandSpec& command) {
+std::string CommandHelp(const CommandInfo& command) {
   const std::string start = std::string("usage: xsub ") + command.name;
   std::string out = start + ' ' + Fill(command.synopsis, start.size() + 1, start.size() + 1);
   for (const std::string& paragraph : Paragraphs(command.description)) {
     out += '\n' + Fill(paragraph, 0, 0);
   }
   out += "\noptions:\n";
-  for (const OptionSpec& option : command.options) {
+  for (const OptionInfo& option : command.options) {
     std::string names = "  " + OptionNames(option);
     if (names.size() + 2 > kOptionColumn) {
       out += names + '\n';
@@ -238,17 +238,17 @@ std::string ManPage() {
   std::string out = std::string(".TH XSUB 1 \"\" \"xsub ") + XSUB_TOOL_VERSION +
                     "\" \"User Commands\"\n.SH NAME\nxsub \\- " + Roff(kTagline) +
                     "\n.SH SYNOPSIS\n";
-  for (const CommandSpec& command : kCommands) {
+  for (const CommandInfo& command : kCommands) {
     out += std::string(".B xsub ") + command.name + "\n" + Roff(command.synopsis) + "\n.br\n";
   }
   out += ".B xsub\n[\\fICOMMAND\\fR] \\-\\-help | \\-\\-version\n.SH DESCRIPTION\n" +
          Roff(kCommonText) + "\n";
-  for (const CommandSpec& command : kCommands) {
+  for (const CommandInfo& command : kCommands) {
     out += std::string(".SS \"xsub ") + command.name + "\"\n";
     for (const std::string& paragraph : Paragraphs(command.description)) {
       out += ".PP\n" + Roff(paragraph) + "\n";
     }
-    for (const OptionSpec& option : command.options) {
+    for (const OptionInfo& option : command.options) {
       out += ".TP\n.B " + Roff(OptionNames(option)) + "\n" + Roff(option.help) + "\n";
     }
   }

@@ -9,28 +9,28 @@
 
 namespace xsub::tool {
 
-struct OptionSpec {
+struct OptionInfo {
   const char* shortName;  // "-o", or nullptr
   const char* longName;   // "--output": the name the parser reports it by
   const char* value;      // what it takes, as shown ("FILE"), or nullptr for a switch
   const char* help;       // one paragraph
 };
 
-struct CommandSpec {
+struct CommandInfo {
   const char* name;
   const char* synopsis;     // what follows "xsub NAME"
   const char* summary;      // a line for the list of commands
   const char* description;  // paragraphs separated by "\n"
-  std::span<const OptionSpec> options;
+  std::span<const OptionInfo> options;
 };
 
-std::span<const CommandSpec> Commands();
-const CommandSpec* FindCommand(std::string_view name);
-const OptionSpec* FindOption(const CommandSpec& command, std::string_view spelling);
+std::span<const CommandInfo> Commands();
+const CommandInfo* FindCommand(std::string_view name);
+const OptionInfo* FindOption(const CommandInfo& command, std::string_view spelling);
 
 // The texts of xsub --help, xsub COMMAND --help and xsub --version, wrapped to 80 columns.
 std::string GeneralHelp();
-std::string CommandHelp(const CommandSpec& command);
+std::string CommandHelp(const CommandInfo& command);
 std::string VersionText();
 
 // The manual page xsub(1), in roff, from the same table.
