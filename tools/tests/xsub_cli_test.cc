@@ -227,6 +227,15 @@ TEST_F(XsubCommandLine, CropsTransparentBordersAndKeepsThePicturesPlace) {
   EXPECT_EQ(PlacedGeometry("bordered.png", {"--at", "9,19"}), "09 00 13 00 0F 00 18 00");
   EXPECT_EQ(PlacedGeometry("bordered.png", {"--crop", "--frame", "20x10"}),
             "08 00 08 00 0B 00 09 00");
+  // Cut to an odd height, it gets its transparent line back, with a note.
+  WriteBytes(Path("three.png"), EncodePalettedPng(2, 4, Bytes{0, 0, 1, 0, 0, 2, 3, 0}, kPalette));
+  const ToolRun odd = Xsub({"encode", "three.png", "-o", "out.xsub", "--start", "1", "--end", "2",
+                            "--crop", "--at", "5,5"});
+  EXPECT_EQ(odd.status, 0) << odd.err;
+  EXPECT_EQ(odd.err,
+            "xsub: note: three.png, cropped, is 3 lines high; added a transparent line, since a "
+            "packet drops the last line of an odd height\n");
+  EXPECT_NE(odd.out.find("2 x 4 at 5,6"), std::string::npos) << odd.out;
   // A picture with nothing drawn is kept whole, with a note.
   WriteBytes(Path("clear.png"), EncodePalettedPng(2, 2, Bytes(4, 0), kPalette));
   const ToolRun clear =

@@ -38,7 +38,7 @@ constexpr OptionInfo kEncodeOptions[] = {
     {nullptr, "--quantize", nullptr,
      "map each pixel to the nearest of the --colors given or of the three most used colours; "
      "alpha below 128 is transparent"},
-    {"-h", "--help", nullptr, "show this help"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
 constexpr OptionInfo kDecodeOptions[] = {
@@ -54,14 +54,14 @@ constexpr OptionInfo kDecodeOptions[] = {
     {nullptr, "--backdrop", "checker|grey|RRGGBB",
      "paint index 0 as a checkerboard, mid grey or the colour given, in an opaque PNG, to see "
      "what --show does; without it, index 0 is transparent"},
-    {"-h", "--help", nullptr, "show this help"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
 constexpr OptionInfo kInfoOptions[] = {
     {nullptr, "--json", nullptr,
      "a JSON object for each packet (an array of them for several inputs); one that cannot be "
      "read gets an \"error\" member"},
-    {"-h", "--help", nullptr, "show this help"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
 constexpr CommandInfo kCommands[] = {
