@@ -317,6 +317,12 @@ TEST_F(XsubCommandLine, InfoReportsOnSeveralPackets) {
   EXPECT_NE(text.out.find("problems           none\n\nfile               second.xsub, 56 bytes\n"),
             std::string::npos)
       << text.out;
+  // A file that is not a packet prints nothing on stdout, nor a blank line before the next.
+  const ToolRun mixed =
+      Xsub({"info", "missing.xsub", "packet.xsub", "missing.xsub", "second.xsub"});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_EQ(mixed.out, text.out);
+  EXPECT_EQ(std::count(mixed.err.begin(), mixed.err.end(), '\n'), 2) << mixed.err;
   const ToolRun json = Xsub({"info", "--json", "packet.xsub", "second.xsub"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out.rfind("[\n  {\n    \"file\": \"packet.xsub\",\n", 0), 0u) << json.out;

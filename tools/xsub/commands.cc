@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "xsub/color_mapping.h"
@@ -305,27 +306,27 @@ void PrintJsonError(const std::string& path, const std::string& message,
               in, JsonString(message).c_str(), in);
 }
 
-// Prints the report on one input; returns the error that makes it fail, or an empty string.
-std::string ReportOn(const std::string& path, bool json, const std::string& indent) {
+// What info found in one input: its header, or why it has none.
+struct Finding {
+  std::optional<Header> header;
   std::string failure;
+};
+
+Finding Examine(const std::string& path) {
   try {
     const std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxInputBytes);
-    const Header header = ReadPacketHeader(path, bytes);
-    if (json) {
-      PrintJson(path, header, indent);
-    } else {
-      PrintText(path, header);
-    }
-    if (header.problems.empty()) return "";
-    return path + ": malformed packet: " + std::to_string(header.problems.size()) + " problem" +
-           (header.problems.size() == 1 ? "" : "s") + " found, listed above";
+    return {ReadPacketHeader(path, bytes), ""};
   } catch (const ToolError& error) {
-    failure = error.what();
+    return {std::nullopt, error.what()};
   } catch (const std::bad_alloc&) {
-    failure = path + ": out of memory";
+    return {std::nullopt, path + ": out of memory"};
   }
-  if (json) PrintJsonError(path, failure, indent);
-  return failure;
+}
+
+std::string ProblemsFound(const std::string& path, const Header& header) {
+  if (header.problems.empty()) return "";
+  return path + ": malformed packet: " + std::to_string(header.problems.size()) + " problem" +
+         (header.problems.size() == 1 ? "" : "s") + " found, listed above";
 }
 
 }  // namespace
@@ -334,12 +335,28 @@ int RunInfo(const InfoOptions& options) {
   // One input gives one object, as scripts written for a single packet expect; several give an
   // array.
   const bool array = options.json && options.inputs.size() > 1;
+  const std::string indent = array ? "  " : "";
   if (array) std::printf("[\n");
   int status = 0;
+  bool printedText = false;
   for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-    if (i > 0) std::printf(options.json ? ",\n" : "\n");
-    const std::string failure = ReportOn(options.inputs[i], options.json, array ? "  " : "");
-    if (options.json && !array) std::printf("\n");
+    const std::string& path = options.inputs[i];
+    const Finding finding = Examine(path);
+    if (options.json) {
+      if (i > 0) std::printf(",\n");
+      if (finding.header) {
+        PrintJson(path, *finding.header, indent);
+      } else {
+        PrintJsonError(path, finding.failure, indent);
+      }
+      if (!array) std::printf("\n");
+    } else if (finding.header) {
+      if (printedText) std::printf("\n");
+      PrintText(path, *finding.header);
+      printedText = true;
+    }
+    const std::string failure =
+        finding.header ? ProblemsFound(path, *finding.header) : finding.failure;
     if (!failure.empty()) {
       PrintErrorLine(failure);
       status = 1;
