@@ -52,6 +52,7 @@ int RunEncodeCommand(const CommandLine& line) {
   EncodeOptions options;
   options.input = line.inputs[0];
   options.output = OutputPath(Output(line), options.input, ".xsub");
+  CheckOutputDirectory(Output(line));
   const std::string& start = line.Required("--start");
   options.startMs = ParseTime("--start", start);
   if (line.Has("--end") == line.Has("--duration")) {
@@ -93,6 +94,7 @@ int RunDecodeCommand(const CommandLine& line) {
   if (const auto backdrop = line.Value("--backdrop")) options.backdrop = ParseBackdrop(*backdrop);
   const std::vector<std::string> inputs = Inputs(line, "packet");
   const std::vector<std::string> outputs = OutputPaths(Output(line), inputs, ".png");
+  CheckOutputDirectory(Output(line));
   // Each input is done on its own: one that fails is said and the others are still written.
   int status = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "xsub/output_path.h"
 
+#include <filesystem>
 #include <map>
 
 #include "xsub/tool_error.h"
@@ -41,6 +42,14 @@ std::vector<std::string> OutputPaths(const std::string& output,
     }
   }
   return outputs;
+}
+
+void CheckOutputDirectory(const std::string& output) {
+  if (output.empty() || output.back() != '/') return;
+  std::error_code error;
+  if (!std::filesystem::is_directory(output, error)) {
+    throw ToolError("-o " + output + ": there is no such directory");
+  }
 }
 
 }  // namespace xsub::tool

@@ -20,6 +20,10 @@ std::vector<std::string> OutputPaths(const std::string& output,
                                      const std::vector<std::string>& inputs,
                                      const std::string& extension);
 
+// Throws ToolError when output names a directory (DIR/) that does not exist, so that several
+// inputs fail once, before any work, rather than each on its own.
+void CheckOutputDirectory(const std::string& output);
+
 }  // namespace xsub::tool
 
 #endif  // XSUB_TOOLS_XSUB_OUTPUT_PATH_H_
