@@ -174,6 +174,30 @@ TEST_F(XsubCommandLine, TheManualPageHasEveryOptionTheHelpLists) {
   EXPECT_GT(options, 0u);
 }
 
+TEST_F(XsubCommandLine, BashCompletesCommandsOptionsAndPlaces) {
+  const struct {
+    const char* words;
+    const char* offers;
+  } cases[] = {
+      {"xsub e", "encode\n"},
+      {"xsub decode --b", "--backdrop\n"},
+      {"xsub encode in.png --du", "--duration\n"},
+      {"xsub info --", "--help\n--json\n"},
+      {"xsub encode in.png --align top-", "top-left\ntop-centre\ntop-right\n"},
+  };
+  for (const auto& c : cases) {
+    // The first word is the tool's path, as the completion asks the tool for its options.
+    const std::string script = std::string("source '") + XSUB_COMPLETION_PATH + "'; COMP_WORDS=(" +
+                               c.words +
+                               "); COMP_WORDS[0]='" XSUB_TOOL_PATH
+                               "'; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _xsub; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const ToolRun run = RunTool("/bin/bash", dir_, {"-c", script});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.offers) << c.words;
+  }
+}
+
 TEST_F(XsubCommandLine, TakesTimesAsSubtitleFilesWriteThem) {
   const Bytes expected = FromHex(kPacketHex);
   const Arguments forms[] = {
