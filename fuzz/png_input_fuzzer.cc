@@ -128,11 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   CheckDecoded(image);
-  // As xsub encode does before mapping.
+  // As xsub encode does around mapping.
   if (image.width > 0xFFFF || image.height > 0xFFFF) return 0;
   tool::IndexedImage indexed;
   try {
     indexed = tool::MapToIndices(image, options, "fuzz.png");
+    tool::EvenOutTheHeight(indexed, "fuzz.png");
   } catch (const tool::ToolError&) {
     return 0;
   }

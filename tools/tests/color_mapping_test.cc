@@ -201,14 +201,23 @@ TEST(ColorMapping, QuantizesToTheMostUsedFirstAppearingFirstOfEqualCounts) {
 }
 
 TEST(ColorMapping, AddsATransparentLineToAnOddHeightUpTo65533) {
-  const IndexedImage three =
-      MapToIndices(RgbaImage(std::vector<Rgba>(12, kRed), true, 4), {}, "in.png");
+  IndexedImage three = MapToIndices(RgbaImage(std::vector<Rgba>(12, kRed), true, 4), {}, "in.png");
+  EvenOutTheHeight(three, "in.png");
   EXPECT_EQ(three.height, 4u);
   EXPECT_EQ(Hex(three.indices), "01 01 01 01 01 01 01 01 01 01 01 01 00 00 00 00");
   EXPECT_EQ(three.notes, std::vector<std::string>{"in.png is 3 lines high; added a transparent "
                                                   "line, since a packet drops the last line of "
                                                   "an odd height"});
-  const std::string tallest = ErrorOf(RgbaImage(std::vector<Rgba>(4 * 65535, kRed), true, 4), {});
+  IndexedImage tall;
+  tall.width = 4;
+  tall.height = 65535;
+  tall.indices.assign(4 * 65535, 1);
+  std::string tallest;
+  try {
+    EvenOutTheHeight(tall, "in.png");
+  } catch (const ToolError& error) {
+    tallest = error.what();
+  }
   EXPECT_EQ(
       tallest.rfind(
           "in.png: 4 x 65535 pixels, but a packet codes lines in pairs and holds at most 65534", 0),

@@ -569,7 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"unknown_option", {"info", "packet.xsub", "--yaml"}, 2, "unknown option --yaml"},
         BadInput{"missing_output", {"decode", "packet.xsub"}, 2, "missing -o"},
         BadInput{"missing_time", {"encode", "sample.png", "-o", "out.xsub"}, 2, "missing --start"},
-        BadInput{"two_inputs", {"info", "packet.xsub", "sample.png"}, 2, "one input file only"},
+        BadInput{"two_images_to_encode", EncodeArgs("sample.png", {"sample.png"}), 2,
+                 "encode takes one image; 'sample.png' is a second"},
         BadInput{"option_without_value", {"decode", "packet.xsub", "-o"}, 2, "-o needs a value"}),
     [](const ::testing::TestParamInfo<BadInput>& param) { return std::string(param.param.name); });
 

@@ -265,21 +265,6 @@ void MapByColor(const PngImage& image, const MappingOptions& options,
   }
 }
 
-// A packet codes lines in pairs, one in each field, and drops an odd last line.
-void EvenOutTheHeight(IndexedImage& result, const std::string& name) {
-  if (result.height % 2 == 0) return;
-  if (result.height >= kMaxPacketHeight) {
-    throw ToolError(name + ": " + std::to_string(result.width) + " x " +
-                    std::to_string(result.height) +
-                    " pixels, but a packet codes lines in pairs and holds at most 65534 of them; "
-                    "crop the image by a line");
-  }
-  result.indices.resize(result.indices.size() + result.width, 0);
-  result.notes.push_back(name + " is " + std::to_string(result.height) +
-                         " lines high; added a transparent line, since a packet drops the last "
-                         "line of an odd height");
-  ++result.height;
-}
 
 }  // namespace
 
@@ -318,8 +303,22 @@ IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
   } else {
     MapByColor(image, options, transparency, name, result);
   }
-  EvenOutTheHeight(result, name);
   return result;
+}
+
+void EvenOutTheHeight(IndexedImage& result, const std::string& name) {
+  if (result.height % 2 == 0) return;
+  if (result.height >= kMaxPacketHeight) {
+    throw ToolError(name + ": " + std::to_string(result.width) + " x " +
+                    std::to_string(result.height) +
+                    " pixels, but a packet codes lines in pairs and holds at most 65534 of them; "
+                    "crop the image by a line");
+  }
+  result.indices.resize(result.indices.size() + result.width, 0);
+  result.notes.push_back(name + " is " + std::to_string(result.height) +
+                         " lines high; added a transparent line, since a packet drops the last "
+                         "line of an odd height");
+  ++result.height;
 }
 
 }  // namespace xsub::tool

@@ -31,7 +31,7 @@ struct MappingOptions {
 
 struct IndexedImage {
   uint32_t width = 0;
-  uint32_t height = 0;             // always even
+  uint32_t height = 0;             // even once EvenOutTheHeight has run
   std::vector<uint8_t> indices;    // one byte a pixel, 0 to 3
   std::array<Color, 3> colors{};   // palette entries 1 to 3
   std::vector<std::string> notes;  // what the user should know about the result, one line each
@@ -44,10 +44,14 @@ struct IndexedImage {
 // in the order they first appear, and with the user's colours each takes the entry of its own
 // colour (the nearest, where none is equal). With quantize, alpha below 128 is transparent too,
 // and each opaque pixel takes the nearest of the user's colours, or else of the three most used
-// colours. An odd height gets a transparent line added, since a packet codes lines in pairs.
-// Throws ToolError naming `name` when the image does not fit.
+// colours. Throws ToolError naming `name` when the image does not fit.
 IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
                           const std::string& name);
+
+// A packet codes lines in pairs, one in each field, and drops an odd last line: an odd height
+// gets a transparent line added, with a note. Throws ToolError naming `name` when the image is
+// too tall for that.
+void EvenOutTheHeight(IndexedImage& image, const std::string& name);
 
 }  // namespace xsub::tool
 

@@ -1,11 +1,14 @@
 #include "xsub/commands.h"
 
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "xsub/color_mapping.h"
 #include "xsub/files.h"
 #include "xsub/png_file.h"
+#include "xsub/text_escape.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
@@ -28,15 +31,57 @@ bool AffectsPicture(Errc code) {
   return code != Errc::kMalformedTimestamp && code != Errc::kEndBeforeStart;
 }
 
+// Whether bytes begin as a packet's timestamp does, as far as they go: a packet cut short still
+// does, and is told so; a file of another kind almost never does.
+bool StartsLikeATimestamp(std::span<const uint8_t> bytes) {
+  static constexpr char kShape[] = "[00:00:00.000-00:00:00.000]";
+  if (bytes.empty()) return false;
+  for (std::size_t i = 0; i < bytes.size() && i + 1 < sizeof kShape; ++i) {
+    const bool fits = kShape[i] == '0' ? bytes[i] >= '0' && bytes[i] <= '9' : bytes[i] == kShape[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 Header ReadPacketHeader(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string notAPacket =
+      path + ": not an XSUB packet (" +
+      (bytes.empty() ? std::string("an empty file")
+                     : "it does not begin with a timestamp such as [00:01:02.003-00:01:05.500]") +
+      ")";
   Result<Header> header = ParseHeader(bytes);
-  if (!header) throw ToolError(path + ": not a valid packet: " + header.error().message);
+  const bool timestampShape = StartsLikeATimestamp(bytes);
+  if (!header) {
+    if (!timestampShape) throw ToolError(notAPacket);
+    throw ToolError(path + ": not a valid packet: " + header.error().message);
+  }
+  // A packet whose timestamp is damaged still has geometry that agrees with itself; bytes of
+  // another kind of file read as a header have neither.
+  if (!timestampShape) {
+    const auto right = static_cast<uint16_t>(header->left + header->width - 1);
+    const auto bottom = static_cast<uint16_t>(header->top + header->height - 1);
+    if (header->right != right && header->bottom != bottom) throw ToolError(notAPacket);
+  }
   return std::move(header).value();
+}
+
+// With the output on stdout, the report goes to stderr, which keeps the stream clean.
+std::FILE* ReportStream(const std::string& output) { return output == "-" ? stderr : stdout; }
+
+// Moves the corner by what cropping took off its top and left, keeping the picture in place.
+Position Shifted(const Position& at, const CropBox& box, const std::string& input) {
+  const int64_t x = int64_t{at.x} + box.left;
+  const int64_t y = int64_t{at.y} + box.top;
+  if (x > 65535 || y > 65535) {
+    throw ToolError(input + ": cropped, the picture starts at " + std::to_string(x) + "," +
+                    std::to_string(y) + ", beyond the 65535 a packet holds");
+  }
+  return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 
 }  // namespace
 
-int RunEncode(const EncodeOptions& options) {
+void RunEncode(const EncodeOptions& options) {
   const std::vector<uint8_t> file = ReadWholeFile(options.input, kMaxInputBytes);
   const PngImage png = DecodePng(file, options.input, kMaxImagePixels);
   if (png.width > 0xFFFF || png.height > 0xFFFF) {
@@ -44,30 +89,46 @@ int RunEncode(const EncodeOptions& options) {
                     std::to_string(png.height) +
                     " pixels, but a packet holds at most 65535 x 65535");
   }
-  const IndexedImage image =
+  IndexedImage image =
       MapToIndices(png, {options.quantize, options.colors, options.transparent}, options.input);
+  std::vector<std::string> notes = std::move(image.notes);
+  image.notes.clear();
+  Position at = options.at;
+  bool cropped = false;
+  if (options.crop) {
+    const CropBox box = FindDrawnBox(image);
+    if (box.width == 0) {
+      notes.push_back(options.input + ": every pixel is transparent; nothing to crop");
+    } else {
+      at = Shifted(at, box, options.input);
+      image = Cut(std::move(image), box);
+      cropped = true;
+    }
+  }
+  EvenOutTheHeight(image, cropped ? options.input + ", cropped," : options.input);
+  notes.insert(notes.end(), image.notes.begin(), image.notes.end());
+  if (options.placement) {
+    at = PlaceInFrame(options.placement->frame, options.placement->alignment,
+                      options.placement->margin, image.width, image.height);
+  }
   const std::vector<uint8_t> packed = Pack(image);
-  const Geometry geometry = {options.at.x, options.at.y, static_cast<int32_t>(image.width),
+  const Geometry geometry = {at.x, at.y, static_cast<int32_t>(image.width),
                              static_cast<int32_t>(image.height)};
   const Result<Packet> packet =
       Encode(packed, geometry, image.colors, {options.startMs, options.endMs});
   if (!packet) throw ToolError("cannot encode " + options.input + ": " + packet.error().message);
   WriteFileAtomically(options.output, packet->bytes(), options.input);
   // Only once the packet is written, so that a failure stays one line.
-  for (const std::string& note : image.notes) {
-    std::fprintf(stderr, "xsub: note: %s\n", note.c_str());
-  }
-  // Written to standard output, the packet leaves the report to stderr.
-  std::fprintf(options.output == "-" ? stderr : stdout,
-               "wrote %s: %zu bytes, %u x %u at %d,%d, shown %s to %s\n", options.output.c_str(),
-               packet->size(), image.width, image.height, options.at.x, options.at.y,
-               FormatTime(options.startMs).c_str(), FormatTime(options.endMs).c_str());
-  return 0;
+  for (const std::string& note : notes) PrintNote(note);
+  std::fprintf(ReportStream(options.output),
+               "wrote %s: %zu bytes, %u x %u at %d,%d, shown %s to %s\n",
+               EscapeForTerminal(options.output).c_str(), packet->size(), image.width, image.height,
+               at.x, at.y, FormatTime(options.startMs).c_str(), FormatTime(options.endMs).c_str());
 }
 
-int RunDecode(const DecodeOptions& options) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(options.input, kMaxInputBytes);
-  const Header header = ReadPacketHeader(options.input, bytes);
+namespace {
+
+void CheckDrawable(const std::string& path, const Header& header) {
   std::size_t pictureProblems = 0;
   const Error* first = nullptr;
   for (const Error& problem : header.problems) {
@@ -76,21 +137,24 @@ int RunDecode(const DecodeOptions& options) {
     ++pictureProblems;
   }
   if (first != nullptr) {
-    throw ToolError(options.input + ": malformed packet: " + first->message +
+    throw ToolError(path + ": malformed packet: " + first->message +
                     (pictureProblems > 1
                          ? " (and " + std::to_string(pictureProblems - 1) + " more; see xsub info)"
                          : ""));
   }
-  if (header.width == 0 || header.height == 0) {
-    throw ToolError(options.input + ": the packet's bitmap is " + std::to_string(header.width) +
-                    " x " + std::to_string(header.height) + "; a PNG needs at least one pixel");
-  }
+}
+
+void CheckPictureSize(const std::string& what, uint64_t width, uint64_t height) {
   // A few bytes of line-fill codes can describe a bitmap of gigabytes.
-  if (uint64_t{header.width} * header.height > kMaxImagePixels) {
-    throw ToolError(options.input + ": the packet's bitmap is " + std::to_string(header.width) +
-                    " x " + std::to_string(header.height) + ", more than this tool draws (" +
-                    std::to_string(kMaxImagePixels) + " pixels)");
+  if (width * height > kMaxImagePixels) {
+    throw ToolError(what + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                    ", more than this tool draws (" + std::to_string(kMaxImagePixels) + " pixels)");
   }
+}
+
+// The packet's bitmap at its own size, one index a pixel.
+IndexedImage DrawPacket(const std::string& path, const Header& header,
+                        const std::vector<uint8_t>& bytes, const Shown& shown) {
   // Rows of whole bytes: an odd width gets one spare pixel a row, dropped below.
   const uint32_t width = header.width;
   const uint32_t height = header.height;
@@ -98,57 +162,70 @@ int RunDecode(const DecodeOptions& options) {
   std::vector<uint8_t> bitmap(std::size_t{bitmapWidth} / 2 * height, 0);
   const Result<int32_t> drawn =
       Draw(header, bytes, {bitmap, static_cast<int32_t>(bitmapWidth), static_cast<int32_t>(height)},
-           {0, 0}, options.shown);
-  if (!drawn) throw ToolError(options.input + ": cannot draw: " + drawn.error().message);
-
-  std::vector<uint8_t> indices(std::size_t{width} * height);
+           {0, 0}, shown);
+  if (!drawn) throw ToolError(path + ": cannot draw: " + drawn.error().message);
+  IndexedImage picture;
+  picture.width = width;
+  picture.height = height;
+  picture.indices.resize(std::size_t{width} * height);
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t byte = bitmap[std::size_t{y} * (bitmapWidth / 2) + x / 2];
-      indices[std::size_t{y} * width + x] =
+      picture.indices[std::size_t{y} * width + x] =
           static_cast<uint8_t>(x % 2 == 0 ? byte >> 4 : byte & 0x0F);
     }
   }
-  std::array<Rgba, 4> palette{};
-  for (std::size_t entry = 0; entry < 4; ++entry) {
-    const Color& color = header.palette[entry];
-    palette[entry] = {color[0], color[1], color[2], static_cast<uint8_t>(entry == 0 ? 0 : 255)};
+  return picture;
+}
+
+}  // namespace
+
+void RunDecode(const DecodeOptions& options) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(options.input, kMaxInputBytes);
+  const Header header = ReadPacketHeader(options.input, bytes);
+  CheckDrawable(options.input, header);
+  if (!options.frame && (header.width == 0 || header.height == 0)) {
+    throw ToolError(options.input + ": the packet's bitmap is " + std::to_string(header.width) +
+                    " x " + std::to_string(header.height) + "; a PNG needs at least one pixel");
   }
-  const std::vector<uint8_t> png = EncodePalettedPng(width, height, indices, palette);
+  CheckPictureSize(options.input + ": the packet's bitmap", header.width, header.height);
+  if (options.frame) CheckPictureSize("--frame", options.frame->width, options.frame->height);
+  IndexedImage picture = DrawPacket(options.input, header, bytes, options.shown);
+  if (options.frame) {
+    picture = DrawInFrame(picture, {ScreenPosition(header.left), ScreenPosition(header.top)},
+                          *options.frame);
+  }
+  std::vector<uint8_t> png;
+  if (options.backdrop) {
+    png = EncodeRgbaPng(picture.width, picture.height,
+                        PaintOnBackdrop(picture, header.palette, *options.backdrop));
+  } else {
+    std::array<Rgba, 4> palette{};
+    for (std::size_t entry = 0; entry < 4; ++entry) {
+      const Color& color = header.palette[entry];
+      palette[entry] = {color[0], color[1], color[2], static_cast<uint8_t>(entry == 0 ? 0 : 255)};
+    }
+    png = EncodePalettedPng(picture.width, picture.height, picture.indices, palette);
+  }
   WriteFileAtomically(options.output, png, options.input);
-  std::fprintf(options.output == "-" ? stderr : stdout, "wrote %s: %u x %u\n",
-               options.output.c_str(), width, height);
-  return 0;
+  std::fprintf(ReportStream(options.output), "wrote %s: %u x %u\n",
+               EscapeForTerminal(options.output).c_str(), picture.width, picture.height);
 }
 
 namespace {
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 // The header keeps 16 bits, so a negative position reads back as a large one; show both.
-std::string Position(uint16_t stored) {
+std::string Position16(uint16_t stored) {
   if (stored < 0x8000) return std::to_string(stored);
   return std::to_string(stored) + " (" + std::to_string(int{stored} - 0x10000) + " if negative)";
 }
 
+// A packet codes its lines in pairs, one of each in the top and the bottom field.
+uint32_t FieldLines(const Header& header) { return header.height / 2u; }
+
 void PrintText(const std::string& path, const Header& header) {
-  std::printf("file               %s, %zu bytes\n", path.c_str(), header.packetSize);
+  std::printf("file               %s, %zu bytes\n", EscapeForTerminal(path).c_str(),
+              header.packetSize);
   std::printf("timestamp          %s\n", detail::Printable(header.TimestampText()).c_str());
   if (header.interval) {
     std::printf("start              %s (%u ms)\n", FormatTime(header.interval->startMs).c_str(),
@@ -159,71 +236,127 @@ void PrintText(const std::string& path, const Header& header) {
     std::printf("start, end         unreadable\n");
   }
   std::printf("width x height     %u x %u\n", header.width, header.height);
-  std::printf("left, top          %s, %s\n", Position(header.left).c_str(),
-              Position(header.top).c_str());
-  std::printf("right, bottom      %s, %s\n", Position(header.right).c_str(),
-              Position(header.bottom).c_str());
+  std::printf("left, top          %s, %s\n", Position16(header.left).c_str(),
+              Position16(header.top).c_str());
+  std::printf("right, bottom      %s, %s\n", Position16(header.right).c_str(),
+              Position16(header.bottom).c_str());
   std::printf("bottomFieldOffset  %u\n", header.bottomFieldOffset);
-  std::printf("top field          %zu bytes, %u lines\n", header.topFieldSize, header.height / 2u);
+  std::printf("top field          %zu bytes, %u lines\n", header.topFieldSize, FieldLines(header));
   std::printf("bottom field       %zu bytes, %u lines\n", header.bottomFieldSize,
-              header.height / 2u);
+              FieldLines(header));
   std::printf("palette           ");
   for (std::size_t entry = 0; entry < 4; ++entry) {
     std::printf(" %zu:%s", entry, ColorHex(header.palette[entry]).c_str());
   }
   std::printf("%s", header.problems.empty() ? "\nproblems           none\n" : "\nproblems\n");
   for (const Error& problem : header.problems) {
-    std::printf("  %s: %s\n", Name(problem.code), problem.message.c_str());
+    std::printf("  %s: %s\n", Name(problem.code), EscapeForTerminal(problem.message).c_str());
   }
 }
 
-void PrintJson(const std::string& path, const Header& header) {
-  std::printf("{\n  \"file\": %s,\n  \"size\": %zu,\n", JsonString(path).c_str(),
+// Members one to a line, each line starting with indent.
+void PrintJson(const std::string& path, const Header& header, const std::string& indent) {
+  const char* const in = indent.c_str();
+  std::printf("%s{\n%s  \"file\": %s,\n%s  \"size\": %zu,\n", in, in, JsonString(path).c_str(), in,
               header.packetSize);
-  std::printf("  \"timestamp\": %s,\n", JsonString(header.TimestampText()).c_str());
+  std::printf("%s  \"timestamp\": %s,\n", in, JsonString(header.TimestampText()).c_str());
   if (header.interval) {
-    std::printf("  \"start\": \"%s\",\n  \"startMs\": %u,\n",
-                FormatTime(header.interval->startMs).c_str(), header.interval->startMs);
-    std::printf("  \"end\": \"%s\",\n  \"endMs\": %u,\n",
-                FormatTime(header.interval->endMs).c_str(), header.interval->endMs);
+    std::printf("%s  \"start\": \"%s\",\n%s  \"startMs\": %u,\n", in,
+                FormatTime(header.interval->startMs).c_str(), in, header.interval->startMs);
+    std::printf("%s  \"end\": \"%s\",\n%s  \"endMs\": %u,\n", in,
+                FormatTime(header.interval->endMs).c_str(), in, header.interval->endMs);
   } else {
-    std::printf("  \"start\": null,\n  \"startMs\": null,\n  \"end\": null,\n  \"endMs\": null,\n");
+    std::printf(
+        "%s  \"start\": null,\n%s  \"startMs\": null,\n%s  \"end\": null,\n%s  \"endMs\": "
+        "null,\n",
+        in, in, in, in);
   }
-  std::printf("  \"width\": %u,\n  \"height\": %u,\n  \"left\": %u,\n  \"top\": %u,\n",
-              header.width, header.height, header.left, header.top);
-  std::printf("  \"right\": %u,\n  \"bottom\": %u,\n  \"bottomFieldOffset\": %u,\n", header.right,
-              header.bottom, header.bottomFieldOffset);
-  std::printf("  \"topFieldSize\": %zu,\n  \"bottomFieldSize\": %zu,\n", header.topFieldSize,
-              header.bottomFieldSize);
-  std::printf("  \"palette\": [");
+  std::printf("%s  \"width\": %u,\n%s  \"height\": %u,\n%s  \"left\": %u,\n%s  \"top\": %u,\n", in,
+              header.width, in, header.height, in, header.left, in, header.top);
+  std::printf("%s  \"right\": %u,\n%s  \"bottom\": %u,\n%s  \"bottomFieldOffset\": %u,\n", in,
+              header.right, in, header.bottom, in, header.bottomFieldOffset);
+  std::printf("%s  \"topFieldSize\": %zu,\n%s  \"topFieldLines\": %u,\n", in, header.topFieldSize,
+              in, FieldLines(header));
+  std::printf("%s  \"bottomFieldSize\": %zu,\n%s  \"bottomFieldLines\": %u,\n", in,
+              header.bottomFieldSize, in, FieldLines(header));
+  std::printf("%s  \"palette\": [", in);
   for (std::size_t entry = 0; entry < 4; ++entry) {
     std::printf("%s\"%s\"", entry == 0 ? "" : ", ", ColorHex(header.palette[entry]).c_str());
   }
-  std::printf("],\n  \"problems\": [");
+  std::printf("],\n%s  \"problems\": [", in);
   for (std::size_t i = 0; i < header.problems.size(); ++i) {
-    std::printf("%s\n    {\"code\": \"%s\", \"message\": %s}", i == 0 ? "" : ",",
+    std::printf("%s\n%s    {\"code\": \"%s\", \"message\": %s}", i == 0 ? "" : ",", in,
                 Name(header.problems[i].code), JsonString(header.problems[i].message).c_str());
   }
-  std::printf("%s]\n}\n", header.problems.empty() ? "" : "\n  ");
+  std::printf("%s]\n%s}", header.problems.empty() ? "" : ("\n" + indent + "  ").c_str(), in);
+}
+
+void PrintJsonError(const std::string& path, const std::string& message,
+                    const std::string& indent) {
+  const char* const in = indent.c_str();
+  std::printf("%s{\n%s  \"file\": %s,\n%s  \"error\": %s\n%s}", in, in, JsonString(path).c_str(),
+              in, JsonString(message).c_str(), in);
+}
+
+// What info found in one input: its header, or why it has none.
+struct Finding {
+  std::optional<Header> header;
+  std::string failure;
+};
+
+Finding Examine(const std::string& path) {
+  try {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxInputBytes);
+    return {ReadPacketHeader(path, bytes), ""};
+  } catch (const ToolError& error) {
+    return {std::nullopt, error.what()};
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, path + ": out of memory"};
+  }
+}
+
+std::string ProblemsFound(const std::string& path, const Header& header) {
+  if (header.problems.empty()) return "";
+  return path + ": malformed packet: " + std::to_string(header.problems.size()) + " problem" +
+         (header.problems.size() == 1 ? "" : "s") + " found, listed above";
 }
 
 }  // namespace
 
 int RunInfo(const InfoOptions& options) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(options.input, kMaxInputBytes);
-  const Header header = ReadPacketHeader(options.input, bytes);
-  if (options.json) {
-    PrintJson(options.input, header);
-  } else {
-    PrintText(options.input, header);
+  // One input gives one object, as scripts written for a single packet expect; several give an
+  // array.
+  const bool array = options.json && options.inputs.size() > 1;
+  const std::string indent = array ? "  " : "";
+  if (array) std::printf("[\n");
+  int status = 0;
+  bool printedText = false;
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const std::string& path = options.inputs[i];
+    const Finding finding = Examine(path);
+    if (options.json) {
+      if (i > 0) std::printf(",\n");
+      if (finding.header) {
+        PrintJson(path, *finding.header, indent);
+      } else {
+        PrintJsonError(path, finding.failure, indent);
+      }
+      if (!array) std::printf("\n");
+    } else if (finding.header) {
+      if (printedText) std::printf("\n");
+      PrintText(path, *finding.header);
+      printedText = true;
+    }
+    const std::string failure =
+        finding.header ? ProblemsFound(path, *finding.header) : finding.failure;
+    if (!failure.empty()) {
+      PrintErrorLine(failure);
+      status = 1;
+    }
   }
+  if (array) std::printf("\n]\n");
   std::fflush(stdout);
-  if (!header.problems.empty()) {
-    throw ToolError(options.input +
-                    ": malformed packet: " + std::to_string(header.problems.size()) + " problem" +
-                    (header.problems.size() == 1 ? "" : "s") + " found, listed above");
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace xsub::tool

@@ -1,16 +1,26 @@
-// The tool's three commands. Each returns the process's exit status, prints its report on stdout
-// and throws ToolError for bad input.
+// The tool's three commands. Each prints its report on stdout (on stderr when the output itself
+// goes to stdout) and throws ToolError for bad input.
 #ifndef XSUB_TOOLS_XSUB_COMMANDS_H_
 #define XSUB_TOOLS_XSUB_COMMANDS_H_
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "xsub.hpp"
 #include "xsub/arguments.h"
+#include "xsub/backdrop.h"
 #include "xsub/color_mapping.h"
+#include "xsub/placement.h"
 
 namespace xsub::tool {
+
+// Whole frames: the picture is placed by alignment instead of at a given position.
+struct FramePlacement {
+  FrameSize frame;
+  Alignment alignment;
+  Margin margin;
+};
 
 struct EncodeOptions {
   std::string input;
@@ -18,23 +28,29 @@ struct EncodeOptions {
   uint32_t startMs = 0;
   uint32_t endMs = 0;
   Position at;
+  std::optional<FramePlacement> placement;
+  bool crop = false;
   std::optional<std::array<Color, 3>> colors;
   bool quantize = false;
   std::optional<TransparentColor> transparent;
 };
-int RunEncode(const EncodeOptions& options);
+void RunEncode(const EncodeOptions& options);
 
 struct DecodeOptions {
   std::string input;
   std::string output;
   Shown shown = kAllShown;
+  std::optional<FrameSize> frame;
+  std::optional<Backdrop> backdrop;
 };
-int RunDecode(const DecodeOptions& options);
+void RunDecode(const DecodeOptions& options);
 
 struct InfoOptions {
-  std::string input;
+  std::vector<std::string> inputs;
   bool json = false;
 };
+// Reports on every input, saying on stderr what is wrong with each that is not a well-formed
+// packet; returns the exit status (1 when any was not).
 int RunInfo(const InfoOptions& options);
 
 }  // namespace xsub::tool

@@ -1,136 +1,178 @@
-// xsub: encode a PNG into an XSUB packet, decode a packet into a PNG, or report on a packet.
+// xsub: encode a PNG into an XSUB packet, decode packets into PNGs, or report on packets.
 #include <cstdio>
-#include <map>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "xsub/arguments.h"
+#include "xsub/command_line.h"
 #include "xsub/commands.h"
+#include "xsub/output_path.h"
+#include "xsub/text_escape.h"
 #include "xsub/tool_error.h"
+#include "xsub/usage.h"
 
 namespace xsub::tool {
 namespace {
 
-const char kUsage[] =
-    "usage: xsub encode IMAGE.png -o OUT.xsub --start H:MM:SS.mmm --end H:MM:SS.mmm\n"
-    "                   [--at X,Y] [--colors RRGGBB,RRGGBB,RRGGBB] [--quantize]\n"
-    "                   [--transparent RRGGBB|auto]\n"
-    "       xsub decode IN.xsub -o OUT.png [--show 0123]\n"
-    "       xsub info IN.xsub [--json]\n";
-
-// One command's arguments: a single input, options with values, and flags.
-struct CommandLine {
-  std::string input;
-  std::map<std::string, std::string> values;
-  std::set<std::string> flags;
-
-  bool Has(const std::string& option) const { return values.count(option) != 0; }
-  const std::string& Required(const std::string& option) const {
-    const auto found = values.find(option);
-    if (found == values.end()) throw UsageError("missing " + option);
-    return found->second;
-  }
+// A wrong command line whose message already says where the help is.
+class UsageErrorWithHint : public UsageError {
+ public:
+  using UsageError::UsageError;
 };
 
-CommandLine Parse(const std::vector<std::string>& arguments,
-                  const std::set<std::string>& valueOptions,
-                  const std::set<std::string>& flagOptions) {
-  CommandLine line;
-  bool haveInput = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    if (argument.size() > 1 && argument[0] == '-') {
-      std::string value;
-      bool inlineValue = false;
-      const std::size_t equals = argument.find('=');
-      if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-        argument = argument.substr(0, equals);
-        inlineValue = true;
-      }
-      if (flagOptions.count(argument) != 0 && !inlineValue) {
-        if (!line.flags.insert(argument).second) throw UsageError(argument + " given twice");
-        continue;
-      }
-      if (valueOptions.count(argument) == 0) throw UsageError("unknown option " + argument);
-      if (!inlineValue) {
-        if (i + 1 == arguments.size()) throw UsageError(argument + " needs a value");
-        value = arguments[++i];
-      }
-      if (!line.values.emplace(argument, value).second) {
-        throw UsageError(argument + " given twice");
-      }
-      continue;
+const std::string& Output(const CommandLine& line) {
+  if (!line.Has("--output")) throw UsageError("missing -o FILE, the output");
+  return line.Required("--output");
+}
+
+std::optional<FramePlacement> ReadPlacement(const CommandLine& line) {
+  if (!line.Has("--frame")) {
+    for (const char* option : {"--align", "--margin"}) {
+      if (line.Has(option)) throw UsageError(std::string(option) + " places in a --frame WxH");
     }
-    if (haveInput) throw UsageError("one input file only; '" + argument + "' is a second");
-    line.input = argument;
-    haveInput = true;
+    return std::nullopt;
   }
-  if (!haveInput) throw UsageError("missing the input file");
-  return line;
+  if (line.Has("--at")) {
+    throw UsageError("--at and --frame both place the picture; give one of them");
+  }
+  FramePlacement placement;
+  placement.frame = ParseFrameSize("--frame", line.Required("--frame"));
+  if (const auto align = line.Value("--align")) placement.alignment = ParseAlignment(*align);
+  if (const auto margin = line.Value("--margin")) placement.margin = ParseMargin(*margin);
+  return placement;
+}
+
+int RunEncodeCommand(const CommandLine& line) {
+  if (line.inputs.size() != 1) {
+    throw UsageError(line.inputs.empty()
+                         ? "missing the input image"
+                         : "encode takes one image; '" + line.inputs[1] + "' is a second");
+  }
+  EncodeOptions options;
+  options.input = line.inputs[0];
+  options.output = OutputPath(Output(line), options.input, ".xsub");
+  CheckOutputDirectory(Output(line));
+  const std::string& start = line.Required("--start");
+  options.startMs = ParseTime("--start", start);
+  if (line.Has("--end") == line.Has("--duration")) {
+    throw UsageError(line.Has("--end") ? "--end and --duration both say when it goes; give one"
+                                       : "missing --end or --duration");
+  }
+  if (const auto end = line.Value("--end")) {
+    options.endMs = ParseTime("--end", *end);
+    if (options.endMs < options.startMs) {
+      throw ToolError("--end " + *end + " is before --start " + start);
+    }
+  } else {
+    options.endMs =
+        EndFromDuration(options.startMs, ParseTime("--duration", line.Required("--duration")));
+  }
+  if (options.endMs == options.startMs) {
+    throw ToolError("the subtitle would show for no time: it ends when it starts, at " +
+                    FormatTime(options.startMs));
+  }
+  if (const auto at = line.Value("--at")) options.at = ParsePosition(*at);
+  options.placement = ReadPlacement(line);
+  options.crop = line.Has("--crop");
+  if (const auto colors = line.Value("--colors")) options.colors = ParseColors(*colors);
+  options.quantize = line.Has("--quantize");
+  if (const auto transparent = line.Value("--transparent")) {
+    options.transparent = ParseTransparentColor(*transparent);
+  }
+  RunEncode(options);
+  return 0;
+}
+
+std::vector<std::string> Inputs(const CommandLine& line, const char* kind) {
+  if (line.inputs.empty()) throw UsageError(std::string("missing the input ") + kind);
+  return line.inputs;
+}
+
+int RunDecodeCommand(const CommandLine& line) {
+  DecodeOptions options;
+  if (const auto show = line.Value("--show")) options.shown = ParseShown(*show);
+  if (const auto frame = line.Value("--frame")) options.frame = ParseFrameSize("--frame", *frame);
+  if (const auto backdrop = line.Value("--backdrop")) options.backdrop = ParseBackdrop(*backdrop);
+  const std::vector<std::string> inputs = Inputs(line, "packet");
+  const std::vector<std::string> outputs = OutputPaths(Output(line), inputs, ".png");
+  CheckOutputDirectory(Output(line));
+  // Each input is done on its own: one that fails is said and the others are still written.
+  int status = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    options.input = inputs[i];
+    options.output = outputs[i];
+    try {
+      RunDecode(options);
+    } catch (const UsageError&) {
+      throw;
+    } catch (const ToolError& error) {
+      PrintErrorLine(error.what());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int RunInfoCommand(const CommandLine& line) {
+  return RunInfo({Inputs(line, "packet"), line.Has("--json")});
 }
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("missing a command: encode, decode or info");
-  const std::string& command = arguments[0];
-  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (command == "-h" || command == "--help" || command == "help") {
-    std::fputs(kUsage, stdout);
+  const std::string& first = arguments[0];
+  if (first == "-h" || first == "--help" || first == "help") {
+    const CommandInfo* const command =
+        first == "help" && arguments.size() > 1 ? FindCommand(arguments[1]) : nullptr;
+    if (first == "help" && arguments.size() > 1 && command == nullptr) {
+      throw UsageError("unknown command '" + arguments[1] + "'; expected encode, decode or info");
+    }
+    std::fputs(command != nullptr ? CommandHelp(*command).c_str() : GeneralHelp().c_str(), stdout);
     return 0;
   }
-  if (command == "encode") {
+  if (first == "--version" || first == "-V") {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
+  const CommandInfo* const command = FindCommand(first);
+  if (command == nullptr) {
+    throw UsageError("unknown command '" + first + "'; expected encode, decode or info");
+  }
+  try {
     const CommandLine line =
-        Parse(rest, {"-o", "--output", "--start", "--end", "--at", "--colors", "--transparent"},
-              {"--quantize"});
-    EncodeOptions options;
-    options.input = line.input;
-    options.output = line.Has("--output") ? line.Required("--output") : line.Required("-o");
-    options.startMs = ParseTime("--start", line.Required("--start"));
-    options.endMs = ParseTime("--end", line.Required("--end"));
-    if (options.endMs < options.startMs) {
-      throw ToolError("--end " + line.Required("--end") + " is before --start " +
-                      line.Required("--start"));
+        ReadCommandLine(*command, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (line.help) {
+      std::fputs(CommandHelp(*command).c_str(), stdout);
+      return 0;
     }
-    if (line.Has("--at")) options.at = ParsePosition(line.Required("--at"));
-    if (line.Has("--colors")) options.colors = ParseColors(line.Required("--colors"));
-    options.quantize = line.flags.count("--quantize") != 0;
-    if (line.Has("--transparent")) {
-      options.transparent = ParseTransparentColor(line.Required("--transparent"));
-    }
-    return RunEncode(options);
+    if (first == "encode") return RunEncodeCommand(line);
+    if (first == "decode") return RunDecodeCommand(line);
+    return RunInfoCommand(line);
+  } catch (const UsageError& error) {
+    // Point at the help of the command that was used wrongly.
+    throw UsageErrorWithHint(std::string(error.what()) + " (xsub " + first +
+                             " --help shows the usage)");
   }
-  if (command == "decode") {
-    const CommandLine line = Parse(rest, {"-o", "--output", "--show"}, {});
-    DecodeOptions options;
-    options.input = line.input;
-    options.output = line.Has("--output") ? line.Required("--output") : line.Required("-o");
-    if (line.Has("--show")) options.shown = ParseShown(line.Required("--show"));
-    return RunDecode(options);
-  }
-  if (command == "info") {
-    const CommandLine line = Parse(rest, {}, {"--json"});
-    return RunInfo({line.input, line.flags.count("--json") != 0});
-  }
-  throw UsageError("unknown command '" + command + "'; expected encode, decode or info");
 }
 
 }  // namespace
 }  // namespace xsub::tool
 
 int main(int argc, char** argv) {
-  using xsub::tool::kUsage;
+  using xsub::tool::PrintErrorLine;
   try {
     return xsub::tool::Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const xsub::tool::UsageErrorWithHint& error) {
+    PrintErrorLine(error.what());
+    return 2;
   } catch (const xsub::tool::UsageError& error) {
-    std::fprintf(stderr, "xsub: %s (xsub --help shows the usage)\n", error.what());
+    PrintErrorLine(std::string(error.what()) + " (xsub --help shows the usage)");
     return 2;
   } catch (const xsub::tool::ToolError& error) {
-    std::fprintf(stderr, "xsub: %s\n", error.what());
+    PrintErrorLine(error.what());
     return 1;
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "xsub: out of memory\n");
+    PrintErrorLine("out of memory");
     return 1;
   }
 }

@@ -1,0 +1,269 @@
+#include "xsub/usage.h"
+
+#include <png.h>
+
+#include <vector>
+
+namespace xsub::tool {
+namespace {
+
+constexpr OptionInfo kEncodeOptions[] = {
+    {"-o", "--output", "FILE|DIR/",
+     "the packet to write; DIR/ (with the slash) writes IMAGE.xsub there; - writes standard "
+     "output, unless it is a terminal"},
+    {nullptr, "--start", "TIME", "when the subtitle appears"},
+    {nullptr, "--end", "TIME", "when it goes, after --start"},
+    {nullptr, "--duration", "TIME", "how long it shows, in place of --end"},
+    {nullptr, "--at", "X,Y",
+     "the screen position of the picture's top-left corner, each -32768 to 65535 (default 0,0)"},
+    {nullptr, "--frame", "WxH",
+     "place the picture in a frame of this size (such as 1920x1080) by --align and --margin, "
+     "instead of --at"},
+    {nullptr, "--align", "WHERE",
+     "where in the frame: bottom-centre (the default), bottom-left, bottom-right, centre-left, "
+     "centre, centre-right, top-left, top-centre or top-right; also top, bottom, left, right, "
+     "middle, center, or a keypad digit 1 to 9 as subtitle scripts number them"},
+    {nullptr, "--margin", "N|X,Y",
+     "pixels kept clear between the picture and the frame's edges on the sides it is aligned "
+     "to (default 0)"},
+    {nullptr, "--crop", nullptr,
+     "cut off the transparent rows and columns around the picture and move its position by "
+     "what was cut, so that it stays where it was on screen; with --frame, the cut picture is "
+     "what gets aligned"},
+    {nullptr, "--transparent", "COLOR|auto",
+     "a colour (RRGGBB) to treat as index 0; auto = the colour of the four corners"},
+    {nullptr, "--colors", "RRGGBB,RRGGBB,RRGGBB",
+     "palette entries 1 to 3 instead of the image's; each colour of the image takes the entry of "
+     "its own colour, or the nearest"},
+    {nullptr, "--quantize", nullptr,
+     "map each pixel to the nearest of the --colors given or of the three most used colours; "
+     "alpha below 128 is transparent"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
+};
+
+constexpr OptionInfo kDecodeOptions[] = {
+    {"-o", "--output", "FILE|DIR/",
+     "the PNG to write; DIR/ (with the slash) writes IN.png there for each input, as several "
+     "inputs need; - writes standard output, unless it is a terminal"},
+    {nullptr, "--show", "DIGITS",
+     "the palette indices to draw, such as 0123 or 13; a hidden index draws as 0, and a shown 0 "
+     "as the lowest hidden index (a background box)"},
+    {nullptr, "--frame", "WxH",
+     "draw the packet at its place in a frame of this size; positions of 32768 and more are "
+     "taken as negative"},
+    {nullptr, "--backdrop", "checker|grey|RRGGBB",
+     "paint index 0 as a checkerboard, mid grey or the colour given, in an opaque PNG, to see "
+     "what --show does; without it, index 0 is transparent"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
+};
+
+constexpr OptionInfo kInfoOptions[] = {
+    {nullptr, "--json", nullptr,
+     "a JSON object for each packet (an array of them for several inputs); one that cannot be "
+     "read gets an \"error\" member"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
+};
+
+constexpr CommandInfo kCommands[] = {
+    {"encode", "IMAGE.png -o OUT.xsub --start TIME --end TIME [OPTIONS]",
+     "code a PNG image into a packet",
+     "Codes a PNG image of at most four colours into one packet. Transparent pixels become "
+     "palette index 0 and the opaque colours indices 1 to 3, in palette order (paletted) or in "
+     "the order they first appear; a palette of at most four entries, entry 0 transparent, keeps "
+     "its indices. With more colours, or partly transparent pixels, it says so and stops, unless "
+     "--quantize is given. An image without alpha shows its background as an opaque box unless "
+     "--transparent names that colour. An odd height gets a transparent line added, with a note, "
+     "since a packet drops an odd last line.\n"
+     "A TIME is H:MM:SS.mmm (such as 0:01:02.003), HH:MM:SS,mmm as in SubRip files, H:MM:SS.cc "
+     "as in subtitle scripts, or seconds such as 62.5; hours run to 99. The end must come after "
+     "the start.",
+     kEncodeOptions},
+    {"decode", "IN.xsub... -o OUT.png|DIR/ [OPTIONS]", "draw packets into PNG images",
+     "Draws each packet into a bitmap of its own size (or of --frame) and writes a paletted PNG "
+     "in the packet's colours, index 0 transparent. A malformed packet whose picture is affected "
+     "is refused; xsub info lists what is wrong with it.",
+     kDecodeOptions},
+    {"info", "IN.xsub... [--json]", "report on packets",
+     "Prints every header field of each packet, its times as text and in milliseconds, the "
+     "sizes and lines of its two fields, and every problem of a malformed packet; exits with "
+     "status 1 when any packet has one.",
+     kInfoOptions},
+};
+
+const char kTagline[] = "XSUB subtitle packets from PNG images, and back";
+const char kCommonText[] =
+    "An input of - reads standard input. Every bad input gives one line on standard error; with "
+    "several inputs, the others are still done.";
+const char kExitText[] = "0 when all went well, 1 for bad input, 2 for a wrong command line.";
+
+constexpr std::size_t kColumns = 80;
+constexpr std::size_t kOptionColumn = 24;
+
+std::vector<std::string> Paragraphs(std::string_view text) {
+  std::vector<std::string> paragraphs;
+  while (true) {
+    const std::size_t end = text.find('\n');
+    paragraphs.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) return paragraphs;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Words filled into lines of at most kColumns, the first starting at column `column` of a line
+// already begun, the others indented by indent.
+std::string Fill(std::string_view text, std::size_t column, std::size_t indent) {
+  std::string out;
+  std::size_t at = column;
+  bool lineEmpty = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find(' ');
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (word.empty()) continue;
+    if (!lineEmpty && at + 1 + word.size() > kColumns) {
+      out += '\n';
+      out.append(indent, ' ');
+      at = indent;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) {
+      out += ' ';
+      ++at;
+    }
+    out += word;
+    at += word.size();
+    lineEmpty = false;
+  }
+  return out + '\n';
+}
+
+std::string OptionNames(const OptionInfo& option) {
+  std::string names = option.shortName != nullptr ? std::string(option.shortName) + ", " : "";
+  names += option.longName;
+  if (option.value != nullptr) names += std::string(" ") + option.value;
+  return names;
+}
+
+std::string UsageLines() {
+  std::string out;
+  bool first = true;
+  for (const CommandInfo& command : kCommands) {
+    const std::string start = std::string(first ? "usage: " : "       ") + "xsub " + command.name;
+    out += start + ' ' + Fill(command.synopsis, start.size() + 1, start.size() + 1);
+    first = false;
+  }
+  return out;
+}
+
+// roff treats a backslash as an escape, a leading dot or quote as a request, and - as a hyphen
+// that may break a line; options want the minus sign.
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+}  // namespace
+
+std::span<const CommandInfo> Commands() { return kCommands; }
+
+const CommandInfo* FindCommand(std::string_view name) {
+  for (const CommandInfo& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+const OptionInfo* FindOption(const CommandInfo& command, std::string_view spelling) {
+  for (const OptionInfo& option : command.options) {
+    if (spelling == option.longName ||
+        (option.shortName != nullptr && spelling == option.shortName)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::string GeneralHelp() {
+  std::string out = UsageLines() + "\n" + kTagline + ".\n\ncommands:\n";
+  for (const CommandInfo& command : kCommands) {
+    std::string line = std::string("  ") + command.name;
+    line.resize(10, ' ');
+    out += line + command.summary + "\n";
+  }
+  out +=
+      "\n  xsub COMMAND --help   that command's options\n"
+      "  xsub --version        the versions of the tool and of its libraries\n\n";
+  out += Fill(kCommonText, 0, 0);
+  out += Fill(std::string("Exit status: ") + kExitText, 0, 0);
+  return out;
+}
+
+std::string CommandHelp(const CommandInfo& command) {
+  const std::string start = std::string("usage: xsub ") + command.name;
+  std::string out = start + ' ' + Fill(command.synopsis, start.size() + 1, start.size() + 1);
+  for (const std::string& paragraph : Paragraphs(command.description)) {
+    out += '\n' + Fill(paragraph, 0, 0);
+  }
+  out += "\noptions:\n";
+  for (const OptionInfo& option : command.options) {
+    std::string names = "  " + OptionNames(option);
+    if (names.size() + 2 > kOptionColumn) {
+      out += names + '\n';
+      names.clear();
+    }
+    names.resize(kOptionColumn, ' ');
+    out += names + Fill(option.help, kOptionColumn, kOptionColumn);
+  }
+  out += '\n' + Fill(kCommonText, 0, 0);
+  return out;
+}
+
+std::string VersionText() {
+  return std::string("xsub ") + XSUB_TOOL_VERSION + "\nlibxsub " + XSUB_TOOL_VERSION +
+         " (built together with the tool)\nlibpng " + png_get_libpng_ver(nullptr) +
+         " (built with " PNG_LIBPNG_VER_STRING ")\n";
+}
+
+std::string ManPage() {
+  std::string out = std::string(".TH XSUB 1 \"\" \"xsub ") + XSUB_TOOL_VERSION +
+                    "\" \"User Commands\"\n.SH NAME\nxsub \\- " + Roff(kTagline) +
+                    "\n.SH SYNOPSIS\n";
+  for (const CommandInfo& command : kCommands) {
+    out += std::string(".B xsub ") + command.name + "\n" + Roff(command.synopsis) + "\n.br\n";
+  }
+  out += ".B xsub\n[\\fICOMMAND\\fR] \\-\\-help | \\-\\-version\n.SH DESCRIPTION\n" +
+         Roff(kCommonText) + "\n";
+  for (const CommandInfo& command : kCommands) {
+    out += std::string(".SS \"xsub ") + command.name + "\"\n";
+    for (const std::string& paragraph : Paragraphs(command.description)) {
+      out += ".PP\n" + Roff(paragraph) + "\n";
+    }
+    for (const OptionInfo& option : command.options) {
+      out += ".TP\n.B " + Roff(OptionNames(option)) + "\n" + Roff(option.help) + "\n";
+    }
+  }
+  out += ".SH EXIT STATUS\n" + Roff(kExitText) + "\n";
+  out +=
+      ".SH EXAMPLES\n.nf\n"
+      "xsub encode line.png \\-o line.xsub \\-\\-start 0:01:02.003 \\-\\-end 0:01:05.500\n"
+      "xsub encode frame.png \\-o line.xsub \\-\\-start 00:01:02,003 \\-\\-duration 3.5 "
+      "\\-\\-crop\n"
+      "xsub encode line.png \\-o line.xsub \\-\\-start 62.003 \\-\\-end 65.5 "
+      "\\-\\-frame 1920x1080 \\-\\-margin 40\n"
+      "xsub info *.xsub \\-\\-json\n"
+      "xsub decode *.xsub \\-o previews/ \\-\\-frame 1920x1080 \\-\\-backdrop checker\n"
+      ".fi\n";
+  return out;
+}
+
+}  // namespace xsub::tool
