@@ -265,7 +265,6 @@ void MapByColor(const PngImage& image, const MappingOptions& options,
   }
 }
 
-
 }  // namespace
 
 TransparentColor ParseTransparentColor(const std::string& text) {
