@@ -112,7 +112,6 @@ TEST(XsubHpp, EncodeNamesWhatItCannotPutIntoAPacket) {
 }
 
 TEST(XsubHpp, EncodeTakesTheEdgesOfWhatTheHeaderHolds) {
-  const Bytes small(8, 0x11);
   const struct {
     const char* name;
     Geometry geometry;
@@ -125,7 +124,9 @@ TEST(XsubHpp, EncodeTakesTheEdgesOfWhatTheHeaderHolds) {
       {"65535 pixels wide, no lines", {0, 0, 65535, 0}, {0, 0}},
   };
   for (const auto& c : cases) {
-    const Result<Packet> packet = Encode(small, c.geometry, kColors, c.interval);
+    // Exactly the packed pixels of the geometry: 4 bytes for 4 x 2, 8 for 4 x 4, none for 0 lines.
+    const Bytes pixels(static_cast<std::size_t>(c.geometry.width * c.geometry.height / 2), 0x11);
+    const Result<Packet> packet = Encode(pixels, c.geometry, kColors, c.interval);
     EXPECT_TRUE(packet.ok()) << c.name << ": " << (packet.ok() ? "" : packet.error().message);
   }
 }
