@@ -13,8 +13,8 @@ int main(void) {
   XsubHeader header;
   SubBitmapInfo info;
   uint8_t bitmap[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-  int ok = xsub_read_header(packet, (size_t)size, &header) == XSUB_PACKET_OK &&
-           header.width == 4 && header.height == 2 && header.bottomFieldOffset == 2 &&
+  int ok = xsub_read_header(packet, (size_t)size, &header) == XSUB_PACKET_OK && header.width == 4 &&
+           header.height == 2 && header.bottomFieldOffset == 2 &&
            xsub_prepare_draw(packet, (size_t)size, &info) == XSUB_PACKET_OK;
   if (ok) {
     info.bitmap = bitmap;

@@ -20,8 +20,8 @@ int main() {
   }
   for (int i = 0; i < 8; ++i) {
     if (image->indices[static_cast<std::size_t>(i)] != indices[i]) {
-      std::printf("pixel %d decodes to %u, not %u\n", i, image->indices[static_cast<std::size_t>(i)],
-                  indices[i]);
+      std::printf("pixel %d decodes to %u, not %u\n", i,
+                  image->indices[static_cast<std::size_t>(i)], indices[i]);
       return 1;
     }
   }
