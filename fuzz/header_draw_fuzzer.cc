@@ -175,10 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Result<int32_t> drawn =
         withHeader ? Draw(header, bytes, view, {0, 0}, shown) : Draw(bytes, view, {0, 0}, shown);
     XSUB_FUZZ_CHECK(drawn.ok(), "Draw refuses a parsed packet: %s", drawn.error().message.c_str());
-    XSUB_FUZZ_CHECK(std::memcmp(bitmap.data(), expected.data(), expected.size()) == 0,
-                    "Draw (%s the header) differs from the reference for %u x %u into %d x %d",
-                    withHeader ? "with" : "without", header.width, header.height, target.width,
-                    target.height);
+    XSUB_FUZZ_CHECK(
+        expected.empty() || std::memcmp(bitmap.data(), expected.data(), expected.size()) == 0,
+        "Draw (%s the header) differs from the reference for %u x %u into %d x %d",
+        withHeader ? "with" : "without", header.width, header.height, target.width, target.height);
   }
 
   // Decode, where the subtitle is small enough to be drawn whole: the reference's pixels.
