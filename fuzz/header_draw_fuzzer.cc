@@ -100,13 +100,14 @@ void CheckField(const Header& header, const char* name, std::span<const uint8_t>
 struct Target {
   int32_t width;
   int32_t height;
+  bool whole;  // the subtitle's own size
 };
 
 Target TargetFor(const Header& header) {
   const int32_t width = header.width + header.width % 2;
   const int32_t height = header.height;
-  if (int64_t{width} * height / 2 <= kMaxBitmapBytes) return {width, height};
-  return {256, 256};
+  if (int64_t{width} * height / 2 <= kMaxBitmapBytes) return {width, height, true};
+  return {256, 256, false};
 }
 
 std::vector<uint8_t> ReferenceDrawing(std::span<const uint8_t> bytes, const Header& header,
@@ -182,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   // Decode, where the subtitle is small enough to be drawn whole: the reference's pixels.
-  if (target.width == header.width + header.width % 2) {
+  if (target.whole) {
     // Decode starts from index 0 everywhere.
     const std::vector<uint8_t> fromZero = ReferenceDrawing(bytes, header, target, shown, 0x00);
     const Result<IndexImage> image = Decode(bytes, shown);
