@@ -328,7 +328,7 @@ using Color = std::array<uint8_t, 3>;
 struct Colors {
   Colors(const Color& entry1, const Color& entry2, const Color& entry3) noexcept
       : entries{entry1, entry2, entry3} {}
-  Colors(const std::array<Color, 3>& entries_) noexcept : entries(entries_) {}
+  Colors(const std::array<Color, 3>& all) noexcept : entries(all) {}
   std::array<Color, 3> entries;
 };
 
@@ -347,7 +347,8 @@ struct Interval {
 };
 
 // A packet's header as read from its bytes. Geometry values are the stored 16 bits: a negative
-// left or top reads back as its two's complement (-5 as 65531).
+// left or top reads back as its two's complement (-5 as 65531). Its members may be changed, but
+// Draw reads none of them: it draws from the bytes and refuses a Header that no longer matches.
 struct Header {
   std::array<char, kTimestampSize> timestamp{};  // as stored, no terminator
   std::optional<Interval> interval;              // when the timestamp is well formed
