@@ -3,10 +3,19 @@
 # the CMake package is relative to the file itself, so an installed tree stays usable when moved.
 include(CMakePackageConfigHelpers)
 
+# xsub::cxx is xsub::xsub for C++ hosts: the same library, plus the C++20 that xsub.hpp needs
+# (std::span), so that a host built with its compiler's default standard still compiles the
+# header. C hosts link xsub::xsub, which asks nothing of their compiler.
+add_library(xsub_cxx INTERFACE)
+add_library(xsub::cxx ALIAS xsub_cxx)
+target_link_libraries(xsub_cxx INTERFACE xsub)
+target_compile_features(xsub_cxx INTERFACE cxx_std_20)
+set_target_properties(xsub_cxx PROPERTIES EXPORT_NAME cxx)
+
 set(XSUB_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/xsub)
 set(XSUB_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(TARGETS xsub EXPORT xsubTargets
+install(TARGETS xsub xsub_cxx EXPORT xsubTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "xsub.h"
+#include "xsub_packet.h"
 
 /* '.' transparent (0), '#' text fill (1), 'o' outline (2), '+' shadow (3). */
 static const char* const kSample[] = {
@@ -27,8 +27,6 @@ static int PixelValue(char c) {
   }
 }
 
-static unsigned ReadLe16(const uint8_t* at) { return (unsigned)at[0] | ((unsigned)at[1] << 8); }
-
 int main(void) {
   /* Lines back to back, two pixels a byte, left pixel in the high nibble. */
   uint8_t pixels[(kWidth * kHeight + 1) / 2];
@@ -44,34 +42,37 @@ int main(void) {
     fprintf(stderr, "encode_sample: the encoder returned no packet\n");
     return 1;
   }
+  /* Read it back as a host reads a packet from a file: through xsub_packet.h, which looks at no
+   * byte past the size it is given and names every offset. */
+  XsubHeader header;
+  if (xsub_read_header(packet, (size_t)size, &header) != XSUB_PACKET_OK) {
+    fprintf(stderr, "encode_sample: the packet's header does not read back\n");
+    freemem(packet);
+    return 1;
+  }
   printf("packet size       %d bytes\n", (int)size);
-  printf("timestamp         %.27s\n", (const char*)packet);
-  printf("width x height    %u x %u\n", ReadLe16(packet + 27), ReadLe16(packet + 29));
-  printf("left, top         %u, %u\n", ReadLe16(packet + 31), ReadLe16(packet + 33));
-  printf("right, bottom     %u, %u\n", ReadLe16(packet + 35), ReadLe16(packet + 37));
-  printf("bottomFieldOffset %u\n", ReadLe16(packet + 39));
+  printf("timestamp         %.27s\n", header.timestamp);
+  printf("width x height    %u x %u\n", header.width, header.height);
+  printf("left, top         %u, %u\n", header.left, header.top);
+  printf("right, bottom     %u, %u\n", header.right, header.bottom);
+  printf("bottomFieldOffset %u\n", header.bottomFieldOffset);
   printf("palette          ");
-  for (int i = 41; i < 53; ++i) printf(" %02X", packet[i]);
+  for (int entry = 0; entry < XSUB_PALETTE_ENTRY_COUNT; ++entry) {
+    for (int byte = 0; byte < XSUB_PALETTE_ENTRY_SIZE; ++byte) {
+      printf(" %02X", header.palette[entry][byte]);
+    }
+  }
   printf("\ncoded fields     ");
-  for (int i = 53; i < size; ++i) printf(" %02X", packet[i]);
+  for (int i = XSUB_HEADER_SIZE; i < size; ++i) printf(" %02X", packet[i]);
   printf("\n");
 
-  /* Draw it back as a host would: the fields' offsets and the size come from the header, and
-   * rows of the target bitmap are whole bytes, so an odd width gets one pixel more. */
+  /* Draw it back: the fields' offsets and the size come from the packet's bytes, and rows of the
+   * target bitmap are whole bytes, so an odd width gets one pixel more. */
   enum { kRowBytes = (kWidth + 1) / 2 };
   uint8_t bitmap[kRowBytes * kHeight];
   SubBitmapInfo info;
-  memset(&info, 0, sizeof info);
-  info.rleData = packet + 53;
-  info.topFieldStart = 0;
-  info.bottomFieldStart = (int32_t)ReadLe16(packet + 39);
-  info.dataEnd = size - 53;
-  info.width = (int32_t)ReadLe16(packet + 27);
-  info.height = (int32_t)ReadLe16(packet + 29);
-  memset(info.colorShown, 1, sizeof info.colorShown); /* show all four indices */
+  xsub_prepare_draw(packet, (size_t)size, &info); /* shows all four indices */
   info.bitmap = bitmap;
-  info.top = 0;
-  info.left = 0;
   info.bitmapWidth = 2 * kRowBytes;
   info.bitmapHeight = kHeight;
   GetSubBitmap(&info);

@@ -76,7 +76,18 @@ XSUB_API void XSUB_CALL freemem(void* block) XSUB_NOEXCEPT;
  * start up to its end offset (bottomFieldStart for the top field, dataEnd for the bottom one) and
  * bitmap holds (bitmapWidth * bitmapHeight) / 2 bytes; nothing outside those is read or written,
  * whatever the placement. A code word cut off by its field's end ends that field and draws
- * nothing; a bound of 0 bytes or less draws nothing. */
+ * nothing; a bound of 0 bytes or less draws nothing.
+ *
+ * What hosts trip over:
+ * - Index-0 pixels are written like any other (as backgroundIndex when shown, as 0 when hidden):
+ *   the target is an overlay buffer to be composited, not the video frame itself.
+ * - An odd width draws one extra pixel of index 0 at the end of each line (the low nibble of the
+ *   line's last byte), so a row of the target needs (width + 1) / 2 bytes.
+ * - Lines start on whole bytes: an odd left acts as the even column toward zero (3 as 2, -3 as
+ *   -2).
+ * - The encoders code height / 2 lines into each field, dropping the last line of an odd height:
+ *   such a packet draws height - 1 lines, and the last row stays as it was.
+ * xsub_packet.h fills this record from a packet's bytes, checked. */
 XSUB_API void XSUB_CALL GetSubBitmap(SubBitmapInfo* info) XSUB_NOEXCEPT;
 
 /* Reads bitCount (1..32) bits at *bitPos, MSB first, and adds bitCount to *bitPos. The caller

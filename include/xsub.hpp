@@ -1,43 +1,62 @@
 // libxsub for C++ hosts: packets that release themselves, an encoder that checks its arguments,
-// a header reader for untrusted bytes, and a drawer that fills SubBitmapInfo from what it read.
+// a header reader for untrusted bytes, and a drawer that fills SubBitmapInfo from the bytes.
+//
+// Needs C++20 (std::span): compile with -std=c++20 or later (/std:c++20), or in CMake link the
+// target xsub::cxx, which carries that requirement, rather than xsub::xsub.
 //
 // Header-only over the C ABI of xsub.h: everything here is inline, so a host links the same
-// libxsub and nothing more. No exception is needed: every operation that can fail returns a
-// Result holding either its value or an Error (a code and a sentence naming what is wrong).
-// Strings and vectors allocate with the host's allocator, which may throw std::bad_alloc as usual.
+// libxsub and nothing more. Every operation that can fail returns a Result holding either its
+// value or an Error (a code and a sentence naming what is wrong). Nothing throws but the host's
+// allocator (strings and vectors, std::bad_alloc as usual) and value() of a failed Result.
 #ifndef XSUB_HPP_
 #define XSUB_HPP_
+
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 202002L : __cplusplus < 202002L
+#error "xsub.hpp needs C++20: compile with -std=c++20, or link the CMake target xsub::cxx"
+#endif
 
 #include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "xsub.h"
+#include "xsub_packet.h"
 
 namespace xsub {
 
 // The layout of a packet: a 53-byte header, the coded top field, then the coded bottom field.
-inline constexpr std::size_t kHeaderSize = 53;
-inline constexpr std::size_t kTimestampSize = 27;
+// The offsets are xsub_packet.h's, so the C and the C++ face read one layout.
+inline constexpr std::size_t kHeaderSize = XSUB_HEADER_SIZE;
+inline constexpr std::size_t kTimestampSize = XSUB_TIMESTAMP_SIZE;
 // The header's text keeps two digits of hours, so later times cannot be read back.
 inline constexpr uint32_t kMaxTimeMs = 100u * 3600000u - 1u;
+// What Decode allocates at most unless told otherwise: a few bytes of line-fill codes can
+// describe a bitmap of 65535 x 65535 pixels.
+inline constexpr std::size_t kDefaultMaxDecodePixels = std::size_t{1} << 26;
 
 enum class Errc {
   // Encode
   kNegativeSize,        // width or height below 0
   kSizeTooLarge,        // width or height above 65535, which the header cannot hold
   kPositionOutOfRange,  // left or top outside -32768 to 65535
-  kPixelsTooShort,      // fewer than (width * height) / 2 bytes of pixels
+  kPixelsTooShort,      // fewer pixel bytes than the geometry needs
+  kPixelsTooLong,       // more packed bytes than the geometry takes (one index a byte?)
+  kStrideTooSmall,      // Indices rows closer together than the width
+  kIndexOutOfRange,     // Indices holding a value above 3
   kTimeTooLarge,        // a time of 100 hours or more
   kEndBeforeStart,      // also reported for a parsed header
   kTopFieldTooLarge,    // the top field would reach 65536 bytes
@@ -53,9 +72,10 @@ enum class Errc {
   kMissingLines,        // a field's data end before its last line
   kCodeWordCut,         // a field's data end inside a code word (cut short or corrupt)
   kTrailingBytes,       // a field holds bytes behind its last line
-  // Draw
+  // Draw and Decode
   kBadBitmap,       // negative size, or fewer bytes than (width * height) / 2
-  kHeaderMismatch,  // the header was read from other bytes than those given
+  kHeaderMismatch,  // the header was read from other bytes than those given, or changed since
+  kImageTooLarge,   // Decode: more pixels than the limit it was given
 };
 
 // A stable name for each code, for logs and machine-readable reports.
@@ -69,6 +89,12 @@ inline const char* Name(Errc code) noexcept {
       return "position-out-of-range";
     case Errc::kPixelsTooShort:
       return "pixels-too-short";
+    case Errc::kPixelsTooLong:
+      return "pixels-too-long";
+    case Errc::kStrideTooSmall:
+      return "stride-too-small";
+    case Errc::kIndexOutOfRange:
+      return "index-out-of-range";
     case Errc::kTimeTooLarge:
       return "time-too-large";
     case Errc::kEndBeforeStart:
@@ -99,6 +125,8 @@ inline const char* Name(Errc code) noexcept {
       return "bad-bitmap";
     case Errc::kHeaderMismatch:
       return "header-mismatch";
+    case Errc::kImageTooLarge:
+      return "image-too-large";
   }
   return "unknown";
 }
@@ -108,26 +136,145 @@ struct Error {
   std::string message;
 };
 
-// Either a value or an Error. value() and operator* require ok().
+// What value() throws for a failed Result when exceptions are on; what() is the Error's message.
+class BadResultAccess : public std::exception {
+ public:
+  explicit BadResultAccess(Error error) : error_(std::move(error)) {}
+  const char* what() const noexcept override { return error_.message.c_str(); }
+  const Error& error() const noexcept { return error_; }
+
+ private:
+  Error error_;
+};
+
+namespace detail {
+
+// A Result read the wrong way round is a bug in the host, and going on would read memory that
+// holds no such object: say what happened and stop.
+[[noreturn]] inline void ResultMisused(const char* what, const Error* error) noexcept {
+  if (error != nullptr) {
+    std::fprintf(stderr, "xsub::Result: %s of a failed result (%s: %s)\n", what, Name(error->code),
+                 error->message.c_str());
+  } else {
+    std::fprintf(stderr, "xsub::Result: %s of a result that holds a value\n", what);
+  }
+  std::abort();
+}
+
+}  // namespace detail
+
+// Either a value or an Error, read as std::expected is: check first (ok(), has_value() or the
+// bool conversion), then take value(), *, -> or error(). Read the wrong way round, the outcome is
+// defined, never a read of what is not there:
+// - value() throws BadResultAccess holding the Error, as std::expected's value() throws; in a
+//   build without exceptions it prints the Error to stderr and calls std::abort().
+// - operator*, operator-> and error() stay noexcept and cheap on the checked path, so read
+//   unchecked they print what was misused to stderr and call std::abort().
 template <typename T>
 class [[nodiscard]] Result {
  public:
+  using value_type = T;
+
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const noexcept { return state_.index() == 0; }
+  bool has_value() const noexcept { return ok(); }
   explicit operator bool() const noexcept { return ok(); }
-  T& value() & noexcept { return *std::get_if<0>(&state_); }
-  const T& value() const& noexcept { return *std::get_if<0>(&state_); }
-  T&& value() && noexcept { return std::move(*std::get_if<0>(&state_)); }
-  T& operator*() & noexcept { return value(); }
-  const T& operator*() const& noexcept { return value(); }
-  T* operator->() noexcept { return &value(); }
-  const T* operator->() const noexcept { return &value(); }
-  // Requires !ok().
-  const Error& error() const noexcept { return *std::get_if<1>(&state_); }
+
+  T& value() & { return *Checked("value()"); }
+  const T& value() const& { return *Checked("value()"); }
+  T&& value() && { return std::move(*Checked("value()")); }
+
+  T& operator*() & noexcept { return *Held("operator*"); }
+  const T& operator*() const& noexcept { return *Held("operator*"); }
+  T&& operator*() && noexcept { return std::move(*Held("operator*")); }
+  T* operator->() noexcept { return Held("operator->"); }
+  const T* operator->() const noexcept { return Held("operator->"); }
+
+  const Error& error() const noexcept {
+    const Error* const error = std::get_if<1>(&state_);
+    if (error == nullptr) detail::ResultMisused("error()", nullptr);
+    return *error;
+  }
+
+  template <typename U>
+  T value_or(U&& fallback) const& {
+    return ok() ? *std::get_if<0>(&state_) : static_cast<T>(std::forward<U>(fallback));
+  }
+  template <typename U>
+  T value_or(U&& fallback) && {
+    return ok() ? std::move(*std::get_if<0>(&state_)) : static_cast<T>(std::forward<U>(fallback));
+  }
+
+  // f(value) returns a Result<U>; an Error passes through untouched.
+  template <typename F>
+  auto and_then(F&& f) const& {
+    using Next = std::remove_cvref_t<std::invoke_result_t<F, const T&>>;
+    if (!ok()) return Next(error());
+    return std::invoke(std::forward<F>(f), *std::get_if<0>(&state_));
+  }
+  template <typename F>
+  auto and_then(F&& f) && {
+    using Next = std::remove_cvref_t<std::invoke_result_t<F, T&&>>;
+    if (!ok()) return Next(std::move(*std::get_if<1>(&state_)));
+    return std::invoke(std::forward<F>(f), std::move(*std::get_if<0>(&state_)));
+  }
+
+  // f(value) returns a plain U, which becomes a Result<U>; an Error passes through untouched.
+  template <typename F>
+  auto transform(F&& f) const& {
+    using Next = Result<std::remove_cvref_t<std::invoke_result_t<F, const T&>>>;
+    if (!ok()) return Next(error());
+    return Next(std::invoke(std::forward<F>(f), *std::get_if<0>(&state_)));
+  }
+  template <typename F>
+  auto transform(F&& f) && {
+    using Next = Result<std::remove_cvref_t<std::invoke_result_t<F, T&&>>>;
+    if (!ok()) return Next(std::move(*std::get_if<1>(&state_)));
+    return Next(std::invoke(std::forward<F>(f), std::move(*std::get_if<0>(&state_))));
+  }
+
+  // f(error) returns a Result<T> (a value to go on with, or another Error); a value passes.
+  template <typename F>
+  Result or_else(F&& f) const& {
+    if (ok()) return *this;
+    return std::invoke(std::forward<F>(f), error());
+  }
+  template <typename F>
+  Result or_else(F&& f) && {
+    if (ok()) return std::move(*this);
+    return std::invoke(std::forward<F>(f), std::move(*std::get_if<1>(&state_)));
+  }
 
  private:
+  T* Held(const char* what) noexcept {
+    T* const value = std::get_if<0>(&state_);
+    if (value == nullptr) detail::ResultMisused(what, std::get_if<1>(&state_));
+    return value;
+  }
+  const T* Held(const char* what) const noexcept {
+    const T* const value = std::get_if<0>(&state_);
+    if (value == nullptr) detail::ResultMisused(what, std::get_if<1>(&state_));
+    return value;
+  }
+  T* Checked(const char* what) {
+    if (!ok()) ThrowOrAbort(what);
+    return std::get_if<0>(&state_);
+  }
+  const T* Checked(const char* what) const {
+    if (!ok()) ThrowOrAbort(what);
+    return std::get_if<0>(&state_);
+  }
+  [[noreturn]] void ThrowOrAbort(const char* what) const {
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+    (void)what;
+    throw BadResultAccess(*std::get_if<1>(&state_));
+#else
+    detail::ResultMisused(what, std::get_if<1>(&state_));
+#endif
+  }
+
   std::variant<T, Error> state_;
 };
 
@@ -172,7 +319,18 @@ class Packet {
   std::size_t size_ = 0;
 };
 
-using Color = std::array<uint8_t, 3>;  // copied into the palette as given, never interpreted
+// Copied into the palette as given, never interpreted: Color{0xFF, 0xFF, 0xFF}.
+using Color = std::array<uint8_t, 3>;
+
+// Palette entries 1 to 3 of a new packet (entry 0 is the encoder's own), written as three
+// colours, Encode(pixels, geometry, {{255, 255, 255}, {0, 0, 0}, {128, 128, 128}}, interval), or
+// taken from an array of three.
+struct Colors {
+  Colors(const Color& entry1, const Color& entry2, const Color& entry3) noexcept
+      : entries{entry1, entry2, entry3} {}
+  Colors(const std::array<Color, 3>& all) noexcept : entries(all) {}
+  std::array<Color, 3> entries;
+};
 
 // Where the subtitle sits on screen and its size in pixels.
 struct Geometry {
@@ -189,7 +347,8 @@ struct Interval {
 };
 
 // A packet's header as read from its bytes. Geometry values are the stored 16 bits: a negative
-// left or top reads back as its two's complement (-5 as 65531).
+// left or top reads back as its two's complement (-5 as 65531). Its members may be changed, but
+// Draw reads none of them: it draws from the bytes and refuses a Header that no longer matches.
 struct Header {
   std::array<char, kTimestampSize> timestamp{};  // as stored, no terminator
   std::optional<Interval> interval;              // when the timestamp is well formed
@@ -221,7 +380,7 @@ struct Bitmap {
 };
 
 // Bitmap row and column of the subtitle's first pixel; an odd left acts as the even column
-// toward zero.
+// toward zero (3 as 2, -3 as -2).
 struct Placement {
   int32_t left = 0;
   int32_t top = 0;
@@ -230,6 +389,32 @@ struct Placement {
 // shown[i] false hides palette index i (drawn as 0).
 using Shown = std::array<bool, 4>;
 inline constexpr Shown kAllShown = {true, true, true, true};
+
+// Pixels as renderers produce them, for Encode: one palette index (0 to 3) a byte, the first
+// pixel of row r at pixels[r * stride]. A stride of 0 means rows back to back (the width). Only
+// the first width bytes of a row are read, so a view into a wider image works.
+struct Indices {
+  std::span<const uint8_t> pixels;
+  std::size_t stride = 0;
+};
+
+// A packet drawn on its own by Decode: one palette index a byte, row y at y * width, with the
+// packet's palette and the index that shown index-0 pixels were drawn with.
+struct IndexImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> indices;
+  std::array<Color, 4> palette{};
+  int32_t backgroundIndex = 0;
+
+  // Requires 0 <= x < width and 0 <= y < height.
+  uint8_t At(int32_t x, int32_t y) const noexcept {
+    return indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
+  }
+  // The image as Encode's input.
+  Indices View() const noexcept { return {indices, static_cast<std::size_t>(width)}; }
+};
 
 namespace detail {
 
@@ -251,10 +436,6 @@ inline Error MakeError(Errc code, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   return Error{code, text};
-}
-
-inline uint16_t ReadLe16(const uint8_t* at) noexcept {
-  return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
 inline uint8_t PixelAt(std::span<const uint8_t> packed, std::size_t index) noexcept {
@@ -432,12 +613,11 @@ inline void CheckField(Header& header, const char* name, std::span<const uint8_t
 
 }  // namespace detail
 
-// Encodes packed 4-bit pixels (palette indices 0 to 3, lines back to back) into a packet with
-// palette entries 1 to 3 from colors. Arguments that the raw encoder would take without complaint
-// but that the packet cannot hold (16-bit geometry, two digits of hours) are errors here.
-inline Result<Packet> Encode(std::span<const uint8_t> packedPixels, const Geometry& geometry,
-                             const std::array<Color, 3>& colors, const Interval& interval) {
-  using detail::MakeError;
+namespace detail {
+
+// What Encode checks before the pixels: the packet's 16-bit geometry and two digits of hours.
+inline std::optional<Error> CheckGeometryAndTimes(const Geometry& geometry,
+                                                  const Interval& interval) {
   if (geometry.width < 0 || geometry.height < 0) {
     return MakeError(Errc::kNegativeSize, "width %d and height %d: neither may be negative",
                      geometry.width, geometry.height);
@@ -452,13 +632,6 @@ inline Result<Packet> Encode(std::span<const uint8_t> packedPixels, const Geomet
                        position);
     }
   }
-  const uint64_t needed =
-      uint64_t{static_cast<uint32_t>(geometry.width)} * static_cast<uint32_t>(geometry.height) / 2;
-  if (packedPixels.size() < needed) {
-    return MakeError(Errc::kPixelsTooShort, "%d x %d pixels need %llu bytes, %zu given",
-                     geometry.width, geometry.height, static_cast<unsigned long long>(needed),
-                     packedPixels.size());
-  }
   for (const uint32_t time : {interval.startMs, interval.endMs}) {
     if (time > kMaxTimeMs) {
       return MakeError(Errc::kTimeTooLarge, "%u ms: the header's times end at 99:59:59.999 (%u ms)",
@@ -469,9 +642,132 @@ inline Result<Packet> Encode(std::span<const uint8_t> packedPixels, const Geomet
     return MakeError(Errc::kEndBeforeStart, "the display ends (%u ms) before it starts (%u ms)",
                      interval.endMs, interval.startMs);
   }
+  return std::nullopt;
+}
+
+// Packed pixels take (width * height) / 2 bytes, or one more that holds an odd count's last
+// pixel in its high nibble. Any other size is a mistake; one byte a pixel, the size that one
+// palette index a byte gives, is named, since the encoder would take it without complaint and
+// code the wrong picture.
+inline std::optional<Error> CheckPackedSize(std::size_t size, const Geometry& geometry) {
+  const uint64_t pixels =
+      uint64_t{static_cast<uint32_t>(geometry.width)} * static_cast<uint32_t>(geometry.height);
+  const uint64_t least = pixels / 2;
+  const uint64_t most = (pixels + 1) / 2;
+  if (size < least) {
+    return MakeError(Errc::kPixelsTooShort, "%d x %d pixels need %llu bytes, %zu given",
+                     geometry.width, geometry.height, static_cast<unsigned long long>(least), size);
+  }
+  if (size > most) {
+    return MakeError(Errc::kPixelsTooLong, "%d x %d packed pixels take %llu bytes, %zu given%s",
+                     geometry.width, geometry.height, static_cast<unsigned long long>(least), size,
+                     size == pixels ? " (one byte a pixel: pass them as xsub::Indices)" : "");
+  }
+  return std::nullopt;
+}
+
+inline Error StatusError(int32_t status, std::span<const uint8_t> bytes) {
+  switch (status) {
+    case XSUB_PACKET_TRUNCATED_HEADER:
+      return MakeError(Errc::kTruncatedHeader, "%zu bytes: a packet has a %zu-byte header",
+                       bytes.size(), kHeaderSize);
+    case XSUB_PACKET_TOO_LARGE:
+      return MakeError(Errc::kPacketTooLarge, "%zu bytes: the decoder reaches 2 GiB of fields",
+                       bytes.size());
+    default:
+      return MakeError(Errc::kBottomFieldOutOfRange,
+                       "bottomFieldOffset %u points past the %zu bytes of fields (packet cut "
+                       "short?)",
+                       xsub_read_le16(bytes.data() + XSUB_BOTTOM_FIELD_OFFSET_OFFSET),
+                       bytes.size() - kHeaderSize);
+  }
+}
+
+// The fields a header's bytes hold, without checking them against each other or the fields.
+inline Header ReadStoredFields(const XsubHeader& stored, std::span<const uint8_t> bytes) {
+  Header header;
+  for (std::size_t i = 0; i < kHeaderSize; ++i) header.raw[i] = bytes[i];
+  for (std::size_t i = 0; i < kTimestampSize; ++i) header.timestamp[i] = stored.timestamp[i];
+  header.width = stored.width;
+  header.height = stored.height;
+  header.left = stored.left;
+  header.top = stored.top;
+  header.right = stored.right;
+  header.bottom = stored.bottom;
+  header.bottomFieldOffset = stored.bottomFieldOffset;
+  for (std::size_t entry = 0; entry < 4; ++entry) {
+    for (std::size_t byte = 0; byte < 3; ++byte)
+      header.palette[entry][byte] = stored.palette[entry][byte];
+  }
+  header.packetSize = stored.packetSize;
+  header.topFieldSize = stored.topFieldSize;
+  header.bottomFieldSize = stored.bottomFieldSize;
+  return header;
+}
+
+// Whether header still says what the bytes say. Drawing takes every value from the bytes; this
+// only tells a host that passed another packet's header, or changed it, that it did.
+inline bool HeaderMatches(const Header& header, std::span<const uint8_t> bytes,
+                          const XsubHeader& stored) {
+  if (header.packetSize != bytes.size()) return false;
+  for (std::size_t i = 0; i < kHeaderSize; ++i) {
+    if (header.raw[i] != bytes[i]) return false;
+  }
+  const Header fresh = ReadStoredFields(stored, bytes);
+  return header.timestamp == fresh.timestamp && header.width == fresh.width &&
+         header.height == fresh.height && header.left == fresh.left && header.top == fresh.top &&
+         header.right == fresh.right && header.bottom == fresh.bottom &&
+         header.bottomFieldOffset == fresh.bottomFieldOffset && header.palette == fresh.palette &&
+         header.topFieldSize == fresh.topFieldSize &&
+         header.bottomFieldSize == fresh.bottomFieldSize;
+}
+
+inline std::optional<Error> CheckBitmap(const Bitmap& target) {
+  if (target.width < 0 || target.height < 0) {
+    return MakeError(Errc::kBadBitmap, "bitmap of %d x %d pixels", target.width, target.height);
+  }
+  const int64_t bound = int64_t{target.width} * target.height / 2;
+  if (target.pixels.size() < static_cast<uint64_t>(bound)) {
+    return MakeError(Errc::kBadBitmap, "a %d x %d bitmap needs %lld bytes, %zu given", target.width,
+                     target.height, static_cast<long long>(bound), target.pixels.size());
+  }
+  return std::nullopt;
+}
+
+// GetSubBitmap on info, whose fields came from the packet's own bytes, into target.
+inline int32_t DrawPrepared(SubBitmapInfo& info, const Bitmap& target, Placement at,
+                            Shown shown) noexcept {
+  for (std::size_t i = 0; i < 4; ++i) info.colorShown[i] = shown[i] ? 1 : 0;
+  info.bitmap = target.pixels.data();
+  info.bitmapWidth = target.width;
+  info.bitmapHeight = target.height;
+  info.left = at.left;
+  info.top = at.top;
+  GetSubBitmap(&info);
+  return info.backgroundIndex;
+}
+
+}  // namespace detail
+
+// Encodes packed 4-bit pixels (palette indices 0 to 3, two a byte with the left one in the high
+// nibble, lines back to back: (width * height) / 2 bytes, or one more for an odd count) into a
+// packet with palette entries 1 to 3 from colors. Arguments that the raw encoder would take
+// without complaint but that the packet cannot hold (16-bit geometry, two digits of hours), and
+// pixels of another size than packed ones take, are errors here.
+inline Result<Packet> Encode(std::span<const uint8_t> packedPixels, const Geometry& geometry,
+                             const Colors& colors, const Interval& interval) {
+  using detail::MakeError;
+  if (std::optional<Error> error = detail::CheckGeometryAndTimes(geometry, interval)) {
+    return std::move(*error);
+  }
+  if (std::optional<Error> error = detail::CheckPackedSize(packedPixels.size(), geometry)) {
+    return std::move(*error);
+  }
   uint8_t palette[9];
   for (std::size_t entry = 0; entry < 3; ++entry) {
-    for (std::size_t byte = 0; byte < 3; ++byte) palette[entry * 3 + byte] = colors[entry][byte];
+    for (std::size_t byte = 0; byte < 3; ++byte) {
+      palette[entry * 3 + byte] = colors.entries[entry][byte];
+    }
   }
   int32_t size = 0;
   uint8_t* const bytes =
@@ -493,6 +789,43 @@ inline Result<Packet> Encode(std::span<const uint8_t> packedPixels, const Geomet
                    geometry.height);
 }
 
+// Encodes pixels given one palette index (0 to 3) a byte, as renderers produce them: packs them
+// and encodes them as the packed form does. A value above 3 is an error, not a colour.
+inline Result<Packet> Encode(const Indices& indices, const Geometry& geometry, const Colors& colors,
+                             const Interval& interval) {
+  using detail::MakeError;
+  if (std::optional<Error> error = detail::CheckGeometryAndTimes(geometry, interval)) {
+    return std::move(*error);
+  }
+  const auto width = static_cast<std::size_t>(geometry.width);
+  const auto height = static_cast<std::size_t>(geometry.height);
+  const std::size_t stride = indices.stride == 0 ? width : indices.stride;
+  if (stride < width) {
+    return MakeError(Errc::kStrideTooSmall, "rows %zu bytes apart cannot hold %zu pixels each",
+                     stride, width);
+  }
+  const uint64_t needed = height == 0 ? 0 : uint64_t{stride} * (height - 1) + width;
+  if (indices.pixels.size() < needed) {
+    return MakeError(
+        Errc::kPixelsTooShort, "%zu x %zu pixels, rows %zu bytes apart, need %llu bytes, %zu given",
+        width, height, stride, static_cast<unsigned long long>(needed), indices.pixels.size());
+  }
+  std::vector<uint8_t> packed((width * height + 1) / 2, 0);
+  for (std::size_t y = 0; y < height; ++y) {
+    const uint8_t* const row = indices.pixels.data() + y * stride;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (row[x] > 3) {
+        return MakeError(Errc::kIndexOutOfRange,
+                         "pixel %zu of row %zu holds %u; palette indices run from 0 to 3", x, y,
+                         static_cast<unsigned>(row[x]));
+      }
+      const std::size_t n = y * width + x;
+      packed[n / 2] = static_cast<uint8_t>(packed[n / 2] | (n % 2 == 0 ? row[x] << 4 : row[x]));
+    }
+  }
+  return Encode(packed, geometry, colors, interval);
+}
+
 // Reads a packet's header from bytes that may hold anything, reading nothing outside them. An
 // Error means the fields cannot be located, so GetSubBitmap must not be given the packet. A
 // Header may still list problems (a timestamp that does not read as times, geometry that
@@ -500,39 +833,10 @@ inline Result<Packet> Encode(std::span<const uint8_t> packedPixels, const Geomet
 // leave drawing safe: the decoder stops at each field's end.
 inline Result<Header> ParseHeader(std::span<const uint8_t> bytes) {
   using detail::MakeError;
-  if (bytes.size() < kHeaderSize) {
-    return MakeError(Errc::kTruncatedHeader, "%zu bytes: a packet has a %zu-byte header",
-                     bytes.size(), kHeaderSize);
-  }
-  if (bytes.size() - kHeaderSize > 0x7FFFFFFF) {
-    return MakeError(Errc::kPacketTooLarge, "%zu bytes: the decoder reaches 2 GiB of fields",
-                     bytes.size());
-  }
-  Header header;
-  const uint8_t* const at = bytes.data();
-  for (std::size_t i = 0; i < kHeaderSize; ++i) header.raw[i] = at[i];
-  for (std::size_t i = 0; i < kTimestampSize; ++i) header.timestamp[i] = static_cast<char>(at[i]);
-  header.width = detail::ReadLe16(at + 27);
-  header.height = detail::ReadLe16(at + 29);
-  header.left = detail::ReadLe16(at + 31);
-  header.top = detail::ReadLe16(at + 33);
-  header.right = detail::ReadLe16(at + 35);
-  header.bottom = detail::ReadLe16(at + 37);
-  header.bottomFieldOffset = detail::ReadLe16(at + 39);
-  for (std::size_t entry = 0; entry < 4; ++entry) {
-    for (std::size_t byte = 0; byte < 3; ++byte)
-      header.palette[entry][byte] = at[41 + 3 * entry + byte];
-  }
-  header.packetSize = bytes.size();
-  const std::size_t fieldBytes = bytes.size() - kHeaderSize;
-  if (header.bottomFieldOffset > fieldBytes) {
-    return MakeError(Errc::kBottomFieldOutOfRange,
-                     "bottomFieldOffset %u points past the %zu bytes of fields (packet cut "
-                     "short?)",
-                     header.bottomFieldOffset, fieldBytes);
-  }
-  header.topFieldSize = header.bottomFieldOffset;
-  header.bottomFieldSize = fieldBytes - header.topFieldSize;
+  XsubHeader stored;
+  const int32_t status = xsub_read_header(bytes.data(), bytes.size(), &stored);
+  if (status != XSUB_PACKET_OK) return detail::StatusError(status, bytes);
+  Header header = detail::ReadStoredFields(stored, bytes);
   const std::span<const uint8_t> topField = bytes.subspan(kHeaderSize, header.topFieldSize);
   const std::span<const uint8_t> bottomField =
       bytes.subspan(kHeaderSize + header.topFieldSize, header.bottomFieldSize);
@@ -564,52 +868,82 @@ inline Result<Header> ParseHeader(std::span<const uint8_t> bytes) {
 }
 
 // Draws a packet whose header ParseHeader read from exactly these bytes into target, and returns
-// the palette index that GetSubBitmap drew for shown index-0 pixels (see SubBitmapInfo).
+// the palette index that GetSubBitmap drew for shown index-0 pixels (see SubBitmapInfo). What is
+// drawn comes from the bytes alone: a header of other bytes, or one changed since it was read,
+// is refused, and no value in it can make the decoder read outside bytes.
 inline Result<int32_t> Draw(const Header& header, std::span<const uint8_t> bytes,
                             const Bitmap& target, Placement at, Shown shown = kAllShown) {
-  using detail::MakeError;
-  bool sameHeader = bytes.size() == header.packetSize && bytes.size() >= kHeaderSize;
-  for (std::size_t i = 0; sameHeader && i < kHeaderSize; ++i)
-    sameHeader = bytes[i] == header.raw[i];
-  if (!sameHeader) {
-    return MakeError(Errc::kHeaderMismatch, "the header was read from other bytes than these %zu",
-                     bytes.size());
+  SubBitmapInfo info;
+  XsubHeader stored;
+  if (xsub_prepare_draw(bytes.data(), bytes.size(), &info) != XSUB_PACKET_OK ||
+      xsub_read_header(bytes.data(), bytes.size(), &stored) != XSUB_PACKET_OK ||
+      !detail::HeaderMatches(header, bytes, stored)) {
+    return detail::MakeError(
+        Errc::kHeaderMismatch,
+        "the header was read from other bytes than these %zu, or changed since", bytes.size());
   }
-  if (target.width < 0 || target.height < 0) {
-    return MakeError(Errc::kBadBitmap, "bitmap of %d x %d pixels", target.width, target.height);
-  }
-  const int64_t bound = int64_t{target.width} * target.height / 2;
-  if (target.pixels.size() < static_cast<uint64_t>(bound)) {
-    return MakeError(Errc::kBadBitmap, "a %d x %d bitmap needs %lld bytes, %zu given", target.width,
-                     target.height, static_cast<long long>(bound), target.pixels.size());
-  }
-  SubBitmapInfo info{};
-  info.rleData = bytes.data() + kHeaderSize;
-  info.topFieldStart = 0;
-  info.bottomFieldStart = header.bottomFieldOffset;
-  info.dataEnd = static_cast<int32_t>(bytes.size() - kHeaderSize);
-  info.width = header.width;
-  info.height = header.height;
-  for (std::size_t i = 0; i < 4; ++i) info.colorShown[i] = shown[i] ? 1 : 0;
-  info.bitmap = target.pixels.data();
-  info.bitmapWidth = target.width;
-  info.bitmapHeight = target.height;
-  info.left = at.left;
-  info.top = at.top;
-  GetSubBitmap(&info);
-  return info.backgroundIndex;
+  if (std::optional<Error> error = detail::CheckBitmap(target)) return std::move(*error);
+  return detail::DrawPrepared(info, target, at, shown);
 }
 
+// Draws the packet in bytes into target, which ParseHeader need not have seen: only whether the
+// fields can be located is checked.
 inline Result<int32_t> Draw(std::span<const uint8_t> bytes, const Bitmap& target, Placement at,
                             Shown shown = kAllShown) {
-  Result<Header> header = ParseHeader(bytes);
-  if (!header) return header.error();
-  return Draw(*header, bytes, target, at, shown);
+  SubBitmapInfo info;
+  const int32_t status = xsub_prepare_draw(bytes.data(), bytes.size(), &info);
+  if (status != XSUB_PACKET_OK) return detail::StatusError(status, bytes);
+  if (std::optional<Error> error = detail::CheckBitmap(target)) return std::move(*error);
+  return detail::DrawPrepared(info, target, at, shown);
 }
 
 inline Result<int32_t> Draw(const Packet& packet, const Bitmap& target, Placement at,
                             Shown shown = kAllShown) {
   return Draw(packet.bytes(), target, at, shown);
+}
+
+// Draws the packet in bytes into an image of its own width and height, one palette index a
+// byte; pixels its fields do not reach stay 0. Refuses a packet of more than maxPixels pixels,
+// since a few bytes of untrusted input can describe gigabytes of them.
+inline Result<IndexImage> Decode(std::span<const uint8_t> bytes, Shown shown = kAllShown,
+                                 std::size_t maxPixels = kDefaultMaxDecodePixels) {
+  using detail::MakeError;
+  XsubHeader stored;
+  const int32_t status = xsub_read_header(bytes.data(), bytes.size(), &stored);
+  if (status != XSUB_PACKET_OK) return detail::StatusError(status, bytes);
+  const std::size_t width = stored.width;
+  const std::size_t height = stored.height;
+  if (uint64_t{width} * height > maxPixels) {
+    return MakeError(Errc::kImageTooLarge, "%zu x %zu pixels, more than the %zu asked for", width,
+                     height, maxPixels);
+  }
+  // Rows of whole bytes: the odd width's spare nibble, which the decoder leaves at 0, is dropped.
+  const std::size_t rowBytes = (width + 1) / 2;
+  std::vector<uint8_t> packed(rowBytes * height, 0);
+  SubBitmapInfo info;
+  (void)xsub_prepare_draw(bytes.data(), bytes.size(), &info);
+  const Bitmap target = {packed, static_cast<int32_t>(2 * rowBytes), static_cast<int32_t>(height)};
+  IndexImage image;
+  image.width = static_cast<int32_t>(width);
+  image.height = static_cast<int32_t>(height);
+  image.backgroundIndex = detail::DrawPrepared(info, target, {0, 0}, shown);
+  for (std::size_t entry = 0; entry < 4; ++entry) {
+    for (std::size_t byte = 0; byte < 3; ++byte)
+      image.palette[entry][byte] = stored.palette[entry][byte];
+  }
+  image.indices.resize(width * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const uint8_t byte = packed[y * rowBytes + x / 2];
+      image.indices[y * width + x] = static_cast<uint8_t>(x % 2 == 0 ? byte >> 4 : byte & 0x0F);
+    }
+  }
+  return image;
+}
+
+inline Result<IndexImage> Decode(const Packet& packet, Shown shown = kAllShown,
+                                 std::size_t maxPixels = kDefaultMaxDecodePixels) {
+  return Decode(packet.bytes(), shown, maxPixels);
 }
 
 }  // namespace xsub

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -112,7 +113,6 @@ TEST(XsubHpp, EncodeNamesWhatItCannotPutIntoAPacket) {
 }
 
 TEST(XsubHpp, EncodeTakesTheEdgesOfWhatTheHeaderHolds) {
-  const Bytes small(8, 0x11);
   const struct {
     const char* name;
     Geometry geometry;
@@ -125,7 +125,9 @@ TEST(XsubHpp, EncodeTakesTheEdgesOfWhatTheHeaderHolds) {
       {"65535 pixels wide, no lines", {0, 0, 65535, 0}, {0, 0}},
   };
   for (const auto& c : cases) {
-    const Result<Packet> packet = Encode(small, c.geometry, kColors, c.interval);
+    // Exactly the packed pixels of the geometry: 4 bytes for 4 x 2, 8 for 4 x 4, none for 0 lines.
+    const Bytes pixels(static_cast<std::size_t>(c.geometry.width * c.geometry.height / 2), 0x11);
+    const Result<Packet> packet = Encode(pixels, c.geometry, kColors, c.interval);
     EXPECT_TRUE(packet.ok()) << c.name << ": " << (packet.ok() ? "" : packet.error().message);
   }
 }
@@ -452,6 +454,240 @@ TEST(XsubHpp, EncodeThenDrawGivesBackEveryPixel) {
   Bytes bitmap(packed.size(), 0xEE);
   ASSERT_TRUE(Draw(*packet, {bitmap, kWidth, kHeight}, {0, 0}).ok());
   EXPECT_EQ(ToHex(bitmap), ToHex(packed));
+}
+
+// Each field that decides what GetSubBitmap reads or draws, changed in the Header after it was
+// read: Draw must neither trust it (the packet ends at a guard page, so reading on past the
+// fields faults) nor draw, and leaves the bitmap as it was.
+TEST(XsubHpp, DrawRefusesAHeaderChangedAfterParsingAndReadsOnlyThePacket) {
+  const Bytes whole = WorkedExample();
+  test::GuardedBuffer packet(whole.size());
+  packet.CopyFrom(whole.data());
+  const std::span<const uint8_t> bytes{packet.data(), packet.size()};
+  const Result<Header> parsed = ParseHeader(bytes);
+  ASSERT_TRUE(parsed.ok());
+  const struct {
+    const char* name;
+    void (*edit)(Header&);
+  } cases[] = {
+      {"bottomFieldOffset 65535", [](Header& h) { h.bottomFieldOffset = 0xFFFF; }},
+      {"bottomFieldOffset 65535 in raw too",
+       [](Header& h) {
+         h.bottomFieldOffset = 0xFFFF;
+         h.raw[39] = h.raw[40] = 0xFF;
+       }},
+      {"width 65535", [](Header& h) { h.width = 0xFFFF; }},
+      {"height 64", [](Header& h) { h.height = 64; }},
+      {"topFieldSize 65535", [](Header& h) { h.topFieldSize = 0xFFFF; }},
+      {"bottomFieldSize 9", [](Header& h) { h.bottomFieldSize = 9; }},
+      {"packetSize 4096", [](Header& h) { h.packetSize = 4096; }},
+  };
+  for (const auto& c : cases) {
+    Header header = *parsed;
+    c.edit(header);
+    Bytes bitmap(4, 0xEE);
+    const Result<int32_t> drawn = Draw(header, bytes, {bitmap, 4, 2}, {0, 0});
+    ASSERT_FALSE(drawn.ok()) << c.name;
+    EXPECT_EQ(drawn.error().code, Errc::kHeaderMismatch) << c.name;
+    EXPECT_EQ(ToHex(bitmap), "EE EE EE EE") << c.name;
+  }
+  // The header as read still draws.
+  Bytes bitmap(4, 0xEE);
+  ASSERT_TRUE(Draw(*parsed, bytes, {bitmap, 4, 2}, {0, 0}).ok());
+  EXPECT_EQ(ToHex(bitmap), "11 23 00 00");
+}
+
+TEST(XsubHpp, EncodeTakesColorsWrittenAsThreeBracedTriples) {
+  Result<Packet> packet =
+      Encode(FromHex("11 23 00 00"), {10, 20, 4, 2},
+             {{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}, {0x77, 0x88, 0x99}}, {3723004, 3725500});
+  ASSERT_TRUE(packet.ok()) << packet.error().message;
+  EXPECT_EQ(ToHex(packet->data(), packet->size()), ToHex(WorkedExample()));
+}
+
+TEST(XsubHpp, EncodeFromOneIndexAByteGivesThePackedFormsPacket) {
+  // 1 1 2 3 / 0 0 0 0, back to back, then in rows of 7 whose last 3 bytes hold what no index
+  // may (and must not be read), the last row cut after its 4 pixels.
+  const Bytes backToBack = FromHex("01 01 02 03 00 00 00 00");
+  const Bytes strided = FromHex("01 01 02 03 FF 09 77 00 00 00 00");
+  const struct {
+    const char* name;
+    Indices indices;
+  } cases[] = {
+      {"rows back to back", {backToBack}},
+      {"rows back to back, stride given", {backToBack, 4}},
+      {"rows 7 bytes apart", {strided, 7}},
+  };
+  for (const auto& c : cases) {
+    Result<Packet> packet = Encode(c.indices, {10, 20, 4, 2}, kColors, {3723004, 3725500});
+    ASSERT_TRUE(packet.ok()) << c.name << ": " << packet.error().message;
+    EXPECT_EQ(ToHex(packet->data(), packet->size()), ToHex(WorkedExample())) << c.name;
+  }
+}
+
+TEST(XsubHpp, EncodeTellsPackedPixelsFromOneIndexAByte) {
+  const struct {
+    const char* name;
+    std::size_t bytes;
+    Geometry geometry;
+    std::optional<Errc> code;
+    const char* says;
+  } cases[] = {
+      {"4 x 2 packed in 4 bytes", 4, {0, 0, 4, 2}, std::nullopt, ""},
+      {"4 x 2 one index a byte", 8, {0, 0, 4, 2}, Errc::kPixelsTooLong, "xsub::Indices"},
+      {"4 x 2 in 5 bytes", 5, {0, 0, 4, 2}, Errc::kPixelsTooLong, "take 4 bytes, 5 given"},
+      {"4 x 2 in 3 bytes", 3, {0, 0, 4, 2}, Errc::kPixelsTooShort, "need 4 bytes"},
+      // 9 pixels: 4 bytes, or 5 with the last pixel alone in a high nibble.
+      {"3 x 3 in 4 bytes", 4, {0, 0, 3, 3}, std::nullopt, ""},
+      {"3 x 3 in 5 bytes", 5, {0, 0, 3, 3}, std::nullopt, ""},
+      {"3 x 3 one index a byte", 9, {0, 0, 3, 3}, Errc::kPixelsTooLong, "xsub::Indices"},
+      // One pixel in one byte fits both layouts, so nothing tells them apart.
+      {"1 x 1 in 1 byte", 1, {0, 0, 1, 1}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const Bytes pixels(c.bytes, 0x00);
+    const Result<Packet> packet = Encode(pixels, c.geometry, kColors, {0, 1});
+    if (!c.code) {
+      EXPECT_TRUE(packet.ok()) << c.name << ": " << (packet.ok() ? "" : packet.error().message);
+      continue;
+    }
+    ASSERT_FALSE(packet.ok()) << c.name;
+    EXPECT_EQ(packet.error().code, *c.code) << c.name;
+    EXPECT_NE(packet.error().message.find(c.says), std::string::npos)
+        << c.name << ": " << packet.error().message;
+  }
+}
+
+TEST(XsubHpp, EncodeRefusesIndicesThatDoNotDescribeTheGeometry) {
+  const Bytes eight = FromHex("01 01 02 03 00 00 00 00");
+  const Bytes four = FromHex("01 01 02 03 00 04 00 00");
+  const struct {
+    const char* name;
+    Indices indices;
+    Errc code;
+    const char* says;
+  } cases[] = {
+      {"rows closer than the width", {eight, 3}, Errc::kStrideTooSmall, "3 bytes apart"},
+      {"7 bytes for 8 pixels", {{eight.data(), 7}}, Errc::kPixelsTooShort, "need 8 bytes, 7"},
+      {"rows 5 apart need 9 bytes", {eight, 5}, Errc::kPixelsTooShort, "need 9 bytes"},
+      {"index 4", {four}, Errc::kIndexOutOfRange, "pixel 1 of row 1 holds 4"},
+  };
+  for (const auto& c : cases) {
+    const Result<Packet> packet = Encode(c.indices, {0, 0, 4, 2}, kColors, {0, 1});
+    ASSERT_FALSE(packet.ok()) << c.name;
+    EXPECT_EQ(packet.error().code, c.code) << c.name;
+    EXPECT_NE(packet.error().message.find(c.says), std::string::npos)
+        << c.name << ": " << packet.error().message;
+  }
+}
+
+TEST(XsubHpp, DecodeGivesAnImageOfTheSubtitlesOwnSize) {
+  const Result<IndexImage> image = Decode(WorkedExample());
+  ASSERT_TRUE(image.ok()) << image.error().message;
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->height, 2);
+  EXPECT_EQ(ToHex(image->indices), "01 01 02 03 00 00 00 00");
+  EXPECT_EQ(image->At(3, 0), 3);
+  EXPECT_EQ(image->palette[0], (Color{0x00, 0x00, 0xFF}));
+  EXPECT_EQ(image->palette[2], (Color{0x44, 0x55, 0x66}));
+  EXPECT_EQ(image->backgroundIndex, 0);
+  // Encoding the image gives the packet back.
+  Result<Packet> again = Encode(image->View(), {10, 20, 4, 2}, kColors, {3723004, 3725500});
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(ToHex(again->data(), again->size()), ToHex(WorkedExample()));
+}
+
+TEST(XsubHpp, DecodeDropsTheSpareNibbleOfAnOddWidthAndHonoursTheDisplayFlags) {
+  // Indices 0 1 2 3 0 in the top line, five pixels of index 0 in the bottom line.
+  const Bytes packet = WithFields(5, 2, "45 67 40", "14");
+  const struct {
+    Shown shown;
+    int32_t background;
+    const char* indices;
+  } cases[] = {
+      {kAllShown, 0, "00 01 02 03 00 00 00 00 00 00"},
+      {{true, false, true, true}, 1, "01 00 02 03 01 01 01 01 01 01"},
+      {{true, true, true, false}, 3, "03 01 02 00 03 03 03 03 03 03"},
+  };
+  for (const auto& c : cases) {
+    const Result<IndexImage> image = Decode(packet, c.shown);
+    ASSERT_TRUE(image.ok()) << c.indices;
+    EXPECT_EQ(image->width, 5);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(image->backgroundIndex, c.background) << c.indices;
+    EXPECT_EQ(ToHex(image->indices), c.indices);
+  }
+}
+
+TEST(XsubHpp, DecodeRefusesWhatItCannotLocateOrWasToldNotToAllocate) {
+  // Two line-fill codes: 300 x 2 pixels from 4 bytes of fields.
+  const Bytes wide = WithFields(300, 2, "00 01", "00 02");
+  const Result<IndexImage> fits = Decode(wide, kAllShown, 600);
+  ASSERT_TRUE(fits.ok()) << fits.error().message;
+  EXPECT_EQ(fits->indices.size(), 600u);
+  EXPECT_EQ(fits->At(299, 1), 2);
+  const Result<IndexImage> tooLarge = Decode(wide, kAllShown, 599);
+  ASSERT_FALSE(tooLarge.ok());
+  EXPECT_EQ(tooLarge.error().code, Errc::kImageTooLarge);
+  const Result<IndexImage> cut = Decode(Prefix(54));
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().code, Errc::kBottomFieldOutOfRange);
+}
+
+TEST(XsubHpp, ResultGivesTheValueOrTheErrorAndPassesThemOn) {
+  const Result<Header> good = ParseHeader(WorkedExample());
+  const Result<Header> bad = ParseHeader({});
+  EXPECT_TRUE(good.has_value());
+  EXPECT_FALSE(bad.has_value());
+  EXPECT_EQ(Result<int>(7).value_or(3), 7);
+  EXPECT_EQ(Result<int>(Error{Errc::kBadBitmap, "x"}).value_or(3), 3);
+
+  const auto width = [](const Header& header) { return int{header.width}; };
+  EXPECT_EQ(good.transform(width).value_or(-1), 4);
+  EXPECT_EQ(bad.transform(width).error().code, Errc::kTruncatedHeader);
+
+  const auto draw = [](const Header& header) -> Result<int32_t> {
+    if (header.width > 4) return Error{Errc::kBadBitmap, "too wide"};
+    return header.height;
+  };
+  EXPECT_EQ(good.and_then(draw).value_or(-1), 2);
+  EXPECT_EQ(bad.and_then(draw).error().code, Errc::kTruncatedHeader);
+
+  const auto recover = [](const Error& error) -> Result<int> {
+    if (error.code == Errc::kTruncatedHeader) return 0;
+    return error;
+  };
+  EXPECT_EQ(Result<int>(Error{Errc::kTruncatedHeader, ""}).or_else(recover).value_or(-1), 0);
+  EXPECT_EQ(Result<int>(Error{Errc::kBadBitmap, ""}).or_else(recover).error().code,
+            Errc::kBadBitmap);
+  EXPECT_EQ(Result<int>(5).or_else(recover).value_or(-1), 5);
+
+  // The rvalue forms move the value or the error on.
+  Result<std::string> text = std::string(100, 'x');
+  const Result<std::size_t> length =
+      std::move(text).transform([](std::string&& moved) { return moved.size(); });
+  EXPECT_EQ(length.value_or(0), 100u);
+}
+
+TEST(XsubHpp, ValueOfAFailedResultThrowsTheError) {
+  const Result<Header> bad = ParseHeader({});
+  try {
+    (void)bad.value();
+    FAIL() << "value() returned";
+  } catch (const BadResultAccess& thrown) {
+    EXPECT_EQ(thrown.error().code, Errc::kTruncatedHeader);
+    EXPECT_NE(std::string(thrown.what()).find("53-byte header"), std::string::npos);
+  }
+  EXPECT_THROW((void)ParseHeader({}).value(), BadResultAccess);
+}
+
+using XsubHppDeathTest = ::testing::Test;
+
+TEST(XsubHppDeathTest, UncheckedAccessToTheWrongSideStopsWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)ParseHeader({})->width, "operator-> of a failed result \\(truncated-header");
+  EXPECT_DEATH((void)(*ParseHeader({})).height, "operator\\* of a failed result");
+  EXPECT_DEATH((void)ParseHeader(WorkedExample()).error(), "error\\(\\) of a result that holds");
 }
 
 }  // namespace

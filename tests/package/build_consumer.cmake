@@ -12,8 +12,8 @@ function(Run)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-if(CONSUMER STREQUAL "find_package")
-  Run(${CMAKE_COMMAND} -S ${SOURCE}/consumers/find_package -B ${build} -G ${GENERATOR}
+if(NOT CONSUMER STREQUAL "pkg_config")
+  Run(${CMAKE_COMMAND} -S ${SOURCE}/consumers/${CONSUMER} -B ${build} -G ${GENERATOR}
       -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER}
       -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release)
   Run(${CMAKE_COMMAND} --build ${build})

@@ -30,7 +30,8 @@ if(NOT CMAKE_MATCH_1 STREQUAL "libxsub.so.${SOVERSION}")
   message(FATAL_ERROR "SONAME is '${CMAKE_MATCH_1}', not libxsub.so.${SOVERSION}")
 endif()
 
-foreach(file ${INCLUDEDIR}/xsub.h ${INCLUDEDIR}/xsub.hpp ${LIBDIR}/cmake/xsub/xsubConfig.cmake
+foreach(file ${INCLUDEDIR}/xsub.h ${INCLUDEDIR}/xsub.hpp ${INCLUDEDIR}/xsub_packet.h
+             ${LIBDIR}/cmake/xsub/xsubConfig.cmake
              ${LIBDIR}/cmake/xsub/xsubConfigVersion.cmake ${LIBDIR}/pkgconfig/xsub.pc)
   if(NOT EXISTS ${WORK}/prefix/${file})
     message(FATAL_ERROR "${file} is not installed")

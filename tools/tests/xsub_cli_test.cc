@@ -148,7 +148,10 @@ TEST_F(XsubCommandLine, PrintsHelpForTheToolAndEachCommand) {
 TEST_F(XsubCommandLine, PrintsTheVersionsOfTheToolAndItsLibraries) {
   const ToolRun run = Xsub({"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind(std::string("xsub ") + XSUB_VERSION + "\nlibxsub " + XSUB_VERSION, 0), 0u)
+  EXPECT_EQ(
+      run.out.rfind(
+          std::string("xsub ") + XSUB_EXPECTED_VERSION + "\nlibxsub " + XSUB_EXPECTED_VERSION, 0),
+      0u)
       << run.out;
   EXPECT_NE(run.out.find("\nlibpng 1."), std::string::npos) << run.out;
 }

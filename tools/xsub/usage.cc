@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "xsub_packet.h"
+
 namespace xsub::tool {
 namespace {
 
@@ -229,7 +231,11 @@ std::string CommandHelp(const CommandInfo& command) {
 }
 
 std::string VersionText() {
-  return std::string("xsub ") + XSUB_TOOL_VERSION + "\nlibxsub " + XSUB_TOOL_VERSION +
+  // The library has no call that reports its version, so this is the version of its headers.
+  const std::string library = std::to_string(XSUB_VERSION_MAJOR) + "." +
+                              std::to_string(XSUB_VERSION_MINOR) + "." +
+                              std::to_string(XSUB_VERSION_PATCH);
+  return std::string("xsub ") + XSUB_TOOL_VERSION + "\nlibxsub " + library +
          " (built together with the tool)\nlibpng " + png_get_libpng_ver(nullptr) +
          " (built with " PNG_LIBPNG_VER_STRING ")\n";
 }
