@@ -1,0 +1,87 @@
+#include "color_histogram.h"
+
+#include "backgrounds.h"
+
+namespace xsub::reduce {
+namespace {
+
+constexpr uint32_t kInitialSlotBits = 10;
+
+// Fibonacci hashing: the product's high bits spread keys that differ in any byte.
+inline std::size_t SlotOf(RgbaKey key, uint32_t shift) {
+  return static_cast<std::size_t>((key * 0x9E3779B1u) >> shift);
+}
+
+}  // namespace
+
+std::size_t ColorHistogram::Find(RgbaKey key) const {
+  if (slotKeys_.empty() || key == 0) return kAbsent;
+  const std::size_t mask = slotKeys_.size() - 1;
+  for (std::size_t slot = SlotOf(key, slotShift_);; slot = (slot + 1) & mask) {
+    if (slotKeys_[slot] == key) return slotPositions_[slot];
+    if (slotKeys_[slot] == 0) return kAbsent;
+  }
+}
+
+void ColorHistogram::Grow() {
+  const uint32_t bits = slotKeys_.empty() ? kInitialSlotBits : 33 - slotShift_;
+  slotShift_ = 32 - bits;
+  slotKeys_.assign(std::size_t{1} << bits, 0);
+  slotPositions_.assign(std::size_t{1} << bits, 0);
+  const std::size_t mask = slotKeys_.size() - 1;
+  for (std::size_t position = 0; position < entries_.size(); ++position) {
+    std::size_t slot = SlotOf(entries_[position].key, slotShift_);
+    while (slotKeys_[slot] != 0) slot = (slot + 1) & mask;
+    slotKeys_[slot] = entries_[position].key;
+    slotPositions_[slot] = static_cast<uint32_t>(position);
+  }
+}
+
+std::size_t ColorHistogram::FindOrInsert(RgbaKey key) {
+  // At most half the slots are taken, so every probe ends soon and on an empty slot.
+  if ((entries_.size() + 1) * 2 > slotKeys_.size()) Grow();
+  const std::size_t mask = slotKeys_.size() - 1;
+  std::size_t slot = SlotOf(key, slotShift_);
+  for (; slotKeys_[slot] != 0; slot = (slot + 1) & mask) {
+    if (slotKeys_[slot] == key) return slotPositions_[slot];
+  }
+  slotKeys_[slot] = key;
+  slotPositions_[slot] = static_cast<uint32_t>(entries_.size());
+  entries_.push_back(HistogramEntry{key, 0, {}, 0});
+  return entries_.size() - 1;
+}
+
+void ColorHistogram::Add(const Image& image) {
+  if (image.width <= 0 || image.height <= 0) return;
+  const std::vector<Color> gradient = GradientColumns(image.width);
+  std::vector<uint64_t> gradientSquares(gradient.size());
+  for (std::size_t x = 0; x < gradient.size(); ++x) {
+    uint64_t sum = 0;
+    for (const uint8_t level : gradient[x]) sum += uint64_t{level} * level;
+    gradientSquares[x] = sum;
+  }
+  const auto width = static_cast<std::size_t>(image.width);
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint8_t* const row = image.rgba + static_cast<std::size_t>(y) * image.stride;
+    RgbaKey lastKey = 0;
+    HistogramEntry* last = nullptr;
+    for (std::size_t x = 0; x < width; ++x) {
+      const uint8_t* const pixel = row + x * 4;
+      if (pixel[3] == 0) continue;
+      const RgbaKey key = KeyOf(pixel);
+      // Neighbours mostly share their value, so the last entry saves most lookups.
+      if (key != lastKey) {
+        last = &entries_[FindOrInsert(key)];
+        lastKey = key;
+      }
+      ++last->count;
+      for (std::size_t channel = 0; channel < 3; ++channel) {
+        last->gradientSum[channel] += gradient[x][channel];
+      }
+      last->gradientSquares += gradientSquares[x];
+      ++pixels_;
+    }
+  }
+}
+
+}  // namespace xsub::reduce

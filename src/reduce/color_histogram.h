@@ -1,0 +1,54 @@
+// The distinct RGBA values of one or more images that show something (alpha above 0), each with
+// its pixel count and the gradient background behind its pixels, summed.
+#ifndef XSUB_REDUCE_COLOR_HISTOGRAM_H_
+#define XSUB_REDUCE_COLOR_HISTOGRAM_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "xsub/reduce.hpp"
+
+namespace xsub::reduce {
+
+// R, G, B, A from the high byte down; never 0 for a pixel that is counted, as its alpha is not.
+using RgbaKey = uint32_t;
+
+inline RgbaKey KeyOf(const uint8_t* pixel) {
+  return uint32_t{pixel[0]} << 24 | uint32_t{pixel[1]} << 16 | uint32_t{pixel[2]} << 8 | pixel[3];
+}
+
+struct HistogramEntry {
+  RgbaKey key = 0;
+  uint64_t count = 0;
+  std::array<uint64_t, 3> gradientSum{};  // per channel, over the entry's pixels
+  uint64_t gradientSquares = 0;           // sum of |gradient|^2 over the entry's pixels
+};
+
+class ColorHistogram {
+ public:
+  // Counts every pixel of an image already checked with CheckImage.
+  void Add(const Image& image);
+  // Entries in the order they were first met; Find gives a key's position among them.
+  const std::vector<HistogramEntry>& entries() const { return entries_; }
+  uint64_t pixels() const { return pixels_; }
+  // The position of key in entries(), or kAbsent.
+  std::size_t Find(RgbaKey key) const;
+  static constexpr std::size_t kAbsent = ~std::size_t{0};
+
+ private:
+  std::size_t FindOrInsert(RgbaKey key);
+  void Grow();
+
+  std::vector<HistogramEntry> entries_;
+  // Open addressing: each slot holds a key (0 for none) and its position in entries_.
+  std::vector<RgbaKey> slotKeys_;
+  std::vector<uint32_t> slotPositions_;
+  uint32_t slotShift_ = 32;
+  uint64_t pixels_ = 0;
+};
+
+}  // namespace xsub::reduce
+
+#endif  // XSUB_REDUCE_COLOR_HISTOGRAM_H_
