@@ -9,8 +9,11 @@ namespace xsub::reduce {
 Result<Reduction> Reduce(const Image& image, const Options& options) {
   if (options.colors) {
     const Palette fixed = *options.colors;
-    return ReduceImage(image, options.dither,
-                       [&fixed](const Targets&, const ColorHistogram&) { return fixed; });
+    Result<Reduction> result = ReduceImage(
+        image, options.dither, [&fixed](const Targets&, const ColorHistogram&) { return fixed; });
+    // The caller's colours come back as given, even for an image that shows nothing.
+    if (result) result->colors = fixed;
+    return result;
   }
   Result<Reduction> result =
       ReduceImage(image, options.dither, [](const Targets& targets, const ColorHistogram& h) {
