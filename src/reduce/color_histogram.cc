@@ -51,7 +51,7 @@ std::size_t ColorHistogram::FindOrInsert(RgbaKey key) {
   return entries_.size() - 1;
 }
 
-void ColorHistogram::Add(const Image& image) {
+void ColorHistogram::Add(const Image& image, std::vector<uint32_t>* positions) {
   if (image.width <= 0 || image.height <= 0) return;
   const std::vector<Color> gradient = GradientColumns(image.width);
   std::vector<uint64_t> gradientSquares(gradient.size());
@@ -65,15 +65,18 @@ void ColorHistogram::Add(const Image& image) {
     const uint8_t* const row = image.rgba + static_cast<std::size_t>(y) * image.stride;
     RgbaKey lastKey = 0;
     HistogramEntry* last = nullptr;
-    for (std::size_t x = 0; x < width; ++x) {
+    uint32_t lastPosition = 0;
+    for (std::size_t x = SkipTransparent(row, 0, width); x < width;
+         x = SkipTransparent(row, x + 1, width)) {
       const uint8_t* const pixel = row + x * 4;
-      if (pixel[3] == 0) continue;
       const RgbaKey key = KeyOf(pixel);
       // Neighbours mostly share their value, so the last entry saves most lookups.
       if (key != lastKey) {
-        last = &entries_[FindOrInsert(key)];
+        lastPosition = static_cast<uint32_t>(FindOrInsert(key));
+        last = &entries_[lastPosition];
         lastKey = key;
       }
+      if (positions != nullptr) positions->push_back(lastPosition);
       ++last->count;
       for (std::size_t channel = 0; channel < 3; ++channel) {
         last->gradientSum[channel] += gradient[x][channel];

@@ -19,6 +19,17 @@ inline RgbaKey KeyOf(const uint8_t* pixel) {
   return uint32_t{pixel[0]} << 24 | uint32_t{pixel[1]} << 16 | uint32_t{pixel[2]} << 8 | pixel[3];
 }
 
+// The first pixel at or after x (of width) whose alpha is not 0, or width. Subtitles are mostly
+// transparent, so both passes over the pixels skip them four at a time.
+inline std::size_t SkipTransparent(const uint8_t* row, std::size_t x, std::size_t width) {
+  for (; x + 4 <= width; x += 4) {
+    const uint8_t* const pixels = row + x * 4;
+    if ((pixels[3] | pixels[7] | pixels[11] | pixels[15]) != 0) break;
+  }
+  while (x < width && row[x * 4 + 3] == 0) ++x;
+  return x;
+}
+
 struct HistogramEntry {
   RgbaKey key = 0;
   uint64_t count = 0;
@@ -28,8 +39,10 @@ struct HistogramEntry {
 
 class ColorHistogram {
  public:
-  // Counts every pixel of an image already checked with CheckImage.
-  void Add(const Image& image);
+  // Counts every pixel of an image already checked with CheckImage. With positions, the entry of
+  // each pixel that shows something is appended to it, in the order of the pixels, so that the
+  // pixels can be mapped without looking their values up again.
+  void Add(const Image& image, std::vector<uint32_t>* positions = nullptr);
   // Entries in the order they were first met; Find gives a key's position among them.
   const std::vector<HistogramEntry>& entries() const { return entries_; }
   uint64_t pixels() const { return pixels_; }

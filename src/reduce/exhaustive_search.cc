@@ -75,12 +75,12 @@ Palette ExhaustivePalette(const Targets& targets, const ColorHistogram&,
 }
 
 Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCount) {
-  Result<Reduction> result =
-      ReduceImage(image, false, [candidateCount](const Targets& t, const ColorHistogram& h) {
+  return ReduceImage(
+      image, false,
+      [candidateCount](const Targets& t, const ColorHistogram& h) {
         return ExhaustivePalette(t, h, candidateCount);
-      });
-  if (result) ClearUnusedColors(*result);
-  return result;
+      },
+      true);
 }
 
 }  // namespace xsub::reduce

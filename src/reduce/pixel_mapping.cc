@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "backgrounds.h"
 #include "cost_terms.h"
@@ -10,6 +11,15 @@ namespace xsub::reduce {
 namespace {
 
 // A 4 x 4 ordered pattern: any k of its 16 thresholds below k are spread evenly over the cell.
+// What a change of index between neighbours costs, in the units of the objective: the error of
+// one pixel off by kRunPenaltyLevels levels in each channel over every background. A change
+// starts a new run, which the packet codes in a nibble or more; below this, a pixel keeps its
+// neighbours' index rather than break their run. 48 levels keeps the packets of the benchmark's
+// corpus as small as cutting at alpha 128 makes them, for about 0.2 dB of composite PSNR.
+constexpr int64_t kRunPenaltyLevels = 48;
+constexpr int64_t kRunPenalty =
+    kBackgroundCount * kScaledSquare * 3 * kRunPenaltyLevels * kRunPenaltyLevels;
+
 constexpr uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 // What choice shows over each background, scaled by 255: the colour itself, or the background
@@ -54,6 +64,65 @@ uint8_t SecondShare(int64_t nearestCost, int64_t secondCost,
   return static_cast<uint8_t>(sixteenths > 8 ? 8 : sixteenths);
 }
 
+// The indices of a stretch of pixels that minimise their error plus kRunPenalty for each change
+// of index, entering from and leaving to transparent: the best path through four states a
+// pixel. Ties keep the index of the pixel before, then take the lower index, so the path does not
+// depend on anything but the costs. cameFrom holds length bytes of scratch.
+void ChooseAlongStretch(const EntryChoice* const* stretch, std::size_t length, uint8_t* cameFrom,
+                        uint8_t* out) {
+  // Where every pixel has the same nearest index n, a path that shows anything changes index at
+  // least twice, so all n is the best such path; the only other candidate is all transparent.
+  const uint8_t common = stretch[0]->nearest;
+  std::size_t same = 1;
+  while (same < length && stretch[same]->nearest == common) ++same;
+  if (same == length) {
+    uint8_t index = common;
+    if (common != 0) {
+      int64_t shown = 2 * kRunPenalty;
+      int64_t hidden = 0;
+      for (std::size_t i = 0; i < length; ++i) {
+        shown += stretch[i]->costs[common];
+        hidden += stretch[i]->costs[0];
+      }
+      if (hidden <= shown) index = 0;
+    }
+    std::memset(out, index, length);
+    return;
+  }
+  std::array<int64_t, 4> total = {0, kRunPenalty, kRunPenalty, kRunPenalty};
+  for (std::size_t i = 0; i < length; ++i) {
+    int cheapest = 0;
+    for (int state = 1; state < 4; ++state) {
+      if (total[static_cast<std::size_t>(state)] < total[static_cast<std::size_t>(cheapest)]) {
+        cheapest = state;
+      }
+    }
+    const int64_t switched = total[static_cast<std::size_t>(cheapest)] + kRunPenalty;
+    uint8_t from = 0;
+    std::array<int64_t, 4> next{};
+    for (std::size_t state = 0; state < 4; ++state) {
+      const bool stay = total[state] <= switched;
+      from = static_cast<uint8_t>(from | (stay ? state : static_cast<std::size_t>(cheapest))
+                                             << (2 * state));
+      next[state] = stretch[i]->costs[state] + (stay ? total[state] : switched);
+    }
+    cameFrom[i] = from;
+    total = next;
+  }
+  std::size_t state = 0;
+  int64_t best = total[0];
+  for (std::size_t candidate = 1; candidate < 4; ++candidate) {
+    if (total[candidate] + kRunPenalty < best) {
+      best = total[candidate] + kRunPenalty;
+      state = candidate;
+    }
+  }
+  for (std::size_t i = length; i-- > 0;) {
+    out[i] = static_cast<uint8_t>(state);
+    state = (cameFrom[i] >> (2 * state)) & 3;
+  }
+}
+
 }  // namespace
 
 std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Targets& targets,
@@ -62,6 +131,7 @@ std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Ta
   for (std::size_t t = 0; t < choices.size(); ++t) {
     std::array<int64_t, 4> costs = ChoiceCosts(targets.perPixel[t], palette);
     const int nearest = CheapestChoice(costs);
+    choices[t].costs = costs;
     choices[t].nearest = static_cast<uint8_t>(nearest);
     if (!dither) continue;
     const int64_t nearestCost = costs[static_cast<std::size_t>(nearest)];
@@ -76,29 +146,38 @@ std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Ta
   return choices;
 }
 
-void MapPixels(const Image& image, const ColorHistogram& histogram,
-               const std::vector<EntryChoice>& choices, bool dither, uint8_t* indices) {
+uint32_t MapPixels(const Image& image, const std::vector<uint32_t>& positions,
+                   const std::vector<EntryChoice>& choices, bool dither, uint8_t* indices) {
+  uint32_t used = 0;
+  std::size_t next = 0;  // in positions
   const auto width = static_cast<std::size_t>(image.width);
+  std::vector<const EntryChoice*> runChoices(width);
+  std::vector<uint8_t> cameFrom(width);
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* const row = image.rgba + static_cast<std::size_t>(y) * image.stride;
     uint8_t* const out = indices + static_cast<std::size_t>(y) * width;
     const uint8_t* const pattern = kBayer[y & 3];
-    RgbaKey lastKey = 0;
-    EntryChoice last;
-    for (std::size_t x = 0; x < width; ++x) {
-      const uint8_t* const pixel = row + x * 4;
-      if (pixel[3] == 0) {
-        out[x] = 0;
-        continue;
+    for (std::size_t start = SkipTransparent(row, 0, width); start < width;) {
+      // A stretch of pixels that show something, between transparent ones or the row's ends.
+      std::size_t end = start;
+      for (; end < width && row[end * 4 + 3] != 0; ++end) {
+        runChoices[end - start] = &choices[positions[next++]];
       }
-      const RgbaKey key = KeyOf(pixel);
-      if (key != lastKey) {
-        last = choices[histogram.Find(key)];
-        lastKey = key;
+      const std::size_t length = end - start;
+      if (dither) {
+        for (std::size_t i = 0; i < length; ++i) {
+          const EntryChoice& choice = *runChoices[i];
+          out[start + i] =
+              pattern[(start + i) & 3] < choice.secondShare ? choice.second : choice.nearest;
+        }
+      } else {
+        ChooseAlongStretch(runChoices.data(), length, cameFrom.data(), out + start);
       }
-      out[x] = dither && pattern[x & 3] < last.secondShare ? last.second : last.nearest;
+      for (std::size_t i = 0; i < length; ++i) used |= 1u << out[start + i];
+      start = SkipTransparent(row, end, width);
     }
   }
+  return used;
 }
 
 }  // namespace xsub::reduce

@@ -3,6 +3,7 @@
 #ifndef XSUB_REDUCE_PIXEL_MAPPING_H_
 #define XSUB_REDUCE_PIXEL_MAPPING_H_
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace xsub::reduce {
 
 struct EntryChoice {
+  std::array<int64_t, 4> costs{};  // of one pixel, for each index
   uint8_t nearest = 0;
   uint8_t second = 0;
   // Sixteenths of the pixels that take second (0 to 8), so that the two choices mixed come
@@ -22,9 +24,13 @@ struct EntryChoice {
 std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Targets& targets,
                                        const Palette& palette, bool dither);
 
-// Writes width * height indices, row after row, for an image counted into histogram.
-void MapPixels(const Image& image, const ColorHistogram& histogram,
-               const std::vector<EntryChoice>& choices, bool dither, uint8_t* indices);
+// Writes width * height indices, row after row, for an image counted into histogram. Without
+// dithering each stretch of shown pixels takes the indices that minimise its error plus a charge
+// for each change of index: a run that goes on codes shorter than one that is broken.
+// Returns the indices 1 to 3 used, bit i for index i. indices must hold zeros on entry.
+// positions holds the entry of each shown pixel, as ColorHistogram::Add gave them.
+uint32_t MapPixels(const Image& image, const std::vector<uint32_t>& positions,
+                   const std::vector<EntryChoice>& choices, bool dither, uint8_t* indices);
 
 }  // namespace xsub::reduce
 

@@ -10,17 +10,18 @@ Result<Reduction> Reduce(const Image& image, const Options& options) {
   if (options.colors) {
     const Palette fixed = *options.colors;
     Result<Reduction> result = ReduceImage(
-        image, options.dither, [&fixed](const Targets&, const ColorHistogram&) { return fixed; });
+        image, options.dither, [&fixed](const Targets&, const ColorHistogram&) { return fixed; },
+        false);
     // The caller's colours come back as given, even for an image that shows nothing.
     if (result) result->colors = fixed;
     return result;
   }
-  Result<Reduction> result =
-      ReduceImage(image, options.dither, [](const Targets& targets, const ColorHistogram& h) {
+  return ReduceImage(
+      image, options.dither,
+      [](const Targets& targets, const ColorHistogram& h) {
         return SearchPalette(targets, h.entries());
-      });
-  if (result) ClearUnusedColors(*result);
-  return result;
+      },
+      true);
 }
 
 std::vector<uint8_t> OneIndexPerByte(const Reduction& reduction) { return reduction.indices; }

@@ -1,13 +1,12 @@
 #include "reduction_steps.h"
 
-#include <algorithm>
-
 #include "image_check.h"
 #include "pixel_mapping.h"
 
 namespace xsub::reduce {
 
-Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChooser& choose) {
+Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChooser& choose,
+                              bool clearUnused) {
   if (const std::optional<Error> error = CheckImage(image)) return *error;
   Reduction reduction;
   reduction.width = image.width;
@@ -15,25 +14,21 @@ Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChoo
   if (IsEmpty(image)) return reduction;
   reduction.indices.assign(static_cast<std::size_t>(image.width) * image.height, 0);
   ColorHistogram histogram;
-  histogram.Add(image);
+  std::vector<uint32_t> positions;
+  positions.reserve(reduction.indices.size());  // only the pages written are ever touched
+  histogram.Add(image, &positions);
   if (histogram.pixels() == 0) return reduction;
 
   const Targets targets = BuildTargets(histogram);
   reduction.colors = choose(targets, histogram);
   const std::vector<EntryChoice> choices =
       ChooseEntries(histogram, targets, reduction.colors, dither);
-  MapPixels(image, histogram, choices, dither, reduction.indices.data());
-  reduction.nothingToShow = std::all_of(reduction.indices.begin(), reduction.indices.end(),
-                                        [](uint8_t index) { return index == 0; });
-  return reduction;
-}
-
-void ClearUnusedColors(Reduction& reduction) {
-  std::array<bool, 4> used{};
-  for (const uint8_t index : reduction.indices) used[index] = true;
-  for (std::size_t entry = 0; entry < 3; ++entry) {
-    if (!used[entry + 1]) reduction.colors[entry] = Color{0, 0, 0};
+  const uint32_t used = MapPixels(image, positions, choices, dither, reduction.indices.data());
+  reduction.nothingToShow = (used & ~1u) == 0;
+  for (uint32_t entry = 0; clearUnused && entry < 3; ++entry) {
+    if ((used & 2u << entry) == 0) reduction.colors[entry] = Color{0, 0, 0};
   }
+  return reduction;
 }
 
 }  // namespace xsub::reduce

@@ -13,11 +13,10 @@ namespace xsub::reduce {
 
 using PaletteChooser = std::function<Palette(const Targets&, const ColorHistogram&)>;
 
-Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChooser& choose);
-
-// Sets the colours that no index uses to black, so that they carry nothing left over from the
-// search.
-void ClearUnusedColors(Reduction& reduction);
+// With clearUnused, colours that no pixel uses are set to black, so that they carry nothing left
+// over from a search.
+Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChooser& choose,
+                              bool clearUnused);
 
 }  // namespace xsub::reduce
 

@@ -67,7 +67,8 @@ TEST(Reduce, ThreeOpaqueColoursAndTransparentComeBackExactly) {
 TEST(Reduce, WithOnlyItsOwnColourAPixelShowsFromAlpha128) {
   // Showing colour s in place of s at alpha a errs by (255 - a)/255 |s - b| over background b;
   // showing nothing errs by a/255 |s - b|. So with s the only colour on offer, every background
-  // agrees: nothing below 128, the colour from 128 up.
+  // agrees: nothing below 128, the colour from 128 up. The line is long enough that the two
+  // changes of index at its ends weigh nothing against its pixels.
   const Color own = {200, 120, 40};
   const Options fixed{Palette{own, own, own}, false};
   const struct {
@@ -75,12 +76,11 @@ TEST(Reduce, WithOnlyItsOwnColourAPixelShowsFromAlpha128) {
     uint8_t index;
   } cases[] = {{1, 0}, {100, 0}, {127, 0}, {128, 1}, {200, 1}, {255, 1}};
   for (const auto& c : cases) {
-    RgbaImage image(2, 1);
+    RgbaImage image(256, 1);
     image.Fill({own[0], own[1], own[2], c.alpha});
     const Result<Reduction> reduced = Reduce(image.View(), fixed);
     ASSERT_TRUE(reduced.ok());
-    EXPECT_EQ(reduced->indices, (std::vector<uint8_t>{c.index, c.index}))
-        << "alpha " << int{c.alpha};
+    EXPECT_EQ(reduced->indices, std::vector<uint8_t>(256, c.index)) << "alpha " << int{c.alpha};
   }
 }
 
