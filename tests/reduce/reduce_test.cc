@@ -176,5 +176,19 @@ TEST(Reduce, SoftEdgesScoreAboveCuttingAtAlpha128) {
   EXPECT_GT(ours->worstPsnr, threshold->worstPsnr);
 }
 
+TEST(Reduce, ANearTieKeepsItsNeighboursRunButAnotherColourBreaksIt) {
+  // (126, 0, 0) is 3 levels nearer black than red: alone it would be black, but breaking the
+  // run of red twice costs more than those 3 levels. Black itself is 255 levels from red.
+  const Palette fixed = {Color{255, 0, 0}, Color{0, 0, 0}, Color{255, 255, 255}};
+  const RgbaImage image = RgbaImage::Draw(
+      {"rrrrrtrrrrr", "rrrrrkrrrrr", "...t.......", "kkkkktkkkkk"},
+      {{'r', {255, 0, 0, 255}}, {'t', {126, 0, 0, 255}}, {'k', {0, 0, 0, 255}},
+       {'.', {0, 0, 0, 0}}});
+  const Result<Reduction> reduced = Reduce(image.View(), {fixed, false});
+  ASSERT_TRUE(reduced.ok());
+  EXPECT_EQ(IndexRows(*reduced),
+            (std::vector<std::string>{"11111111111", "11111211111", "00020000000", "22222222222"}));
+}
+
 }  // namespace
 }  // namespace xsub::reduce
