@@ -3,6 +3,7 @@
 // and the same on every run), then times each method on each image with Google Benchmark.
 //
 //   xsub_reduce_bench [--corpus=DIR] [--skip_report] [Google Benchmark flags]
+//   xsub_reduce_bench --write_previews=DIR    writes the pictures in bench/README.md and stops
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backgrounds.h"
 #include "exhaustive_search.h"
 #include "reduce_baselines.h"
 #include "xsub.hpp"
@@ -114,6 +116,46 @@ Figures Measure(const CorpusImage& image, const reduce::Reduction& reduction) {
   return {score->psnr, score->worstPsnr, static_cast<double>(PacketSize(reduction))};
 }
 
+// A picture for the eye: a part of an image over the gradient background, as the original and
+// then as each method shows it, one above the other.
+bool WritePreview(const CorpusImage& image, const std::string& path) {
+  constexpr int32_t kLeft = 560;
+  constexpr int32_t kTop = 50;
+  constexpr int32_t kWidth = 800;
+  constexpr int32_t kHeight = 110;
+  if (image.width < kLeft + kWidth || image.height < kTop + kHeight) return false;
+  const std::vector<reduce::Color> gradient = reduce::GradientColumns(image.width);
+  std::vector<reduce::Reduction> shown;
+  for (const Method& method : Methods()) {
+    if (std::string_view(method.name) != "reduce_dither") shown.push_back(method.run(image.View()));
+  }
+  std::vector<uint8_t> rgb;
+  for (std::size_t panel = 0; panel <= shown.size(); ++panel) {
+    for (int32_t y = kTop; y < kTop + kHeight; ++y) {
+      for (int32_t x = kLeft; x < kLeft + kWidth; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
+        const uint8_t* const pixel = &image.rgba[at * 4];
+        const reduce::Color& below = gradient[static_cast<std::size_t>(x)];
+        for (std::size_t c = 0; c < 3; ++c) {
+          int value = below[c];
+          if (panel == 0) {
+            value = (pixel[3] * pixel[c] + (255 - pixel[3]) * below[c] + 127) / 255;
+          } else if (const uint8_t index = shown[panel - 1].indices[at]; index != 0) {
+            value = shown[panel - 1].colors[index - 1u][c];
+          }
+          rgb.push_back(static_cast<uint8_t>(value));
+        }
+      }
+    }
+  }
+  png_image out{};
+  out.version = PNG_IMAGE_VERSION;
+  out.width = kWidth;
+  out.height = static_cast<png_uint_32>(kHeight * (shown.size() + 1));
+  out.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&out, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
 void PrintReport(const std::vector<CorpusImage>& corpus) {
   std::vector<Method> methods = Methods();
   methods.push_back({"exhaustive", [](const reduce::Image& image) {
@@ -167,10 +209,18 @@ std::string TakeFlag(int& argc, char** argv, std::string_view name, const char* 
 int main(int argc, char** argv) {
   const std::string directory = TakeFlag(argc, argv, "corpus", XSUB_REDUCE_CORPUS);
   const bool skipReport = TakeFlag(argc, argv, "skip_report", "") == "1";
+  const std::string previews = TakeFlag(argc, argv, "write_previews", "");
   static const std::vector<CorpusImage> corpus = LoadCorpus(directory);
   if (corpus.empty()) {
     std::fprintf(stderr, "no corpus images in %s\n", directory.c_str());
     return 1;
+  }
+  if (!previews.empty()) {
+    for (const CorpusImage& image : corpus) {
+      const std::string path = Join({previews, "/", image.name, "_preview.png"});
+      if (WritePreview(image, path)) std::printf("wrote %s\n", path.c_str());
+    }
+    return 0;
   }
   if (!skipReport) PrintReport(corpus);
   for (const Method& method : Methods()) {

@@ -23,9 +23,27 @@ struct Render {
   int height;
   // The style's fields from Fontname to Encoding, as in a script's "Style:" line.
   const char* style;
-  const char* text;
+  const char* text;  // null for the gradient line, which GradientText makes
   int timeMs;
 };
+
+// Text whose fill steps from pale blue to deep orange letter by letter, the way a gradient fill
+// is drawn with one colour a character.
+std::string GradientText() {
+  const std::string line = "Every letter a little warmer than the last";
+  std::string text;
+  const int last = static_cast<int>(line.size()) - 1;
+  for (int i = 0; i <= last; ++i) {
+    const int red = 150 + (255 - 150) * i / last;
+    const int green = 200 + (90 - 200) * i / last;
+    const int blue = 255 + (20 - 255) * i / last;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "{\\1c&H%02X%02X%02X&}", blue, green, red);
+    text += tag;
+    text += line[static_cast<std::size_t>(i)];
+  }
+  return text;
+}
 
 // Colours are &HAABBGGRR, alpha 00 opaque. Fields: Fontname, Fontsize, PrimaryColour,
 // SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY,
@@ -58,7 +76,7 @@ const Render kRenders[] = {
     {"hd_gradient_fill", 1920, 200,
      "DejaVu Sans,64,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,0,2,40,"
      "40,60,1",
-     "{\\1c&HFFD0A0&\\t(0,1000,\\1c&H3060FF&)\\blur1.5}Fading from one colour to the next", 500},
+     nullptr, 0},
     {"hd_karaoke_two_colours", 1920, 200,
      "DejaVu Sans,64,&H0000D0FF,&H00FFFFFF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,3,0,2,40,"
      "40,60,1",
@@ -94,7 +112,7 @@ std::string Script(const Render& render) {
          render.style +
          "\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
          "Effect, Text\nDialogue: 0,0:00:00.00,0:00:10.00,Default,,0,0,0,," +
-         render.text + "\n";
+         (render.text != nullptr ? std::string(render.text) : GradientText()) + "\n";
 }
 
 // Draws each of libass's coverage bitmaps over the canvas with the "over" operator on straight
