@@ -40,15 +40,17 @@ Shape TakeShape(InputReader& input) {
 }
 
 void CheckReduction(const Image& image, const Options& options, const Reduction& reduction) {
-  const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+  const auto width = static_cast<std::size_t>(image.width);
+  const auto height = static_cast<std::size_t>(image.height);
+  const std::size_t pixels = width * height;
   XSUB_FUZZ_CHECK(reduction.indices.size() == pixels, "%zu indices for %zu pixels",
                   reduction.indices.size(), pixels);
   bool anyShown = false;
-  for (int32_t y = 0; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::size_t at = y * width + x;
       const uint8_t index = reduction.indices[at];
-      const uint8_t alpha = image.rgba[static_cast<std::size_t>(y) * image.stride + x * 4u + 3];
+      const uint8_t alpha = image.rgba[y * image.stride + x * 4 + 3];
       XSUB_FUZZ_CHECK(index <= 3, "index %d at pixel %zu", index, at);
       XSUB_FUZZ_CHECK(alpha != 0 || index == 0, "a transparent pixel shows index %d", index);
       anyShown = anyShown || index != 0;
@@ -79,11 +81,11 @@ void CheckOneCall(InputReader& input) {
     options.colors = fixed;
   }
   // A host owes every row's pixels and the padding between rows, nothing after the last pixel.
-  const std::size_t stride = static_cast<std::size_t>(shape.width) * 4 + shape.padding;
-  const std::size_t size =
-      shape.valid && shape.width > 0 && shape.height > 0
-          ? stride * static_cast<std::size_t>(shape.height - 1) + shape.width * std::size_t{4}
-          : 0;
+  const std::size_t rowBytes = static_cast<std::size_t>(shape.width) * 4;
+  const std::size_t stride = rowBytes + shape.padding;
+  const std::size_t size = shape.valid && shape.width > 0 && shape.height > 0
+                               ? stride * static_cast<std::size_t>(shape.height - 1) + rowBytes
+                               : 0;
   const ExactBlock pixels = Repeat(input.rest(), input.restSize(), size);
   const Image image{size > 0 ? pixels.data() : nullptr, shape.width, shape.height, stride};
 

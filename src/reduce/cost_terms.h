@@ -27,7 +27,8 @@ struct CostTerms {
     weight += other.weight;
     transparent += other.transparent;
     constant += other.constant;
-    for (int channel = 0; channel < 3; ++channel) lookSum[channel] += other.lookSum[channel];
+    for (std::size_t channel = 0; channel < 3; ++channel)
+      lookSum[channel] += other.lookSum[channel];
   }
 };
 
@@ -65,10 +66,9 @@ inline int CheapestChoice(const std::array<int64_t, 4>& costs) {
 inline Color MeanLook(const CostTerms& terms) {
   Color color{};
   const int64_t divisor = kLookDivisor * terms.weight;
-  for (int channel = 0; channel < 3; ++channel) {
+  for (std::size_t channel = 0; channel < 3; ++channel) {
     const int64_t level = (terms.lookSum[channel] + divisor / 2) / divisor;
-    color[static_cast<std::size_t>(channel)] =
-        static_cast<uint8_t>(level < 0 ? 0 : (level > 255 ? 255 : level));
+    color[channel] = static_cast<uint8_t>(level < 0 ? 0 : (level > 255 ? 255 : level));
   }
   return color;
 }

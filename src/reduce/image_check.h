@@ -2,6 +2,7 @@
 #ifndef XSUB_REDUCE_IMAGE_CHECK_H_
 #define XSUB_REDUCE_IMAGE_CHECK_H_
 
+#include <cstddef>
 #include <optional>
 
 #include "xsub/reduce.hpp"
@@ -13,6 +14,11 @@ namespace xsub::reduce {
 std::optional<Error> CheckImage(const Image& image);
 
 inline bool IsEmpty(const Image& image) { return image.width == 0 || image.height == 0; }
+
+// width * height of an image that passed CheckImage.
+inline std::size_t PixelCount(const Image& image) {
+  return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+}
 
 }  // namespace xsub::reduce
 

@@ -12,7 +12,7 @@ Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChoo
   reduction.width = image.width;
   reduction.height = image.height;
   if (IsEmpty(image)) return reduction;
-  reduction.indices.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  reduction.indices.assign(PixelCount(image), 0);
   ColorHistogram histogram;
   std::vector<uint32_t> positions;
   positions.reserve(reduction.indices.size());  // only the pages written are ever touched

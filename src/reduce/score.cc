@@ -21,7 +21,7 @@ double Psnr(double meanSquaredError) {
 Result<Score> ScoreReduction(const Image& original, std::span<const uint8_t> indices,
                              const Palette& colors) {
   if (const std::optional<Error> error = CheckImage(original)) return *error;
-  const std::size_t pixelCount = static_cast<std::size_t>(original.width) * original.height;
+  const std::size_t pixelCount = PixelCount(original);
   if (indices.size() < pixelCount) {
     return Error{Errc::kBadIndices, std::to_string(indices.size()) + " indices for " +
                                         std::to_string(pixelCount) + " pixels"};
@@ -43,8 +43,9 @@ Result<Score> ScoreReduction(const Image& original, std::span<const uint8_t> ind
       const uint8_t* const pixel = row + x * 4;
       const uint8_t index = reducedRow[x];
       if (index > 3) {
-        return Error{Errc::kBadIndices, "index " + std::to_string(index) + " at pixel " +
-                                            std::to_string(y * width + x) + ": at most 3"};
+        return Error{Errc::kBadIndices,
+                     "index " + std::to_string(index) + " at pixel " +
+                         std::to_string(static_cast<std::size_t>(y) * width + x) + ": at most 3"};
       }
       const int64_t alpha = pixel[3];
       if (alpha == 0 && index == 0) continue;
