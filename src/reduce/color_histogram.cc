@@ -15,38 +15,37 @@ inline std::size_t SlotOf(RgbaKey key, uint32_t shift) {
 }  // namespace
 
 std::size_t ColorHistogram::Find(RgbaKey key) const {
-  if (slotKeys_.empty() || key == 0) return kAbsent;
-  const std::size_t mask = slotKeys_.size() - 1;
+  if (slots_.empty() || key == 0) return kAbsent;
+  const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = SlotOf(key, slotShift_);; slot = (slot + 1) & mask) {
-    if (slotKeys_[slot] == key) return slotPositions_[slot];
-    if (slotKeys_[slot] == 0) return kAbsent;
+    const auto slotKey = static_cast<RgbaKey>(slots_[slot] >> 32);
+    if (slotKey == key) return static_cast<uint32_t>(slots_[slot]);
+    if (slotKey == 0) return kAbsent;
   }
 }
 
 void ColorHistogram::Grow() {
-  const uint32_t bits = slotKeys_.empty() ? kInitialSlotBits : 33 - slotShift_;
+  const uint32_t bits = slots_.empty() ? kInitialSlotBits : 33 - slotShift_;
   slotShift_ = 32 - bits;
-  slotKeys_.assign(std::size_t{1} << bits, 0);
-  slotPositions_.assign(std::size_t{1} << bits, 0);
-  const std::size_t mask = slotKeys_.size() - 1;
+  slots_.assign(std::size_t{1} << bits, 0);
+  const std::size_t mask = slots_.size() - 1;
   for (std::size_t position = 0; position < entries_.size(); ++position) {
-    std::size_t slot = SlotOf(entries_[position].key, slotShift_);
-    while (slotKeys_[slot] != 0) slot = (slot + 1) & mask;
-    slotKeys_[slot] = entries_[position].key;
-    slotPositions_[slot] = static_cast<uint32_t>(position);
+    const RgbaKey key = entries_[position].key;
+    std::size_t slot = SlotOf(key, slotShift_);
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = uint64_t{key} << 32 | position;
   }
 }
 
 std::size_t ColorHistogram::FindOrInsert(RgbaKey key) {
   // At most half the slots are taken, so every probe ends soon and on an empty slot.
-  if ((entries_.size() + 1) * 2 > slotKeys_.size()) Grow();
-  const std::size_t mask = slotKeys_.size() - 1;
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  const std::size_t mask = slots_.size() - 1;
   std::size_t slot = SlotOf(key, slotShift_);
-  for (; slotKeys_[slot] != 0; slot = (slot + 1) & mask) {
-    if (slotKeys_[slot] == key) return slotPositions_[slot];
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (static_cast<RgbaKey>(slots_[slot] >> 32) == key) return static_cast<uint32_t>(slots_[slot]);
   }
-  slotKeys_[slot] = key;
-  slotPositions_[slot] = static_cast<uint32_t>(entries_.size());
+  slots_[slot] = uint64_t{key} << 32 | entries_.size();
   entries_.push_back(HistogramEntry{key, 0, {}, 0});
   return entries_.size() - 1;
 }

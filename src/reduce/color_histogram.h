@@ -55,9 +55,9 @@ class ColorHistogram {
   void Grow();
 
   std::vector<HistogramEntry> entries_;
-  // Open addressing: each slot holds a key (0 for none) and its position in entries_.
-  std::vector<RgbaKey> slotKeys_;
-  std::vector<uint32_t> slotPositions_;
+  // Open addressing: each slot holds a key (0 for none) in its high half and the key's position
+  // in entries_ in its low half, so that a probe touches one cache line.
+  std::vector<uint64_t> slots_;
   uint32_t slotShift_ = 32;
   uint64_t pixels_ = 0;
 };
