@@ -181,9 +181,10 @@ TEST(Reduce, ANearTieKeepsItsNeighboursRunButAnotherColourBreaksIt) {
   // run of red twice costs more than those 3 levels. Black itself is 255 levels from red.
   const Palette fixed = {Color{255, 0, 0}, Color{0, 0, 0}, Color{255, 255, 255}};
   const RgbaImage image = RgbaImage::Draw(
-      {"rrrrrtrrrrr", "rrrrrkrrrrr", "...t.......", "kkkkktkkkkk"},
-      {{'r', {255, 0, 0, 255}}, {'t', {126, 0, 0, 255}}, {'k', {0, 0, 0, 255}},
-       {'.', {0, 0, 0, 0}}});
+      {"rrrrrtrrrrr", "rrrrrkrrrrr", "...t.......", "kkkkktkkkkk"}, {{'r', {255, 0, 0, 255}},
+                                                                     {'t', {126, 0, 0, 255}},
+                                                                     {'k', {0, 0, 0, 255}},
+                                                                     {'.', {0, 0, 0, 0}}});
   const Result<Reduction> reduced = Reduce(image.View(), {fixed, false});
   ASSERT_TRUE(reduced.ok());
   EXPECT_EQ(IndexRows(*reduced),
