@@ -65,8 +65,8 @@ void ColorHistogram::Add(const Image& image, std::vector<uint32_t>* positions) {
     RgbaKey lastKey = 0;
     HistogramEntry* last = nullptr;
     uint32_t lastPosition = 0;
-    for (std::size_t x = SkipTransparent(row, 0, width); x < width;
-         x = SkipTransparent(row, x + 1, width)) {
+    std::size_t x = SkipTransparent(row, 0, width);
+    while (x < width) {
       const uint8_t* const pixel = row + x * 4;
       const RgbaKey key = KeyOf(pixel);
       // Neighbours mostly share their value, so the last entry saves most lookups.
@@ -82,6 +82,8 @@ void ColorHistogram::Add(const Image& image, std::vector<uint32_t>* positions) {
       }
       last->gradientSquares += gradientSquares[x];
       ++pixels_;
+      ++x;
+      if (x < width && row[x * 4 + 3] == 0) x = SkipTransparent(row, x, width);
     }
   }
 }

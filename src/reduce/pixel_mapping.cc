@@ -64,10 +64,47 @@ uint8_t SecondShare(int64_t nearestCost, int64_t secondCost,
   return static_cast<uint8_t>(sixteenths > 8 ? 8 : sixteenths);
 }
 
-// The indices of a stretch of pixels that minimise their error plus kRunPenalty for each change
-// of index, entering from and leaving to transparent: the best path through four states a
-// pixel. Ties keep the index of the pixel before, then take the lower index, so the path does not
-// depend on anything but the costs. cameFrom holds length bytes of scratch.
+// The indices of a gap of pixels that minimise their error plus kRunPenalty for each change of
+// index, including the changes from index before (of the pixel before the gap) and to after:
+// the best path through four states a pixel. Ties keep the index of the pixel before, then
+// take the lower index, so the path depends on nothing but the costs. cameFrom holds length
+// bytes of scratch.
+void ChooseAlongGap(const EntryChoice* const* gap, std::size_t length, uint8_t before,
+                    uint8_t after, uint8_t* cameFrom, uint8_t* out) {
+  std::array<int64_t, 4> total{};
+  for (std::size_t state = 0; state < 4; ++state) total[state] = state == before ? 0 : kRunPenalty;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::size_t cheapest = 0;
+    for (std::size_t state = 1; state < 4; ++state) {
+      if (total[state] < total[cheapest]) cheapest = state;
+    }
+    const int64_t switched = total[cheapest] + kRunPenalty;
+    uint8_t from = 0;
+    std::array<int64_t, 4> next{};
+    for (std::size_t state = 0; state < 4; ++state) {
+      const bool stay = total[state] <= switched;
+      from = static_cast<uint8_t>(from | (stay ? state : cheapest) << (2 * state));
+      next[state] = gap[i]->costs[state] + (stay ? total[state] : switched);
+    }
+    cameFrom[i] = from;
+    total = next;
+  }
+  std::size_t state = after;
+  int64_t best = total[after];
+  for (std::size_t candidate = 0; candidate < 4; ++candidate) {
+    if (total[candidate] + kRunPenalty < best) {
+      best = total[candidate] + kRunPenalty;
+      state = candidate;
+    }
+  }
+  for (std::size_t i = length; i-- > 0;) {
+    out[i] = static_cast<uint8_t>(state);
+    state = (cameFrom[i] >> (2 * state)) & 3;
+  }
+}
+
+// The indices of a stretch of shown pixels between transparent ones (or the row's ends) that
+// minimise their error plus kRunPenalty for each change of index.
 void ChooseAlongStretch(const EntryChoice* const* stretch, std::size_t length, uint8_t* cameFrom,
                         uint8_t* out) {
   // Where every pixel has the same nearest index n, a path that shows anything changes index at
@@ -89,37 +126,20 @@ void ChooseAlongStretch(const EntryChoice* const* stretch, std::size_t length, u
     std::memset(out, index, length);
     return;
   }
-  std::array<int64_t, 4> total = {0, kRunPenalty, kRunPenalty, kRunPenalty};
-  for (std::size_t i = 0; i < length; ++i) {
-    int cheapest = 0;
-    for (int state = 1; state < 4; ++state) {
-      if (total[static_cast<std::size_t>(state)] < total[static_cast<std::size_t>(cheapest)]) {
-        cheapest = state;
-      }
+  // Every best path takes an anchor's nearest index, so the anchors split the stretch into
+  // gaps, each solved alone between the indices fixed on either side.
+  uint8_t before = 0;
+  for (std::size_t i = 0; i < length;) {
+    if (stretch[i]->anchor) {
+      out[i] = before = stretch[i]->nearest;
+      ++i;
+      continue;
     }
-    const int64_t switched = total[static_cast<std::size_t>(cheapest)] + kRunPenalty;
-    uint8_t from = 0;
-    std::array<int64_t, 4> next{};
-    for (std::size_t state = 0; state < 4; ++state) {
-      const bool stay = total[state] <= switched;
-      from = static_cast<uint8_t>(from | (stay ? state : static_cast<std::size_t>(cheapest))
-                                             << (2 * state));
-      next[state] = stretch[i]->costs[state] + (stay ? total[state] : switched);
-    }
-    cameFrom[i] = from;
-    total = next;
-  }
-  std::size_t state = 0;
-  int64_t best = total[0];
-  for (std::size_t candidate = 1; candidate < 4; ++candidate) {
-    if (total[candidate] + kRunPenalty < best) {
-      best = total[candidate] + kRunPenalty;
-      state = candidate;
-    }
-  }
-  for (std::size_t i = length; i-- > 0;) {
-    out[i] = static_cast<uint8_t>(state);
-    state = (cameFrom[i] >> (2 * state)) & 3;
+    std::size_t gapEnd = i + 1;
+    while (gapEnd < length && !stretch[gapEnd]->anchor) ++gapEnd;
+    const uint8_t after = gapEnd < length ? stretch[gapEnd]->nearest : 0;
+    ChooseAlongGap(stretch + i, gapEnd - i, before, after, cameFrom, out + i);
+    i = gapEnd;
   }
 }
 
@@ -133,6 +153,15 @@ std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Ta
     const int nearest = CheapestChoice(costs);
     choices[t].costs = costs;
     choices[t].nearest = static_cast<uint8_t>(nearest);
+    // A pixel whose every other choice errs by more than two changes of index cost takes its
+    // nearest on every best path: taking it instead would save more than the changes it adds.
+    choices[t].anchor = true;
+    for (std::size_t choice = 0; choice < 4; ++choice) {
+      if (choice != static_cast<std::size_t>(nearest) &&
+          costs[choice] <= costs[static_cast<std::size_t>(nearest)] + 2 * kRunPenalty) {
+        choices[t].anchor = false;
+      }
+    }
     if (!dither) continue;
     const int64_t nearestCost = costs[static_cast<std::size_t>(nearest)];
     costs[static_cast<std::size_t>(nearest)] = INT64_MAX;

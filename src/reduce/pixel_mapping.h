@@ -15,6 +15,7 @@ namespace xsub::reduce {
 struct EntryChoice {
   std::array<int64_t, 4> costs{};  // of one pixel, for each index
   uint8_t nearest = 0;
+  bool anchor = false;  // every best path gives its pixels nearest
   uint8_t second = 0;
   // Sixteenths of the pixels that take second (0 to 8), so that the two choices mixed come
   // closest to the original's look.
