@@ -79,7 +79,9 @@ class [[nodiscard]] Result {
 
 struct Options {
   // The three colours to use instead of searching for them: each pixel goes to the one that
-  // looks nearest, or to index 0 when transparent looks nearer still.
+  // looks nearest, or to index 0 when transparent looks nearer still. As always, a pixel whose
+  // choices are nearly as good keeps the index of its neighbours in the line rather than break
+  // their run (which costs packet bytes).
   std::optional<Palette> colors;
   // Ordered dithering between the two choices nearest to each pixel's look. Off by default: it
   // breaks up runs and so makes packets larger.
@@ -91,7 +93,7 @@ struct Reduction {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> indices;
-  Palette colors{};  // entries with no pixel are black
+  Palette colors{};  // searched colours that no pixel uses are black; fixed ones come as given
   // True when every index is 0: the image shows nothing (it is empty or fully transparent).
   bool nothingToShow = true;
 };

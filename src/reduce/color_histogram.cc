@@ -14,16 +14,6 @@ inline std::size_t SlotOf(RgbaKey key, uint32_t shift) {
 
 }  // namespace
 
-std::size_t ColorHistogram::Find(RgbaKey key) const {
-  if (slots_.empty() || key == 0) return kAbsent;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = SlotOf(key, slotShift_);; slot = (slot + 1) & mask) {
-    const auto slotKey = static_cast<RgbaKey>(slots_[slot] >> 32);
-    if (slotKey == key) return static_cast<uint32_t>(slots_[slot]);
-    if (slotKey == 0) return kAbsent;
-  }
-}
-
 void ColorHistogram::Grow() {
   const uint32_t bits = slots_.empty() ? kInitialSlotBits : 33 - slotShift_;
   slotShift_ = 32 - bits;

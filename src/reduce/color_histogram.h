@@ -43,12 +43,9 @@ class ColorHistogram {
   // each pixel that shows something is appended to it, in the order of the pixels, so that the
   // pixels can be mapped without looking their values up again.
   void Add(const Image& image, std::vector<uint32_t>* positions = nullptr);
-  // Entries in the order they were first met; Find gives a key's position among them.
+  // Entries in the order they were first met.
   const std::vector<HistogramEntry>& entries() const { return entries_; }
   uint64_t pixels() const { return pixels_; }
-  // The position of key in entries(), or kAbsent.
-  std::size_t Find(RgbaKey key) const;
-  static constexpr std::size_t kAbsent = ~std::size_t{0};
 
  private:
   std::size_t FindOrInsert(RgbaKey key);

@@ -39,8 +39,7 @@ std::vector<Color> Candidates(std::span<const CostTerms> terms, std::size_t coun
 
 }  // namespace
 
-Palette ExhaustivePalette(const Targets& targets, const ColorHistogram&,
-                          std::size_t candidateCount) {
+Palette ExhaustivePalette(const Targets& targets, std::size_t candidateCount) {
   const std::span<const CostTerms> terms = targets.weighted;
   const std::vector<Color> candidates = Candidates(terms, candidateCount);
   if (candidates.empty()) return Palette{};
@@ -77,8 +76,8 @@ Palette ExhaustivePalette(const Targets& targets, const ColorHistogram&,
 Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCount) {
   return ReduceImage(
       image, false,
-      [candidateCount](const Targets& t, const ColorHistogram& h) {
-        return ExhaustivePalette(t, h, candidateCount);
+      [candidateCount](const Targets& targets, const ColorHistogram&) {
+        return ExhaustivePalette(targets, candidateCount);
       },
       true);
 }

@@ -14,7 +14,7 @@ namespace xsub::reduce {
 
 inline constexpr std::size_t kExhaustiveCandidates = 64;
 
-Palette ExhaustivePalette(const Targets& targets, const ColorHistogram& histogram,
+Palette ExhaustivePalette(const Targets& targets,
                           std::size_t candidateCount = kExhaustiveCandidates);
 
 Result<Reduction> ReduceExhaustively(const Image& image,
