@@ -4,3 +4,4 @@ set -euo pipefail
 cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/xsub_bench --benchmark_min_time=0.001
+OMP_NUM_THREADS=1 build/bench/bench/xsub_reduce_bench --benchmark_min_time=0.001

@@ -1,0 +1,156 @@
+// The colour reducer: straight-alpha RGBA to what a packet can hold, palette index 0 (shown
+// transparent over the video) and three opaque colours.
+//
+// Each pixel becomes transparent or one of the three colours by what a viewer sees: the original
+// and the reduced pixel are composited over the backgrounds a subtitle meets (black, white, mid
+// grey and a smooth colour gradient across the image) and the choice with the least squared
+// error over all of them together wins, so soft edges, shadows and half-transparent boxes keep
+// their look instead of being cut at a fixed alpha. Everything is integer arithmetic on one
+// thread: the same input gives the same bytes on every run and machine.
+//
+// No exception is needed for errors: Reduce and the rest return a Result holding the value or an
+// Error. Vectors allocate with the host's allocator, which may throw std::bad_alloc as usual.
+#ifndef XSUB_REDUCE_HPP_
+#define XSUB_REDUCE_HPP_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace xsub::reduce {
+
+using Color = std::array<uint8_t, 3>;
+using Palette = std::array<Color, 3>;  // the colours of palette indices 1, 2 and 3
+
+// The largest width or height a packet's header can hold.
+inline constexpr int32_t kMaxSide = 65535;
+
+// Straight (not premultiplied) RGBA, 4 bytes a pixel in the order R, G, B, A. Row y starts at
+// rgba + y * stride; a row's bytes past width * 4 are never read.
+struct Image {
+  const uint8_t* rgba = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::size_t stride = 0;  // bytes from one row to the next, at least width * 4
+};
+
+enum class Errc {
+  kNegativeSize,    // width or height below 0
+  kSizeTooLarge,    // width or height above 65535, which a packet cannot hold
+  kStrideTooSmall,  // fewer than width * 4 bytes a row
+  kMissingPixels,   // no pixel data for an image of one pixel or more
+  kTooManyPixels,   // a shared palette asked of more pixels than its sums are sized for
+  kBadIndices,      // ScoreReduction: fewer indices than pixels, or one above 3
+};
+
+struct Error {
+  Errc code;
+  std::string message;
+};
+
+// Either a value or an Error. value() and operator* require ok().
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const noexcept { return state_.index() == 0; }
+  explicit operator bool() const noexcept { return ok(); }
+  T& value() & noexcept { return *std::get_if<0>(&state_); }
+  const T& value() const& noexcept { return *std::get_if<0>(&state_); }
+  T&& value() && noexcept { return std::move(*std::get_if<0>(&state_)); }
+  T& operator*() & noexcept { return value(); }
+  const T& operator*() const& noexcept { return value(); }
+  T* operator->() noexcept { return &value(); }
+  const T* operator->() const noexcept { return &value(); }
+  // Requires !ok().
+  const Error& error() const noexcept { return *std::get_if<1>(&state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+struct Options {
+  // The three colours to use instead of searching for them: each pixel goes to the one that
+  // looks nearest, or to index 0 when transparent looks nearer still. As always, a pixel whose
+  // choices are nearly as good keeps the index of its neighbours in the line rather than break
+  // their run (which costs packet bytes).
+  std::optional<Palette> colors;
+  // Ordered dithering between the two choices nearest to each pixel's look. Off by default: it
+  // breaks up runs and so makes packets larger.
+  bool dither = false;
+};
+
+// One palette index per pixel, rows of width bytes back to back, each 0 (transparent) to 3.
+struct Reduction {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> indices;
+  Palette colors{};  // searched colours that no pixel uses are black; fixed ones come as given
+  // True when every index is 0: the image shows nothing (it is empty or fully transparent).
+  bool nothingToShow = true;
+};
+
+// Reduces one image. Zero-size and fully transparent images give a Reduction with nothingToShow.
+Result<Reduction> Reduce(const Image& image, const Options& options = {});
+
+// Three colours shared by many images, so that the colours of a track do not shift from one
+// subtitle to the next: Add every image, then Build, then Reduce each image with those colours
+// in Options::colors.
+class SharedPalette {
+ public:
+  SharedPalette();
+  ~SharedPalette();
+  SharedPalette(SharedPalette&&) noexcept;
+  SharedPalette& operator=(SharedPalette&&) noexcept;
+  SharedPalette(const SharedPalette&) = delete;
+  SharedPalette& operator=(const SharedPalette&) = delete;
+
+  // Counts the image's pixels in; an image refused leaves the counts as they were.
+  Result<std::monostate> Add(const Image& image);
+  // The colours that serve all images added so far together best (black when none show
+  // anything).
+  Palette Build() const;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+// The objective's figures for a reduction of an image, over the union of the pixels that are
+// not transparent in the original or in the reduction.
+struct Score {
+  // Mean squared error per colour channel (0 to 255 scale) over each background: black, white,
+  // mid grey, the gradient.
+  std::array<double, 4> meanSquaredError{};
+  double psnr = 0;       // of the mean squared error averaged over the backgrounds
+  double worstPsnr = 0;  // of the background with the largest error
+  uint64_t pixels = 0;   // in the union; 0 gives kPerfectPsnr
+};
+
+// PSNR given when the error is 0 (or nothing is shown), so that means over images stay finite.
+inline constexpr double kPerfectPsnr = 99.0;
+
+// Scores indices (one a pixel, as in Reduction) with colors against the original image.
+Result<Score> ScoreReduction(const Image& original, std::span<const uint8_t> indices,
+                             const Palette& colors);
+
+// The two layouts of 4-bit pixels: one index a byte, or two a byte with the left pixel in the
+// high nibble and the pixels of all rows back to back, as xsub::Encode takes them. An odd pixel
+// count leaves the last byte's low nibble 0.
+std::vector<uint8_t> OneIndexPerByte(const Reduction& reduction);
+std::vector<uint8_t> PackTwoPerByte(const Reduction& reduction);
+
+// A stable name for each code, for logs and machine-readable reports.
+const char* Name(Errc code) noexcept;
+
+}  // namespace xsub::reduce
+
+#endif  // XSUB_REDUCE_HPP_

@@ -1,0 +1,64 @@
+// The distinct RGBA values of one or more images that show something (alpha above 0), each with
+// its pixel count and the gradient background behind its pixels, summed.
+#ifndef XSUB_REDUCE_COLOR_HISTOGRAM_H_
+#define XSUB_REDUCE_COLOR_HISTOGRAM_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "xsub/reduce.hpp"
+
+namespace xsub::reduce {
+
+// R, G, B, A from the high byte down; never 0 for a pixel that is counted, as its alpha is not.
+using RgbaKey = uint32_t;
+
+inline RgbaKey KeyOf(const uint8_t* pixel) {
+  return uint32_t{pixel[0]} << 24 | uint32_t{pixel[1]} << 16 | uint32_t{pixel[2]} << 8 | pixel[3];
+}
+
+// The first pixel at or after x (of width) whose alpha is not 0, or width. Subtitles are mostly
+// transparent, so both passes over the pixels skip them four at a time.
+inline std::size_t SkipTransparent(const uint8_t* row, std::size_t x, std::size_t width) {
+  for (; x + 4 <= width; x += 4) {
+    const uint8_t* const pixels = row + x * 4;
+    if ((pixels[3] | pixels[7] | pixels[11] | pixels[15]) != 0) break;
+  }
+  while (x < width && row[x * 4 + 3] == 0) ++x;
+  return x;
+}
+
+struct HistogramEntry {
+  RgbaKey key = 0;
+  uint64_t count = 0;
+  std::array<uint64_t, 3> gradientSum{};  // per channel, over the entry's pixels
+  uint64_t gradientSquares = 0;           // sum of |gradient|^2 over the entry's pixels
+};
+
+class ColorHistogram {
+ public:
+  // Counts every pixel of an image already checked with CheckImage. With positions, the entry of
+  // each pixel that shows something is appended to it, in the order of the pixels, so that the
+  // pixels can be mapped without looking their values up again.
+  void Add(const Image& image, std::vector<uint32_t>* positions = nullptr);
+  // Entries in the order they were first met.
+  const std::vector<HistogramEntry>& entries() const { return entries_; }
+  uint64_t pixels() const { return pixels_; }
+
+ private:
+  std::size_t FindOrInsert(RgbaKey key);
+  void Grow();
+
+  std::vector<HistogramEntry> entries_;
+  // Open addressing: each slot holds a key (0 for none) in its high half and the key's position
+  // in entries_ in its low half, so that a probe touches one cache line.
+  std::vector<uint64_t> slots_;
+  uint32_t slotShift_ = 32;
+  uint64_t pixels_ = 0;
+};
+
+}  // namespace xsub::reduce
+
+#endif  // XSUB_REDUCE_COLOR_HISTOGRAM_H_

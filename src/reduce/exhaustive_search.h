@@ -1,0 +1,25 @@
+// The slow search that the fast one is measured against: every triple of a few dozen candidate
+// colours priced against every distinct value, the best triple then polished. It serves the
+// benchmark as the ceiling; nothing that ships calls it.
+#ifndef XSUB_REDUCE_EXHAUSTIVE_SEARCH_H_
+#define XSUB_REDUCE_EXHAUSTIVE_SEARCH_H_
+
+#include <cstddef>
+
+#include "color_histogram.h"
+#include "objective.h"
+#include "xsub/reduce.hpp"
+
+namespace xsub::reduce {
+
+inline constexpr std::size_t kExhaustiveCandidates = 64;
+
+Palette ExhaustivePalette(const Targets& targets,
+                          std::size_t candidateCount = kExhaustiveCandidates);
+
+Result<Reduction> ReduceExhaustively(const Image& image,
+                                     std::size_t candidateCount = kExhaustiveCandidates);
+
+}  // namespace xsub::reduce
+
+#endif  // XSUB_REDUCE_EXHAUSTIVE_SEARCH_H_

@@ -1,0 +1,29 @@
+// The objective's terms for each distinct RGBA value of a histogram.
+#ifndef XSUB_REDUCE_OBJECTIVE_H_
+#define XSUB_REDUCE_OBJECTIVE_H_
+
+#include <vector>
+
+#include "color_histogram.h"
+#include "cost_terms.h"
+
+namespace xsub::reduce {
+
+struct Targets {
+  // One pixel's terms for each histogram entry, in the histogram's order: what decides the
+  // choice of each of its pixels.
+  std::vector<CostTerms> perPixel;
+  // The same times the entry's pixel count, scaled down by WeightShift so that sums over all
+  // entries stay within 64 bits: what the colour search adds up.
+  std::vector<CostTerms> weighted;
+};
+
+// The right shift of pixel counts that keeps the sum of all weights at most 2^25: then no cost
+// summed over all pixels (each at most 2^36) exceeds 2^61.
+int WeightShift(uint64_t pixels);
+
+Targets BuildTargets(const ColorHistogram& histogram);
+
+}  // namespace xsub::reduce
+
+#endif  // XSUB_REDUCE_OBJECTIVE_H_

@@ -1,0 +1,23 @@
+// The steps every reduction takes, with the choice of the palette left to the caller: the fast
+// search, the caller's fixed colours, or the exhaustive search that measures the fast one.
+#ifndef XSUB_REDUCE_REDUCTION_STEPS_H_
+#define XSUB_REDUCE_REDUCTION_STEPS_H_
+
+#include <functional>
+
+#include "color_histogram.h"
+#include "objective.h"
+#include "xsub/reduce.hpp"
+
+namespace xsub::reduce {
+
+using PaletteChooser = std::function<Palette(const Targets&, const ColorHistogram&)>;
+
+// With clearUnused, colours that no pixel uses are set to black, so that they carry nothing left
+// over from a search.
+Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChooser& choose,
+                              bool clearUnused);
+
+}  // namespace xsub::reduce
+
+#endif  // XSUB_REDUCE_REDUCTION_STEPS_H_

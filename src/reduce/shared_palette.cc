@@ -1,0 +1,67 @@
+// One palette for a whole track: the histograms of all its images counted together.
+#include <string>
+
+#include "color_histogram.h"
+#include "image_check.h"
+#include "palette_search.h"
+#include "pixel_mapping.h"
+#include "xsub/reduce.hpp"
+
+namespace xsub::reduce {
+namespace {
+
+// The per-value sums hold 2^64 / (255^2 * 3) pixels; stop well short of that.
+constexpr uint64_t kMaxTrackPixels = uint64_t{1} << 40;
+
+}  // namespace
+
+struct SharedPalette::State {
+  ColorHistogram histogram;
+  uint64_t pixelsAdded = 0;
+};
+
+SharedPalette::SharedPalette() : state_(new State) {}
+SharedPalette::~SharedPalette() { delete state_; }
+SharedPalette::SharedPalette(SharedPalette&& other) noexcept : state_(other.state_) {
+  other.state_ = nullptr;
+}
+SharedPalette& SharedPalette::operator=(SharedPalette&& other) noexcept {
+  if (this != &other) {
+    delete state_;
+    state_ = other.state_;
+    other.state_ = nullptr;
+  }
+  return *this;
+}
+
+Result<std::monostate> SharedPalette::Add(const Image& image) {
+  if (state_ == nullptr) state_ = new State;
+  if (const std::optional<Error> error = CheckImage(image)) return *error;
+  const uint64_t pixels =
+      uint64_t(static_cast<uint32_t>(image.width)) * static_cast<uint32_t>(image.height);
+  if (pixels > kMaxTrackPixels - state_->pixelsAdded) {
+    return Error{Errc::kTooManyPixels, "a shared palette takes at most 2^40 pixels, and " +
+                                           std::to_string(state_->pixelsAdded + pixels) +
+                                           " were given"};
+  }
+  state_->histogram.Add(image);
+  state_->pixelsAdded += pixels;
+  return std::monostate{};
+}
+
+Palette SharedPalette::Build() const {
+  if (state_ == nullptr || state_->histogram.pixels() == 0) return Palette{};
+  const ColorHistogram& histogram = state_->histogram;
+  const Targets targets = BuildTargets(histogram);
+  Palette palette = SearchPalette(targets, histogram.entries());
+  std::array<bool, 4> used{};
+  for (const EntryChoice& choice : ChooseEntries(histogram, targets, palette, false)) {
+    used[choice.nearest] = true;
+  }
+  for (std::size_t entry = 0; entry < 3; ++entry) {
+    if (!used[entry + 1]) palette[entry] = Color{0, 0, 0};
+  }
+  return palette;
+}
+
+}  // namespace xsub::reduce
