@@ -294,6 +294,18 @@ TEST_F(StandardStreams, EncodeReadsStandardInputAndWritesStandardOutput) {
              0x00, 0xFF, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x96, 0x70, 0x10}));
 }
 
+TEST_F(StandardStreams, WritesThroughDevStdoutWithoutReplacingWhatItLeadsTo) {
+  // Standard output is a file here: replacing it would lose what the shell opened it for (an
+  // append, say), and the report must not land in the packet.
+  const test::Outcome run = Xsub(Encode("in.png", "/dev/stdout"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "wrote /dev/stdout: 56 bytes, 4 x 2 at 10,20, shown 1:02:03.004 to 1:02:05.500\n");
+  ASSERT_EQ(run.out.size(), 56u);
+  EXPECT_EQ(run.out.substr(0, 14), "[01:02:03.004-");
+  EXPECT_EQ(Bytes(run.out.end() - 3, run.out.end()), (Bytes{0x96, 0x70, 0x10}));
+}
+
 TEST_F(StandardStreams, DecodeWritesStandardOutput) {
   ASSERT_EQ(Xsub(Encode("in.png", "in.xsub")).status, 0);
   const test::Outcome run = Xsub({"decode", "in.xsub", "-o", "-"});

@@ -66,7 +66,9 @@ Header ReadPacketHeader(const std::string& path, const std::vector<uint8_t>& byt
 }
 
 // With the output on stdout, the report goes to stderr, which keeps the stream clean.
-std::FILE* ReportStream(const std::string& output) { return output == "-" ? stderr : stdout; }
+std::FILE* ReportStream(const std::string& output) {
+  return IsStandardOutput(output) ? stderr : stdout;
+}
 
 // Moves the corner by what cropping took off its top and left, keeping the picture in place.
 Position Shifted(const Position& at, const CropBox& box, const std::string& input) {

@@ -181,9 +181,20 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
   return ReadAll(file.get(), path, maxSize);
 }
 
+bool IsStandardOutput(const std::string& path) {
+  if (path == kStandardStream) return true;
+  struct stat output {};
+  struct stat named {};
+  return fstat(STDOUT_FILENO, &output) == 0 && stat(path.c_str(), &named) == 0 &&
+         output.st_dev == named.st_dev && output.st_ino == named.st_ino;
+}
+
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          const std::string& input) {
   if (path == kStandardStream) return WriteStream(STDOUT_FILENO, "standard output", bytes);
+  // /dev/stdout, or a file the shell already opened as standard output (perhaps to append to
+  // it): replacing that file would throw away what the shell meant to keep.
+  if (IsStandardOutput(path)) return WriteStream(STDOUT_FILENO, path, bytes);
   if (path == input || SameFile(path, input)) {
     throw ToolError("the output " + path + " is the input; choose another output file");
   }
