@@ -321,6 +321,20 @@ TEST_F(XsubCommandLine, DecodePaintsIndexZeroOnABackdrop) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(box.PixelColor(i), expected[i]) << i;
   }
+
+  // Hiding an index without naming a backdrop previews on the checkerboard, so that the box is
+  // not taken for part of the picture; none keeps the paletted indices.
+  ASSERT_EQ(Xsub({"decode", "packet.xsub", "-o", "preview.png", "--show", "013"}).status, 0);
+  const PngImage preview = ReadPng("preview.png");
+  EXPECT_FALSE(preview.paletted);
+  EXPECT_EQ(preview.PixelColor(2), (Rgba{0x99, 0x99, 0x99, 0xFF}));
+  EXPECT_EQ(preview.PixelColor(4), entry2);
+  ASSERT_EQ(Xsub({"decode", "packet.xsub", "-o", "raw.png", "--show", "013", "--backdrop", "none"})
+                .status,
+            0);
+  const PngImage raw = ReadPng("raw.png");
+  EXPECT_TRUE(raw.paletted);
+  EXPECT_EQ(raw.pixels, (Bytes{1, 1, 0, 3, 2, 2, 2, 2}));
 }
 
 TEST_F(XsubCommandLine, DecodesSeveralPacketsIntoADirectoryAndGoesOnPastABadOne) {
@@ -486,7 +500,7 @@ TEST_F(XsubCommandLine, RefusesWhatItCannotDoWithOneLine) {
       {"a backdrop that is not one",
        {"decode", "packet.xsub", "-o", "out.png", "--backdrop", "red"},
        1,
-       "--backdrop 'red': expected checker, grey or a colour RRGGBB"},
+       "--backdrop 'red': expected checker, grey, none or a colour RRGGBB"},
       {"several packets into one file",
        {"decode", "packet.xsub", "a/x.xsub", "-o", "out.png"},
        2,

@@ -350,7 +350,10 @@ TEST_F(XsubTool, DecodeHidesTheIndicesNotShown) {
       {"013", {1, 1, 0, 3, 2, 2, 2, 2}},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(Xsub({"decode", "packet.xsub", "-o", "out.png", "--show", c.show}).status, 0);
+    ASSERT_EQ(
+        Xsub({"decode", "packet.xsub", "-o", "out.png", "--show", c.show, "--backdrop", "none"})
+            .status,
+        0);
     EXPECT_EQ(ReadPng("out.png").pixels, c.pixels) << c.show;
   }
 }

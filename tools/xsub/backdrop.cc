@@ -14,9 +14,10 @@ constexpr Color kGrey = {0x80, 0x80, 0x80};
 
 }  // namespace
 
-Backdrop ParseBackdrop(const std::string& text) {
-  if (text == "checker") return {true, {}};
-  if (text == "grey" || text == "gray") return {false, kGrey};
+std::optional<Backdrop> ParseBackdrop(const std::string& text) {
+  if (text == "none") return std::nullopt;
+  if (text == "checker") return Backdrop{true, {}};
+  if (text == "grey" || text == "gray") return Backdrop{false, kGrey};
   const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
   Backdrop backdrop;
   bool valid = hex.size() == 6;
@@ -34,7 +35,7 @@ Backdrop ParseBackdrop(const std::string& text) {
     backdrop.color[byte] = static_cast<uint8_t>(value);
   }
   if (!valid) {
-    throw ToolError("--backdrop '" + text + "': expected checker, grey or a colour RRGGBB");
+    throw ToolError("--backdrop '" + text + "': expected checker, grey, none or a colour RRGGBB");
   }
   return backdrop;
 }

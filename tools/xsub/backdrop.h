@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ struct Backdrop {
   Color color{};
 };
 
-// "checker", "grey" (or "gray"), or a colour RRGGBB with an optional leading '#'.
-Backdrop ParseBackdrop(const std::string& text);
+// "checker", "grey" (or "gray"), or a colour RRGGBB with an optional leading '#'; "none" (no
+// backdrop: index 0 stays transparent in a paletted PNG) gives nothing.
+std::optional<Backdrop> ParseBackdrop(const std::string& text);
 
 // RGBA bytes, every pixel opaque: palette colours for indices 1 to 3, the backdrop for 0.
 std::vector<uint8_t> PaintOnBackdrop(const IndexedImage& picture,

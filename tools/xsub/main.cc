@@ -93,7 +93,13 @@ int RunDecodeCommand(const CommandLine& line) {
   DecodeOptions options;
   if (const auto show = line.Value("--show")) options.shown = ParseShown(*show);
   if (const auto frame = line.Value("--frame")) options.frame = ParseFrameSize("--frame", *frame);
-  if (const auto backdrop = line.Value("--backdrop")) options.backdrop = ParseBackdrop(*backdrop);
+  if (const auto backdrop = line.Value("--backdrop")) {
+    options.backdrop = ParseBackdrop(*backdrop);
+  } else if (options.shown != kAllShown) {
+    // A shown 0 takes a hidden index: in a paletted PNG that box looks like part of the
+    // picture, so the preview shows it over a checkerboard unless asked otherwise.
+    options.backdrop = Backdrop{true, {}};
+  }
   const std::vector<std::string> inputs = Inputs(line, "packet");
   const std::vector<std::string> outputs = OutputPaths(Output(line), inputs, ".png");
   CheckOutputDirectory(Output(line));

@@ -53,9 +53,10 @@ constexpr OptionInfo kDecodeOptions[] = {
     {nullptr, "--frame", "WxH",
      "draw the packet at its place in a frame of this size; positions of 32768 and more are "
      "taken as negative"},
-    {nullptr, "--backdrop", "checker|grey|RRGGBB",
+    {nullptr, "--backdrop", "checker|grey|RRGGBB|none",
      "paint index 0 as a checkerboard, mid grey or the colour given, in an opaque PNG, to see "
-     "what --show does; without it, index 0 is transparent"},
+     "what --show does (checker is the default when --show hides an index); none writes a "
+     "paletted PNG with index 0 transparent (the default otherwise)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
