@@ -231,8 +231,9 @@ class Parser {
 }  // namespace
 
 const JsonValue* JsonValue::Member(std::string_view name) const {
-  for (const auto& [key, value] : members) {
-    if (key == name) return &value;
+  // Of a name given twice, the last counts, as most readers of JSON take it.
+  for (auto member = members.rbegin(); member != members.rend(); ++member) {
+    if (member->first == name) return &member->second;
   }
   return nullptr;
 }

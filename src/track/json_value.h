@@ -21,6 +21,7 @@ struct JsonValue {
   std::vector<JsonValue> items;                            // kArray
   std::vector<std::pair<std::string, JsonValue>> members;  // kObject, in document order
 
+  // The last member of that name.
   const JsonValue* Member(std::string_view name) const;
 };
 

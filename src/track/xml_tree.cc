@@ -97,7 +97,9 @@ XmlParseResult ParseXml(std::span<const uint8_t> bytes) {
                            pugi::parse_default, pugi::encoding_auto);
   const LineIndex lines(bytes);
   if (!parsed) {
-    result.errorLine = lines.LineOf(parsed.offset);
+    // An error at the very end belongs to the last line, not to the empty one after it.
+    const auto last = static_cast<std::ptrdiff_t>(bytes.size()) - 1;
+    result.errorLine = lines.LineOf(std::min<std::ptrdiff_t>(parsed.offset, last));
     result.error = std::string("not well-formed XML: ") + parsed.description();
     return result;
   }
