@@ -151,6 +151,36 @@ Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
 Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
                 const RenderOptions& options, Report& report);
 
+// A picture reduced and encoded, where it shows and where it came from.
+struct EncodedPicture {
+  uint32_t startMs = 0;
+  uint32_t endMs = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  Place source;
+  Packet packet;
+};
+
+struct EncodedTrack {
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  std::vector<EncodedPicture> pictures;  // in time order
+};
+
+// Reduces and encodes every picture on up to jobs threads. A picture that cannot become a packet
+// (its top field too large, a reducer that changed its size) goes to report.Fail and is left out.
+EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs, Report& report);
+
+// ReadScript and EncodeTrack in one pass: each picture is reduced and encoded on the thread that
+// rendered it, so that no more than one picture a job is held as RGBA, whatever the track's
+// length. The same bytes as the two apart.
+EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOptions& options,
+                           const Reduce& reduce, Report& report);
+EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                           const RenderOptions& options, const Reduce& reduce, Report& report);
+EncodedTrack ConvertAss(std::span<const uint8_t> bytes, const std::string& name,
+                        const RenderOptions& options, const Reduce& reduce, Report& report);
+
 // A BDN XML index and the PNGs beside it. The frame size comes from its VideoFormat; when that
 // names no size known here, from fallbackWidth x fallbackHeight (noted), or it is an error when
 // those are 0.
@@ -183,9 +213,11 @@ struct DirectoryWriteOptions {
   int32_t jobs = 1;
 };
 
-// Reduces and encodes every picture and writes the packets and track.json into directory, which
-// must not exist or be empty. All is written into a temporary directory beside it that is
-// renamed at the end, so a failed or interrupted run leaves no half-written track.
+// Writes the packets and track.json into directory, which must not exist or be empty. All is
+// written into a temporary directory beside it that is renamed at the end, so a failed or
+// interrupted run leaves no half-written track.
+Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory);
+// EncodeTrack, then the above; nothing is written when a picture fails outside keep-going mode.
 Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
                              const std::filesystem::path& directory,
                              const DirectoryWriteOptions& options, Report& report);

@@ -209,8 +209,8 @@ class Parser {
       if (at_ >= text_.size() || text_[at_] != ':') return Error("expected ':'");
       ++at_;
       SkipSpace();
-      value.members.emplace_back(std::move(name), JsonValue{});
-      if (!ParseValue(value.members.back().second, depth + 1)) return false;
+      value.members.push_back({std::move(name), JsonValue{}});
+      if (!ParseValue(value.members.back().value, depth + 1)) return false;
       SkipSpace();
       if (at_ >= text_.size()) return Error("an object that does not end");
       if (text_[at_] == '}') {
@@ -233,7 +233,7 @@ class Parser {
 const JsonValue* JsonValue::Member(std::string_view name) const {
   // Of a name given twice, the last counts, as most readers of JSON take it.
   for (auto member = members.rbegin(); member != members.rend(); ++member) {
-    if (member->first == name) return &member->second;
+    if (member->name == name) return &member->value;
   }
   return nullptr;
 }

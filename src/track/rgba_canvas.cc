@@ -1,12 +1,14 @@
 #include "track/rgba_canvas.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <vector>
 
 namespace xsub::track {
 namespace {
+
+// Drawn means visible after rounding to 8 bits, as the picture will hold it.
+constexpr float kHalfStep = 0.5f / 255.0f;
 
 struct Box {
   int32_t left = std::numeric_limits<int32_t>::max();
@@ -23,67 +25,35 @@ struct Box {
   }
 };
 
-// Premultiplied colour in floats while layers pile up, so that only the final division rounds,
-// once per pixel.
-class Canvas {
- public:
-  explicit Canvas(const Box& box)
-      : box_(box),
-        width_(box.right - box.left),
-        pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(box.bottom - box.top) *
-                4) {}
+void Blend(float* at, float red, float green, float blue, float alpha) {
+  const float keep = 1.0f - alpha;
+  at[0] = red * alpha + at[0] * keep;
+  at[1] = green * alpha + at[1] * keep;
+  at[2] = blue * alpha + at[2] * keep;
+  at[3] = alpha + at[3] * keep;
+}
 
-  void Blend(int32_t x, int32_t y, float red, float green, float blue, float alpha) {
-    float* const at = &pixels_[(static_cast<std::size_t>(y - box_.top) * width_ +
-                                static_cast<std::size_t>(x - box_.left)) *
-                               4];
-    const float keep = 1.0f - alpha;
-    at[0] = red * alpha + at[0] * keep;
-    at[1] = green * alpha + at[1] * keep;
-    at[2] = blue * alpha + at[2] * keep;
-    at[3] = alpha + at[3] * keep;
-  }
+// 0 to 1 to the nearest of 0 to 255.
+uint8_t ToByte(float value) {
+  return static_cast<uint8_t>(std::min(std::max(value, 0.0f), 1.0f) * 255.0f + 0.5f);
+}
 
-  float AlphaAt(int32_t x, int32_t y) const {
-    return pixels_[(static_cast<std::size_t>(y - box_.top) * width_ +
-                    static_cast<std::size_t>(x - box_.left)) *
-                       4 +
-                   3];
-  }
-
-  // Straight RGBA of the part given; a pixel of alpha 0 is all zeros.
-  PlacedPicture Extract(const Box& part) const {
-    PlacedPicture out;
-    out.left = part.left;
-    out.top = part.top;
-    out.picture.width = part.right - part.left;
-    out.picture.height = part.bottom - part.top;
-    out.picture.rgba.assign(
-        static_cast<std::size_t>(out.picture.width) * static_cast<std::size_t>(out.picture.height) * 4,
-        0);
-    uint8_t* target = out.picture.rgba.data();
-    for (int32_t y = part.top; y < part.bottom; ++y) {
-      for (int32_t x = part.left; x < part.right; ++x, target += 4) {
-        const float* const at = &pixels_[(static_cast<std::size_t>(y - box_.top) * width_ +
-                                          static_cast<std::size_t>(x - box_.left)) *
-                                         4];
-        const auto alpha = static_cast<uint8_t>(std::lround(std::clamp(at[3], 0.0f, 1.0f) * 255));
-        if (alpha == 0) continue;
-        for (int channel = 0; channel < 3; ++channel) {
-          const float straight = std::clamp(at[channel] / at[3], 0.0f, 1.0f);
-          target[channel] = static_cast<uint8_t>(std::lround(straight * 255));
-        }
-        target[3] = alpha;
-      }
+// Premultiplied floats to straight RGBA bytes; a pixel whose alpha rounds to 0 is all zeros.
+// Rendered text is mostly pixels left untouched or covered fully, which need no division.
+void ToStraight(const float* from, int32_t count, uint8_t* to) {
+  for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
+    const float alpha = from[3];
+    if (alpha < kHalfStep) {
+      to[0] = to[1] = to[2] = to[3] = 0;
+      continue;
     }
-    return out;
+    const float unmultiply = alpha > 1.0f - kHalfStep ? 1.0f : 1.0f / alpha;
+    to[0] = ToByte(from[0] * unmultiply);
+    to[1] = ToByte(from[1] * unmultiply);
+    to[2] = ToByte(from[2] * unmultiply);
+    to[3] = ToByte(alpha);
   }
-
- private:
-  Box box_;
-  int32_t width_;
-  std::vector<float> pixels_;
-};
+}
 
 }  // namespace
 
@@ -96,37 +66,79 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
             std::min(layer.top + layer.height, frameHeight));
   }
   if (box.Empty()) return std::nullopt;
-  Canvas canvas(box);
-  Box drawn;
+  struct Paint {
+    float red, green, blue, scale;
+  };
+  std::vector<Paint> paints;
   for (const AlphaLayer& layer : layers) {
-    const float red = static_cast<float>(layer.color >> 24) / 255.0f;
-    const float green = static_cast<float>((layer.color >> 16) & 0xFF) / 255.0f;
-    const float blue = static_cast<float>((layer.color >> 8) & 0xFF) / 255.0f;
-    const float opacity = static_cast<float>(255 - (layer.color & 0xFF)) / 255.0f;
-    if (opacity <= 0) continue;
-    const int32_t x0 = std::max(layer.left, box.left);
-    const int32_t y0 = std::max(layer.top, box.top);
-    const int32_t x1 = std::min(layer.left + layer.width, box.right);
-    const int32_t y1 = std::min(layer.top + layer.height, box.bottom);
-    for (int32_t y = y0; y < y1; ++y) {
-      const uint8_t* const row =
-          layer.alpha + static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride;
-      for (int32_t x = x0; x < x1; ++x) {
-        const uint8_t coverage = row[x - layer.left];
-        if (coverage == 0) continue;
-        canvas.Blend(x, y, red, green, blue, opacity * static_cast<float>(coverage) / 255.0f);
+    paints.push_back({static_cast<float>(layer.color >> 24) / 255.0f,
+                      static_cast<float>((layer.color >> 16) & 0xFF) / 255.0f,
+                      static_cast<float>((layer.color >> 8) & 0xFF) / 255.0f,
+                      static_cast<float>(255 - (layer.color & 0xFF)) / 255.0f / 255.0f});
+  }
+  // One row at a time, so that the premultiplied floats stay in the cache; the rows go on in
+  // straight RGBA, a quarter of the size, and are cropped at the end.
+  const int32_t width = box.right - box.left;
+  static thread_local std::vector<float> row;
+  static thread_local std::vector<uint8_t> straight;
+  row.resize(static_cast<std::size_t>(width) * 4);
+  straight.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(box.bottom - box.top) *
+                  4);
+  Box drawn;
+  for (int32_t y = box.top; y < box.bottom; ++y) {
+    std::fill(row.begin(), row.end(), 0.0f);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const AlphaLayer& layer = layers[i];
+      const Paint& paint = paints[i];
+      if (y < layer.top || y >= layer.top + layer.height || paint.scale <= 0) continue;
+      const int32_t x0 = std::max(layer.left, box.left);
+      const int32_t x1 = std::min(layer.left + layer.width, box.right);
+      const uint8_t* coverage =
+          layer.alpha + static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride + (x0 - layer.left);
+      float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
+      // No test for uncovered pixels: blending them changes nothing, and a loop without
+      // branches is one the compiler can vectorise.
+      for (int32_t x = x0; x < x1; ++x, at += 4, ++coverage) {
+        Blend(at, paint.red, paint.green, paint.blue, paint.scale * static_cast<float>(*coverage));
       }
     }
-  }
-  // Drawn means visible after rounding to 8 bits, as the picture will hold it.
-  constexpr float kHalfStep = 0.5f / 255.0f;
-  for (int32_t y = box.top; y < box.bottom; ++y) {
-    for (int32_t x = box.left; x < box.right; ++x) {
-      if (canvas.AlphaAt(x, y) >= kHalfStep) drawn.Add(x, y, x + 1, y + 1);
+    int32_t first = 0;
+    while (first < width && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
+    uint8_t* const target =
+        straight.data() + static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) * 4;
+    if (first < width) {
+      // Only the drawn span needs converting; the rest of the row is transparent.
+      int32_t last = width - 1;
+      while (row[static_cast<std::size_t>(last) * 4 + 3] < kHalfStep) --last;
+      std::fill(target, target + static_cast<std::size_t>(first) * 4, uint8_t{0});
+      drawn.Add(box.left + first, y, box.left + last + 1, y + 1);
+      ToStraight(row.data() + static_cast<std::size_t>(first) * 4, last + 1 - first,
+                 target + static_cast<std::size_t>(first) * 4);
+      std::fill(target + static_cast<std::size_t>(last + 1) * 4,
+                target + static_cast<std::size_t>(width) * 4, uint8_t{0});
+    } else {
+      std::fill(target, target + static_cast<std::size_t>(width) * 4, uint8_t{0});
     }
   }
   if (drawn.Empty()) return std::nullopt;
-  return canvas.Extract(drawn);
+  PlacedPicture out;
+  out.left = drawn.left;
+  out.top = drawn.top;
+  out.picture.width = drawn.right - drawn.left;
+  out.picture.height = drawn.bottom - drawn.top;
+  const std::size_t rowBytes = static_cast<std::size_t>(out.picture.width) * 4;
+  out.picture.rgba.resize(rowBytes * static_cast<std::size_t>(out.picture.height));
+  for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
+    const uint8_t* const from =
+        straight.data() +
+        (static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) +
+         static_cast<std::size_t>(drawn.left - box.left)) *
+            4;
+    std::copy(from, from + rowBytes,
+              out.picture.rgba.begin() +
+                  static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - drawn.top) * rowBytes));
+  }
+  return out;
 }
 
 PlacedPicture ComposePictures(std::span<const PlacedPicture* const> pictures) {
@@ -137,22 +149,26 @@ PlacedPicture ComposePictures(std::span<const PlacedPicture* const> pictures) {
             placed->top + placed->picture.height);
   }
   if (box.Empty()) return PlacedPicture{};
-  Canvas canvas(box);
+  const auto width = static_cast<std::size_t>(box.right - box.left);
+  const auto height = static_cast<std::size_t>(box.bottom - box.top);
+  std::vector<float> canvas(width * height * 4, 0.0f);
   for (const PlacedPicture* placed : pictures) {
     const RgbaPicture& picture = placed->picture;
     for (int32_t y = 0; y < picture.height; ++y) {
-      for (int32_t x = 0; x < picture.width; ++x) {
-        const uint8_t* const at =
-            &picture.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                           static_cast<std::size_t>(x)) *
+      const uint8_t* from =
+          &picture.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) * 4];
+      float* at = &canvas[(static_cast<std::size_t>(placed->top + y - box.top) * width +
+                           static_cast<std::size_t>(placed->left - box.left)) *
                           4];
-        if (at[3] == 0) continue;
-        canvas.Blend(placed->left + x, placed->top + y, at[0] / 255.0f, at[1] / 255.0f,
-                     at[2] / 255.0f, at[3] / 255.0f);
+      for (int32_t x = 0; x < picture.width; ++x, from += 4, at += 4) {
+        Blend(at, from[0] / 255.0f, from[1] / 255.0f, from[2] / 255.0f, from[3] / 255.0f);
       }
     }
   }
-  return canvas.Extract(box);
+  PlacedPicture out{box.left, box.top, {box.right - box.left, box.bottom - box.top, {}}};
+  out.picture.rgba.resize(width * height * 4);
+  ToStraight(canvas.data(), static_cast<int32_t>(width * height), out.picture.rgba.data());
+  return out;
 }
 
 }  // namespace xsub::track

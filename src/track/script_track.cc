@@ -14,6 +14,7 @@
 #include "track/files.h"
 #include "track/libass_renderer.h"
 #include "track/parallel.h"
+#include "track/picture_encoder.h"
 #include "track/rgba_canvas.h"
 #include "track/subrip_parser.h"
 #include "track/text_encoding.h"
@@ -76,6 +77,63 @@ bool MayAnimate(const ScriptEvent& event) {
   return false;
 }
 
+// Where rendered pictures go, interval by interval; Take runs on the worker threads, each call
+// for another interval.
+class IntervalSink {
+ public:
+  virtual ~IntervalSink() = default;
+  virtual void Begin(std::size_t intervalCount) = 0;
+  virtual void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) = 0;
+};
+
+class TrackSink final : public IntervalSink {
+ public:
+  void Begin(std::size_t intervalCount) override { intervals_.resize(intervalCount); }
+  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
+    intervals_[interval] = std::move(pictures);
+  }
+  Track Finish(const RenderOptions& options) {
+    Track track;
+    track.frameWidth = options.frameWidth;
+    track.frameHeight = options.frameHeight;
+    for (std::vector<TimedPicture>& pictures : intervals_) {
+      for (TimedPicture& picture : pictures) track.pictures.push_back(std::move(picture));
+    }
+    return track;
+  }
+
+ private:
+  std::vector<std::vector<TimedPicture>> intervals_;
+};
+
+// Reduces and encodes each picture where it was rendered and keeps only the packet.
+class EncodingSink final : public IntervalSink {
+ public:
+  explicit EncodingSink(const Reduce& reduce) : reduce_(reduce) {}
+  void Begin(std::size_t intervalCount) override { intervals_.resize(intervalCount); }
+  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
+    for (const TimedPicture& picture : pictures) {
+      intervals_[interval].push_back(EncodePicture(picture, reduce_));
+    }
+  }
+  EncodedTrack Finish(const RenderOptions& options, Report& report) {
+    EncodedTrack track;
+    track.frameWidth = options.frameWidth;
+    track.frameHeight = options.frameHeight;
+    for (std::vector<PictureOutcome>& outcomes : intervals_) {
+      for (PictureOutcome& outcome : outcomes) {
+        if (outcome.problem) report.Fail(std::move(*outcome.problem));
+        if (outcome.encoded) track.pictures.push_back(std::move(*outcome.encoded));
+      }
+    }
+    return track;
+  }
+
+ private:
+  const Reduce& reduce_;
+  std::vector<std::vector<PictureOutcome>> intervals_;
+};
+
 class ScriptRendering {
  public:
   ScriptRendering(const PreparedScript& script, const std::string& name,
@@ -90,7 +148,8 @@ class ScriptRendering {
     if (!options.fontFiles.empty()) config_.defaultFontFile = options.fontFiles.front().string();
   }
 
-  Track Run() {
+  // Renders every interval, handing its pictures to sink on the thread that rendered them.
+  void Run(IntervalSink& sink) {
     std::unique_ptr<AssRenderer> first = AssRenderer::Create(script_.text, name_, config_);
     const std::vector<ScriptEvent> events = first->Events();
     if (events.empty()) throw TrackError({{name_}, "the script holds no events"});
@@ -115,19 +174,16 @@ class ScriptRendering {
     renderers_.resize(static_cast<std::size_t>(std::max(options_.jobs, 1)));
     ApplyTimes(*first);
     renderers_[0] = std::move(first);
-    std::vector<IntervalResult> results(intervals.size());
+    std::vector<std::vector<std::string>> notes(intervals.size());
+    sink.Begin(intervals.size());
     ForEachItem(intervals.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
-      results[item] = RenderInterval(intervals[item], Renderer(worker));
+      IntervalResult result = RenderInterval(intervals[item], Renderer(worker));
+      notes[item] = std::move(result.notes);
+      sink.Take(item, std::move(result.pictures));
     });
-
-    Track track;
-    track.frameWidth = options_.frameWidth;
-    track.frameHeight = options_.frameHeight;
-    for (IntervalResult& result : results) {
-      for (TimedPicture& picture : result.pictures) track.pictures.push_back(std::move(picture));
-      for (std::string& note : result.notes) report_.Note(std::move(note));
+    for (std::vector<std::string>& ofInterval : notes) {
+      for (std::string& note : ofInterval) report_.Note(std::move(note));
     }
-    return track;
   }
 
  private:
@@ -254,10 +310,8 @@ std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name
   return std::move(decoded.utf8);
 }
 
-}  // namespace
-
-Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
-                   const RenderOptions& options, Report& report) {
+PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                             const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
   const std::string text = DecodeNoting(bytes, name, report);
   const std::vector<SubripEvent> events = ParseSubrip(text, name, report);
@@ -270,11 +324,11 @@ Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
     script.places.push_back({name, event.number, event.line});
     script.exactTimes->push_back({event.startMs, int64_t{event.endMs} - event.startMs});
   }
-  return ScriptRendering(script, name, options, report).Run();
+  return script;
 }
 
-Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
-                const RenderOptions& options, Report& report) {
+PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& name,
+                          const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
   PreparedScript script;
   script.text = DecodeNoting(bytes, name, report);
@@ -282,10 +336,26 @@ Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
   for (std::size_t i = 0; i < lines.size(); ++i) {
     script.places.push_back({name, static_cast<int32_t>(i + 1), lines[i]});
   }
-  return ScriptRendering(script, name, options, report).Run();
+  return script;
 }
 
-Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report) {
+Track RenderPrepared(const PreparedScript& script, const std::string& name,
+                     const RenderOptions& options, Report& report) {
+  TrackSink sink;
+  ScriptRendering(script, name, options, report).Run(sink);
+  return sink.Finish(options);
+}
+
+EncodedTrack ConvertPrepared(const PreparedScript& script, const std::string& name,
+                             const RenderOptions& options, const Reduce& reduce, Report& report) {
+  EncodingSink sink(reduce);
+  ScriptRendering(script, name, options, report).Run(sink);
+  return sink.Finish(options, report);
+}
+
+// The script's kind by its extension, and its bytes prepared for libass.
+PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
+                           Report& report) {
   std::string extension = file.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -294,8 +364,42 @@ Track ReadScript(const std::filesystem::path& file, const RenderOptions& options
     throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
   }
   const std::vector<uint8_t> bytes = ReadFileBytes(file);
-  return extension == ".srt" ? RenderSubrip(bytes, name, options, report)
-                             : RenderAss(bytes, name, options, report);
+  return extension == ".srt" ? PrepareSubrip(bytes, name, options, report)
+                             : PrepareAss(bytes, name, options, report);
+}
+
+}  // namespace
+
+Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                   const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareSubrip(bytes, name, options, report), name, options, report);
+}
+
+Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
+                const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareAss(bytes, name, options, report), name, options, report);
+}
+
+Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareFile(file, options, report), file.string(), options, report);
+}
+
+EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                           const RenderOptions& options, const Reduce& reduce, Report& report) {
+  return ConvertPrepared(PrepareSubrip(bytes, name, options, report), name, options, reduce,
+                         report);
+}
+
+EncodedTrack ConvertAss(std::span<const uint8_t> bytes, const std::string& name,
+                        const RenderOptions& options, const Reduce& reduce, Report& report) {
+  return ConvertPrepared(PrepareAss(bytes, name, options, report), name, options, reduce,
+                         report);
+}
+
+EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOptions& options,
+                           const Reduce& reduce, Report& report) {
+  return ConvertPrepared(PrepareFile(file, options, report), file.string(), options, reduce,
+                         report);
 }
 
 }  // namespace xsub::track

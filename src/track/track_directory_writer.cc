@@ -1,66 +1,28 @@
 // A track directory: one packet per picture, named in time order, and track.json listing them,
 // so that a muxer takes the packets in order without parsing one.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "track/files.h"
-#include "track/json_value.h"
-#include "track/packet_pixels.h"
 #include "track/parallel.h"
+#include "track/picture_encoder.h"
 #include "track/track_directory_format.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
 namespace {
 
-struct EncodedPicture {
-  std::optional<Packet> packet;
-  std::optional<Problem> problem;
-};
-
-void CheckTrack(const Track& track, const std::filesystem::path& directory) {
-  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
-    throw TrackError({{directory.string()}, "the track has no frame size"});
-  }
-  for (std::size_t i = 1; i < track.pictures.size(); ++i) {
-    if (track.pictures[i].startMs < track.pictures[i - 1].endMs) {
-      throw TrackError({track.pictures[i].source,
+void CheckTiming(const std::vector<TimedPicture>& pictures) {
+  for (std::size_t i = 1; i < pictures.size(); ++i) {
+    if (pictures[i].startMs < pictures[i - 1].endMs) {
+      throw TrackError({pictures[i].source,
                         "this picture starts before the one before it ends; a track's pictures "
                         "follow one another"});
     }
   }
-}
-
-std::optional<std::string> CheckReduced(const IndexedPicture& reduced, const RgbaPicture& from) {
-  if (reduced.width != from.width || reduced.height != from.height ||
-      reduced.indices.size() !=
-          static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height)) {
-    return "the colour reducer returned a picture of another size";
-  }
-  for (const uint8_t index : reduced.indices) {
-    if (index > 3) return "the colour reducer returned an index above 3";
-  }
-  return std::nullopt;
-}
-
-EncodedPicture EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
-  const RgbaPicture padded = PadToEvenHeight(timed.picture);
-  const IndexedPicture reduced = reduce(padded);
-  if (const std::optional<std::string> fault = CheckReduced(reduced, padded)) {
-    return {std::nullopt, Problem{timed.source, *fault}};
-  }
-  const std::vector<uint8_t> packed = PackIndices(reduced);
-  Result<Packet> packet =
-      Encode(packed, Geometry{timed.left, timed.top, padded.width, padded.height},
-             reduced.colors, Interval{timed.startMs, timed.endMs});
-  if (!packet) {
-    return {std::nullopt, Problem{timed.source, "cannot encode the picture shown from " +
-                                                    TimeText(timed.startMs) + ": " +
-                                                    packet.error().message}};
-  }
-  return {std::move(*packet), std::nullopt};
 }
 
 std::string PacketFileName(std::size_t index, std::size_t count) {
@@ -73,41 +35,44 @@ std::string PacketFileName(std::size_t index, std::size_t count) {
 
 }  // namespace
 
-Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
-                             const std::filesystem::path& directory,
-                             const DirectoryWriteOptions& options, Report& report) {
-  CheckTrack(track, directory);
-  StagingDirectory staging(directory);
-  std::vector<EncodedPicture> encoded(track.pictures.size());
-  ForEachItem(track.pictures.size(), options.jobs, [&](std::size_t item, std::size_t) {
-    encoded[item] = EncodePicture(track.pictures[item], reduce);
+EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs, Report& report) {
+  CheckTiming(track.pictures);
+  std::vector<PictureOutcome> outcomes(track.pictures.size());
+  ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
+    outcomes[item] = EncodePicture(track.pictures[item], reduce);
   });
-
-  std::size_t packetCount = 0;
-  for (EncodedPicture& picture : encoded) {
-    if (picture.problem) report.Fail(std::move(*picture.problem));
-    if (picture.packet) ++packetCount;
+  EncodedTrack encoded;
+  encoded.frameWidth = track.frameWidth;
+  encoded.frameHeight = track.frameHeight;
+  for (PictureOutcome& outcome : outcomes) {
+    if (outcome.problem) report.Fail(std::move(*outcome.problem));
+    if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
   }
-  if (packetCount == 0) {
-    throw TrackError({{directory.string()}, "no picture could be encoded; nothing was written"});
-  }
+  return encoded;
+}
 
+Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory) {
+  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
+    throw TrackError({{directory.string()}, "the track has no frame size"});
+  }
+  if (track.pictures.empty()) {
+    throw TrackError({{directory.string()}, "the track holds no packet; nothing was written"});
+  }
+  StagingDirectory staging(directory);
   Manifest manifest;
   manifest.frameWidth = track.frameWidth;
   manifest.frameHeight = track.frameHeight;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (!encoded[i].packet) continue;
-    const Packet& packet = *encoded[i].packet;
-    const TimedPicture& timed = track.pictures[i];
+  for (const EncodedPicture& picture : track.pictures) {
+    const Result<Header> header = ParseHeader(picture.packet.bytes());
+    if (!header) throw TrackError({picture.source, "not a packet: " + header.error().message});
     PacketEntry entry;
-    entry.file = PacketFileName(manifest.packets.size(), packetCount);
-    entry.startMs = timed.startMs;
-    entry.endMs = timed.endMs;
-    const Result<Header> header = ParseHeader(packet.bytes());
-    entry.geometry = {timed.left, timed.top, header->width, header->height};
-    entry.byteCount = packet.size();
+    entry.file = PacketFileName(manifest.packets.size(), track.pictures.size());
+    entry.startMs = picture.startMs;
+    entry.endMs = picture.endMs;
+    entry.geometry = {picture.left, picture.top, header->width, header->height};
+    entry.byteCount = picture.packet.size();
     entry.palette = header->palette;
-    WriteFileBytes(staging.path() / entry.file, packet.bytes());
+    WriteFileBytes(staging.path() / entry.file, picture.packet.bytes());
     manifest.packets.push_back(std::move(entry));
   }
   const std::string json = ManifestJson(manifest);
@@ -115,6 +80,12 @@ Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
                  {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
   staging.Commit();
   return manifest;
+}
+
+Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
+                             const std::filesystem::path& directory,
+                             const DirectoryWriteOptions& options, Report& report) {
+  return WriteTrackDirectory(EncodeTrack(track, reduce, options.jobs, report), directory);
 }
 
 }  // namespace xsub::track

@@ -2,8 +2,10 @@
 // and the faults of bad scripts told with their place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "stand_in_reducer.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 
@@ -246,6 +248,36 @@ TEST(ScriptFaults, RefuseOptionsThatMakeNoFrame) {
                             report),
                TrackError);
   EXPECT_THROW(ReadScript("film.txt", SmallFrame(), report), TrackError);
+}
+
+}  // namespace
+}  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(ScriptConversion, GivesTheSamePacketsInOnePassAndForAnyJobCount) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  RenderOptions options = SmallFrame();
+  Report report;
+  const EncodedTrack apart =
+      EncodeTrack(ReadScript(Fixture("dialogue.srt"), options, report), reduce, 1, report);
+  const EncodedTrack oneJob = ConvertScript(Fixture("dialogue.srt"), options, reduce, report);
+  options.jobs = 3;
+  const EncodedTrack threeJobs = ConvertScript(Fixture("dialogue.srt"), options, reduce, report);
+  ASSERT_EQ(apart.pictures.size(), 5u);
+  ASSERT_EQ(oneJob.pictures.size(), 5u);
+  ASSERT_EQ(threeJobs.pictures.size(), 5u);
+  for (std::size_t i = 0; i < apart.pictures.size(); ++i) {
+    const std::span<const uint8_t> bytes = apart.pictures[i].packet.bytes();
+    EXPECT_TRUE(std::ranges::equal(oneJob.pictures[i].packet.bytes(), bytes)) << i;
+    EXPECT_TRUE(std::ranges::equal(threeJobs.pictures[i].packet.bytes(), bytes)) << i;
+  }
+  // The packet keeps the script's times and the rendered position.
+  const Result<Header> header = ParseHeader(apart.pictures[1].packet.bytes());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->TimestampText(), "[00:00:02.000-00:00:03.000]");
+  EXPECT_EQ(header->left, apart.pictures[1].left);
 }
 
 }  // namespace
