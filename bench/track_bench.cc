@@ -28,10 +28,10 @@ constexpr int kEventCount = 1500;
 // Lines of dialogue as films have them: one or two lines of a few words, now and then in
 // italics, every tenth event overlapping the next one.
 std::string DialogueScript() {
-  static const char* const kWords[] = {"the",  "night", "was",   "long", "and",    "we",
+  static const char* const kWords[] = {"the",  "night", "was",   "long",  "and",   "we",
                                        "had",  "no",    "idea",  "where", "to",    "go",
-                                       "but",  "she",   "said",  "wait", "here",   "until",
-                                       "dawn", "comes", "again", "over", "hills",  "quietly"};
+                                       "but",  "she",   "said",  "wait",  "here",  "until",
+                                       "dawn", "comes", "again", "over",  "hills", "quietly"};
   std::string script;
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -148,8 +148,8 @@ void LibassAlone(benchmark::State& state) {
 void Render(benchmark::State& state) {
   for (auto _ : state) {
     Report report;
-    benchmark::DoNotOptimize(RenderSubrip(ScriptBytes(), "dialogue.srt", Options(state.range(0)),
-                                          report));
+    benchmark::DoNotOptimize(
+        RenderSubrip(ScriptBytes(), "dialogue.srt", Options(state.range(0)), report));
   }
   ReportEvents(state);
 }
@@ -172,15 +172,15 @@ void EncodePackets(benchmark::State& state) {
   const std::vector<IndexedPicture>& reduced = ReducedPictures();
   for (auto _ : state) {
     std::vector<Packet> packets(reduced.size());
-    ForEachItem(reduced.size(), static_cast<int32_t>(state.range(0)),
-                [&](std::size_t item, std::size_t) {
-                  const TimedPicture& timed = track.pictures[item];
-                  Result<Packet> packet = Encode(
-                      PackIndices(reduced[item]),
-                      Geometry{timed.left, timed.top, reduced[item].width, reduced[item].height},
-                      reduced[item].colors, Interval{timed.startMs, timed.endMs});
-                  if (packet) packets[item] = std::move(*packet);
-                });
+    ForEachItem(
+        reduced.size(), static_cast<int32_t>(state.range(0)), [&](std::size_t item, std::size_t) {
+          const TimedPicture& timed = track.pictures[item];
+          Result<Packet> packet =
+              Encode(PackIndices(reduced[item]),
+                     Geometry{timed.left, timed.top, reduced[item].width, reduced[item].height},
+                     reduced[item].colors, Interval{timed.startMs, timed.endMs});
+          if (packet) packets[item] = std::move(*packet);
+        });
     benchmark::DoNotOptimize(packets);
   }
   ReportEvents(state);
@@ -196,15 +196,18 @@ void WritePackets(benchmark::State& state) {
   for (std::size_t i = 0; i < track.pictures.size(); ++i) {
     const TimedPicture& timed = track.pictures[i];
     const IndexedPicture& reduced = ReducedPictures()[i];
-    Result<Packet> packet = Encode(PackIndices(reduced),
-                                   Geometry{timed.left, timed.top, reduced.width, reduced.height},
-                                   reduced.colors, Interval{timed.startMs, timed.endMs});
+    Result<Packet> packet =
+        Encode(PackIndices(reduced), Geometry{timed.left, timed.top, reduced.width, reduced.height},
+               reduced.colors, Interval{timed.startMs, timed.endMs});
     if (!packet) continue;
     char name[32];
     std::snprintf(name, sizeof name, "%05zu.xsub", i + 1);
-    manifest.packets.push_back({name, timed.startMs, timed.endMs,
+    manifest.packets.push_back({name,
+                                timed.startMs,
+                                timed.endMs,
                                 Geometry{timed.left, timed.top, reduced.width, reduced.height},
-                                packet->size(), {}});
+                                packet->size(),
+                                {}});
     packets.push_back(std::move(*packet));
   }
   const std::filesystem::path directory = BenchDirectory("write");
@@ -231,9 +234,8 @@ void EndToEnd(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(directory);
     Report report;
-    WriteTrackDirectory(ConvertSubrip(ScriptBytes(), "dialogue.srt", Options(jobs), StandIn(),
-                                      report),
-                        directory);
+    WriteTrackDirectory(
+        ConvertSubrip(ScriptBytes(), "dialogue.srt", Options(jobs), StandIn(), report), directory);
   }
   std::filesystem::remove_all(directory);
   ReportEvents(state);

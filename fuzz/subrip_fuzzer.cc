@@ -20,13 +20,11 @@ void CheckEvents(const std::vector<track::SubripEvent>& events) {
   int32_t lastLine = 0;
   for (const track::SubripEvent& event : events) {
     XSUB_FUZZ_CHECK(event.startMs <= event.endMs, "event %d ends before it starts", event.number);
-    XSUB_FUZZ_CHECK(event.endMs <= kMaxTimeMs, "event %d ends at %u ms", event.number,
-                    event.endMs);
+    XSUB_FUZZ_CHECK(event.endMs <= kMaxTimeMs, "event %d ends at %u ms", event.number, event.endMs);
     XSUB_FUZZ_CHECK(event.number > lastNumber && event.line > lastLine,
                     "event %d (line %d) does not follow event %d (line %d)", event.number,
                     event.line, lastNumber, lastLine);
-    XSUB_FUZZ_CHECK(track::IsValidUtf8(event.assText), "event %d: text is not UTF-8",
-                    event.number);
+    XSUB_FUZZ_CHECK(track::IsValidUtf8(event.assText), "event %d: text is not UTF-8", event.number);
     XSUB_FUZZ_CHECK(event.assText.find('\n') == std::string::npos,
                     "event %d: a line break left in the event text", event.number);
     lastNumber = event.number;

@@ -188,8 +188,7 @@ struct BdnReadOptions {
   int32_t fallbackWidth = 0;
   int32_t fallbackHeight = 0;
 };
-Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options,
-                 Report& report);
+Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report);
 
 // One packet of a track directory, as the manifest lists it.
 struct PacketEntry {

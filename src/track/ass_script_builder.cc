@@ -9,8 +9,8 @@ namespace {
 // &HTTBBGGRR, TT being transparency.
 std::string AssColor(const StyleColor& color) {
   char text[16];
-  std::snprintf(text, sizeof text, "&H%02X%02X%02X%02X", 255 - color.alpha, color.blue,
-                color.green, color.red);
+  std::snprintf(text, sizeof text, "&H%02X%02X%02X%02X", 255 - color.alpha, color.blue, color.green,
+                color.red);
   return text;
 }
 
@@ -22,9 +22,10 @@ std::string Number(double value) {
 
 void CheckStyle(const SubripStyle& style, const std::string& name) {
   if (style.fontName.empty() || style.fontName.find_first_of(",\r\n") != std::string::npos) {
-    throw TrackError({{name}, "the font name \"" + style.fontName +
-                                  "\" cannot go into a style: empty, or with a comma or a "
-                                  "line break"});
+    throw TrackError({{name},
+                      "the font name \"" + style.fontName +
+                          "\" cannot go into a style: empty, or with a comma or a "
+                          "line break"});
   }
   const struct {
     const char* what;
@@ -39,8 +40,9 @@ void CheckStyle(const SubripStyle& style, const std::string& name) {
                {"vertical margin", style.marginVertical, true}};
   for (const auto& size : sizes) {
     if (!std::isfinite(size.value) || size.value < 0 || (!size.mayBeZero && size.value == 0)) {
-      throw TrackError({{name}, std::string("the style's ") + size.what + " " +
-                                    Number(size.value) + " is not a usable size"});
+      throw TrackError({{name},
+                        std::string("the style's ") + size.what + " " + Number(size.value) +
+                            " is not a usable size"});
     }
   }
 }

@@ -13,8 +13,8 @@ struct KnownRate {
 };
 
 constexpr KnownRate kKnownRates[] = {
-    {"23.976", 24000, 1001, 24}, {"24", 24, 1, 24},         {"25", 25, 1, 25},
-    {"29.97", 30000, 1001, 30},  {"30", 30, 1, 30},         {"50", 50, 1, 50},
+    {"23.976", 24000, 1001, 24}, {"24", 24, 1, 24}, {"25", 25, 1, 25},
+    {"29.97", 30000, 1001, 30},  {"30", 30, 1, 30}, {"50", 50, 1, 50},
     {"59.94", 60000, 1001, 60},  {"60", 60, 1, 60},
 };
 
@@ -49,7 +49,8 @@ std::optional<FrameRate> ParseFrameRate(std::string_view text, bool dropFrame) {
   const std::string copy(text);
   if (std::sscanf(copy.c_str(), "%lf%c", &value, &extra) != 1) return std::nullopt;
   for (const KnownRate& known : kKnownRates) {
-    const double rate = static_cast<double>(known.numerator) / static_cast<double>(known.denominator);
+    const double rate =
+        static_cast<double>(known.numerator) / static_cast<double>(known.denominator);
     if (value > rate - 0.0005 && value < rate + 0.0005) {
       return ParseFrameRate(known.text, dropFrame);
     }

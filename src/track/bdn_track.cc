@@ -81,15 +81,14 @@ std::string PngName(const std::string& title, std::size_t index) {
 void CheckTitle(const std::string& title, const std::filesystem::path& directory) {
   if (title.empty() || title == "." || title == ".." ||
       title.find_first_of("/\\") != std::string::npos) {
-    throw TrackError({{directory.string()}, "the title \"" + title +
-                                                "\" cannot name files: empty, or with a slash"});
+    throw TrackError({{directory.string()},
+                      "the title \"" + title + "\" cannot name files: empty, or with a slash"});
   }
 }
 
 }  // namespace
 
-Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options,
-                 Report& report) {
+Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
   const std::string name = file.string();
   const std::vector<uint8_t> bytes = ReadFileBytes(file);
   const BdnIndex index = ParseBdnIndex(bytes, name, options, report);
@@ -132,8 +131,8 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
       VideoFormatOfFrameSize({manifest.frameWidth, manifest.frameHeight});
   if (!videoFormat) {
     report.Note(directory.string() + ": BDN names no frame of " +
-                std::to_string(manifest.frameWidth) + " x " +
-                std::to_string(manifest.frameHeight) + "; the index says 1080p");
+                std::to_string(manifest.frameWidth) + " x " + std::to_string(manifest.frameHeight) +
+                "; the index says 1080p");
     videoFormat = "1080p";
   }
 
@@ -166,9 +165,8 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
     events += "    <Event InTC=\"" + inTc + "\" OutTC=\"" + outTc +
               "\" Forced=\"False\">\n      <Graphic Width=\"" + std::to_string(decoded.width) +
               "\" Height=\"" + std::to_string(decoded.height) + "\" X=\"" +
-              std::to_string(entry.geometry.left) + "\" Y=\"" +
-              std::to_string(entry.geometry.top) + "\">" + EscapeXml(png) +
-              "</Graphic>\n    </Event>\n";
+              std::to_string(entry.geometry.left) + "\" Y=\"" + std::to_string(entry.geometry.top) +
+              "\">" + EscapeXml(png) + "</Graphic>\n    </Event>\n";
   }
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -180,10 +178,9 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
       EscapeXml(options.language) + "\"/>\n    <Format VideoFormat=\"" + *videoFormat +
       "\" FrameRate=\"" + FrameRateText(*rate) + "\" DropFrame=\"" +
       (rate->dropFrame ? "True" : "False") +
-      "\"/>\n    <Events Type=\"Graphic\" FirstEventInTC=\"" + firstIn +
-      "\" LastEventOutTC=\"" + lastOut + "\" NumberofEvents=\"" +
-      std::to_string(manifest.packets.size()) + "\"/>\n  </Description>\n  <Events>\n" + events +
-      "  </Events>\n</BDN>\n";
+      "\"/>\n    <Events Type=\"Graphic\" FirstEventInTC=\"" + firstIn + "\" LastEventOutTC=\"" +
+      lastOut + "\" NumberofEvents=\"" + std::to_string(manifest.packets.size()) +
+      "\"/>\n  </Description>\n  <Events>\n" + events + "  </Events>\n</BDN>\n";
   WriteFileBytes(staging.path() / (options.title + ".xml"),
                  {reinterpret_cast<const uint8_t*>(xml.data()), xml.size()});
   staging.Commit();

@@ -85,8 +85,8 @@ class IndexReader {
       report_.Note(name_ + ": VideoFormat \"" + videoFormat + "\" names no known frame; using " +
                    std::to_string(index_.frameWidth) + " x " + std::to_string(index_.frameHeight));
     } else {
-      Throw(format.line, "VideoFormat \"" + videoFormat +
-                             "\" names no known frame size; give the frame size");
+      Throw(format.line,
+            "VideoFormat \"" + videoFormat + "\" names no known frame size; give the frame size");
     }
   }
 
@@ -100,8 +100,8 @@ class IndexReader {
     const std::optional<int64_t> frame = ParseTimecode(Trim(*text), index_.rate);
     if (!frame) {
       report_.Fail({place, std::string(attribute) + " \"" + std::string(*text) +
-                               "\" is not a timecode HH:MM:SS:FF at " +
-                               FrameRateText(index_.rate) + " frames a second" +
+                               "\" is not a timecode HH:MM:SS:FF at " + FrameRateText(index_.rate) +
+                               " frames a second" +
                                (index_.rate.dropFrame ? " (drop-frame)" : "")});
       return std::nullopt;
     }

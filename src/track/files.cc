@@ -40,8 +40,8 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file) {
 void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
   File stream(std::fopen(file.c_str(), "wb"));
   if (!stream) FailOn(file, std::string("cannot create: ") + std::strerror(errno));
-  const bool written = bytes.empty() ||
-                       std::fwrite(bytes.data(), 1, bytes.size(), stream.get()) == bytes.size();
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream.get()) == bytes.size();
   if (!written || std::fclose(stream.release()) != 0) FailOn(file, "cannot write");
 }
 
@@ -60,8 +60,7 @@ StagingDirectory::StagingDirectory(const std::filesystem::path& destination)
   if (parent.empty()) parent = ".";
   const std::string stem = destination_.filename().string();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::filesystem::path candidate =
-        parent / ("." + stem + ".partial-" + std::to_string(attempt));
+    std::filesystem::path candidate = parent / ("." + stem + ".partial-" + std::to_string(attempt));
     if (std::filesystem::create_directory(candidate, error)) {
       staging_ = std::move(candidate);
       return;

@@ -84,8 +84,8 @@ class Parser {
 
   bool ParseNumber(JsonValue& value) {
     const std::size_t start = at_;
-    while (at_ < text_.size() && std::string_view("+-0123456789.eE").find(text_[at_]) !=
-                                     std::string_view::npos) {
+    while (at_ < text_.size() &&
+           std::string_view("+-0123456789.eE").find(text_[at_]) != std::string_view::npos) {
       ++at_;
     }
     if (start == at_) return Error("not a value");

@@ -19,7 +19,7 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::string text;
-  std::vector<JsonValue> items;                            // kArray
+  std::vector<JsonValue> items;     // kArray
   std::vector<JsonMember> members;  // kObject, in document order
 
   // The last member of that name.

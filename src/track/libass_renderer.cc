@@ -47,7 +47,8 @@ class LibassRenderer final : public AssRenderer {
     ass_set_storage_size(renderer_.get(), config.frameWidth, config.frameHeight);
     // Hinting follows the font's scale, so leaving it out keeps outlines the same at any size.
     ass_set_hinting(renderer_.get(), ASS_HINTING_NONE);
-    ass_set_fonts(renderer_.get(), config.defaultFontFile.empty() ? nullptr : config.defaultFontFile.c_str(),
+    ass_set_fonts(renderer_.get(),
+                  config.defaultFontFile.empty() ? nullptr : config.defaultFontFile.c_str(),
                   config.defaultFamily.c_str(), ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
     std::vector<char> text(script.begin(), script.end());
     track_.reset(ass_read_memory(library_.get(), text.data(), text.size(), nullptr));

@@ -24,7 +24,8 @@ std::vector<uint8_t> PackIndices(const IndexedPicture& picture) {
 
 DecodedPacket DecodePacket(std::span<const uint8_t> packet, const Place& place) {
   Result<Header> header = ParseHeader(packet);
-  if (!header) throw TrackError({place, "not a packet that can be drawn: " + header.error().message});
+  if (!header)
+    throw TrackError({place, "not a packet that can be drawn: " + header.error().message});
   DecodedPacket decoded;
   decoded.width = header->width;
   decoded.height = header->height;

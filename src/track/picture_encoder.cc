@@ -33,9 +33,9 @@ PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
       Encode(PackIndices(reduced), Geometry{timed.left, timed.top, padded.width, padded.height},
              reduced.colors, Interval{timed.startMs, timed.endMs});
   if (!packet) {
-    return {std::nullopt, Problem{timed.source, "cannot encode the picture shown from " +
-                                                    TimeText(timed.startMs) + ": " +
-                                                    packet.error().message}};
+    return {std::nullopt,
+            Problem{timed.source, "cannot encode the picture shown from " +
+                                      TimeText(timed.startMs) + ": " + packet.error().message}};
   }
   return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
                          std::move(*packet)},

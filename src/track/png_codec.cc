@@ -42,8 +42,7 @@ RgbaPicture DecodePng(std::span<const uint8_t> bytes, const Place& place, uint64
   }
   const uint64_t pixelCount = uint64_t{image->width} * image->height;
   if (pixelCount > maxPixels || image->width > 0xFFFF || image->height > 0xFFFF) {
-    throw TrackError({place, std::to_string(image->width) + " x " +
-                                 std::to_string(image->height) +
+    throw TrackError({place, std::to_string(image->width) + " x " + std::to_string(image->height) +
                                  " pixels is larger than a picture may be"});
   }
   // Straight alpha, 8 bits a channel, whatever the file holds.

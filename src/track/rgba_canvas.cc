@@ -93,8 +93,9 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
       if (y < layer.top || y >= layer.top + layer.height || paint.scale <= 0) continue;
       const int32_t x0 = std::max(layer.left, box.left);
       const int32_t x1 = std::min(layer.left + layer.width, box.right);
-      const uint8_t* coverage =
-          layer.alpha + static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride + (x0 - layer.left);
+      const uint8_t* coverage = layer.alpha +
+                                static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
+                                (x0 - layer.left);
       float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
       // No test for uncovered pixels: blending them changes nothing, and a loop without
       // branches is one the compiler can vectorise.
@@ -104,8 +105,8 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
     }
     int32_t first = 0;
     while (first < width && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
-    uint8_t* const target =
-        straight.data() + static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) * 4;
+    uint8_t* const target = straight.data() + static_cast<std::size_t>(y - box.top) *
+                                                  static_cast<std::size_t>(width) * 4;
     if (first < width) {
       // Only the drawn span needs converting; the rest of the row is transparent.
       int32_t last = width - 1;
@@ -130,10 +131,9 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
   out.picture.rgba.resize(rowBytes * static_cast<std::size_t>(out.picture.height));
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
     const uint8_t* const from =
-        straight.data() +
-        (static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) +
-         static_cast<std::size_t>(drawn.left - box.left)) *
-            4;
+        straight.data() + (static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(drawn.left - box.left)) *
+                              4;
     std::copy(from, from + rowBytes,
               out.picture.rgba.begin() +
                   static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - drawn.top) * rowBytes));

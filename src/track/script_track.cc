@@ -42,13 +42,15 @@ struct PreparedScript {
 void CheckOptions(const RenderOptions& options, const std::string& name) {
   if (options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 0xFFFF ||
       options.frameHeight > 0xFFFF) {
-    throw TrackError({{name}, "frame " + std::to_string(options.frameWidth) + " x " +
-                                  std::to_string(options.frameHeight) +
-                                  ": each side must be 1 to 65535 pixels"});
+    throw TrackError({{name},
+                      "frame " + std::to_string(options.frameWidth) + " x " +
+                          std::to_string(options.frameHeight) +
+                          ": each side must be 1 to 65535 pixels"});
   }
   if (!std::isfinite(options.fps) || options.fps < 1 || options.fps > 1000) {
-    throw TrackError({{name}, "frame rate " + std::to_string(options.fps) +
-                                  ": it must be 1 to 1000 frames a second"});
+    throw TrackError(
+        {{name},
+         "frame rate " + std::to_string(options.fps) + ": it must be 1 to 1000 frames a second"});
   }
   if (options.maxSplitsPerInterval < 1) {
     throw TrackError({{name}, "the cap on splits of an interval must be at least 1"});
@@ -154,9 +156,9 @@ class ScriptRendering {
     const std::vector<ScriptEvent> events = first->Events();
     if (events.empty()) throw TrackError({{name_}, "the script holds no events"});
     if (script_.exactTimes && script_.exactTimes->size() != events.size()) {
-      throw TrackError({{name_}, "libass read " + std::to_string(events.size()) +
-                                     " events of the " +
-                                     std::to_string(script_.exactTimes->size()) + " written"});
+      throw TrackError({{name_},
+                        "libass read " + std::to_string(events.size()) + " events of the " +
+                            std::to_string(script_.exactTimes->size()) + " written"});
     }
     places_ = script_.places;
     if (places_.size() != events.size()) {
@@ -192,9 +194,7 @@ class ScriptRendering {
     std::vector<std::string> notes;
   };
 
-  const Place& PlaceOf(std::size_t event) const {
-    return places_[event];
-  }
+  const Place& PlaceOf(std::size_t event) const { return places_[event]; }
 
   // Events that packets cannot show are reported and left out of every renderer.
   void CheckTimes(const std::vector<ScriptEvent>& events) {
@@ -265,9 +265,8 @@ class ScriptRendering {
     if (animated) {
       int32_t pieces = 1;
       for (int64_t frame = 1;; ++frame) {
-        const auto nowMs =
-            static_cast<uint32_t>(interval.startMs + std::llround(static_cast<double>(frame) *
-                                                                  1000.0 / options_.fps));
+        const auto nowMs = static_cast<uint32_t>(
+            interval.startMs + std::llround(static_cast<double>(frame) * 1000.0 / options_.fps));
         if (nowMs >= interval.endMs) break;
         FrameChange change = FrameChange::kNone;
         std::optional<PlacedPicture> next = Draw(renderer, nowMs, &change);
@@ -302,8 +301,7 @@ class ScriptRendering {
   std::vector<std::unique_ptr<AssRenderer>> renderers_;
 };
 
-std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name,
-                         Report& report) {
+std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name, Report& report) {
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
   DecodedText decoded = DecodeScriptText(bytes);
   if (decoded.readAsLatin1) report.Note(name + ": not UTF-8; read as Latin-1");
@@ -392,8 +390,7 @@ EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& na
 
 EncodedTrack ConvertAss(std::span<const uint8_t> bytes, const std::string& name,
                         const RenderOptions& options, const Reduce& reduce, Report& report) {
-  return ConvertPrepared(PrepareAss(bytes, name, options, report), name, options, reduce,
-                         report);
+  return ConvertPrepared(PrepareAss(bytes, name, options, report), name, options, reduce, report);
 }
 
 EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOptions& options,

@@ -43,11 +43,11 @@ struct NamedColor {
   uint32_t rgb;
 };
 constexpr NamedColor kNamedColors[] = {
-    {"white", 0xFFFFFF},  {"black", 0x000000},   {"red", 0xFF0000},    {"green", 0x008000},
-    {"lime", 0x00FF00},   {"blue", 0x0000FF},    {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF},
-    {"aqua", 0x00FFFF},   {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
-    {"grey", 0x808080},   {"silver", 0xC0C0C0},  {"maroon", 0x800000}, {"olive", 0x808000},
-    {"teal", 0x008080},   {"navy", 0x000080},    {"purple", 0x800080}, {"orange", 0xFFA500},
+    {"white", 0xFFFFFF}, {"black", 0x000000},   {"red", 0xFF0000},     {"green", 0x008000},
+    {"lime", 0x00FF00},  {"blue", 0x0000FF},    {"yellow", 0xFFFF00},  {"cyan", 0x00FFFF},
+    {"aqua", 0x00FFFF},  {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
+    {"grey", 0x808080},  {"silver", 0xC0C0C0},  {"maroon", 0x800000},  {"olive", 0x808000},
+    {"teal", 0x008080},  {"navy", 0x000080},    {"purple", 0x800080},  {"orange", 0xFFA500},
 };
 
 std::optional<uint32_t> ParseColor(std::string_view value) {

@@ -1,8 +1,7 @@
 #include "track/xml_tree.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
+#include <pugixml.hpp>
 
 namespace xsub::track {
 namespace {
@@ -17,8 +16,8 @@ class LineIndex {
   }
   int32_t LineOf(std::ptrdiff_t offset) const {
     if (offset < 0) return 0;
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(),
-                                        static_cast<std::size_t>(offset));
+    const auto after =
+        std::upper_bound(starts_.begin(), starts_.end(), static_cast<std::size_t>(offset));
     return static_cast<int32_t>(after - starts_.begin()) + 1;
   }
 
@@ -93,8 +92,7 @@ XmlParseResult ParseXml(std::span<const uint8_t> bytes) {
   XmlParseResult result;
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
-      document.load_buffer(bytes.data(), bytes.size(),
-                           pugi::parse_default, pugi::encoding_auto);
+      document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
   const LineIndex lines(bytes);
   if (!parsed) {
     // An error at the very end belongs to the last line, not to the empty one after it.

@@ -51,12 +51,9 @@ TEST(BdnTimecode, WritesTheNumbersItReads) {
     int64_t frame;
     const char* timecode;
   } cases[] = {
-      {"25", false, 90001, "01:00:00:01"},
-      {"29.97", true, 1799, "00:00:59:29"},
-      {"29.97", true, 1800, "00:01:00:02"},
-      {"29.97", true, 17982, "00:10:00:00"},
-      {"29.97", true, 17981, "00:09:59:29"},
-      {"59.94", true, 3600, "00:01:00:04"},
+      {"25", false, 90001, "01:00:00:01"},   {"29.97", true, 1799, "00:00:59:29"},
+      {"29.97", true, 1800, "00:01:00:02"},  {"29.97", true, 17982, "00:10:00:00"},
+      {"29.97", true, 17981, "00:09:59:29"}, {"59.94", true, 3600, "00:01:00:04"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatTimecode(c.frame, Rate(c.rate, c.dropFrame)), c.timecode) << c.frame;

@@ -105,8 +105,8 @@ TEST(BdnRoundTrip, KeepsDropFrameTimecodes) {
   ASSERT_EQ(track.pictures.size(), 3u);
   // Frame 1800 at 30000/1001 frames a second; the first event now comes last.
   EXPECT_EQ(track.pictures[2].startMs, 60060u);
-  WriteTrackDirectory(track, testing::StandInReducer(testing::kWhiteBlackGrey),
-                      scratch / "packets", {}, report);
+  WriteTrackDirectory(track, testing::StandInReducer(testing::kWhiteBlackGrey), scratch / "packets",
+                      {}, report);
   BdnWriteOptions options;
   options.fps = 29.97;
   options.dropFrame = true;
@@ -141,10 +141,12 @@ TEST(BdnFaults, AreToldWithTheirPlace) {
        "in.xml:2: not a BDN XML index: the root element is <html>, not <BDN>"},
       {"no frame rate", BdnWith("<Format VideoFormat=\"1080p\"/>", kGoodEvent),
        "in.xml:4: <Format> has no FrameRate"},
-      {"an unknown frame rate", BdnWith("<Format VideoFormat=\"1080p\" FrameRate=\"26\"/>", kGoodEvent),
+      {"an unknown frame rate",
+       BdnWith("<Format VideoFormat=\"1080p\" FrameRate=\"26\"/>", kGoodEvent),
        "in.xml:4: FrameRate \"26\" is none of 23.976, 24, 25, 29.97, 30, 50, 59.94, 60 "
        "(drop-frame at 29.97 and 59.94 only)"},
-      {"an unknown frame size", BdnWith("<Format VideoFormat=\"4320p\" FrameRate=\"25\"/>", kGoodEvent),
+      {"an unknown frame size",
+       BdnWith("<Format VideoFormat=\"4320p\" FrameRate=\"25\"/>", kGoodEvent),
        "in.xml:4: VideoFormat \"4320p\" names no known frame size; give the frame size"},
       {"a bad timecode",
        BdnWith(kFormat25, std::string(kGoodEvent) + "\n<Event InTC=\"00:00:03:25\" "
@@ -157,8 +159,9 @@ TEST(BdnFaults, AreToldWithTheirPlace) {
       {"no graphic", BdnWith(kFormat25, "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\"/>"),
        "in.xml:7: event 1: <Event> holds no <Graphic>"},
       {"a bad width",
-       BdnWith(kFormat25, "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\">\n<Graphic "
-                          "Width=\"4x\" Height=\"2\" X=\"0\" Y=\"0\">a.png</Graphic></Event>"),
+       BdnWith(kFormat25,
+               "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\">\n<Graphic "
+               "Width=\"4x\" Height=\"2\" X=\"0\" Y=\"0\">a.png</Graphic></Event>"),
        "in.xml:8: event 1: <Graphic> Width \"4x\": a whole number from 1 to 65535 is needed"},
       {"no events", BdnWith(kFormat25, ""), "in.xml:6: the index holds no <Event>"},
   };
@@ -201,9 +204,9 @@ TEST(BdnFaults, TakeTheFrameSizeGivenForAnUnknownFormatWithANote) {
   BdnReadOptions options;
   options.fallbackWidth = 3840;
   options.fallbackHeight = 2160;
-  const BdnIndex index = ParseBdnIndex(
-      Bytes(BdnWith("<Format VideoFormat=\"2160p\" FrameRate=\"25\"/>", kGoodEvent)), "in.xml",
-      options, report);
+  const BdnIndex index =
+      ParseBdnIndex(Bytes(BdnWith("<Format VideoFormat=\"2160p\" FrameRate=\"25\"/>", kGoodEvent)),
+                    "in.xml", options, report);
   EXPECT_EQ(index.frameWidth, 3840);
   ASSERT_EQ(report.notes.size(), 1u);
   EXPECT_EQ(report.notes[0],
@@ -213,10 +216,10 @@ TEST(BdnFaults, TakeTheFrameSizeGivenForAnUnknownFormatWithANote) {
 TEST(BdnFaults, LeaveTheRestInKeepGoingMode) {
   Report report;
   report.keepGoing = true;
-  const BdnIndex index = ParseBdnIndex(
-      Bytes(BdnWith(kFormat25, "<Event InTC=\"bad\" OutTC=\"00:00:02:00\"/>\n" +
-                                   std::string(kGoodEvent))),
-      "in.xml", {}, report);
+  const BdnIndex index =
+      ParseBdnIndex(Bytes(BdnWith(kFormat25, "<Event InTC=\"bad\" OutTC=\"00:00:02:00\"/>\n" +
+                                                 std::string(kGoodEvent))),
+                    "in.xml", {}, report);
   ASSERT_EQ(index.events.size(), 1u);
   EXPECT_EQ(index.events[0].place.event, 2);
   ASSERT_EQ(report.problems.size(), 1u);

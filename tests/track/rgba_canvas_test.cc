@@ -43,8 +43,8 @@ TEST(RgbaCanvas, GivesStraightAlpha) {
 TEST(RgbaCanvas, PutsLaterLayersOverEarlierOnes) {
   const uint8_t full = 255;
   const uint8_t half = 128;
-  const AlphaLayer layers[] = {{0, 0, 1, 1, 1, &full, 0x00000000},  // opaque black
-                               {0, 0, 1, 1, 1, &half, 0xFFFFFF00}};       // white, half
+  const AlphaLayer layers[] = {{0, 0, 1, 1, 1, &full, 0x00000000},   // opaque black
+                               {0, 0, 1, 1, 1, &half, 0xFFFFFF00}};  // white, half
   const std::optional<PlacedPicture> placed = ComposeLayers(layers, 10, 10);
   ASSERT_TRUE(placed);
   // 128/255 of white over black.
@@ -79,7 +79,7 @@ TEST(RgbaCanvas, ComposesPicturesOverTheUnionOfTheirAreas) {
   EXPECT_EQ(placed.top, 0);
   EXPECT_EQ(placed.picture.width, 3);
   EXPECT_EQ(placed.picture.height, 2);
-  const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0,
+  const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0,   0,
                                          0,   0, 0, 0,   0, 0, 0, 0, 0, 0, 255, 255};
   EXPECT_EQ(Pixels(placed), expected);
 }

@@ -58,7 +58,9 @@ TEST(SubripTrack, SplitsOverlappingEventsAndPlacesEachLine) {
   EXPECT_EQ(both.source.line, 2);
   EXPECT_EQ(top.source.event, 2);
   // The <font color> line holds yellow, the others none.
-  auto yellow = [](const uint8_t* p) { return p[3] > 200 && p[0] > 200 && p[1] > 200 && p[2] < 60; };
+  auto yellow = [](const uint8_t* p) {
+    return p[3] > 200 && p[0] > 200 && p[1] > 200 && p[2] < 60;
+  };
   EXPECT_TRUE(HasPixel(track.pictures[3], yellow));
   EXPECT_FALSE(HasPixel(bottom, yellow));
   // The CJK line is drawn, by whatever font fontconfig finds for it.
@@ -133,8 +135,9 @@ TEST(AssTrack, SplitsAFadeAtTheFrameRateAndKeepsPositions) {
   const Track track = ReadScript(Fixture("styled.ass"), options, report);
   // The 200 ms fade-in changes every 40 ms frame, from nothing drawn at its start; then the
   // picture holds until the next event.
-  EXPECT_EQ(Times(track), "1040-1080 1080-1120 1120-1160 1160-1200 1200-2000 "
-                          "2000-3000 3000-4000 5000-6000 ");
+  EXPECT_EQ(Times(track),
+            "1040-1080 1080-1120 1120-1160 1160-1200 1200-2000 "
+            "2000-3000 3000-4000 5000-6000 ");
   ASSERT_EQ(track.pictures.size(), 8u);
   auto maxAlpha = [](const TimedPicture& timed) {
     uint8_t most = 0;
@@ -225,11 +228,10 @@ TEST(ScriptFaults, AreToldWithTheirPlaceAndStopTheRun) {
 TEST(ScriptFaults, LeaveTheRestInKeepGoingMode) {
   Report report;
   report.keepGoing = true;
-  const Track track =
-      RenderAss(Bytes(std::string(kAssHead) +
-                      "Dialogue: 0,0:00:05.00,0:00:04.00,Default,,0,0,0,,A\n"
-                      "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,B\n"),
-                "k.ass", SmallFrame(), report);
+  const Track track = RenderAss(
+      Bytes(std::string(kAssHead) + "Dialogue: 0,0:00:05.00,0:00:04.00,Default,,0,0,0,,A\n"
+                                    "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,B\n"),
+      "k.ass", SmallFrame(), report);
   EXPECT_EQ(Times(track), "6000-7000 ");
   ASSERT_EQ(report.problems.size(), 1u);
   EXPECT_EQ(report.problems[0].Text(), "k.ass:8: event 1: the end comes before the start");
@@ -239,14 +241,14 @@ TEST(ScriptFaults, RefuseOptionsThatMakeNoFrame) {
   Report report;
   RenderOptions options = SmallFrame();
   options.frameWidth = 0;
-  EXPECT_THROW(RenderSubrip(Bytes("1\n00:00:01,000 --> 00:00:02,000\nA\n"), "o.srt", options,
-                            report),
-               TrackError);
+  EXPECT_THROW(
+      RenderSubrip(Bytes("1\n00:00:01,000 --> 00:00:02,000\nA\n"), "o.srt", options, report),
+      TrackError);
   options = SmallFrame();
   options.fps = 0;
-  EXPECT_THROW(RenderSubrip(Bytes("1\n00:00:01,000 --> 00:00:02,000\nA\n"), "o.srt", options,
-                            report),
-               TrackError);
+  EXPECT_THROW(
+      RenderSubrip(Bytes("1\n00:00:01,000 --> 00:00:02,000\nA\n"), "o.srt", options, report),
+      TrackError);
   EXPECT_THROW(ReadScript("film.txt", SmallFrame(), report), TrackError);
 }
 

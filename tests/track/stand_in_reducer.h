@@ -26,7 +26,9 @@ inline Reduce StandInReducer(std::array<Color, 3> colors, uint8_t alphaThreshold
       for (int c = 0; c < 3; ++c) {
         int distance = 0;
         for (int channel = 0; channel < 3; ++channel) {
-          const int difference = pixel[channel] - colors[static_cast<std::size_t>(c)][static_cast<std::size_t>(channel)];
+          const int difference =
+              pixel[channel] -
+              colors[static_cast<std::size_t>(c)][static_cast<std::size_t>(channel)];
           distance += difference * difference;
         }
         if (distance < bestDistance) {
@@ -40,8 +42,8 @@ inline Reduce StandInReducer(std::array<Color, 3> colors, uint8_t alphaThreshold
   };
 }
 
-inline constexpr std::array<Color, 3> kWhiteBlackGrey = {
-    Color{255, 255, 255}, Color{0, 0, 0}, Color{128, 128, 128}};
+inline constexpr std::array<Color, 3> kWhiteBlackGrey = {Color{255, 255, 255}, Color{0, 0, 0},
+                                                         Color{128, 128, 128}};
 
 }  // namespace xsub::track::testing
 

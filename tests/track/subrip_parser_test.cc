@@ -74,10 +74,10 @@ std::vector<SubripEvent> Parse(const std::string& text, Report& report) {
 
 TEST(SubripParser, ReadsBlocksWithCrlfAndWithoutAFinalBlankLine) {
   Report report;
-  const std::vector<SubripEvent> events =
-      Parse("1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\nthere\r\n\r\n"
-            "2\r\n00:00:03,000 --> 00:00:04,000 X1:10 X2:20 Y1:5 Y2:9\r\n<i>Bye</i>",
-            report);
+  const std::vector<SubripEvent> events = Parse(
+      "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\nthere\r\n\r\n"
+      "2\r\n00:00:03,000 --> 00:00:04,000 X1:10 X2:20 Y1:5 Y2:9\r\n<i>Bye</i>",
+      report);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].number, 1);
   EXPECT_EQ(events[0].line, 2);
@@ -92,9 +92,8 @@ TEST(SubripParser, ReadsBlocksWithCrlfAndWithoutAFinalBlankLine) {
 
 TEST(SubripParser, TakesBlocksWithoutIndexAndExtraBlankLines) {
   Report report;
-  const std::vector<SubripEvent> events =
-      Parse("\n\n00:00:01,000 --> 00:00:02,000\nA\n\n\n\n7\n00:00:05,000 --> 00:00:06,000\nB\n",
-            report);
+  const std::vector<SubripEvent> events = Parse(
+      "\n\n00:00:01,000 --> 00:00:02,000\nA\n\n\n\n7\n00:00:05,000 --> 00:00:06,000\nB\n", report);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].line, 3);
   EXPECT_EQ(events[1].number, 2);  // its place in the file, not its index line
@@ -117,8 +116,9 @@ TEST(SubripParser, NamesTheEventAndLineOfEachFault) {
        "film.srt:2: event 1: a time of 100 hours or more; packets hold times up to 99:59:59.999"},
       {"an unknown tag", "1\n00:00:01,000 --> 00:00:02,000\n<blink>A</blink>\n",
        "film.srt:2: event 1: unknown tag <blink>"},
-      {"garbage", "\x7f\x45LF\x01\x02", "film.srt:1: event 1: expected a timing line "
-                                        "\"00:00:01,000 --> 00:00:02,000\", found \"?ELF??\""},
+      {"garbage", "\x7f\x45LF\x01\x02",
+       "film.srt:1: event 1: expected a timing line "
+       "\"00:00:01,000 --> 00:00:02,000\", found \"?ELF??\""},
       {"a file cut inside its timing line", "1\n00:00:01,000 --> 00:0",
        "film.srt:2: event 1: expected a timing line \"00:00:01,000 --> 00:00:02,000\", found "
        "\"00:00:01,000 --> 00:0\""},
@@ -137,10 +137,10 @@ TEST(SubripParser, NamesTheEventAndLineOfEachFault) {
 TEST(SubripParser, KeepsGoingPastBadBlocksWhenAsked) {
   Report report;
   report.keepGoing = true;
-  const std::vector<SubripEvent> events =
-      Parse("1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\nnot a time\nB\nB2\n\n"
-            "3\n00:00:09,000 --> 00:00:08,000\nC\n\n4\n00:00:10,000 --> 00:00:11,000\nD\n",
-            report);
+  const std::vector<SubripEvent> events = Parse(
+      "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\nnot a time\nB\nB2\n\n"
+      "3\n00:00:09,000 --> 00:00:08,000\nC\n\n4\n00:00:10,000 --> 00:00:11,000\nD\n",
+      report);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].assText, "A");
   EXPECT_EQ(events[1].assText, "D");

@@ -10,7 +10,9 @@ namespace {
 using testing::Bytes;
 
 TEST(TextEncoding, DropsAByteOrderMarkAndKeepsUtf8) {
-  const DecodedText decoded = DecodeScriptText(Bytes("\xEF\xBB\xBF" "caf\xC3\xA9"));
+  const DecodedText decoded =
+      DecodeScriptText(Bytes("\xEF\xBB\xBF"
+                             "caf\xC3\xA9"));
   EXPECT_EQ(decoded.utf8, "caf\xC3\xA9");
   EXPECT_FALSE(decoded.readAsLatin1);
 }

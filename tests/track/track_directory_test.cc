@@ -41,9 +41,9 @@ Track ThreeSquares() {
 TEST(TrackDirectory, WritesOnePacketPerPictureAndAManifest) {
   ScratchDirectory scratch;
   Report report;
-  const Manifest written = WriteTrackDirectory(
-      ThreeSquares(), testing::StandInReducer(testing::kWhiteBlackGrey), scratch / "track", {},
-      report);
+  const Manifest written =
+      WriteTrackDirectory(ThreeSquares(), testing::StandInReducer(testing::kWhiteBlackGrey),
+                          scratch / "track", {}, report);
   EXPECT_EQ(ListDirectory(scratch.path()), (std::vector<std::string>{"track"}));
   EXPECT_EQ(ListDirectory(scratch / "track"),
             (std::vector<std::string>{"00001.xsub", "00002.xsub", "00003.xsub", "track.json"}));
@@ -64,8 +64,7 @@ TEST(TrackDirectory, WritesOnePacketPerPictureAndAManifest) {
       "\"height\": 4, \"bytes\": " +
       std::to_string(first.size()) + ", \"palette\": [\"#";
   EXPECT_EQ(json.substr(0, expectedStart.size()), expectedStart);
-  EXPECT_NE(json.find("\"start\": \"99:59:58.000\", \"end\": \"99:59:59.999\""),
-            std::string::npos);
+  EXPECT_NE(json.find("\"start\": \"99:59:58.000\", \"end\": \"99:59:59.999\""), std::string::npos);
   EXPECT_NE(json.find("\"#ffffff\", \"#000000\", \"#808080\"]}"), std::string::npos);
 
   const Manifest read = ReadTrackDirectory(scratch / "track");
@@ -81,8 +80,11 @@ TEST(TrackDirectory, WritesTheSameBytesForAnyJobCount) {
   ScratchDirectory scratch;
   Track track = ThreeSquares();
   for (uint32_t i = 0; i < 40; ++i) {
-    track.pictures.push_back({3600000 + i * 1000, 3600000 + i * 1000 + 500,
-                              static_cast<int32_t>(i), 0, Square(static_cast<int32_t>(3 + i % 9)),
+    track.pictures.push_back({3600000 + i * 1000,
+                              3600000 + i * 1000 + 500,
+                              static_cast<int32_t>(i),
+                              0,
+                              Square(static_cast<int32_t>(3 + i % 9)),
                               {"in.srt"}});
   }
   std::sort(track.pictures.begin(), track.pictures.end(),
@@ -137,10 +139,10 @@ TEST(TrackDirectory, RefusesADirectoryThatHoldsSomething) {
   std::filesystem::create_directories(scratch / "track");
   testing::WriteAll(scratch / "track" / "keep.txt", "mine");
   Report report;
-  EXPECT_THROW(WriteTrackDirectory(ThreeSquares(),
-                                   testing::StandInReducer(testing::kWhiteBlackGrey),
-                                   scratch / "track", {}, report),
-               TrackError);
+  EXPECT_THROW(
+      WriteTrackDirectory(ThreeSquares(), testing::StandInReducer(testing::kWhiteBlackGrey),
+                          scratch / "track", {}, report),
+      TrackError);
   EXPECT_EQ(ListDirectory(scratch / "track"), (std::vector<std::string>{"keep.txt"}));
   EXPECT_EQ(ListDirectory(scratch.path()), (std::vector<std::string>{"track"}));
   // An empty directory is taken as made for the output.
@@ -180,8 +182,8 @@ TEST(TrackManifest, RefusesWhatItCannotRead) {
       "\"width\": 2, \"height\": 2, \"bytes\": 60, \"palette\": [\"#000000\", \"#ffffff\", "
       "\"#000000\", \"#808080\"]";
   auto manifest = [&](const std::string& change) {
-    return "{\"frame\": {\"width\": 720, \"height\": 576},\n\"packets\": [" +
-           std::string(kPacket) + change + "}]}";
+    return "{\"frame\": {\"width\": 720, \"height\": 576},\n\"packets\": [" + std::string(kPacket) +
+           change + "}]}";
   };
   const struct {
     const char* name;
@@ -189,8 +191,7 @@ TEST(TrackManifest, RefusesWhatItCannotRead) {
     const char* message;
   } cases[] = {
       {"not JSON", "garbage", "m.json: not a track manifest: line 1: not a value"},
-      {"cut off", manifest("").substr(0, 60),
-       "m.json: not a track manifest: line 2: expected ':'"},
+      {"cut off", manifest("").substr(0, 60), "m.json: not a track manifest: line 2: expected ':'"},
       {"no frame", "{\"packets\": []}", "m.json: not a track manifest: no \"frame\" object"},
       {"a path for a file", manifest(", \"file\": \"../x\""),
        "m.json: packet 1: \"../x\" is not a file name in the directory"},
