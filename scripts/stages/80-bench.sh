@@ -4,3 +4,7 @@ set -euo pipefail
 cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/xsub_bench --benchmark_min_time=0.001
+# The whole-track cases, where the track library is built.
+if [[ -x build/bench/bench/xsub_track_bench ]]; then
+  build/bench/bench/xsub_track_bench --benchmark_min_time=0.001
+fi

@@ -152,3 +152,28 @@ TEST(SubripParser, KeepsGoingPastBadBlocksWhenAsked) {
 
 }  // namespace
 }  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(SubripParser, StopsAtTheFirstLineOfALargeFileOfGarbage) {
+  // Eight megabytes of bytes that are no script, newlines among them.
+  std::string garbage(8 << 20, '\0');
+  uint32_t seed = 1;
+  for (char& c : garbage) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 24);
+  }
+  garbage[0] = 'x';
+  Report report;
+  try {
+    ParseSubrip(garbage, "big.srt", report);
+    FAIL() << "no error";
+  } catch (const TrackError& error) {
+    EXPECT_EQ(error.problem().place.line, 1);
+    EXPECT_EQ(error.problem().place.event, 1);
+  }
+}
+
+}  // namespace
+}  // namespace xsub::track
