@@ -67,13 +67,14 @@ std::vector<LoadedGraphic> LoadGraphics(const BdnIndex& index, const std::filesy
 }
 
 std::optional<FrameRate> RateOfFps(double fps, bool dropFrame) {
+  if (!(fps > 0 && fps < 1000)) return std::nullopt;
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", fps);
   return ParseFrameRate(text, dropFrame);
 }
 
 std::string PngName(const std::string& title, std::size_t index) {
-  char number[16];
+  char number[32];
   std::snprintf(number, sizeof number, "_%04zu.png", index + 1);
   return title + number;
 }
