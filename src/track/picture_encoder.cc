@@ -24,7 +24,10 @@ std::optional<std::string> CheckReduced(const IndexedPicture& reduced, const Rgb
 }  // namespace
 
 PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
-  const RgbaPicture padded = PadToEvenHeight(timed.picture);
+  // Most pictures have an even height already and need no copy of their pixels.
+  std::optional<RgbaPicture> paddedCopy;
+  if (timed.picture.height % 2 != 0) paddedCopy = PadToEvenHeight(timed.picture);
+  const RgbaPicture& padded = paddedCopy ? *paddedCopy : timed.picture;
   const IndexedPicture reduced = reduce(padded);
   if (const std::optional<std::string> fault = CheckReduced(reduced, padded)) {
     return {std::nullopt, Problem{timed.source, *fault}};

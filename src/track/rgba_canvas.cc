@@ -1,8 +1,13 @@
 #include "track/rgba_canvas.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xsub::track {
 namespace {
@@ -25,34 +30,74 @@ struct Box {
   }
 };
 
+// Every path below does the same operations in the same order on each channel, so that the
+// vector and the plain builds give the same bytes.
 void Blend(float* at, float red, float green, float blue, float alpha) {
   const float keep = 1.0f - alpha;
   at[0] = red * alpha + at[0] * keep;
   at[1] = green * alpha + at[1] * keep;
   at[2] = blue * alpha + at[2] * keep;
-  at[3] = alpha + at[3] * keep;
+  at[3] = 1.0f * alpha + at[3] * keep;
 }
 
+// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha.
+void BlendRun(float* at, const uint8_t* coverage, int32_t count, const float color[4],
+              float scale) {
+#if defined(__SSE2__)
+  const __m128 paint = _mm_loadu_ps(color);
+  const __m128 one = _mm_set1_ps(1.0f);
+  for (int32_t i = 0; i < count; ++i, at += 4) {
+    const __m128 alpha = _mm_set1_ps(scale * static_cast<float>(coverage[i]));
+    const __m128 keep = _mm_sub_ps(one, alpha);
+    _mm_storeu_ps(at, _mm_add_ps(_mm_mul_ps(paint, alpha), _mm_mul_ps(_mm_loadu_ps(at), keep)));
+  }
+#else
+  for (int32_t i = 0; i < count; ++i, at += 4) {
+    Blend(at, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
+  }
+#endif
+}
+
+#if !defined(__SSE2__)
 // 0 to 1 to the nearest of 0 to 255.
 uint8_t ToByte(float value) {
-  return static_cast<uint8_t>(std::min(std::max(value, 0.0f), 1.0f) * 255.0f + 0.5f);
+  const float low = value > 0.0f ? value : 0.0f;
+  const float clamped = low < 1.0f ? low : 1.0f;
+  return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
+#endif
 
 // Premultiplied floats to straight RGBA bytes; a pixel whose alpha rounds to 0 is all zeros.
-// Rendered text is mostly pixels left untouched or covered fully, which need no division.
 void ToStraight(const float* from, int32_t count, uint8_t* to) {
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 full = _mm_set1_ps(255.0f);
   for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
     const float alpha = from[3];
-    if (alpha < kHalfStep) {
-      to[0] = to[1] = to[2] = to[3] = 0;
-      continue;
-    }
-    const float unmultiply = alpha > 1.0f - kHalfStep ? 1.0f : 1.0f / alpha;
+    const float drawn = alpha >= kHalfStep ? 1.0f : 0.0f;
+    const float unmultiply = drawn / (alpha > kHalfStep ? alpha : kHalfStep);
+    // The colour channels divided by alpha, alpha itself kept (times drawn).
+    const __m128 factors = _mm_set_ps(drawn, unmultiply, unmultiply, unmultiply);
+    const __m128 straight = _mm_mul_ps(_mm_loadu_ps(from), factors);
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(straight, zero), one);
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, full), half));
+    const __m128i words = _mm_packs_epi32(bytes, bytes);
+    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(to, &packed, 4);
+  }
+#else
+  for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
+    const float alpha = from[3];
+    const float drawn = alpha >= kHalfStep ? 1.0f : 0.0f;
+    const float unmultiply = drawn / (alpha > kHalfStep ? alpha : kHalfStep);
     to[0] = ToByte(from[0] * unmultiply);
     to[1] = ToByte(from[1] * unmultiply);
     to[2] = ToByte(from[2] * unmultiply);
-    to[3] = ToByte(alpha);
+    to[3] = ToByte(alpha * drawn);
   }
+#endif
 }
 
 }  // namespace
@@ -67,13 +112,14 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
   }
   if (box.Empty()) return std::nullopt;
   struct Paint {
-    float red, green, blue, scale;
+    float color[4];  // red, green, blue and 1 for alpha
+    float scale;
   };
   std::vector<Paint> paints;
   for (const AlphaLayer& layer : layers) {
-    paints.push_back({static_cast<float>(layer.color >> 24) / 255.0f,
-                      static_cast<float>((layer.color >> 16) & 0xFF) / 255.0f,
-                      static_cast<float>((layer.color >> 8) & 0xFF) / 255.0f,
+    paints.push_back({{static_cast<float>(layer.color >> 24) / 255.0f,
+                       static_cast<float>((layer.color >> 16) & 0xFF) / 255.0f,
+                       static_cast<float>((layer.color >> 8) & 0xFF) / 255.0f, 1.0f},
                       static_cast<float>(255 - (layer.color & 0xFF)) / 255.0f / 255.0f});
   }
   // One row at a time, so that the premultiplied floats stay in the cache; the rows go on in
@@ -97,11 +143,8 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
                                 static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
                                 (x0 - layer.left);
       float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
-      // No test for uncovered pixels: blending them changes nothing, and a loop without
-      // branches is one the compiler can vectorise.
-      for (int32_t x = x0; x < x1; ++x, at += 4, ++coverage) {
-        Blend(at, paint.red, paint.green, paint.blue, paint.scale * static_cast<float>(*coverage));
-      }
+      // Uncovered pixels are blended too: that changes nothing, and costs less than a test.
+      BlendRun(at, coverage, x1 - x0, paint.color, paint.scale);
     }
     int32_t first = 0;
     while (first < width && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
