@@ -228,3 +228,35 @@ TEST(BdnFaults, LeaveTheRestInKeepGoingMode) {
 
 }  // namespace
 }  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(BdnWrite, LeavesNothingWhenAPacketCannotBeDrawn) {
+  ScratchDirectory scratch;
+  Report report;
+  const Track track = ReadBdnXml(testing::WriteBdnFixture(scratch.path()), {}, report);
+  WriteTrackDirectory(track, testing::StandInReducer(testing::kWhiteBlackGrey), scratch / "packets",
+                      {}, report);
+  // The third packet keeps its size but loses its header's field offset: it cannot be drawn,
+  // and only shows once the first two PNGs are written.
+  const std::filesystem::path third = scratch / "packets" / "00003.xsub";
+  std::vector<uint8_t> bytes = testing::ReadAll(third);
+  bytes[39] = 0xFF;
+  bytes[40] = 0xFF;
+  testing::WriteAll(third, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  try {
+    WriteBdnXml(scratch / "packets", scratch / "out", {}, report);
+    FAIL() << "no error";
+  } catch (const TrackError& error) {
+    EXPECT_NE(std::string(error.what()).find("00003.xsub: event 3: not a packet that can be drawn"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(testing::ListDirectory(scratch.path()),
+            (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "packets",
+                                      "three_events.xml"}));
+}
+
+}  // namespace
+}  // namespace xsub::track
