@@ -142,6 +142,9 @@ struct RenderOptions {
   std::vector<std::filesystem::path> fontFiles;
   SubripStyle style;
   int32_t jobs = 1;
+  // Told after each interval of the timeline is done (rendered, and encoded when converting),
+  // with how many are done of how many; calls come one at a time, from any of the jobs' threads.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 // Reads a script by its extension (.srt, .ass, .ssa), renders it and returns its pictures.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,10 +179,16 @@ class ScriptRendering {
     renderers_[0] = std::move(first);
     std::vector<std::vector<std::string>> notes(intervals.size());
     sink.Begin(intervals.size());
+    std::mutex progressLock;
+    std::size_t done = 0;
     ForEachItem(intervals.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
       IntervalResult result = RenderInterval(intervals[item], Renderer(worker));
       notes[item] = std::move(result.notes);
       sink.Take(item, std::move(result.pictures));
+      if (options_.progress) {
+        const std::lock_guard<std::mutex> hold(progressLock);
+        options_.progress(++done, intervals.size());
+      }
     });
     for (std::vector<std::string>& ofInterval : notes) {
       for (std::string& note : ofInterval) report_.Note(std::move(note));

@@ -284,3 +284,24 @@ TEST(ScriptConversion, GivesTheSamePacketsInOnePassAndForAnyJobCount) {
 
 }  // namespace
 }  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(ScriptConversion, TellsItsProgressIntervalByInterval) {
+  RenderOptions options = SmallFrame();
+  options.jobs = 4;
+  std::vector<std::size_t> done;
+  std::size_t total = 0;
+  options.progress = [&](std::size_t count, std::size_t of) {
+    done.push_back(count);
+    total = of;
+  };
+  Report report;
+  (void)ReadScript(Fixture("dialogue.srt"), options, report);
+  EXPECT_EQ(total, 5u);
+  EXPECT_EQ(done, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+}  // namespace xsub::track
