@@ -4,7 +4,9 @@ extern "C" {
 #include <ass/ass.h>
 }
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +16,19 @@ extern "C" {
 namespace xsub::track {
 namespace {
 
-// libass logs every font it picks and every file it reads; what matters reaches the caller
-// through the rendered pictures and our own messages.
-void DropMessage(int, const char*, va_list, void*) {}
+// libass logs every font it picks and every file it reads; only its warnings and errors are
+// kept, for the caller to be told.
+constexpr int kWarningLevel = 2;
+
+void KeepWarning(int level, const char* format, va_list arguments, void* data) {
+  if (level > kWarningLevel) return;
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  auto& warnings = *static_cast<std::vector<std::string>*>(data);
+  if (std::find(warnings.begin(), warnings.end(), text) == warnings.end()) {
+    warnings.emplace_back(text);
+  }
+}
 
 struct LibraryDone {
   void operator()(ASS_Library* library) const { ass_library_done(library); }
@@ -34,7 +46,7 @@ class LibassRenderer final : public AssRenderer {
                  const AssRendererConfig& config) {
     library_.reset(ass_library_init());
     if (library_ == nullptr) throw TrackError({{name}, "libass: cannot start the library"});
-    ass_set_message_cb(library_.get(), DropMessage, nullptr);
+    ass_set_message_cb(library_.get(), KeepWarning, &warnings_);
     // Fonts attached to the script ([Fonts]) are used like those given.
     ass_set_extract_fonts(library_.get(), 1);
     for (const FontData& font : config.fonts) {
@@ -94,7 +106,11 @@ class LibassRenderer final : public AssRenderer {
     return layers;
   }
 
+  std::vector<std::string> Warnings() const override { return warnings_; }
+
  private:
+  // Before the library, which may still report while it is released.
+  std::vector<std::string> warnings_;
   // Declared in the order of their making, so that they are released in reverse.
   std::unique_ptr<ASS_Library, LibraryDone> library_;
   std::unique_ptr<ASS_Renderer, RendererDone> renderer_;

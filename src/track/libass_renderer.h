@@ -54,6 +54,9 @@ class AssRenderer {
   virtual void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) = 0;
   // Layers back to front; their pixels stay valid until the next Render or the renderer's end.
   virtual std::vector<AlphaLayer> Render(int64_t nowMs, FrameChange* change) = 0;
+  // libass's warnings and errors so far (a glyph no font has, a font it could not load), each
+  // once, in the order they came.
+  virtual std::vector<std::string> Warnings() const = 0;
 };
 
 }  // namespace xsub::track

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,14 @@ class ScriptRendering {
     for (std::vector<std::string>& ofInterval : notes) {
       for (std::string& note : ofInterval) report_.Note(std::move(note));
     }
+    // Each job's renderer warns of what it met itself, so the warnings are sorted and told once
+    // to be the same for any number of jobs.
+    std::set<std::string> warnings;
+    for (const std::unique_ptr<AssRenderer>& renderer : renderers_) {
+      if (!renderer) continue;
+      for (const std::string& warning : renderer->Warnings()) warnings.insert(warning);
+    }
+    for (const std::string& warning : warnings) report_.Note(name_ + ": libass: " + warning);
   }
 
  private:

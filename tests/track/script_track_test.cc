@@ -305,3 +305,28 @@ TEST(ScriptConversion, TellsItsProgressIntervalByInterval) {
 
 }  // namespace
 }  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(SubripTrack, TellsOfAGlyphNoFontHasOnceForAnyJobCount) {
+  // A private-use character that no installed font draws, in two events.
+  const std::string srt =
+      "1\n00:00:01,000 --> 00:00:02,000\nA \xF4\x8F\xBF\xBD\n\n"
+      "2\n00:00:03,000 --> 00:00:04,000\nB \xF4\x8F\xBF\xBD\n";
+  std::vector<std::string> notesOfOneJob;
+  for (const int32_t jobs : {1, 2}) {
+    RenderOptions options = SmallFrame();
+    options.jobs = jobs;
+    Report report;
+    (void)RenderSubrip(Bytes(srt), "g.srt", options, report);
+    ASSERT_FALSE(report.notes.empty());
+    EXPECT_EQ(report.notes[0].rfind("g.srt: libass: ", 0), 0u) << report.notes[0];
+    EXPECT_NE(report.notes[0].find("0x10FFFD"), std::string::npos) << report.notes[0];
+    if (jobs == 1) notesOfOneJob = report.notes;
+    EXPECT_EQ(report.notes, notesOfOneJob) << jobs << " jobs";
+  }
+}
+
+}  // namespace
+}  // namespace xsub::track
