@@ -260,3 +260,23 @@ TEST(BdnWrite, LeavesNothingWhenAPacketCannotBeDrawn) {
 
 }  // namespace
 }  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(BdnRead, FindsPngsWithNonAsciiNames) {
+  ScratchDirectory scratch;
+  const std::filesystem::path xml = testing::WriteBdnFixture(scratch.path());
+  std::string index = testing::ReadText(xml);
+  index.replace(index.find(">a.png<"), 7, ">\xC3\xBC\xC3\xA9.png<");
+  testing::WriteAll(xml, index);
+  std::filesystem::rename(scratch / "a.png",
+                          scratch.path() / std::filesystem::u8path("\xC3\xBC\xC3\xA9.png"));
+  Report report;
+  const Track track = ReadBdnXml(xml, {}, report);
+  ASSERT_EQ(track.pictures.size(), 3u);
+  EXPECT_EQ(track.pictures[0].picture.width, 4);
+}
+
+}  // namespace
+}  // namespace xsub::track
