@@ -8,6 +8,10 @@
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 
+// With a configuration of no fonts, a font set that fontconfig makes for libass is never released
+// (16 bytes a renderer); that is theirs to fix, and the sanitizer build's leak check looks past it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:FcFontSetCreate\n"; }
+
 namespace xsub::track {
 namespace {
 
