@@ -2,10 +2,11 @@
 // pictures in between, a directory of packets out, and back to an image track.
 //
 // A track is a list of pictures that do not overlap in time, each shown from its start to its
-// end at a position in a frame of a given size. Readers build one; the track directory writer
-// reduces every picture to four colours (through a Reduce given by the caller), encodes it into
-// a packet and writes the packets beside a manifest; the BDN XML writer turns a track directory
-// back into PNGs and an XML index.
+// end at a position in a frame of a given size. Readers build one (ReadScript, ReadBdnXml);
+// EncodeTrack reduces every picture to four colours (through a Reduce given by the caller) and
+// encodes it into a packet, or ConvertScript renders, reduces and encodes in one pass; the track
+// directory writer puts the packets beside a manifest; the BDN XML writer turns a track
+// directory back into PNGs and an XML index.
 //
 // Failures throw TrackError, whose message names the place: the file, the event number and the
 // source line where there is one. With Report::keepGoing, a fault in one event is recorded in
