@@ -235,7 +235,8 @@ void EndToEnd(benchmark::State& state) {
     std::filesystem::remove_all(directory);
     Report report;
     WriteTrackDirectory(
-        ConvertSubrip(ScriptBytes(), "dialogue.srt", Options(jobs), StandIn(), report), directory);
+        ConvertSubrip(ScriptBytes(), "dialogue.srt", Options(jobs), StandIn(), report), directory,
+        jobs);
   }
   std::filesystem::remove_all(directory);
   ReportEvents(state);

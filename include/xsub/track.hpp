@@ -219,7 +219,9 @@ struct DirectoryWriteOptions {
 // Writes the packets and track.json into directory, which must not exist or be empty. All is
 // written into a temporary directory beside it that is renamed at the end, so a failed or
 // interrupted run leaves no half-written track.
-Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory);
+// The packet files are written by up to jobs threads.
+Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory,
+                             int32_t jobs = 1);
 // EncodeTrack, then the above; nothing is written when a picture fails outside keep-going mode.
 Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
                              const std::filesystem::path& directory,

@@ -51,7 +51,8 @@ EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs,
   return encoded;
 }
 
-Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory) {
+Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory,
+                             int32_t jobs) {
   if (track.frameWidth <= 0 || track.frameHeight <= 0) {
     throw TrackError({{directory.string()}, "the track has no frame size"});
   }
@@ -72,9 +73,13 @@ Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::p
     entry.geometry = {picture.left, picture.top, header->width, header->height};
     entry.byteCount = picture.packet.size();
     entry.palette = header->palette;
-    WriteFileBytes(staging.path() / entry.file, picture.packet.bytes());
     manifest.packets.push_back(std::move(entry));
   }
+  // Each file is its own, so the order they are written in changes no byte.
+  ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
+    WriteFileBytes(staging.path() / manifest.packets[item].file,
+                   track.pictures[item].packet.bytes());
+  });
   const std::string json = ManifestJson(manifest);
   WriteFileBytes(staging.path() / kManifestName,
                  {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
@@ -85,7 +90,8 @@ Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::p
 Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
                              const std::filesystem::path& directory,
                              const DirectoryWriteOptions& options, Report& report) {
-  return WriteTrackDirectory(EncodeTrack(track, reduce, options.jobs, report), directory);
+  return WriteTrackDirectory(EncodeTrack(track, reduce, options.jobs, report), directory,
+                             options.jobs);
 }
 
 }  // namespace xsub::track
