@@ -5,3 +5,7 @@ cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/xsub_bench --benchmark_min_time=0.001
 OMP_NUM_THREADS=1 build/bench/bench/xsub_reduce_bench --benchmark_min_time=0.001
+# The whole-track cases, where the track library is built.
+if [[ -x build/bench/bench/xsub_track_bench ]]; then
+  build/bench/bench/xsub_track_bench --benchmark_min_time=0.001
+fi

@@ -1,0 +1,260 @@
+// Whole tracks: a generated 1,500-event dialogue script at 1920 x 1080, end to end (parse,
+// render, reduce, encode, write) and stage by stage, for 1 to 8 jobs, beside libass's own
+// rendering of the same frames alone, which no conversion can beat. The reducer is the tests'
+// stand-in (an alpha threshold and the nearest of three colours) until the real one arrives.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "track/ass_script_builder.h"
+#include "track/files.h"
+#include "track/libass_renderer.h"
+#include "track/packet_pixels.h"
+#include "track/parallel.h"
+#include "track/stand_in_reducer.h"
+#include "track/subrip_parser.h"
+#include "track/timeline.h"
+#include "track/track_directory_format.h"
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+namespace {
+
+constexpr int kEventCount = 1500;
+
+// Lines of dialogue as films have them: one or two lines of a few words, now and then in
+// italics, every tenth event overlapping the next one.
+std::string DialogueScript() {
+  static const char* const kWords[] = {"the",  "night", "was",   "long",  "and",   "we",
+                                       "had",  "no",    "idea",  "where", "to",    "go",
+                                       "but",  "she",   "said",  "wait",  "here",  "until",
+                                       "dawn", "comes", "again", "over",  "hills", "quietly"};
+  std::string script;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int event = 0; event < kEventCount; ++event) {
+    const uint32_t startMs = static_cast<uint32_t>(event) * 2400 + 500;
+    const uint32_t endMs = startMs + (event % 10 == 9 ? 3000 : 2000);
+    auto time = [](uint32_t ms) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%02u:%02u:%02u,%03u", ms / 3600000, ms / 60000 % 60,
+                    ms / 1000 % 60, ms % 1000);
+      return std::string(text);
+    };
+    script += std::to_string(event + 1) + "\n" + time(startMs) + " --> " + time(endMs) + "\n";
+    const int lines = 1 + static_cast<int>(next() % 2);
+    for (int line = 0; line < lines; ++line) {
+      const bool italic = next() % 8 == 0;
+      std::string text;
+      const int words = 4 + static_cast<int>(next() % 5);
+      for (int word = 0; word < words; ++word) {
+        if (word > 0) text += ' ';
+        text += kWords[next() % (sizeof kWords / sizeof kWords[0])];
+      }
+      script += (italic ? "<i>" + text + "</i>" : text) + "\n";
+    }
+    script += "\n";
+  }
+  return script;
+}
+
+const std::vector<uint8_t>& ScriptBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    const std::string text = DialogueScript();
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }();
+  return bytes;
+}
+
+RenderOptions Options(int64_t jobs) {
+  RenderOptions options;
+  options.frameWidth = 1920;
+  options.frameHeight = 1080;
+  options.jobs = static_cast<int32_t>(jobs);
+  return options;
+}
+
+const Reduce& StandIn() {
+  static const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  return reduce;
+}
+
+const Track& RenderedTrack() {
+  static const Track track = [] {
+    Report report;
+    return RenderSubrip(ScriptBytes(), "dialogue.srt", Options(8), report);
+  }();
+  return track;
+}
+
+const std::vector<IndexedPicture>& ReducedPictures() {
+  static const std::vector<IndexedPicture> reduced = [] {
+    std::vector<IndexedPicture> out;
+    for (const TimedPicture& timed : RenderedTrack().pictures) {
+      out.push_back(StandIn()(PadToEvenHeight(timed.picture)));
+    }
+    return out;
+  }();
+  return reduced;
+}
+
+std::filesystem::path BenchDirectory(const char* name) {
+  return std::filesystem::temp_directory_path() / (std::string("xsub_track_bench_") + name);
+}
+
+void ReportEvents(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * kEventCount);
+  state.counters["pictures"] = static_cast<double>(RenderedTrack().pictures.size());
+}
+
+// What libass alone takes to render the frame of each interval, with one renderer per job and
+// nothing done with its images: the floor under rendering.
+void LibassAlone(benchmark::State& state) {
+  Report report;
+  const std::string text(ScriptBytes().begin(), ScriptBytes().end());
+  const std::vector<SubripEvent> events = ParseSubrip(text, "dialogue.srt", report);
+  const RenderOptions options = Options(state.range(0));
+  const std::string script = BuildAssScript(events, options.style, options.frameWidth,
+                                            options.frameHeight, "dialogue.srt");
+  std::vector<TimedItem> items;
+  for (const SubripEvent& event : events) items.push_back({event.startMs, event.endMs});
+  const std::vector<TimelineInterval> intervals = SplitTimeline(items);
+  AssRendererConfig config;
+  config.frameWidth = options.frameWidth;
+  config.frameHeight = options.frameHeight;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<AssRenderer>> renderers(static_cast<std::size_t>(options.jobs));
+    ForEachItem(intervals.size(), options.jobs, [&](std::size_t item, std::size_t worker) {
+      std::unique_ptr<AssRenderer>& renderer = renderers[worker];
+      if (!renderer) {
+        renderer = AssRenderer::Create(script, "dialogue.srt", config);
+        for (std::size_t i = 0; i < events.size(); ++i) {
+          renderer->SetEventTimes(i, events[i].startMs,
+                                  int64_t{events[i].endMs} - events[i].startMs);
+        }
+      }
+      benchmark::DoNotOptimize(renderer->Render(intervals[item].startMs, nullptr));
+    });
+  }
+  ReportEvents(state);
+}
+
+void Render(benchmark::State& state) {
+  for (auto _ : state) {
+    Report report;
+    benchmark::DoNotOptimize(
+        RenderSubrip(ScriptBytes(), "dialogue.srt", Options(state.range(0)), report));
+  }
+  ReportEvents(state);
+}
+
+void ReduceStandIn(benchmark::State& state) {
+  const Track& track = RenderedTrack();
+  for (auto _ : state) {
+    std::vector<IndexedPicture> out(track.pictures.size());
+    ForEachItem(track.pictures.size(), static_cast<int32_t>(state.range(0)),
+                [&](std::size_t item, std::size_t) {
+                  out[item] = StandIn()(PadToEvenHeight(track.pictures[item].picture));
+                });
+    benchmark::DoNotOptimize(out);
+  }
+  ReportEvents(state);
+}
+
+void EncodePackets(benchmark::State& state) {
+  const Track& track = RenderedTrack();
+  const std::vector<IndexedPicture>& reduced = ReducedPictures();
+  for (auto _ : state) {
+    std::vector<Packet> packets(reduced.size());
+    ForEachItem(
+        reduced.size(), static_cast<int32_t>(state.range(0)), [&](std::size_t item, std::size_t) {
+          const TimedPicture& timed = track.pictures[item];
+          Result<Packet> packet =
+              Encode(PackIndices(reduced[item]),
+                     Geometry{timed.left, timed.top, reduced[item].width, reduced[item].height},
+                     reduced[item].colors, Interval{timed.startMs, timed.endMs});
+          if (packet) packets[item] = std::move(*packet);
+        });
+    benchmark::DoNotOptimize(packets);
+  }
+  ReportEvents(state);
+}
+
+// The packet files and the manifest into a fresh directory, renamed into place.
+void WritePackets(benchmark::State& state) {
+  const Track& track = RenderedTrack();
+  std::vector<Packet> packets;
+  Manifest manifest;
+  manifest.frameWidth = track.frameWidth;
+  manifest.frameHeight = track.frameHeight;
+  for (std::size_t i = 0; i < track.pictures.size(); ++i) {
+    const TimedPicture& timed = track.pictures[i];
+    const IndexedPicture& reduced = ReducedPictures()[i];
+    Result<Packet> packet =
+        Encode(PackIndices(reduced), Geometry{timed.left, timed.top, reduced.width, reduced.height},
+               reduced.colors, Interval{timed.startMs, timed.endMs});
+    if (!packet) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05zu.xsub", i + 1);
+    manifest.packets.push_back({name,
+                                timed.startMs,
+                                timed.endMs,
+                                Geometry{timed.left, timed.top, reduced.width, reduced.height},
+                                packet->size(),
+                                {}});
+    packets.push_back(std::move(*packet));
+  }
+  const std::filesystem::path directory = BenchDirectory("write");
+  for (auto _ : state) {
+    std::filesystem::remove_all(directory);
+    StagingDirectory staging(directory);
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      WriteFileBytes(staging.path() / manifest.packets[i].file, packets[i].bytes());
+    }
+    const std::string json = ManifestJson(manifest);
+    WriteFileBytes(staging.path() / kManifestName,
+                   {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+    staging.Commit();
+  }
+  std::filesystem::remove_all(directory);
+  ReportEvents(state);
+}
+
+// Parse, render, reduce, encode and write, as the convert command will run them: each picture
+// reduced and encoded on the thread that rendered it.
+void EndToEnd(benchmark::State& state) {
+  const std::filesystem::path directory = BenchDirectory("end_to_end");
+  const int32_t jobs = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    std::filesystem::remove_all(directory);
+    Report report;
+    WriteTrackDirectory(
+        ConvertSubrip(ScriptBytes(), "dialogue.srt", Options(jobs), StandIn(), report), directory,
+        jobs);
+  }
+  std::filesystem::remove_all(directory);
+  ReportEvents(state);
+}
+
+void JobCounts(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(LibassAlone)->Name("track/libass_alone")->Apply(JobCounts);
+BENCHMARK(Render)->Name("track/render")->Apply(JobCounts);
+BENCHMARK(ReduceStandIn)->Name("track/reduce_stand_in")->Apply(JobCounts);
+BENCHMARK(EncodePackets)->Name("track/encode")->Apply(JobCounts);
+BENCHMARK(WritePackets)->Name("track/write")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EndToEnd)->Name("track/end_to_end")->Apply(JobCounts);
+
+}  // namespace
+}  // namespace xsub::track
+
+BENCHMARK_MAIN();

@@ -1,0 +1,249 @@
+// Whole subtitle tracks: a text script (SubRip, ASS/SSA) or an image track (BDN XML) in, timed
+// pictures in between, a directory of packets out, and back to an image track.
+//
+// A track is a list of pictures that do not overlap in time, each shown from its start to its
+// end at a position in a frame of a given size. Readers build one (ReadScript, ReadBdnXml);
+// EncodeTrack reduces every picture to four colours (through a Reduce given by the caller) and
+// encodes it into a packet, or ConvertScript renders, reduces and encodes in one pass; the track
+// directory writer puts the packets beside a manifest; the BDN XML writer turns a track
+// directory back into PNGs and an XML index.
+//
+// Failures throw TrackError, whose message names the place: the file, the event number and the
+// source line where there is one. With Report::keepGoing, a fault in one event is recorded in
+// Report::problems instead and the rest goes on; faults of the whole input still throw.
+#ifndef XSUB_TRACK_HPP_
+#define XSUB_TRACK_HPP_
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xsub.hpp"
+
+namespace xsub::track {
+
+// Straight (un-premultiplied) RGBA, four bytes a pixel, rows back to back.
+struct RgbaPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// One byte a pixel holding a palette index 0 to 3, rows back to back. Index 0 is transparent;
+// indices 1 to 3 show colors[0] to colors[2].
+struct IndexedPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> indices;
+  std::array<Color, 3> colors{};
+};
+
+// Turns a rendered picture into four colours. Called from several threads at once when more
+// than one job is asked for, so it must not keep state between calls; it must return a picture
+// of the same size.
+using Reduce = std::function<IndexedPicture(const RgbaPicture&)>;
+
+// Where a fault or a picture comes from. event and line are 1-based; 0 means none.
+struct Place {
+  Place() = default;
+  Place(std::string fileName, int32_t eventNumber = 0, int32_t lineNumber = 0)
+      : file(std::move(fileName)), event(eventNumber), line(lineNumber) {}
+
+  std::string file;
+  int32_t event = 0;
+  int32_t line = 0;
+};
+
+struct Problem {
+  Problem() = default;
+  Problem(Place where, std::string what) : place(std::move(where)), message(std::move(what)) {}
+
+  Place place;
+  std::string message;
+  // "film.srt:12: event 3: the end comes before the start"
+  std::string Text() const;
+};
+
+class TrackError : public std::runtime_error {
+ public:
+  explicit TrackError(Problem problem);
+  const Problem& problem() const noexcept { return problem_; }
+
+ private:
+  Problem problem_;
+};
+
+// What a run found beside its result. Notes tell of choices made for the caller (a file read as
+// Latin-1, an animation split at the frame rate up to the cap); problems are faults skipped in
+// keep-going mode.
+struct Report {
+  bool keepGoing = false;
+  std::vector<Problem> problems;
+  std::vector<std::string> notes;
+
+  // Throws TrackError unless keepGoing, in which case it records the problem.
+  void Fail(Problem problem);
+  void Note(std::string note);
+};
+
+struct TimedPicture {
+  uint32_t startMs = 0;
+  uint32_t endMs = 0;
+  int32_t left = 0;  // of the picture's top-left pixel in the frame
+  int32_t top = 0;
+  RgbaPicture picture;
+  Place source;  // the first event shown in it
+};
+
+struct Track {
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  std::vector<TimedPicture> pictures;  // in time order, none overlapping another
+};
+
+// ABGR as in ASS scripts would be confusing here: colours are plain RGB with an opacity.
+struct StyleColor {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  uint8_t alpha = 255;  // 255 is opaque
+};
+
+// How SubRip text is drawn; sizes are in pixels of a frame whose height is referenceHeight, so
+// that one style suits every frame size.
+struct SubripStyle {
+  std::string fontName = "DejaVu Sans";
+  double fontSize = 56;
+  double outline = 3;
+  double shadow = 0;
+  bool bold = false;
+  StyleColor primary{255, 255, 255, 255};
+  StyleColor outlineColor{0, 0, 0, 255};
+  StyleColor shadowColor{0, 0, 0, 128};
+  double marginLeft = 96;
+  double marginRight = 96;
+  double marginVertical = 54;
+  double referenceHeight = 1080;
+};
+
+struct RenderOptions {
+  int32_t frameWidth = 1920;
+  int32_t frameHeight = 1080;
+  // Where the picture changes inside an interval (fades, moves, karaoke), it is split at this rate.
+  double fps = 25;
+  // Splits of one interval beyond this many keep the last picture to the interval's end (noted).
+  int32_t maxSplitsPerInterval = 250;
+  // Font files (TrueType, OpenType) to use beside the system's; the first is also the fallback.
+  std::vector<std::filesystem::path> fontFiles;
+  SubripStyle style;
+  int32_t jobs = 1;
+  // Told after each interval of the timeline is done (rendered, and encoded when converting),
+  // with how many are done of how many; calls come one at a time, from any of the jobs' threads.
+  std::function<void(std::size_t done, std::size_t total)> progress;
+};
+
+// Reads a script by its extension (.srt, .ass, .ssa), renders it and returns its pictures.
+Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report);
+Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                   const RenderOptions& options, Report& report);
+Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
+                const RenderOptions& options, Report& report);
+
+// A picture reduced and encoded, where it shows and where it came from.
+struct EncodedPicture {
+  uint32_t startMs = 0;
+  uint32_t endMs = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  Place source;
+  Packet packet;
+};
+
+struct EncodedTrack {
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  std::vector<EncodedPicture> pictures;  // in time order
+};
+
+// Reduces and encodes every picture on up to jobs threads. A picture that cannot become a packet
+// (its top field too large, a reducer that changed its size) goes to report.Fail and is left out.
+EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs, Report& report);
+
+// ReadScript and EncodeTrack in one pass: each picture is reduced and encoded on the thread that
+// rendered it, so that no more than one picture a job is held as RGBA, whatever the track's
+// length. The same bytes as the two apart.
+EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOptions& options,
+                           const Reduce& reduce, Report& report);
+EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                           const RenderOptions& options, const Reduce& reduce, Report& report);
+EncodedTrack ConvertAss(std::span<const uint8_t> bytes, const std::string& name,
+                        const RenderOptions& options, const Reduce& reduce, Report& report);
+
+// A BDN XML index and the PNGs beside it. The frame size comes from its VideoFormat; when that
+// names no size known here, from fallbackWidth x fallbackHeight (noted), or it is an error when
+// those are 0.
+struct BdnReadOptions {
+  int32_t fallbackWidth = 0;
+  int32_t fallbackHeight = 0;
+};
+Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report);
+
+// One packet of a track directory, as the manifest lists it.
+struct PacketEntry {
+  std::string file;  // relative to the directory
+  uint32_t startMs = 0;
+  uint32_t endMs = 0;
+  Geometry geometry;
+  uint64_t byteCount = 0;
+  std::array<Color, 4> palette{};  // index 0 to 3
+};
+
+struct Manifest {
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  std::vector<PacketEntry> packets;  // in time order
+};
+
+inline constexpr const char* kManifestName = "track.json";
+
+struct DirectoryWriteOptions {
+  int32_t jobs = 1;
+};
+
+// Writes the packets and track.json into directory, which must not exist or be empty. All is
+// written into a temporary directory beside it that is renamed at the end, so a failed or
+// interrupted run leaves no half-written track.
+// The packet files are written by up to jobs threads.
+Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory,
+                             int32_t jobs = 1);
+// EncodeTrack, then the above; nothing is written when a picture fails outside keep-going mode.
+Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
+                             const std::filesystem::path& directory,
+                             const DirectoryWriteOptions& options, Report& report);
+
+// Reads track.json and checks that each packet it lists is there with its byte count.
+Manifest ReadTrackDirectory(const std::filesystem::path& directory);
+
+struct BdnWriteOptions {
+  double fps = 25;
+  bool dropFrame = false;  // 29.97 and 59.94 only
+  std::string title = "track";
+  std::string language = "und";
+};
+
+// Decodes every packet of a track directory into a PNG (index 0 transparent, the packet's
+// palette for 1 to 3) and writes them with an index named title + ".xml" into directory, by way
+// of a temporary directory like WriteTrackDirectory.
+void WriteBdnXml(const std::filesystem::path& trackDirectory,
+                 const std::filesystem::path& directory, const BdnWriteOptions& options,
+                 Report& report);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_HPP_

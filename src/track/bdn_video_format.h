@@ -1,0 +1,23 @@
+// The frame sizes that BDN's VideoFormat names.
+#ifndef XSUB_TRACK_BDN_VIDEO_FORMAT_H_
+#define XSUB_TRACK_BDN_VIDEO_FORMAT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace xsub::track {
+
+struct FrameSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+std::optional<FrameSize> FrameSizeOfVideoFormat(std::string_view name);
+// The name for a frame size, or nothing when BDN has none for it.
+std::optional<std::string> VideoFormatOfFrameSize(FrameSize size);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_BDN_VIDEO_FORMAT_H_

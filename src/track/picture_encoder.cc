@@ -1,0 +1,48 @@
+#include "track/picture_encoder.h"
+
+#include <string>
+#include <vector>
+
+#include "track/packet_pixels.h"
+#include "track/track_directory_format.h"
+
+namespace xsub::track {
+namespace {
+
+std::optional<std::string> CheckReduced(const IndexedPicture& reduced, const RgbaPicture& from) {
+  if (reduced.width != from.width || reduced.height != from.height ||
+      reduced.indices.size() !=
+          static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height)) {
+    return "the colour reducer returned a picture of another size";
+  }
+  for (const uint8_t index : reduced.indices) {
+    if (index > 3) return "the colour reducer returned an index above 3";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
+  // Most pictures have an even height already and need no copy of their pixels.
+  std::optional<RgbaPicture> paddedCopy;
+  if (timed.picture.height % 2 != 0) paddedCopy = PadToEvenHeight(timed.picture);
+  const RgbaPicture& padded = paddedCopy ? *paddedCopy : timed.picture;
+  const IndexedPicture reduced = reduce(padded);
+  if (const std::optional<std::string> fault = CheckReduced(reduced, padded)) {
+    return {std::nullopt, Problem{timed.source, *fault}};
+  }
+  Result<Packet> packet =
+      Encode(PackIndices(reduced), Geometry{timed.left, timed.top, padded.width, padded.height},
+             reduced.colors, Interval{timed.startMs, timed.endMs});
+  if (!packet) {
+    return {std::nullopt,
+            Problem{timed.source, "cannot encode the picture shown from " +
+                                      TimeText(timed.startMs) + ": " + packet.error().message}};
+  }
+  return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
+                         std::move(*packet)},
+          std::nullopt};
+}
+
+}  // namespace xsub::track

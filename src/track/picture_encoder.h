@@ -1,0 +1,21 @@
+// One rendered or read picture to a packet: an even height, the reducer, the packer and
+// xsub::Encode, with a fault told at the picture's place.
+#ifndef XSUB_TRACK_PICTURE_ENCODER_H_
+#define XSUB_TRACK_PICTURE_ENCODER_H_
+
+#include <optional>
+
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+struct PictureOutcome {
+  std::optional<EncodedPicture> encoded;
+  std::optional<Problem> problem;
+};
+
+PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_PICTURE_ENCODER_H_

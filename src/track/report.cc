@@ -1,0 +1,28 @@
+// Problems name their place the way compilers do, so editors and terminals can jump to it.
+#include <string>
+#include <utility>
+
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+std::string Problem::Text() const {
+  std::string text = place.file.empty() ? std::string("input") : place.file;
+  // Appended piece by piece: GCC 12 warns falsely about "literal" + std::string here.
+  if (place.line > 0) text.append(":").append(std::to_string(place.line));
+  text.append(": ");
+  if (place.event > 0) text.append("event ").append(std::to_string(place.event)).append(": ");
+  return text.append(message);
+}
+
+TrackError::TrackError(Problem problem)
+    : std::runtime_error(problem.Text()), problem_(std::move(problem)) {}
+
+void Report::Fail(Problem problem) {
+  if (!keepGoing) throw TrackError(std::move(problem));
+  problems.push_back(std::move(problem));
+}
+
+void Report::Note(std::string note) { notes.push_back(std::move(note)); }
+
+}  // namespace xsub::track

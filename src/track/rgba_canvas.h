@@ -1,0 +1,44 @@
+// Composes what a frame shows into one straight-alpha RGBA picture: coverage masks in one
+// colour each (as libass renders glyphs, outlines and shadows) cropped to the drawn pixels, or
+// RGBA pictures (as image tracks hold them) over the union of their areas, back to front with
+// the usual "over" operator.
+#ifndef XSUB_TRACK_RGBA_CANVAS_H_
+#define XSUB_TRACK_RGBA_CANVAS_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+// A coverage mask: alpha[y * stride + x], 0 to 255, in one colour 0xRRGGBBTT where TT is the
+// colour's transparency (0 is opaque), as libass gives it.
+struct AlphaLayer {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+  const uint8_t* alpha = nullptr;
+  uint32_t color = 0;
+};
+
+struct PlacedPicture {
+  int32_t left = 0;
+  int32_t top = 0;
+  RgbaPicture picture;
+};
+
+// The layers within the frame, cropped to the pixels of alpha above 0; nothing when none is.
+std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, int32_t frameWidth,
+                                           int32_t frameHeight);
+
+// The pictures over the union of their areas, uncropped so that a picture's own position and
+// transparent border survive. One picture comes back as it is.
+PlacedPicture ComposePictures(std::span<const PlacedPicture* const> pictures);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_RGBA_CANVAS_H_

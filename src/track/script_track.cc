@@ -1,0 +1,418 @@
+// Text scripts to timed pictures: the timeline cut at every event's start and end, each interval
+// rendered once by libass with every event active in it, cropped to what it draws, and cut
+// further at the frame rate where the picture moves or fades.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "track/ass_event_lines.h"
+#include "track/ass_script_builder.h"
+#include "track/files.h"
+#include "track/libass_renderer.h"
+#include "track/parallel.h"
+#include "track/picture_encoder.h"
+#include "track/rgba_canvas.h"
+#include "track/subrip_parser.h"
+#include "track/text_encoding.h"
+#include "track/timeline.h"
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+namespace {
+
+constexpr int64_t kHundredHoursMs = int64_t{100} * 3600 * 1000;
+
+struct EventTimes {
+  int64_t startMs;
+  int64_t durationMs;
+};
+
+// A script ready for libass, with what libass cannot tell: where each event came from, and the
+// exact times of events whose text form would round them.
+struct PreparedScript {
+  std::string text;
+  std::vector<Place> places;
+  std::optional<std::vector<EventTimes>> exactTimes;
+};
+
+void CheckOptions(const RenderOptions& options, const std::string& name) {
+  if (options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 0xFFFF ||
+      options.frameHeight > 0xFFFF) {
+    throw TrackError({{name},
+                      "frame " + std::to_string(options.frameWidth) + " x " +
+                          std::to_string(options.frameHeight) +
+                          ": each side must be 1 to 65535 pixels"});
+  }
+  if (!std::isfinite(options.fps) || options.fps < 1 || options.fps > 1000) {
+    throw TrackError(
+        {{name},
+         "frame rate " + std::to_string(options.fps) + ": it must be 1 to 1000 frames a second"});
+  }
+  if (options.maxSplitsPerInterval < 1) {
+    throw TrackError({{name}, "the cap on splits of an interval must be at least 1"});
+  }
+}
+
+std::vector<FontData> LoadFonts(const RenderOptions& options) {
+  std::vector<FontData> fonts;
+  for (const std::filesystem::path& file : options.fontFiles) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    fonts.push_back({file.filename().string(), {bytes.begin(), bytes.end()}});
+  }
+  return fonts;
+}
+
+// Text that libass animates by itself within an event's time: fades, moves, transforms,
+// karaoke, and the scrolling effects of the Effect field.
+bool MayAnimate(const ScriptEvent& event) {
+  if (!event.effect.empty()) return true;
+  std::string lower = event.text;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* tag : {"\\t(", "\\fad", "\\move", "\\k"}) {
+    if (lower.find(tag) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Where rendered pictures go, interval by interval; Take runs on the worker threads, each call
+// for another interval.
+class IntervalSink {
+ public:
+  virtual ~IntervalSink() = default;
+  virtual void Begin(std::size_t intervalCount) = 0;
+  virtual void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) = 0;
+};
+
+class TrackSink final : public IntervalSink {
+ public:
+  void Begin(std::size_t intervalCount) override { intervals_.resize(intervalCount); }
+  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
+    intervals_[interval] = std::move(pictures);
+  }
+  Track Finish(const RenderOptions& options) {
+    Track track;
+    track.frameWidth = options.frameWidth;
+    track.frameHeight = options.frameHeight;
+    for (std::vector<TimedPicture>& pictures : intervals_) {
+      for (TimedPicture& picture : pictures) track.pictures.push_back(std::move(picture));
+    }
+    return track;
+  }
+
+ private:
+  std::vector<std::vector<TimedPicture>> intervals_;
+};
+
+// Reduces and encodes each picture where it was rendered and keeps only the packet.
+class EncodingSink final : public IntervalSink {
+ public:
+  explicit EncodingSink(const Reduce& reduce) : reduce_(reduce) {}
+  void Begin(std::size_t intervalCount) override { intervals_.resize(intervalCount); }
+  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
+    for (const TimedPicture& picture : pictures) {
+      intervals_[interval].push_back(EncodePicture(picture, reduce_));
+    }
+  }
+  EncodedTrack Finish(const RenderOptions& options, Report& report) {
+    EncodedTrack track;
+    track.frameWidth = options.frameWidth;
+    track.frameHeight = options.frameHeight;
+    for (std::vector<PictureOutcome>& outcomes : intervals_) {
+      for (PictureOutcome& outcome : outcomes) {
+        if (outcome.problem) report.Fail(std::move(*outcome.problem));
+        if (outcome.encoded) track.pictures.push_back(std::move(*outcome.encoded));
+      }
+    }
+    return track;
+  }
+
+ private:
+  const Reduce& reduce_;
+  std::vector<std::vector<PictureOutcome>> intervals_;
+};
+
+class ScriptRendering {
+ public:
+  ScriptRendering(const PreparedScript& script, const std::string& name,
+                  const RenderOptions& options, Report& report)
+      : script_(script), name_(name), options_(options), report_(report) {
+    CheckOptions(options, name);
+    fonts_ = LoadFonts(options);
+    config_.frameWidth = options.frameWidth;
+    config_.frameHeight = options.frameHeight;
+    config_.defaultFamily = options.style.fontName;
+    config_.fonts = fonts_;
+    if (!options.fontFiles.empty()) config_.defaultFontFile = options.fontFiles.front().string();
+  }
+
+  // Renders every interval, handing its pictures to sink on the thread that rendered them.
+  void Run(IntervalSink& sink) {
+    std::unique_ptr<AssRenderer> first = AssRenderer::Create(script_.text, name_, config_);
+    const std::vector<ScriptEvent> events = first->Events();
+    if (events.empty()) throw TrackError({{name_}, "the script holds no events"});
+    if (script_.exactTimes && script_.exactTimes->size() != events.size()) {
+      throw TrackError({{name_},
+                        "libass read " + std::to_string(events.size()) + " events of the " +
+                            std::to_string(script_.exactTimes->size()) + " written"});
+    }
+    places_ = script_.places;
+    if (places_.size() != events.size()) {
+      // libass left out a line it could not read, so lines no longer pair with events.
+      places_.clear();
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        places_.push_back({name_, static_cast<int32_t>(i + 1), 0});
+      }
+    }
+    CheckTimes(events);
+    animated_.resize(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) animated_[i] = MayAnimate(events[i]);
+    const std::vector<TimelineInterval> intervals = SplitTimeline(items_);
+
+    renderers_.resize(static_cast<std::size_t>(std::max(options_.jobs, 1)));
+    ApplyTimes(*first);
+    renderers_[0] = std::move(first);
+    std::vector<std::vector<std::string>> notes(intervals.size());
+    sink.Begin(intervals.size());
+    std::mutex progressLock;
+    std::size_t done = 0;
+    ForEachItem(intervals.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
+      IntervalResult result = RenderInterval(intervals[item], Renderer(worker));
+      notes[item] = std::move(result.notes);
+      sink.Take(item, std::move(result.pictures));
+      if (options_.progress) {
+        const std::lock_guard<std::mutex> hold(progressLock);
+        options_.progress(++done, intervals.size());
+      }
+    });
+    for (std::vector<std::string>& ofInterval : notes) {
+      for (std::string& note : ofInterval) report_.Note(std::move(note));
+    }
+    // Each job's renderer warns of what it met itself, so the warnings are sorted and told once
+    // to be the same for any number of jobs.
+    std::set<std::string> warnings;
+    for (const std::unique_ptr<AssRenderer>& renderer : renderers_) {
+      if (!renderer) continue;
+      for (const std::string& warning : renderer->Warnings()) warnings.insert(warning);
+    }
+    for (const std::string& warning : warnings) report_.Note(name_ + ": libass: " + warning);
+  }
+
+ private:
+  struct IntervalResult {
+    std::vector<TimedPicture> pictures;
+    std::vector<std::string> notes;
+  };
+
+  const Place& PlaceOf(std::size_t event) const { return places_[event]; }
+
+  // Events that packets cannot show are reported and left out of every renderer.
+  void CheckTimes(const std::vector<ScriptEvent>& events) {
+    times_.resize(events.size());
+    items_.resize(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EventTimes times = script_.exactTimes ? (*script_.exactTimes)[i]
+                                            : EventTimes{events[i].startMs, events[i].durationMs};
+      const int64_t endMs = times.startMs + times.durationMs;
+      std::string fault;
+      if (times.startMs < 0) {
+        fault = "the event starts before 0:00:00.00";
+      } else if (times.durationMs < 0) {
+        fault = "the end comes before the start";
+      } else if (times.startMs >= kHundredHoursMs || endMs >= kHundredHoursMs) {
+        fault = "a time of 100 hours or more; packets hold times up to 99:59:59.999";
+      }
+      if (!fault.empty()) {
+        report_.Fail({PlaceOf(i), fault});
+        times = {0, 0};
+      }
+      times_[i] = times;
+      items_[i] = {static_cast<uint32_t>(times.startMs),
+                   static_cast<uint32_t>(times.startMs + times.durationMs)};
+    }
+  }
+
+  void ApplyTimes(AssRenderer& renderer) const {
+    for (std::size_t i = 0; i < times_.size(); ++i) {
+      renderer.SetEventTimes(i, times_[i].startMs, times_[i].durationMs);
+    }
+  }
+
+  AssRenderer& Renderer(std::size_t worker) {
+    std::unique_ptr<AssRenderer>& renderer = renderers_[worker];
+    if (!renderer) {
+      renderer = AssRenderer::Create(script_.text, name_, config_);
+      ApplyTimes(*renderer);
+    }
+    return *renderer;
+  }
+
+  std::optional<PlacedPicture> Draw(AssRenderer& renderer, int64_t nowMs, FrameChange* change) {
+    const std::vector<AlphaLayer> layers = renderer.Render(nowMs, change);
+    return ComposeLayers(layers, options_.frameWidth, options_.frameHeight);
+  }
+
+  static bool SamePicture(const std::optional<PlacedPicture>& a,
+                          const std::optional<PlacedPicture>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->left == b->left && a->top == b->top && a->picture.width == b->picture.width &&
+           a->picture.height == b->picture.height && a->picture.rgba == b->picture.rgba;
+  }
+
+  IntervalResult RenderInterval(const TimelineInterval& interval, AssRenderer& renderer) {
+    IntervalResult result;
+    const Place& place = PlaceOf(interval.active.front());
+    auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
+      if (!shown || endMs <= startMs) return;
+      result.pictures.push_back(
+          {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place});
+    };
+    std::optional<PlacedPicture> shown = Draw(renderer, interval.startMs, nullptr);
+    uint32_t shownFrom = interval.startMs;
+    const bool animated = std::any_of(interval.active.begin(), interval.active.end(),
+                                      [&](uint32_t event) { return animated_[event]; });
+    if (animated) {
+      int32_t pieces = 1;
+      for (int64_t frame = 1;; ++frame) {
+        const auto nowMs = static_cast<uint32_t>(
+            interval.startMs + std::llround(static_cast<double>(frame) * 1000.0 / options_.fps));
+        if (nowMs >= interval.endMs) break;
+        FrameChange change = FrameChange::kNone;
+        std::optional<PlacedPicture> next = Draw(renderer, nowMs, &change);
+        if (change == FrameChange::kNone || SamePicture(next, shown)) continue;
+        if (pieces == options_.maxSplitsPerInterval) {
+          result.notes.push_back(place.file + ": event " + std::to_string(place.event) +
+                                 ": the picture changes more than " +
+                                 std::to_string(options_.maxSplitsPerInterval) +
+                                 " times in one interval; the last stays to its end");
+          break;
+        }
+        emit(shownFrom, nowMs, shown);
+        shown = std::move(next);
+        shownFrom = nowMs;
+        ++pieces;
+      }
+    }
+    emit(shownFrom, interval.endMs, shown);
+    return result;
+  }
+
+  const PreparedScript& script_;
+  const std::string& name_;
+  const RenderOptions& options_;
+  Report& report_;
+  std::vector<FontData> fonts_;
+  AssRendererConfig config_;
+  std::vector<EventTimes> times_;
+  std::vector<TimedItem> items_;
+  std::vector<Place> places_;
+  std::vector<bool> animated_;
+  std::vector<std::unique_ptr<AssRenderer>> renderers_;
+};
+
+std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name, Report& report) {
+  if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
+  DecodedText decoded = DecodeScriptText(bytes);
+  if (decoded.readAsLatin1) report.Note(name + ": not UTF-8; read as Latin-1");
+  return std::move(decoded.utf8);
+}
+
+PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                             const RenderOptions& options, Report& report) {
+  CheckOptions(options, name);
+  const std::string text = DecodeNoting(bytes, name, report);
+  const std::vector<SubripEvent> events = ParseSubrip(text, name, report);
+  if (events.empty()) throw TrackError({{name}, "no SubRip events could be read"});
+  PreparedScript script;
+  script.text =
+      BuildAssScript(events, options.style, options.frameWidth, options.frameHeight, name);
+  script.exactTimes.emplace();
+  for (const SubripEvent& event : events) {
+    script.places.push_back({name, event.number, event.line});
+    script.exactTimes->push_back({event.startMs, int64_t{event.endMs} - event.startMs});
+  }
+  return script;
+}
+
+PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& name,
+                          const RenderOptions& options, Report& report) {
+  CheckOptions(options, name);
+  PreparedScript script;
+  script.text = DecodeNoting(bytes, name, report);
+  const std::vector<int32_t> lines = FindAssEventLines(script.text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    script.places.push_back({name, static_cast<int32_t>(i + 1), lines[i]});
+  }
+  return script;
+}
+
+Track RenderPrepared(const PreparedScript& script, const std::string& name,
+                     const RenderOptions& options, Report& report) {
+  TrackSink sink;
+  ScriptRendering(script, name, options, report).Run(sink);
+  return sink.Finish(options);
+}
+
+EncodedTrack ConvertPrepared(const PreparedScript& script, const std::string& name,
+                             const RenderOptions& options, const Reduce& reduce, Report& report) {
+  EncodingSink sink(reduce);
+  ScriptRendering(script, name, options, report).Run(sink);
+  return sink.Finish(options, report);
+}
+
+// The script's kind by its extension, and its bytes prepared for libass.
+PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
+                           Report& report) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string name = file.string();
+  if (extension != ".srt" && extension != ".ass" && extension != ".ssa") {
+    throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
+  }
+  const std::vector<uint8_t> bytes = ReadFileBytes(file);
+  return extension == ".srt" ? PrepareSubrip(bytes, name, options, report)
+                             : PrepareAss(bytes, name, options, report);
+}
+
+}  // namespace
+
+Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                   const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareSubrip(bytes, name, options, report), name, options, report);
+}
+
+Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
+                const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareAss(bytes, name, options, report), name, options, report);
+}
+
+Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareFile(file, options, report), file.string(), options, report);
+}
+
+EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                           const RenderOptions& options, const Reduce& reduce, Report& report) {
+  return ConvertPrepared(PrepareSubrip(bytes, name, options, report), name, options, reduce,
+                         report);
+}
+
+EncodedTrack ConvertAss(std::span<const uint8_t> bytes, const std::string& name,
+                        const RenderOptions& options, const Reduce& reduce, Report& report) {
+  return ConvertPrepared(PrepareAss(bytes, name, options, report), name, options, reduce, report);
+}
+
+EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOptions& options,
+                           const Reduce& reduce, Report& report) {
+  return ConvertPrepared(PrepareFile(file, options, report), file.string(), options, reduce,
+                         report);
+}
+
+}  // namespace xsub::track

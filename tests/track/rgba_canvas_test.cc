@@ -1,0 +1,98 @@
+#include "track/rgba_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace xsub::track {
+namespace {
+
+std::vector<uint8_t> Pixels(const PlacedPicture& placed) { return placed.picture.rgba; }
+
+TEST(RgbaCanvas, CropsLayersToTheirDrawnPixels) {
+  const uint8_t alpha[] = {0, 0, 0, 0, 255, 0};  // 3 x 2, one pixel drawn
+  const AlphaLayer layer{10, 5, 3, 2, 3, alpha, 0xFF000000};
+  const std::optional<PlacedPicture> placed = ComposeLayers({&layer, 1}, 100, 100);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->left, 11);
+  EXPECT_EQ(placed->top, 6);
+  EXPECT_EQ(placed->picture.width, 1);
+  EXPECT_EQ(placed->picture.height, 1);
+  EXPECT_EQ(Pixels(*placed), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+TEST(RgbaCanvas, GivesStraightAlpha) {
+  const struct {
+    const char* name;
+    uint32_t color;
+    uint8_t coverage;
+    std::vector<uint8_t> pixel;
+  } cases[] = {
+      {"half coverage keeps the full colour", 0xFFFFFF00, 128, {255, 255, 255, 128}},
+      {"the colour's own transparency", 0x00FF0080, 255, {0, 255, 0, 127}},
+      {"both", 0x0000FF80, 128, {0, 0, 255, 64}},
+  };
+  for (const auto& c : cases) {
+    const AlphaLayer layer{0, 0, 1, 1, 1, &c.coverage, c.color};
+    const std::optional<PlacedPicture> placed = ComposeLayers({&layer, 1}, 10, 10);
+    ASSERT_TRUE(placed) << c.name;
+    EXPECT_EQ(Pixels(*placed), c.pixel) << c.name;
+  }
+}
+
+TEST(RgbaCanvas, PutsLaterLayersOverEarlierOnes) {
+  const uint8_t full = 255;
+  const uint8_t half = 128;
+  const AlphaLayer layers[] = {{0, 0, 1, 1, 1, &full, 0x00000000},   // opaque black
+                               {0, 0, 1, 1, 1, &half, 0xFFFFFF00}};  // white, half
+  const std::optional<PlacedPicture> placed = ComposeLayers(layers, 10, 10);
+  ASSERT_TRUE(placed);
+  // 128/255 of white over black.
+  EXPECT_EQ(Pixels(*placed), (std::vector<uint8_t>{128, 128, 128, 255}));
+}
+
+TEST(RgbaCanvas, LeavesOutWhatFallsOutsideTheFrame) {
+  const uint8_t alpha[] = {255, 255, 255, 255};
+  const AlphaLayer layer{-1, 3, 4, 1, 4, alpha, 0xFFFFFF00};
+  const std::optional<PlacedPicture> placed = ComposeLayers({&layer, 1}, 2, 4);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->left, 0);
+  EXPECT_EQ(placed->picture.width, 2);
+}
+
+TEST(RgbaCanvas, FindsNothingInInvisibleLayers) {
+  const uint8_t alpha[] = {0, 0};
+  const uint8_t full = 255;
+  const AlphaLayer empty{0, 0, 2, 1, 2, alpha, 0xFFFFFF00};
+  const AlphaLayer transparent{0, 0, 1, 1, 1, &full, 0xFFFFFFFF};
+  EXPECT_FALSE(ComposeLayers({&empty, 1}, 10, 10));
+  EXPECT_FALSE(ComposeLayers({&transparent, 1}, 10, 10));
+  EXPECT_FALSE(ComposeLayers({}, 10, 10));
+}
+
+TEST(RgbaCanvas, ComposesPicturesOverTheUnionOfTheirAreas) {
+  const PlacedPicture red{0, 0, {1, 1, {255, 0, 0, 255}}};
+  const PlacedPicture blue{2, 1, {1, 1, {0, 0, 255, 255}}};
+  const PlacedPicture* const both[] = {&red, &blue};
+  const PlacedPicture placed = ComposePictures(both);
+  EXPECT_EQ(placed.left, 0);
+  EXPECT_EQ(placed.top, 0);
+  EXPECT_EQ(placed.picture.width, 3);
+  EXPECT_EQ(placed.picture.height, 2);
+  const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0,   0,
+                                         0,   0, 0, 0,   0, 0, 0, 0, 0, 0, 255, 255};
+  EXPECT_EQ(Pixels(placed), expected);
+}
+
+TEST(RgbaCanvas, KeepsOnePictureAsItIs) {
+  // A transparent border and colour under alpha 0 would not survive a composition.
+  const PlacedPicture one{7, 9, {2, 1, {1, 2, 3, 0, 10, 20, 30, 77}}};
+  const PlacedPicture* const only[] = {&one};
+  const PlacedPicture placed = ComposePictures(only);
+  EXPECT_EQ(placed.left, 7);
+  EXPECT_EQ(placed.top, 9);
+  EXPECT_EQ(Pixels(placed), one.picture.rgba);
+}
+
+}  // namespace
+}  // namespace xsub::track

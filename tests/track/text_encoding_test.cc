@@ -1,0 +1,44 @@
+#include "track/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include "track_test_util.h"
+
+namespace xsub::track {
+namespace {
+
+using testing::Bytes;
+
+TEST(TextEncoding, DropsAByteOrderMarkAndKeepsUtf8) {
+  const DecodedText decoded =
+      DecodeScriptText(Bytes("\xEF\xBB\xBF"
+                             "caf\xC3\xA9"));
+  EXPECT_EQ(decoded.utf8, "caf\xC3\xA9");
+  EXPECT_FALSE(decoded.readAsLatin1);
+}
+
+TEST(TextEncoding, ReadsTextThatIsNotUtf8AsLatin1) {
+  const DecodedText decoded = DecodeScriptText(Bytes("caf\xE9 \xBF"));
+  EXPECT_EQ(decoded.utf8, "caf\xC3\xA9 \xC2\xBF");
+  EXPECT_TRUE(decoded.readAsLatin1);
+}
+
+TEST(TextEncoding, TellsUtf8FromWhatOnlyLooksLikeIt) {
+  const struct {
+    const char* name;
+    std::string_view text;
+    bool valid;
+  } cases[] = {
+      {"ASCII", "abc", true},
+      {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true},
+      {"a lone continuation byte", "\x80", false},
+      {"a sequence cut short", "\xE4\xB8", false},
+      {"an overlong slash", "\xC0\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.name;
+}
+
+}  // namespace
+}  // namespace xsub::track

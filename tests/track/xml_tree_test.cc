@@ -1,0 +1,51 @@
+#include "track/xml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "track_test_util.h"
+
+namespace xsub::track {
+namespace {
+
+using testing::Bytes;
+
+TEST(XmlTree, KeepsNamesAttributesTextAndLines) {
+  const XmlParseResult parsed =
+      ParseXml(Bytes("<?xml version=\"1.0\"?>\n<a x=\"1\" y='&amp;'>\n  <b>t&lt;xt</b>\n"
+                     "  <!-- c -->\n  <c/>\n</a>\n"));
+  ASSERT_TRUE(parsed.root) << parsed.error;
+  const XmlElement& root = *parsed.root;
+  EXPECT_EQ(root.name, "a");
+  EXPECT_EQ(root.line, 2);
+  EXPECT_EQ(root.Attribute("y"), "&");
+  EXPECT_FALSE(root.Attribute("z"));
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children[0].text, "t<xt");
+  EXPECT_EQ(root.children[0].line, 3);
+  EXPECT_EQ(root.Child("c")->line, 5);
+}
+
+TEST(XmlTree, ReadsUtf16WithAByteOrderMark) {
+  const char utf16[] = "\xFF\xFE<\0a\0/\0>\0";
+  const XmlParseResult parsed =
+      ParseXml({reinterpret_cast<const uint8_t*>(utf16), sizeof utf16 - 1});
+  ASSERT_TRUE(parsed.root) << parsed.error;
+  EXPECT_EQ(parsed.root->name, "a");
+}
+
+TEST(XmlTree, RefusesDeepNestingWithItsLine) {
+  std::string deep;
+  for (int i = 0; i < 70; ++i) deep += "<a>\n";
+  for (int i = 0; i < 70; ++i) deep += "</a>";
+  const XmlParseResult parsed = ParseXml(Bytes(deep));
+  EXPECT_FALSE(parsed.root);
+  EXPECT_EQ(parsed.errorLine, 65);
+  EXPECT_EQ(parsed.error, "elements nested more than 64 deep");
+}
+
+TEST(XmlTree, EscapesTheFiveSpecialCharacters) {
+  EXPECT_EQ(EscapeXml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+}
+
+}  // namespace
+}  // namespace xsub::track
