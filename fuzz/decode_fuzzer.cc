@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "codec/field_decoder.h"
+#include "codec/decode/field_decoder.h"
 #include "fuzz_support.h"
 #include "reference/reference_decoder.h"
 #include "xsub.h"

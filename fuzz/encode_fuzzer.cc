@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "codec/byte_search.h"
-#include "codec/run_end_scan.h"
+#include "codec/encode/byte_search.h"
+#include "codec/encode/run_end_scan.h"
 #include "frame/heap.h"
 #include "fuzz_support.h"
 #include "reference/reference_encoder.h"

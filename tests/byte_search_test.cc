@@ -1,6 +1,6 @@
 // The search for the end of a stretch of equal bytes: the vector path against the word-at-a-time
 // fallback and a plain loop, and the bound of its reads.
-#include "codec/byte_search.h"
+#include "codec/encode/byte_search.h"
 
 #include <gtest/gtest.h>
 

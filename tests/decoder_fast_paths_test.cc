@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "codec/field_decoder.h"
+#include "codec/decode/field_decoder.h"
 #include "guard_page.h"
 #include "reference/reference_decoder.h"
 #include "test_util.h"

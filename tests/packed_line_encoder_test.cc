@@ -1,7 +1,7 @@
 // Coding lines straight from packed pixels: window edges, lines that start in a low nibble,
 // long runs and lines of one colour found a vector at a time, runs of one pixel put together,
 // and the input's bound.
-#include "codec/packed_line_encoder.h"
+#include "codec/encode/packed_line_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +19,15 @@ using test::Concat;
 using test::Pixels;
 using test::ToHex;
 
-// The plain reading of the format's rules for one line: pixel by pixel, nibble by nibble.
+// The literal field encoder on the same pixels, unpacked: one line, nibble by nibble.
 std::string ReferenceLine(const Bytes& packed, uint64_t firstPixel, uint32_t width) {
-  std::vector<uint8_t> nibbles;
-  uint64_t x = 0;
-  while (x < width) {
-    const uint8_t color =
-        reference::PackedPixel(packed.data(), static_cast<int64_t>(firstPixel + x));
-    int64_t run = 1;
-    while (x + run < width &&
-           reference::PackedPixel(packed.data(), static_cast<int64_t>(firstPixel + x) + run) ==
-               color) {
-      ++run;
-    }
-    const bool endsLine = x + static_cast<uint64_t>(run) == width;
-    if (!endsLine && run > 255) run = 255;
-    reference::AppendWord(nibbles, run, color, endsLine && run > 255);
-    x += static_cast<uint64_t>(run);
-  }
-  if (nibbles.size() % 2 != 0) nibbles.push_back(0);
-  Bytes bytes;
-  for (std::size_t i = 0; i < nibbles.size(); i += 2) {
-    bytes.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
-  }
-  return ToHex(bytes);
+  const Bytes line =
+      reference::UnpackPixels(packed.data(), static_cast<int64_t>(firstPixel), int64_t{width});
+  const auto lineWidth = static_cast<int32_t>(width);
+  Bytes bytes(reference::FieldWorstCaseSize(lineWidth, 1));
+  uint8_t* output = bytes.data();
+  reference::EncodeField(&output, line.data(), lineWidth, lineWidth, 1);
+  return ToHex(bytes.data(), static_cast<std::size_t>(output - bytes.data()));
 }
 
 // Codes the line into a buffer of exactly its room (worst case and slack) and checks that the

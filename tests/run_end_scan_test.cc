@@ -1,6 +1,6 @@
 // The scan of 32 pixels for the ends of their runs: the vector build against hand-worked masks
 // and against the plain loop.
-#include "codec/run_end_scan.h"
+#include "codec/encode/run_end_scan.h"
 
 #include <gtest/gtest.h>
 

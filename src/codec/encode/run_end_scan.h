@@ -1,12 +1,12 @@
 // Where runs end in 32 pixels of packed input: the mask the line coder walks, and each pixel's
 // value beside it.
-#ifndef XSUB_SRC_CODEC_RUN_END_SCAN_H_
-#define XSUB_SRC_CODEC_RUN_END_SCAN_H_
+#ifndef XSUB_SRC_CODEC_ENCODE_RUN_END_SCAN_H_
+#define XSUB_SRC_CODEC_ENCODE_RUN_END_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/byte_search.h"
+#include "codec/encode/byte_search.h"
 
 #if defined(XSUB_HAVE_SSE2)
 #include <emmintrin.h>
@@ -65,4 +65,4 @@ inline uint32_t ScanRunEnds(const uint8_t* bytes, uint8_t* colors) noexcept {
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_RUN_END_SCAN_H_
+#endif  // XSUB_SRC_CODEC_ENCODE_RUN_END_SCAN_H_

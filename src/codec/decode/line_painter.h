@@ -1,15 +1,15 @@
 // Puts the pixels of one decoded line into the host's bitmap. The line's pixel count says where
 // the next pixel goes; the high nibble of a byte whose low nibble is still to come is kept in a
 // register, so no byte of the bitmap is ever read back.
-#ifndef XSUB_SRC_CODEC_LINE_PAINTER_H_
-#define XSUB_SRC_CODEC_LINE_PAINTER_H_
+#ifndef XSUB_SRC_CODEC_DECODE_LINE_PAINTER_H_
+#define XSUB_SRC_CODEC_DECODE_LINE_PAINTER_H_
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "codec/big_endian.h"
+#include "codec/format/big_endian.h"
 
 namespace xsub::codec {
 
@@ -144,4 +144,4 @@ class LinePainter {
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_LINE_PAINTER_H_
+#endif  // XSUB_SRC_CODEC_DECODE_LINE_PAINTER_H_

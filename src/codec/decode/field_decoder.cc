@@ -1,4 +1,4 @@
-#include "codec/field_decoder.h"
+#include "codec/decode/field_decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,8 +11,8 @@
 #include <cpuid.h>
 #endif
 
-#include "codec/big_endian.h"
-#include "codec/line_painter.h"
+#include "codec/decode/line_painter.h"
+#include "codec/format/big_endian.h"
 
 namespace xsub::codec {
 namespace {
@@ -508,18 +508,6 @@ int32_t DrawBlankTop(const SubBitmapInfo& record, const Geometry& geometry,
 }
 
 }  // namespace
-
-int32_t ReadTwoBits(const uint8_t* data, uint8_t* pairIndex, int32_t* currentByte,
-                    int32_t* bytePos) noexcept {
-  if (*pairIndex < 3) {
-    *pairIndex = static_cast<uint8_t>(*pairIndex + 1);
-  } else {
-    *pairIndex = 0;
-    *currentByte = data[*bytePos];
-    ++*bytePos;
-  }
-  return (*currentByte >> (6 - 2 * *pairIndex)) & 3;
-}
 
 int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept {
   if (colorShown[0] == 0) return 0;

@@ -1,4 +1,4 @@
-#include "codec/byte_search.h"
+#include "codec/encode/byte_search.h"
 
 #include <bit>
 #include <cstdint>

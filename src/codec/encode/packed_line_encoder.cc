@@ -1,17 +1,17 @@
-#include "codec/packed_line_encoder.h"
+#include "codec/encode/packed_line_encoder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "codec/big_endian.h"
-#include "codec/byte_search.h"
-#include "codec/run_end_scan.h"
+#include "codec/encode/byte_search.h"
+#include "codec/encode/run_end_scan.h"
+#include "codec/format/big_endian.h"
 
 namespace xsub::codec {
 namespace {
 
-using WideWriter = CodeWriter<Store::kWide>;
+using WideWriter = CodeWriter;
 
 // A window is the 32 pixels of 16 input bytes; its run ends are one bit a pixel, walked lowest
 // first, each cleared with one step.

@@ -1,6 +1,6 @@
 // The search behind long runs: how far a stretch of bytes keeps one value.
-#ifndef XSUB_SRC_CODEC_BYTE_SEARCH_H_
-#define XSUB_SRC_CODEC_BYTE_SEARCH_H_
+#ifndef XSUB_SRC_CODEC_ENCODE_BYTE_SEARCH_H_
+#define XSUB_SRC_CODEC_ENCODE_BYTE_SEARCH_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -31,4 +31,4 @@ bool CpuHasAvx2() noexcept;
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_BYTE_SEARCH_H_
+#endif  // XSUB_SRC_CODEC_ENCODE_BYTE_SEARCH_H_

@@ -1,21 +1,15 @@
-// Drawing the two coded fields of a packet into a host's 4-bit bitmap.
-#ifndef XSUB_SRC_CODEC_FIELD_DECODER_H_
-#define XSUB_SRC_CODEC_FIELD_DECODER_H_
+// Drawing the two coded fields of a packet into a host's 4-bit bitmap. The exported GetSubBitmap
+// (field_decoder.cc) calls DecodeSubBitmap, which takes whole code words from a 64-bit window of
+// the field (FieldReader, and the unchecked loop where a line is certain to go on) and puts
+// their pixels down with LinePainter.
+#ifndef XSUB_SRC_CODEC_DECODE_FIELD_DECODER_H_
+#define XSUB_SRC_CODEC_DECODE_FIELD_DECODER_H_
 
 #include <cstdint>
 
 #include "xsub.h"
 
 namespace xsub::codec {
-
-// pairIndex value in which no group of currentByte is left: the next read loads a new byte.
-inline constexpr uint8_t kByteAligned = 4;
-
-// Returns the next 2-bit group (0..3) of data, the groups of a byte most significant first.
-// *pairIndex says which group of *currentByte was taken last; at 3 or more the byte at
-// data + *bytePos is loaded and *bytePos moves on. The caller ensures that byte may be read.
-int32_t ReadTwoBits(const uint8_t* data, uint8_t* pairIndex, int32_t* currentByte,
-                    int32_t* bytePos) noexcept;
 
 // The index that a shown background (index 0) is drawn with: the lowest of 1, 2, 3 that is
 // hidden, or 0 when all three are shown or index 0 itself is hidden.
@@ -36,4 +30,4 @@ void DecodeSubBitmapWith(DecoderLoop loop, SubBitmapInfo* info) noexcept;
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_FIELD_DECODER_H_
+#endif  // XSUB_SRC_CODEC_DECODE_FIELD_DECODER_H_
