@@ -6,25 +6,17 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define XSUB_HAVE_BIT_MANIPULATION 1
+#include "codec/decode/certain_runs.h"
+#include "codec/decode/field_reader.h"
+#include "codec/decode/line_painter.h"
+#include "codec/decode/palette.h"
+
+#if defined(XSUB_HAVE_BIT_MANIPULATION)
 #include <cpuid.h>
 #endif
 
-#include "codec/decode/line_painter.h"
-#include "codec/format/big_endian.h"
-
 namespace xsub::codec {
 namespace {
-
-// Keeps a hot loop out of its caller, whose many paths would otherwise take its registers.
-#if defined(__GNUC__) || defined(__clang__)
-#define XSUB_NOINLINE __attribute__((noinline))
-#define XSUB_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define XSUB_NOINLINE
-#define XSUB_ALWAYS_INLINE
-#endif
 
 #if defined(XSUB_HAVE_BIT_MANIPULATION)
 // LZCNT, BMI1 and BMI2, as CPUID reports them.
@@ -40,9 +32,6 @@ bool CpuHasBitManipulation() {
   return has;
 }
 #endif
-
-// Seven zero groups start the line-fill code; fewer start a counted run of 2 * (z + 1) bits.
-constexpr int32_t kLineFillZeroGroups = 7;
 
 // Byte offsets from the bitmap's first byte. They are 64-bit because top * rowStride alone
 // reaches 2^61: wrapped to 32 bits, a placement far outside could land inside the bitmap.
@@ -61,314 +50,6 @@ Geometry DeriveGeometry(const SubBitmapInfo& info) {
   const int64_t byteColumn = int64_t{info.left} / 2;
   return {int64_t{info.top} * rowStride + byteColumn, rowStride,
           int64_t{info.bitmapWidth} * info.bitmapHeight / 2};
-}
-
-// The coded bytes of one field, [start, end) of the data, read a code word at a time. Every
-// word is a whole number of nibbles (2 z + 2 groups for z zero groups, 8 for the line-fill
-// code) and every line starts on a byte, so words always start on a nibble; a position counts
-// nibbles. Nothing at or past end is ever loaded: for the top field that is the bottom
-// field's, for the bottom field the host need not own it.
-class FieldReader {
- public:
-  FieldReader(const uint8_t* data, int32_t start, int32_t end)
-      : data_(data), nibble_(2 * int64_t{start}), end_(2 * int64_t{end}) {}
-
-  // Whether unread groups remain: a byte of the field not yet loaded, or the low half of one
-  // whose high half was read.
-  bool HasGroup() const { return nibble_ < end_; }
-  int64_t NibblesLeft() const { return end_ - nibble_; }
-
-  // The 16 nibbles from the position on, the first in the top bits; those past the field's
-  // end read as 0.
-  uint64_t Peek() const {
-    const int64_t byte = nibble_ >> 1;
-    const auto halfByte = static_cast<uint32_t>(nibble_ & 1);
-    if (byte + 9 <= (end_ >> 1)) return Join(data_ + byte, halfByte);
-    uint8_t tail[9] = {};
-    std::memcpy(tail, data_ + byte, static_cast<std::size_t>((end_ >> 1) - byte));
-    return Join(tail, halfByte);
-  }
-
-  // The 16 nibbles from the high (halfByte 0) or low (1) half of at[0] on; reads at[0..8].
-  static uint64_t Join(const uint8_t* at, uint32_t halfByte) {
-    const uint64_t first = LoadBigEndian64(at);
-    const uint64_t ninth = at[8] >> 4;
-    return (first << (4 * halfByte)) | (ninth & (0 - uint64_t{halfByte}));
-  }
-
-  void Skip(int64_t nibbles) { nibble_ += nibbles; }
-
-  const uint8_t* data() const { return data_; }
-  int64_t nibble() const { return nibble_; }
-  int64_t end() const { return end_; }
-
-  // Every coded line starts on a byte boundary, so skip the pad nibble that may end this one.
-  void AlignToByte() { nibble_ = (nibble_ + 1) & ~int64_t{1}; }
-
- private:
-  const uint8_t* data_;
-  int64_t nibble_;
-  int64_t end_;
-};
-
-struct CodeWord {
-  int64_t run;  // pixels; not used by the line-fill code
-  int32_t index;
-  bool fillsLine;
-  int32_t nibbles;
-};
-
-// The word at the top of bits. Its zero groups at the start, z (at most 7), say everything:
-// z < 7 is a run of 2 (z + 1) bits after them and the index behind it, 4 (z + 1) bits in all;
-// z = 7 is the line-fill code, whose eighth group is the index even when it is 0.
-CodeWord DecodeWord(uint64_t bits) {
-  const auto top = static_cast<uint32_t>(bits >> 32);
-  const int32_t zeroGroups = std::min(std::countl_zero(top) / 2, kLineFillZeroGroups);
-  if (zeroGroups == kLineFillZeroGroups) {
-    return {0, static_cast<int32_t>(top >> 16) & 3, true, 4};
-  }
-  const int32_t runBits = 2 * (zeroGroups + 1);
-  const int32_t wordBits = 2 * runBits;
-  const auto run = static_cast<int32_t>((top >> (32 - 2 * zeroGroups - runBits)) &
-                                        ((uint32_t{1} << runBits) - 1));
-  return {run, static_cast<int32_t>(top >> (32 - wordBits)) & 3, false, wordBits / 4};
-}
-
-// drawnColor applied to 16 nibbles at once, each 01cc (a run of one pixel of index cc): the
-// index's two bits select one of four masks, so no nibble needs a lookup of its own.
-class SinglesPalette {
- public:
-  explicit SinglesPalette(const uint8_t drawnColor[4]) {
-    for (int index = 0; index < 4; ++index) color_[index] = drawnColor[index];
-  }
-  uint64_t Draw(uint64_t words) const {
-    const uint64_t low = words & kEveryNibble, high = (words >> 1) & kEveryNibble;
-    const uint64_t notLow = low ^ kEveryNibble, notHigh = high ^ kEveryNibble;
-    // The selectors are 0 or 1 a nibble, so each product keeps its colour (0..3) in its nibble.
-    return (notHigh & notLow) * color_[0] + (notHigh & low) * color_[1] +
-           (high & notLow) * color_[2] + (high & low) * color_[3];
-  }
-
- private:
-  uint64_t color_[4];
-};
-
-// What a word of each palette index draws, the display flags applied: as the nibble sixteen
-// times over, and (singles) sixteen runs of one pixel at once.
-struct Palette {
-  // Sixteen bytes of the pattern, for stores of that width; its first eight are the pattern.
-  alignas(16) uint8_t wide[4][16];
-  uint64_t pattern[4];
-  SinglesPalette singles;
-
-  explicit Palette(const uint8_t drawnColor[4]) : singles(drawnColor) {
-    for (int index = 0; index < 4; ++index) {
-      pattern[index] = drawnColor[index] * kEveryNibble;
-      std::memset(wide[index], drawnColor[index] * 0x11, sizeof wide[index]);
-    }
-  }
-};
-
-// Each nibble 01cc: a run of one pixel.
-constexpr uint64_t kRunBits = 0xCCCCCCCCCCCCCCCC, kRunOfOne = 0x4444444444444444;
-constexpr uint64_t kFirstEight = 0xFFFFFFFF00000000;
-
-// Each run stores 24 bytes from the byte of its first pixel on, so a run of up to 48 pixels
-// needs no test of its length: at most 48 pixels past the run's end are stored before they are
-// final. The loop below runs only where the line is certain to write them again.
-constexpr int64_t kAheadPixels = 48;
-constexpr int64_t kStoredBytes = 24;
-// A word cut off by the field's end draws nothing, and a word takes at most 7 nibbles; every
-// other word draws at least a pixel a nibble. So with n nibbles left a line draws at least
-// n - 6 more pixels, or reaches its width.
-constexpr int64_t kLongestWordNibbles = 7;
-// The words decoded between two top-ups of the bit window: three, which its 56 valid bits
-// always hold (a word the loop takes has at most four nibbles), and a fourth when 16 bits
-// are left. Sixteen runs of one pixel take 16 nibbles too.
-constexpr int64_t kMostNibblesPerLoad = 16;
-// How far before its field's end a top-up may start: its eight bytes stay in the field, and
-// every word it gives still has the pixels stored ahead of it certain.
-constexpr int64_t kFieldMarginNibbles = kMostNibblesPerLoad + kAheadPixels + kLongestWordNibbles;
-
-// Where byte 0 of a word stored from a native 64-bit value sits in it.
-constexpr uint32_t kFirstByteShift = std::endian::native == std::endian::little ? 0 : 56;
-// By the parity of a line's pixel count: the high nibble of byte 0 that the pixel before owns.
-constexpr uint64_t kOddHigh[2] = {0, uint64_t{0xF0} << kFirstByteShift};
-
-// The field's bits from a position on, at the top of a register that is topped up from the
-// next whole bytes before each group of words. The address of each load follows from the one
-// before, not from the words decoded in between, so the loads start early and only a shift
-// and an OR stand between one group of words and the next.
-class BitWindow {
- public:
-  BitWindow(const uint8_t* data, int64_t nibble) : data_(data), next_(data + (nibble >> 1)) {
-    Refill();
-    Take(4 * static_cast<uint32_t>(nibble & 1));
-  }
-
-  // After it, at least 56 bits are valid, and all 64 are the field's next bits: those past
-  // the count were loaded too, and another load only ORs in the same bits again. Reads the
-  // eight bytes from the first not yet counted whole.
-  void Refill() {
-    bits_ |= LoadBigEndian64(next_) >> count_;
-    next_ += (63 - count_) >> 3;
-    count_ |= 56;
-  }
-  // bitCount: at most the valid bits.
-  void Take(uint32_t bitCount) {
-    bits_ <<= bitCount;
-    count_ -= bitCount;
-  }
-
-  // A word of zeroBits + 4 bits, in two shifts: the one by 4 does not wait for the count of
-  // leading zeros, so only one shift stands between that count and the next word.
-  void TakeWord(uint32_t zeroBits) {
-    bits_ = (bits_ << 4) << zeroBits;
-    count_ -= zeroBits + 4;
-  }
-
-  uint64_t bits() const { return bits_; }
-  uint32_t validBits() const { return count_; }
-  // The nibble the window starts at, counted from data.
-  int64_t nibble() const { return 2 * (next_ - data_) - count_ / 4; }
-  // After a refill the window starts 14 or 15 nibbles before the next byte not counted whole:
-  // the last byte that next byte may be for the window to start at or before nibble.
-  static const uint8_t* NextLimit(const uint8_t* data, int64_t nibble) {
-    return data + ((nibble + 14) >> 1);
-  }
-  const uint8_t* next() const { return next_; }
-
- private:
-  const uint8_t* data_;
-  const uint8_t* next_;  // the first byte not counted whole
-  uint64_t bits_ = 0;
-  uint32_t count_ = 0;  // the valid bits at the top of bits_; a multiple of 4
-};
-
-// The runs of the line where it is certain to go on: the field's bits taken from a window
-// topped up eight bytes at a time, three or four words between top-ups, every run stored as
-// whole words from its first byte on without a test of where it ends, the bytes past its end
-// being rewritten by the runs after it. The caller ensures both: the bytes of pixels below
-// pixelLimit + kAheadPixels are inside the bound and are written by the line once it reaches
-// its width, and top-ups from nibbleLimit on are left to the checked loop. Stops at the first
-// word it leaves to the checked loop: the line-fill code, a run longer than 255, a run ending
-// past pixelLimit.
-template <bool kOneStepLeadingZeros>
-XSUB_ALWAYS_INLINE inline void DrawCertainRunsBody(LinePainter& painter, FieldReader& reader,
-                                                   int64_t pixelLimit, int64_t nibbleLimit,
-                                                   const Palette& palette) {
-  const LinePainter::State line = painter.Take();
-  uint8_t* const lineStart = line.lineStart;
-  const auto limit = static_cast<uint64_t>(pixelLimit);
-  uint64_t pixels = line.pixels;
-  // The pattern of the run before: the high nibble of its byte 0 is the pixel that begins
-  // byte pixels / 2 when the count is odd.
-  uint64_t before = line.pendingHigh << kFirstByteShift;
-  BitWindow window(reader.data(), reader.nibble());
-  const uint8_t* const nextLimit = BitWindow::NextLimit(reader.data(), nibbleLimit);
-  while (window.next() <= nextLimit) {
-    const uint64_t words = window.bits();
-    if ((words & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight)) {
-      // Runs of one pixel, where no two neighbouring pixels are equal: sixteen at a time while
-      // they last, each group loaded from its own position, which a step of 16 nibbles gives
-      // without waiting for the loads before it; then eight, if that many are left. With
-      // eight, the other eight bytes stored are rewritten by the words after them.
-      const uint8_t* const data = reader.data();
-      int64_t nibble = window.nibble();
-      const uint64_t pixelsBefore = pixels;
-      uint64_t group = words;
-      for (;;) {
-        const uint64_t count = (group & kRunBits) == kRunOfOne ? 16 : 8;
-        if (pixels + count > limit) break;
-        const uint64_t drawn = palette.singles.Draw(group);
-        const uint64_t odd = pixels & 1;
-        const uint64_t pendingHigh = (before >> kFirstByteShift) & 0xF0;
-        // On an odd count the first pixel completes the byte the pixel before began.
-        StoreBigEndian64(lineStart + (pixels >> 1),
-                         (drawn >> (4 * odd)) | ((pendingHigh << 56) & (0 - odd)));
-        before = ((drawn >> (64 - 4 * count)) & 0x0F) << (4 + kFirstByteShift);
-        pixels += count;
-        nibble += static_cast<int64_t>(count);
-        if (count != 16 || nibble > nibbleLimit) break;
-        group = FieldReader::Join(data + (nibble >> 1), static_cast<uint32_t>(nibble & 1));
-        if ((group & kRunBits & kFirstEight) != (kRunOfOne & kFirstEight)) break;
-      }
-      if (pixels == pixelsBefore) break;
-      window = BitWindow(data, nibble);
-      continue;
-    }
-    // One word: false, with nothing drawn, for a word left to the checked loop.
-    const auto takeWord = [&]() XSUB_ALWAYS_INLINE {
-      // Zero groups z at the top: z + 1 nibbles make the word, n * 4 | index its low bits. z of
-      // 4 or more is the line-fill code or a run longer than 255.
-      const uint64_t bits = window.bits();
-      // The OR keeps the portable count off its test for 0; with one-step counting that test
-      // is off the path from word to word, and the OR would be on it.
-      const auto leadingZeros =
-          static_cast<uint32_t>(std::countl_zero(kOneStepLeadingZeros ? bits : bits | 1));
-      if (leadingZeros >= 8) return false;
-      const uint32_t zeroBits = 2 * (leadingZeros & ~1u);
-      const uint64_t code = bits >> (60 - zeroBits);
-      const uint64_t run = code >> 2;
-      if (pixels + run > limit) return false;
-      const uint8_t* const wide = palette.wide[code & 3];
-      uint64_t pattern;
-      std::memcpy(&pattern, wide, 8);
-      uint8_t* const out = lineStart + (pixels >> 1);
-      // Every byte of a pattern is the same, so it is stored as it is, but for byte 0 on an
-      // odd count: its high nibble is the pixel before.
-      const uint64_t oddHigh = kOddHigh[pixels & 1];
-      const uint64_t first = pattern ^ ((pattern ^ before) & oddHigh);
-      std::memcpy(out, &first, 8);
-      std::memcpy(out + 8, wide, 16);
-      // Those 24 bytes hold any run of up to 48 pixels, from an odd count on too.
-      if (run > 2 * kStoredBytes) {
-        uint8_t* const runEnd = lineStart + ((pixels + run) >> 1);
-        for (uint8_t* fill = out + kStoredBytes; fill < runEnd; fill += 16) {
-          std::memcpy(fill, wide, 16);
-        }
-      }
-      before = pattern;
-      pixels += run;
-      window.TakeWord(zeroBits);
-      return true;
-    };
-    // At least 56 valid bits: three words of up to 16, and most often a fourth.
-    if (!(takeWord() && takeWord() && takeWord())) break;
-    if (window.validBits() >= 16 && !takeWord()) break;
-    window.Refill();
-  }
-  painter.Give({lineStart, pixels, (before >> kFirstByteShift) & 0xF0});
-  reader.Skip(window.nibble() - reader.nibble());
-}
-
-XSUB_NOINLINE void DrawCertainRunsPortable(LinePainter& painter, FieldReader& reader,
-                                           int64_t pixelLimit, int64_t nibbleLimit,
-                                           const Palette& palette) {
-  DrawCertainRunsBody<false>(painter, reader, pixelLimit, nibbleLimit, palette);
-}
-
-#if defined(XSUB_HAVE_BIT_MANIPULATION)
-// The same loop where the CPU counts leading zeros in one step and shifts by a register
-// without flags: the length of each word is on the path from one word to the next.
-XSUB_NOINLINE __attribute__((target("lzcnt,bmi,bmi2"))) void DrawCertainRunsBitManipulation(
-    LinePainter& painter, FieldReader& reader, int64_t pixelLimit, int64_t nibbleLimit,
-    const Palette& palette) {
-  DrawCertainRunsBody<true>(painter, reader, pixelLimit, nibbleLimit, palette);
-}
-#endif
-
-void DrawCertainRuns(DecoderLoop loop, LinePainter& painter, FieldReader& reader,
-                     int64_t pixelLimit, int64_t nibbleLimit, const Palette& palette) {
-#if defined(XSUB_HAVE_BIT_MANIPULATION)
-  if (loop == DecoderLoop::kBitManipulation) {
-    DrawCertainRunsBitManipulation(painter, reader, pixelLimit, nibbleLimit, palette);
-    return;
-  }
-#else
-  (void)loop;
-#endif
-  DrawCertainRunsPortable(painter, reader, pixelLimit, nibbleLimit, palette);
 }
 
 struct Field {
@@ -393,7 +74,7 @@ bool DrawCheckedRuns(LinePainter& painter, FieldReader& reader, int64_t width,
       reader.Skip(16);
       continue;
     }
-    const CodeWord word = DecodeWord(bits);
+    const DecodedWord word = DecodeWord(bits);
     // A word that needs groups past the field's end draws nothing and ends the field.
     if (word.nibbles > reader.NibblesLeft()) return false;
     reader.Skip(word.nibbles);
@@ -463,8 +144,22 @@ void DecodeField(DecoderLoop loop, const SubBitmapInfo& info, const Geometry& ge
       reader.Skip(4);
       continue;
     }
+    // The unchecked loop stores 24 bytes from the first byte of each run, up to 48 pixels past
+    // the run's end, and tops up its bit window eight bytes at a time. Both are safe only where
+    // the line will write those bytes again and the loads stay in the field, so it runs on
+    // a line that stands at its first pixel, and draws no run that ends past pixelLimit:
+    // - CertainPixels: the bytes below that pixel count are inside the bound and are written by
+    //   the line once it reaches its width, so 48 pixels short of it every store is rewritten;
+    // - nibbleLimit: from kFieldMarginNibbles before the field's end, the words are left to the
+    //   checked loop, so no load of the window passes the field's end;
+    // - at least 16 pixels of room: less would not draw one group of runs of one pixel, and
+    //   the loop would give up at once;
+    // - a first byte that is not 0: such a line opens with a run longer than 255 or the
+    //   line-fill code, both left to the checked loop.
     const int64_t pixelLimit = painter.CertainPixels(width) - kAheadPixels;
     if (pixelLimit >= 16 && reader.nibble() <= nibbleLimit && line[0] != 0) {
+      assert(painter.pixels() == 0);
+      assert(nibbleLimit + kFieldMarginNibbles == reader.end());
       DrawCertainRuns(loop, painter, reader, pixelLimit, nibbleLimit, palette);
     }
     const bool lineComplete = DrawCheckedRuns(painter, reader, width, palette);

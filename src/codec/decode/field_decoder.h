@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "codec/decode/certain_runs.h"
 #include "xsub.h"
 
 namespace xsub::codec {
@@ -15,10 +16,8 @@ namespace xsub::codec {
 // hidden, or 0 when all three are shown or index 0 itself is hidden.
 int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept;
 
-// The builds of the decoder's inner loop: one for any CPU, and where the compiler can target it
-// one for CPUs that count leading zeros in one step (LZCNT, BMI1, BMI2). GetSubBitmap takes the
-// best the CPU has; tests and fuzzers hold each against the plain reference.
-enum class DecoderLoop { kPortable, kBitManipulation };
+// GetSubBitmap takes the best build of the unchecked loop (DecoderLoop, certain_runs.h) that
+// the CPU has; tests and fuzzers hold each against the plain reference.
 bool DecoderLoopAvailable(DecoderLoop loop) noexcept;
 
 // The whole of GetSubBitmap: stores backgroundIndex, then draws the top field and the bottom
