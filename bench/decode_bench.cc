@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bench_cases.h"
+#include "codec/decode/field_decoder.h"
 #include "reference/reference_decoder.h"
 #include "test_util.h"
 #include "xsub.h"
@@ -64,6 +65,22 @@ void AddDecodeCases(const BenchOptions& options, std::vector<BenchCase>& cases) 
                      pixels,
                      bytes,
                      {{"packet_bytes", input->packetSize}}});
+    // Each build of the decoder's unchecked loop that this CPU runs, the one GetSubBitmap takes
+    // among them.
+    for (const auto& build : codec::kDecoderLoopBuilds) {
+      if (!build.runs()) continue;
+      const codec::DecoderLoop loop = build.entry;
+      cases.push_back({"decode_build/" + BuildName(build.name) + "/" + bitmap.name,
+                       [input, loop] {
+                         SubBitmapInfo info = input->info;
+                         codec::DecodeSubBitmapWith(loop, &info);
+                         benchmark::DoNotOptimize(input->target.data());
+                         benchmark::ClobberMemory();
+                       },
+                       pixels,
+                       bytes,
+                       {}});
+    }
     cases.push_back({"decode_reference/" + bitmap.name,
                      [input] {
                        SubBitmapInfo info = input->info;

@@ -81,21 +81,9 @@ void CheckScanFrame(const ExactBlock& stream, int32_t pos, int32_t last) {
   const int64_t expectedFind =
       reference::ReferenceScanFrame(searched, &referencePosition, last) == 1 ? referencePosition
                                                                              : -1;
-  const struct {
-    const char* name;
-    int64_t (*find)(const uint8_t*, int64_t, int64_t) noexcept;
-  } searches[] = {
-      {"portable", bitstream::FindPrefixPortable},
-#ifdef XSUB_HAVE_SSE2
-      {"SSE2", bitstream::FindPrefixSse2},
-#endif
-#ifdef XSUB_HAVE_AVX2
-      {"AVX2", bitstream::CpuHasAvx2() ? bitstream::FindPrefixAvx2 : nullptr},
-#endif
-  };
-  for (const auto& search : searches) {
-    if (search.find == nullptr) continue;
-    const int64_t find = search.find(searched, pos, last);
+  for (const auto& search : bitstream::kFindPrefixBuilds) {
+    if (!search.runs()) continue;
+    const int64_t find = search.entry(searched, pos, last);
     XSUB_FUZZ_CHECK(find == expectedFind, "%s search from %d to %d: %lld, expected %lld",
                     search.name, pos, last, static_cast<long long>(find),
                     static_cast<long long>(expectedFind));

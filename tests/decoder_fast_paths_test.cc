@@ -80,11 +80,11 @@ Bytes FastPathField(std::mt19937& random, int32_t width, Mix mix) {
   return bytes;
 }
 
-// Every build of the decoder's inner loop that this CPU runs.
-std::vector<codec::DecoderLoop> AvailableLoops() {
-  std::vector<codec::DecoderLoop> loops;
-  for (const auto loop : {codec::DecoderLoop::kPortable, codec::DecoderLoop::kBitManipulation}) {
-    if (codec::DecoderLoopAvailable(loop)) loops.push_back(loop);
+// Every build of the decoder's unchecked loop that this CPU runs.
+std::vector<cpu::Build<codec::DecoderLoop>> AvailableLoops() {
+  std::vector<cpu::Build<codec::DecoderLoop>> loops;
+  for (const auto& build : codec::kDecoderLoopBuilds) {
+    if (build.runs()) loops.push_back(build);
   }
   return loops;
 }
@@ -108,15 +108,15 @@ std::string MismatchWithTheReference(const SubBitmapInfo& info, std::size_t boun
   SubBitmapInfo expectedRecord = info;
   expectedRecord.bitmap = expected.data() + 16;
   reference::ReferenceDecode(&expectedRecord);
-  for (const codec::DecoderLoop loop : AvailableLoops()) {
+  for (const auto& build : AvailableLoops()) {
     Bytes actual(bound + 32, 0xEE);
     SubBitmapInfo actualRecord = info;
     actualRecord.bitmap = actual.data() + 16;
-    codec::DecodeSubBitmapWith(loop, &actualRecord);
+    codec::DecodeSubBitmapWith(build.entry, &actualRecord);
     if (actual == expected && actualRecord.backgroundIndex == expectedRecord.backgroundIndex) {
       continue;
     }
-    return "loop " + std::to_string(static_cast<int>(loop)) + ": background " +
+    return std::string(build.name) + " loop: background " +
            std::to_string(actualRecord.backgroundIndex) + ", bytes " + test::ToHex(actual) +
            "; expected background " + std::to_string(expectedRecord.backgroundIndex) + ", bytes " +
            test::ToHex(expected);
@@ -230,13 +230,12 @@ TEST(DecoderFastPaths, ReadNothingPastEitherFieldsEnd) {
       expectedRecord.bitmap = expected.data();
       actualRecord.bitmap = actual.data();
       reference::ReferenceDecode(&expectedRecord);
-      for (const codec::DecoderLoop loop : AvailableLoops()) {
+      for (const auto& build : AvailableLoops()) {
         Bytes drawn = actual;
         actualRecord.bitmap = drawn.data();
-        codec::DecodeSubBitmapWith(loop, &actualRecord);
-        ASSERT_TRUE(drawn == expected)
-            << "loop " << static_cast<int>(loop) << ", round " << round << ", fields "
-            << test::ToHex(top) << " / " << test::ToHex(bottom);
+        codec::DecodeSubBitmapWith(build.entry, &actualRecord);
+        ASSERT_TRUE(drawn == expected) << build.name << " loop, round " << round << ", fields "
+                                       << test::ToHex(top) << " / " << test::ToHex(bottom);
       }
       actual = expected;
     }

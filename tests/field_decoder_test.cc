@@ -70,9 +70,10 @@ struct Decoder {
 std::vector<Decoder> EveryDecoder() {
   std::vector<Decoder> decoders = {
       {"GetSubBitmap", [](SubBitmapInfo* info) { GetSubBitmap(info); }}};
-  for (const DecoderLoop loop : {DecoderLoop::kPortable, DecoderLoop::kBitManipulation}) {
-    if (!DecoderLoopAvailable(loop)) continue;
-    decoders.push_back({"loop " + std::to_string(static_cast<int>(loop)),
+  for (const auto& build : kDecoderLoopBuilds) {
+    if (!build.runs()) continue;
+    const DecoderLoop loop = build.entry;
+    decoders.push_back({std::string(build.name) + " loop",
                         [loop](SubBitmapInfo* info) { DecodeSubBitmapWith(loop, info); }});
   }
   return decoders;

@@ -10,12 +10,6 @@
 namespace xsub::codec {
 namespace {
 
-#if defined(__GNUC__) || defined(__clang__)
-#define XSUB_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define XSUB_ALWAYS_INLINE
-#endif
-
 constexpr uint64_t kFirstEight = 0xFFFFFFFF00000000;
 
 // Where byte 0 of a word stored from a native 64-bit value sits in it.
@@ -24,7 +18,7 @@ constexpr uint32_t kFirstByteShift = std::endian::native == std::endian::little 
 constexpr uint64_t kOddHigh[2] = {0, uint64_t{0xF0} << kFirstByteShift};
 
 // Whether the first eight nibbles are runs of one pixel.
-XSUB_ALWAYS_INLINE inline bool StartsWithSingles(uint64_t words) {
+XSUB_ALWAYS_INLINE bool StartsWithSingles(uint64_t words) {
   return (words & kRunBits & kFirstEight) == (kRunOfOne & kFirstEight);
 }
 
@@ -164,9 +158,9 @@ class CertainRuns {
 };
 
 template <bool kOneStepLeadingZeros>
-XSUB_ALWAYS_INLINE inline void DrawCertainRunsWith(LinePainter& painter, FieldReader& reader,
-                                                   int64_t pixelLimit, int64_t nibbleLimit,
-                                                   const Palette& palette) {
+XSUB_ALWAYS_INLINE void DrawCertainRunsWith(LinePainter& painter, FieldReader& reader,
+                                            int64_t pixelLimit, int64_t nibbleLimit,
+                                            const Palette& palette) {
   CertainRuns<kOneStepLeadingZeros> runs(painter.CurrentState(), reader, pixelLimit, nibbleLimit,
                                          palette);
   runs.Run();
@@ -177,16 +171,16 @@ XSUB_ALWAYS_INLINE inline void DrawCertainRunsWith(LinePainter& painter, FieldRe
 }  // namespace
 
 // Out of line, so that the decoder's many paths do not take the loop's registers.
-__attribute__((noinline)) void DrawCertainRunsPortable(LinePainter& painter, FieldReader& reader,
-                                                       int64_t pixelLimit, int64_t nibbleLimit,
-                                                       const Palette& palette) noexcept {
+XSUB_NOINLINE void DrawCertainRunsPortable(LinePainter& painter, FieldReader& reader,
+                                           int64_t pixelLimit, int64_t nibbleLimit,
+                                           const Palette& palette) noexcept {
   DrawCertainRunsWith<false>(painter, reader, pixelLimit, nibbleLimit, palette);
 }
 
 #if defined(XSUB_HAVE_BIT_MANIPULATION)
 // The same loop where the CPU counts leading zeros in one step and shifts by a register
 // without flags: the length of each word is on the path from one word to the next.
-__attribute__((noinline, target("lzcnt,bmi,bmi2"))) void DrawCertainRunsBitManipulation(
+XSUB_NOINLINE XSUB_TARGET("lzcnt,bmi,bmi2") void DrawCertainRunsBitManipulation(
     LinePainter& painter, FieldReader& reader, int64_t pixelLimit, int64_t nibbleLimit,
     const Palette& palette) noexcept {
   DrawCertainRunsWith<true>(painter, reader, pixelLimit, nibbleLimit, palette);

@@ -9,10 +9,7 @@
 #include "codec/decode/field_reader.h"
 #include "codec/decode/line_painter.h"
 #include "codec/decode/palette.h"
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#define XSUB_HAVE_BIT_MANIPULATION 1
-#endif
+#include "cpu/cpu_features.h"
 
 namespace xsub::codec {
 
@@ -37,6 +34,13 @@ inline constexpr int64_t kFieldMarginNibbles =
 // The builds of the unchecked loop: one for any CPU, and where the compiler can target it one
 // for CPUs that count leading zeros in one step (LZCNT, BMI1, BMI2).
 enum class DecoderLoop { kPortable, kBitManipulation };
+// Plainest first; GetSubBitmap takes the last one the CPU runs.
+inline constexpr cpu::Build<DecoderLoop> kDecoderLoopBuilds[] = {
+    {"portable", DecoderLoop::kPortable, cpu::Always},
+#if defined(XSUB_HAVE_BIT_MANIPULATION)
+    {"bit manipulation", DecoderLoop::kBitManipulation, cpu::HasBitManipulation},
+#endif
+};
 
 // Draws the line's runs from painter's pixel count on and moves reader past them; stops at the
 // first word it leaves to the checked loop: the line-fill code, a run longer than 255, a run

@@ -11,27 +11,8 @@
 #include "codec/decode/line_painter.h"
 #include "codec/decode/palette.h"
 
-#if defined(XSUB_HAVE_BIT_MANIPULATION)
-#include <cpuid.h>
-#endif
-
 namespace xsub::codec {
 namespace {
-
-#if defined(XSUB_HAVE_BIT_MANIPULATION)
-// LZCNT, BMI1 and BMI2, as CPUID reports them.
-bool CpuHasBitManipulation() {
-  static const bool has = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool bmi = (ebx >> 3 & 1) != 0, bmi2 = (ebx >> 8 & 1) != 0;
-    if (__get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool lzcnt = (ecx >> 5 & 1) != 0;
-    return bmi && bmi2 && lzcnt;
-  }();
-  return has;
-}
-#endif
 
 // Byte offsets from the bitmap's first byte. They are 64-bit because top * rowStride alone
 // reaches 2^61: wrapped to 32 bits, a placement far outside could land inside the bitmap.
@@ -212,21 +193,12 @@ int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept {
   return 0;
 }
 
-bool DecoderLoopAvailable(DecoderLoop loop) noexcept {
-  if (loop == DecoderLoop::kPortable) return true;
-#if defined(XSUB_HAVE_BIT_MANIPULATION)
-  return CpuHasBitManipulation();
-#else
-  return false;
-#endif
-}
+namespace {
+// Chosen when the library loads.
+const DecoderLoop kFastestLoop = cpu::Fastest(kDecoderLoopBuilds);
+}  // namespace
 
-void DecodeSubBitmap(SubBitmapInfo* info) noexcept {
-  DecodeSubBitmapWith(DecoderLoopAvailable(DecoderLoop::kBitManipulation)
-                          ? DecoderLoop::kBitManipulation
-                          : DecoderLoop::kPortable,
-                      info);
-}
+void DecodeSubBitmap(SubBitmapInfo* info) noexcept { DecodeSubBitmapWith(kFastestLoop, info); }
 
 void DecodeSubBitmapWith(DecoderLoop loop, SubBitmapInfo* info) noexcept {
   // A copy, so that no write into the bitmap can change the geometry halfway.

@@ -16,15 +16,13 @@ namespace xsub::codec {
 // hidden, or 0 when all three are shown or index 0 itself is hidden.
 int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept;
 
-// GetSubBitmap takes the best build of the unchecked loop (DecoderLoop, certain_runs.h) that
-// the CPU has; tests and fuzzers hold each against the plain reference.
-bool DecoderLoopAvailable(DecoderLoop loop) noexcept;
-
 // The whole of GetSubBitmap: stores backgroundIndex, then draws the top field and the bottom
 // field. Loads no coded byte at or past a field's end offset and writes no byte outside
 // [bitmap, bitmap + (bitmapWidth * bitmapHeight) / 2), whatever the placement.
 void DecodeSubBitmap(SubBitmapInfo* info) noexcept;
-// The same with the given build of the inner loop, which must be available.
+// The same with the given build of the unchecked loop (kDecoderLoopBuilds, certain_runs.h),
+// which the CPU must run; GetSubBitmap takes the fastest. Tests and fuzzers hold each build
+// against the plain reference.
 void DecodeSubBitmapWith(DecoderLoop loop, SubBitmapInfo* info) noexcept;
 
 }  // namespace xsub::codec

@@ -7,6 +7,7 @@
 #include "codec/encode/byte_search.h"
 #include "codec/encode/run_end_scan.h"
 #include "codec/format/big_endian.h"
+#include "cpu/cpu_features.h"
 
 namespace xsub::codec {
 namespace {
@@ -31,7 +32,7 @@ uint64_t ScanWindow(const PackedPixels& pixels, std::size_t byte, uint8_t* color
 
 // Long runs: pieces of 255 and a line-fill are a few words anyway. Out of line, on a copy of
 // the writer, so that the one of the loop stays in registers.
-[[gnu::noinline]] void PutLongRun(WideWriter& writer, uint64_t run, uint32_t color, bool endsLine) {
+XSUB_NOINLINE void PutLongRun(WideWriter& writer, uint64_t run, uint32_t color, bool endsLine) {
   PutRun(writer, run, color, endsLine);
 }
 
@@ -52,9 +53,8 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
 // window, and -1 is the window's pixel 0 starting one): a flag at bit t ends a run of
 // t - pixelBeforeRun pixels. bytes: the window's input, read only where all 16 pixels of a half
 // are flagged and so lie on the line.
-[[gnu::always_inline]] inline void PutRuns(WideWriter& writer, uint64_t& pixelBeforeRun,
-                                           const uint8_t* bytes, const uint8_t* colors,
-                                           uint64_t runEnds, bool lastWindow) {
+XSUB_ALWAYS_INLINE void PutRuns(WideWriter& writer, uint64_t& pixelBeforeRun, const uint8_t* bytes,
+                                const uint8_t* colors, uint64_t runEnds, bool lastWindow) {
   constexpr uint64_t kRunFromPixel0 = kAllBits;  // -1
   constexpr uint64_t kSingles = 0x4444444444444444;
   if (pixelBeforeRun == kRunFromPixel0 && (runEnds & kHalfWindow) == kHalfWindow) {
@@ -93,8 +93,8 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
 // colour that goes on into the next starts a search for the end of that run. The pixels come by
 // value: the packet's bytes may alias anything a reference reaches, so every store would have
 // the loop read them again.
-[[gnu::noinline]] uint8_t* CodeLine(const PackedPixels pixels, uint64_t firstPixel,
-                                    uint64_t windowStart, uint64_t lineEnd, uint8_t* out) {
+XSUB_NOINLINE uint8_t* CodeLine(const PackedPixels pixels, uint64_t firstPixel,
+                                uint64_t windowStart, uint64_t lineEnd, uint8_t* out) {
   WideWriter writer(out);
   auto byte = static_cast<std::size_t>(windowStart / 2);
   // The window at lastByte or beyond holds the line's last pixel.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/encode/byte_search.h"
+#include "cpu/cpu_features.h"
 
 #if defined(XSUB_HAVE_SSE2)
 #include <emmintrin.h>
@@ -54,6 +54,16 @@ inline uint32_t ScanRunEndsSse2(const uint8_t* bytes, uint8_t* colors) noexcept 
   return ~(low | (high << 16));
 }
 #endif
+
+using RunEndScan = uint32_t (*)(const uint8_t*, uint8_t*) noexcept;
+// Plainest first. The line coder calls the last one, chosen when it is compiled: it runs on
+// every CPU the build targets, and inlined it costs no call a window.
+inline constexpr cpu::Build<RunEndScan> kScanRunEndsBuilds[] = {
+    {"portable", ScanRunEndsPortable, cpu::Always},
+#if defined(XSUB_HAVE_SSE2)
+    {"sse2", ScanRunEndsSse2, cpu::Always},
+#endif
+};
 
 inline uint32_t ScanRunEnds(const uint8_t* bytes, uint8_t* colors) noexcept {
 #if defined(XSUB_HAVE_SSE2)
