@@ -8,6 +8,7 @@
 #include "bench_cases.h"
 #include "bitstream/start_code.h"
 #include "reference/reference_bitstream.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::bench {
@@ -60,8 +61,7 @@ void AddScanCases(const BenchOptions&, std::vector<BenchCase>& cases) {
                    size,
                    {{"prefixes", prefixes}}});
   // Each build of the prefix search that this CPU runs, where ScanFrame takes the last.
-  for (const auto& build : bitstream::kFindPrefixBuilds) {
-    if (!build.runs()) continue;
+  for (const auto& build : test::BuildsThisCpuRuns(bitstream::kFindPrefixBuilds)) {
     const bitstream::PrefixSearch search = build.entry;
     cases.push_back({"scan_build/" + BuildName(build.name) + "/" + name,
                      [search] {

@@ -10,6 +10,7 @@
 #include "bitstream/start_code.h"
 #include "fuzz_support.h"
 #include "reference/reference_bitstream.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::fuzz {
@@ -81,8 +82,7 @@ void CheckScanFrame(const ExactBlock& stream, int32_t pos, int32_t last) {
   const int64_t expectedFind =
       reference::ReferenceScanFrame(searched, &referencePosition, last) == 1 ? referencePosition
                                                                              : -1;
-  for (const auto& search : bitstream::kFindPrefixBuilds) {
-    if (!search.runs()) continue;
+  for (const auto& search : test::BuildsThisCpuRuns(bitstream::kFindPrefixBuilds)) {
     const int64_t find = search.entry(searched, pos, last);
     XSUB_FUZZ_CHECK(find == expectedFind, "%s search from %d to %d: %lld, expected %lld",
                     search.name, pos, last, static_cast<long long>(find),

@@ -13,6 +13,7 @@
 #include "codec/decode/field_decoder.h"
 #include "fuzz_support.h"
 #include "reference/reference_decoder.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::fuzz {
@@ -177,8 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     XSUB_FUZZ_CHECK(bitmap.GuardsUntouched(), "a byte outside the bitmap was written");
     CheckSameBitmap(bitmap.data(), expected.data(), bitmapSize, "one block", p);
     // Every build of the unchecked loop this CPU runs, not only the one GetSubBitmap takes.
-    for (const auto& build : xsub::codec::kDecoderLoopBuilds) {
-      if (!build.runs()) continue;
+    for (const auto& build : xsub::test::BuildsThisCpuRuns(xsub::codec::kDecoderLoopBuilds)) {
       GuardedBitmap byBuild(bitmapSize, fill);
       info = before;
       info.bitmap = byBuild.data();

@@ -13,6 +13,7 @@
 #include "frame/heap.h"
 #include "fuzz_support.h"
 #include "reference/reference_encoder.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::fuzz {
@@ -53,8 +54,7 @@ void CheckRunSearches(const ExactBlock& bytes) {
     const uint8_t value = bytes.data()[from];
     std::size_t expected = from;
     while (expected < size && bytes.data()[expected] == value) ++expected;
-    for (const auto& search : codec::kFindOtherByteBuilds) {
-      if (!search.runs()) continue;
+    for (const auto& search : test::BuildsThisCpuRuns(codec::kFindOtherByteBuilds)) {
       const std::size_t found = search.entry(bytes.data(), from, size, value);
       XSUB_FUZZ_CHECK(found == expected, "%s run search from %zu of %zu: %zu, expected %zu",
                       search.name, from, size, found, expected);

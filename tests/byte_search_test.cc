@@ -6,8 +6,9 @@
 
 #include <random>
 
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {
@@ -22,10 +23,8 @@ std::size_t PlainFindOtherByte(const uint8_t* bytes, std::size_t from, std::size
 
 // The dispatched search, then every build this CPU runs.
 std::vector<cpu::Build<OtherByteSearch>> Variants() {
-  std::vector<cpu::Build<OtherByteSearch>> variants = {{"dispatched", FindOtherByte, cpu::Always}};
-  for (const auto& build : kFindOtherByteBuilds) {
-    if (build.runs()) variants.push_back(build);
-  }
+  std::vector<cpu::Build<OtherByteSearch>> variants = test::BuildsThisCpuRuns(kFindOtherByteBuilds);
+  variants.insert(variants.begin(), {"dispatched", FindOtherByte, cpu::Always});
   return variants;
 }
 

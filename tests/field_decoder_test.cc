@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
 #include "xsub.h"
 
 namespace xsub::codec {
@@ -70,8 +72,7 @@ struct Decoder {
 std::vector<Decoder> EveryDecoder() {
   std::vector<Decoder> decoders = {
       {"GetSubBitmap", [](SubBitmapInfo* info) { GetSubBitmap(info); }}};
-  for (const auto& build : kDecoderLoopBuilds) {
-    if (!build.runs()) continue;
+  for (const auto& build : test::BuildsThisCpuRuns(kDecoderLoopBuilds)) {
     const DecoderLoop loop = build.entry;
     decoders.push_back({std::string(build.name) + " loop",
                         [loop](SubBitmapInfo* info) { DecodeSubBitmapWith(loop, info); }});
@@ -451,9 +452,7 @@ TEST(FieldDecoder, TopFieldEndingAtAnInaccessiblePageIsNotReadPast) {
 }
 
 // The 56-byte packet of the worked example: header, then 96 70 and 10.
-const char* const kWorkedPacket =
-    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D "
-    "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00 00 00 FF 11 22 33 44 55 66 77 88 99 96 70 10";
+const char* const kWorkedPacket = test::worked::kPacketHex;
 
 TEST(FieldDecoder, OffsetsCountFromWhereverRleDataPoints) {
   const struct {

@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "guard_page.h"
 #include "reference/reference_encoder.h"
-#include "test_util.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {

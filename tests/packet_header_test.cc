@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {

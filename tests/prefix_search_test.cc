@@ -5,8 +5,9 @@
 #include <random>
 
 #include "bitstream/start_code.h"
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
 
 namespace xsub::bitstream {
 namespace {
@@ -20,10 +21,8 @@ int64_t ProbeEveryPosition(const uint8_t* data, int64_t from, int64_t last) {
 
 // The dispatched search, then every build this CPU runs.
 std::vector<cpu::Build<PrefixSearch>> Variants() {
-  std::vector<cpu::Build<PrefixSearch>> variants = {{"dispatched", FindPrefix, cpu::Always}};
-  for (const auto& build : kFindPrefixBuilds) {
-    if (build.runs()) variants.push_back(build);
-  }
+  std::vector<cpu::Build<PrefixSearch>> variants = test::BuildsThisCpuRuns(kFindPrefixBuilds);
+  variants.insert(variants.begin(), {"dispatched", FindPrefix, cpu::Always});
   return variants;
 }
 

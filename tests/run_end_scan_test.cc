@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {
