@@ -1,4 +1,6 @@
-// The search for the start-code prefix 00 00 01 of MPEG-family streams in a host's buffer.
+// The search for the start-code prefix 00 00 01 of MPEG-family streams in a host's buffer. The
+// exported ScanFrame (start_code.cc) calls FindStartCode, which searches with the fastest build
+// of FindPrefix that the CPU runs.
 #ifndef XSUB_SRC_BITSTREAM_START_CODE_H_
 #define XSUB_SRC_BITSTREAM_START_CODE_H_
 

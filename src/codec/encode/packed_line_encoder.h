@@ -1,5 +1,6 @@
-// Codes one line straight from the host's packed 4-bit pixels, sixteen pixels at a time, with
-// no unpacked copy of the bitmap.
+// Codes one line straight from the host's packed 4-bit pixels, a window of 32 pixels at a time,
+// with no unpacked copy of the bitmap: what EncodePacket (packet_encoder.cc) calls for every
+// line of both fields.
 #ifndef XSUB_SRC_CODEC_ENCODE_PACKED_LINE_ENCODER_H_
 #define XSUB_SRC_CODEC_ENCODE_PACKED_LINE_ENCODER_H_
 

@@ -1,3 +1,4 @@
+// The packet's 53-byte header, written field by field; EncodePacket (codec/encode/) fills it.
 #ifndef XSUB_SRC_CODEC_FORMAT_PACKET_HEADER_H_
 #define XSUB_SRC_CODEC_FORMAT_PACKET_HEADER_H_
 
