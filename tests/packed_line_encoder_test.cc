@@ -9,6 +9,7 @@
 
 #include "reference/reference_encoder.h"
 #include "support/guard_page.h"
+#include "support/random_pixels.h"
 #include "support/test_util.h"
 
 namespace xsub::codec {
@@ -105,36 +106,12 @@ TEST(PackedLineEncoder, CodesRunsAcrossWindowEdges) {
   for (const auto& c : cases) EXPECT_EQ(EncodeLine(c.line, c.skip), c.hex) << c.name;
 }
 
-// Lines built from stretches of the kinds the coder treats apart: runs of one pixel, short
-// runs, long runs (to 700, across many windows) and pixel values up to 15.
-Bytes RandomLine(std::mt19937& random, std::size_t width) {
-  Bytes pixels;
-  std::uniform_int_distribution<int> kind(0, 3), shortRun(1, 5), longRun(16, 700);
-  uint8_t value = 0;
-  while (pixels.size() < width) {
-    const int k = kind(random);
-    const uint8_t top = random() % 4 == 0 ? 15 : 3;
-    if (k == 0) {
-      for (int i = shortRun(random) * 4; i > 0; --i) {
-        value = static_cast<uint8_t>((value + 1 + random() % top) % (top + 1));
-        pixels.push_back(value);
-      }
-    } else {
-      value = static_cast<uint8_t>(random() % (top + 1));
-      pixels.insert(pixels.end(),
-                    static_cast<std::size_t>(k == 1 ? longRun(random) : shortRun(random)), value);
-    }
-  }
-  pixels.resize(width);
-  return pixels;
-}
-
 TEST(PackedLineEncoder, MatchesThePlainRulesOnRandomLines) {
   std::mt19937 random(1222);
   for (int round = 0; round < 3000; ++round) {
     const auto width = static_cast<uint32_t>(random() % (round % 4 == 0 ? 2000 : 90) + 1);
     const auto skip = static_cast<uint32_t>(random() % 2);
-    Bytes pixels = Concat({Pixels(skip, 7), RandomLine(random, width)});
+    Bytes pixels = Concat({Pixels(skip, 7), test::RandomStretches(random, width)});
     if (pixels.size() % 2 != 0) pixels.push_back(9);
     const Bytes packed = test::Pack(pixels);
     ASSERT_EQ(EncodeLine(packed.data(), packed.size(), skip, width),
@@ -150,7 +127,7 @@ TEST(PackedLineEncoder, ReadsNoByteBeyondTheInput) {
   for (int round = 0; round < 400; ++round) {
     const auto width = static_cast<uint32_t>(random() % 300 + 1);
     const uint32_t skip = width % 2;  // the line ends on a byte boundary
-    Bytes pixels = Concat({Pixels(skip, 1), RandomLine(random, width)});
+    Bytes pixels = Concat({Pixels(skip, 1), test::RandomStretches(random, width)});
     const Bytes packed = test::Pack(pixels);
     test::GuardedBuffer input(packed.size());
     input.CopyFrom(packed.data());

@@ -1,5 +1,5 @@
-// Random bitmaps made of runs, for the differential and round-trip tests: runs of random length,
-// long ones among them so that lines hold pieces of 255 and line-fill codes.
+// Random pixels made of runs, for the differential, round-trip and line-coder tests: runs of
+// random length, long ones among them so that lines hold pieces of 255 and line-fill codes.
 #ifndef XSUB_TESTS_SUPPORT_RANDOM_PIXELS_H_
 #define XSUB_TESTS_SUPPORT_RANDOM_PIXELS_H_
 
@@ -30,6 +30,31 @@ inline Bytes RandomRunPixels(std::mt19937& random, std::size_t pixelCount, const
   }
   pixels.resize(pixelCount);
   return Pack(pixels);
+}
+
+// A line of width pixels, one byte each, built from stretches of the kinds the line coder
+// treats apart: runs of one pixel, short runs, long runs (to 700, across many windows) and
+// pixel values up to 15.
+inline Bytes RandomStretches(std::mt19937& random, std::size_t width) {
+  Bytes pixels;
+  std::uniform_int_distribution<int> kind(0, 3), shortRun(1, 5), longRun(16, 700);
+  uint8_t value = 0;
+  while (pixels.size() < width) {
+    const int k = kind(random);
+    const uint8_t top = random() % 4 == 0 ? 15 : 3;
+    if (k == 0) {
+      for (int i = shortRun(random) * 4; i > 0; --i) {
+        value = static_cast<uint8_t>((value + 1 + random() % top) % (top + 1));
+        pixels.push_back(value);
+      }
+    } else {
+      value = static_cast<uint8_t>(random() % (top + 1));
+      pixels.insert(pixels.end(),
+                    static_cast<std::size_t>(k == 1 ? longRun(random) : shortRun(random)), value);
+    }
+  }
+  pixels.resize(width);
+  return pixels;
 }
 
 }  // namespace xsub::test
