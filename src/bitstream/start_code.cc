@@ -112,13 +112,10 @@ int64_t FindPrefixAvx2(const uint8_t* data, int64_t from, int64_t last) noexcept
 
 #endif
 
-namespace {
-// Chosen when the library loads, so that a search costs one jump.
-const PrefixSearch kFastestPrefixSearch = cpu::Fastest(kFindPrefixBuilds);
-}  // namespace
-
 int64_t FindPrefix(const uint8_t* data, int64_t from, int64_t last) noexcept {
-  return kFastestPrefixSearch(data, from, last);
+  // Chosen on the first call, whenever that comes: a host may scan from its own initialisers.
+  static const PrefixSearch fastest = cpu::Fastest(kFindPrefixBuilds);
+  return fastest(data, from, last);
 }
 
 int32_t FindStartCode(const uint8_t* data, int32_t* pos, int32_t last) noexcept {

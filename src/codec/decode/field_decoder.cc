@@ -193,12 +193,11 @@ int32_t ChooseBackgroundIndex(const uint8_t colorShown[4]) noexcept {
   return 0;
 }
 
-namespace {
-// Chosen when the library loads.
-const DecoderLoop kFastestLoop = cpu::Fastest(kDecoderLoopBuilds);
-}  // namespace
-
-void DecodeSubBitmap(SubBitmapInfo* info) noexcept { DecodeSubBitmapWith(kFastestLoop, info); }
+void DecodeSubBitmap(SubBitmapInfo* info) noexcept {
+  // Chosen on the first call, whenever that comes: a host may draw from its own initialisers.
+  static const DecoderLoop fastest = cpu::Fastest(kDecoderLoopBuilds);
+  DecodeSubBitmapWith(fastest, info);
+}
 
 void DecodeSubBitmapWith(DecoderLoop loop, SubBitmapInfo* info) noexcept {
   // A copy, so that no write into the bitmap can change the geometry halfway.
