@@ -17,6 +17,14 @@ const std::vector<Bitmap>& BenchBitmaps(const BenchOptions& options) {
   return bitmaps;
 }
 
+std::string BuildName(const char* name) {
+  std::string text = name;
+  for (char& c : text) {
+    if (c == ' ') c = '_';
+  }
+  return text;
+}
+
 __attribute__((noinline)) void MeasuredRun(const BenchCase& benchCase) { benchCase.run(); }
 
 }  // namespace xsub::bench

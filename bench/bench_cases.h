@@ -35,6 +35,9 @@ void AddEncodeCases(const BenchOptions& options, std::vector<BenchCase>& cases);
 void AddDecodeCases(const BenchOptions& options, std::vector<BenchCase>& cases);
 void AddScanCases(const BenchOptions& options, std::vector<BenchCase>& cases);
 
+// A build's name as a part of a case name: "bit manipulation" becomes "bit_manipulation".
+std::string BuildName(const char* name);
+
 // Runs a case once, out of line, so that callgrind can count just its instructions.
 void MeasuredRun(const BenchCase& benchCase);
 

@@ -36,6 +36,10 @@ int32_t JsonInteger(const std::string& json, const std::string& key) {
 std::vector<Bitmap> LoadCorpus(const std::string& directory, std::string* message) {
   std::vector<Bitmap> bitmaps;
   std::error_code error;
+  if (directory.empty()) {
+    *message = "no corpus named (set XSUB_BENCH_CORPUS or --corpus=DIR)";
+    return bitmaps;
+  }
   if (!std::filesystem::is_directory(directory, error)) {
     *message = "no bench corpus at " + directory + " (set XSUB_BENCH_CORPUS or --corpus=DIR)";
     return bitmaps;

@@ -1,6 +1,6 @@
 // The benchmark program. Besides Google Benchmark's own flags it takes
-//   --corpus=DIR             the rendered bitmaps (default: $XSUB_BENCH_CORPUS, else the
-//                            bench-corpus directory beside the source tree)
+//   --corpus=DIR             the rendered bitmaps (default: $XSUB_BENCH_CORPUS; without
+//                            either, the generated bitmaps alone)
 //   --list_cases             prints each case with its pixels and bytes per operation
 //   --run_case=NAME --times=N runs one case N times and nothing else, for callgrind
 #include <benchmark/benchmark.h>
@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
   const char* const fromEnvironment = std::getenv("XSUB_BENCH_CORPUS");
   xsub::bench::BenchOptions options;
   options.corpus =
-      TakeFlag(argc, argv, "corpus",
-               fromEnvironment != nullptr ? fromEnvironment : XSUB_DEFAULT_BENCH_CORPUS);
+      TakeFlag(argc, argv, "corpus", fromEnvironment != nullptr ? fromEnvironment : "");
   const std::string runCase = TakeFlag(argc, argv, "run_case", "");
   const int times = std::atoi(TakeFlag(argc, argv, "times", "1").c_str());
   const bool list = !TakeFlag(argc, argv, "list_cases", "").empty();

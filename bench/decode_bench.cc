@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "bench_cases.h"
+#include "codec/decode/field_decoder.h"
 #include "reference/reference_decoder.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/test_util.h"
 #include "xsub.h"
 
 namespace xsub::bench {
@@ -54,23 +56,37 @@ void AddDecodeCases(const BenchOptions& options, std::vector<BenchCase>& cases) 
     inputs.push_back(std::move(made));
     const int64_t pixels = bitmap.PixelCount();
     const auto bytes = static_cast<int64_t>(input->target.size());
+    // One drawing of the packet into the target, by the decoder given.
+    const auto drawWith = [input](auto decode) {
+      return [input, decode] {
+        SubBitmapInfo info = input->info;
+        decode(&info);
+        benchmark::DoNotOptimize(input->target.data());
+        benchmark::ClobberMemory();
+      };
+    };
     cases.push_back({"decode/" + bitmap.name,
-                     [input] {
-                       SubBitmapInfo info = input->info;
-                       GetSubBitmap(&info);
-                       benchmark::DoNotOptimize(input->target.data());
-                       benchmark::ClobberMemory();
-                     },
+                     drawWith([](SubBitmapInfo* info) { GetSubBitmap(info); }),
                      pixels,
                      bytes,
                      {{"packet_bytes", input->packetSize}}});
+    // Each build of the decoder's unchecked loop that this CPU runs, the one GetSubBitmap takes
+    // among them.
+    for (const auto& build : test::BuildsThisCpuRuns(codec::kDecoderLoopBuilds)) {
+      const codec::DecoderLoop loop = build.entry;
+      cases.push_back({"decode_build/" + BuildName(build.name) + "/" + bitmap.name,
+                       [input, loop] {
+                         SubBitmapInfo info = input->info;
+                         codec::DecodeSubBitmapWith(loop, &info);
+                         benchmark::DoNotOptimize(input->target.data());
+                         benchmark::ClobberMemory();
+                       },
+                       pixels,
+                       bytes,
+                       {}});
+    }
     cases.push_back({"decode_reference/" + bitmap.name,
-                     [input] {
-                       SubBitmapInfo info = input->info;
-                       reference::ReferenceDecode(&info);
-                       benchmark::DoNotOptimize(input->target.data());
-                       benchmark::ClobberMemory();
-                     },
+                     drawWith([](SubBitmapInfo* info) { reference::ReferenceDecode(info); }),
                      pixels,
                      bytes,
                      {}});

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "bench_cases.h"
-#include "heap_counter.h"
 #include "reference/reference_encoder.h"
+#include "support/counting_heap.h"
 #include "xsub.h"
 
 namespace xsub::bench {
@@ -43,7 +43,8 @@ void AddEncodeCases(const BenchOptions& options, std::vector<BenchCase>& cases) 
     const auto bytes = static_cast<int64_t>(InputBytes(bitmap));
 
     int32_t packetSize = 0;
-    const HeapPeak peak = MeasureHeapPeak([&] { EncodeOnce(bitmap, &packetSize); });
+    const test::HeapPeak peak =
+        test::CountingHeap::MeasurePeak([&] { EncodeOnce(bitmap, &packetSize); });
     cases.push_back({"encode/" + bitmap.name,
                      [&bitmap] {
                        int32_t size;

@@ -6,7 +6,9 @@
 #include <random>
 
 #include "bench_cases.h"
+#include "bitstream/start_code.h"
 #include "reference/reference_bitstream.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::bench {
@@ -58,6 +60,23 @@ void AddScanCases(const BenchOptions&, std::vector<BenchCase>& cases) {
                    size,
                    size,
                    {{"prefixes", prefixes}}});
+  // Each build of the prefix search that this CPU runs, where ScanFrame takes the last.
+  for (const auto& build : test::BuildsThisCpuRuns(bitstream::kFindPrefixBuilds)) {
+    const bitstream::PrefixSearch search = build.entry;
+    cases.push_back({"scan_build/" + BuildName(build.name) + "/" + name,
+                     [search] {
+                       const auto scan = [search](const uint8_t* data, int32_t* position,
+                                                  int32_t last) {
+                         const int64_t found = search(data, *position, last);
+                         *position = found >= 0 ? static_cast<int32_t>(found) : last + 1;
+                         return found >= 0 ? 1 : 0;
+                       };
+                       benchmark::DoNotOptimize(CountPrefixes(bytes, scan));
+                     },
+                     size,
+                     size,
+                     {}});
+  }
   cases.push_back(
       {"scan_reference/" + name,
        [] { benchmark::DoNotOptimize(CountPrefixes(bytes, reference::ReferenceScanFrame)); },

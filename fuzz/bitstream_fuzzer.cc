@@ -10,6 +10,7 @@
 #include "bitstream/start_code.h"
 #include "fuzz_support.h"
 #include "reference/reference_bitstream.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::fuzz {
@@ -81,21 +82,8 @@ void CheckScanFrame(const ExactBlock& stream, int32_t pos, int32_t last) {
   const int64_t expectedFind =
       reference::ReferenceScanFrame(searched, &referencePosition, last) == 1 ? referencePosition
                                                                              : -1;
-  const struct {
-    const char* name;
-    int64_t (*find)(const uint8_t*, int64_t, int64_t) noexcept;
-  } searches[] = {
-      {"portable", bitstream::FindPrefixPortable},
-#ifdef XSUB_HAVE_SSE2
-      {"SSE2", bitstream::FindPrefixSse2},
-#endif
-#ifdef XSUB_HAVE_AVX2
-      {"AVX2", bitstream::CpuHasAvx2() ? bitstream::FindPrefixAvx2 : nullptr},
-#endif
-  };
-  for (const auto& search : searches) {
-    if (search.find == nullptr) continue;
-    const int64_t find = search.find(searched, pos, last);
+  for (const auto& search : test::BuildsThisCpuRuns(bitstream::kFindPrefixBuilds)) {
+    const int64_t find = search.entry(searched, pos, last);
     XSUB_FUZZ_CHECK(find == expectedFind, "%s search from %d to %d: %lld, expected %lld",
                     search.name, pos, last, static_cast<long long>(find),
                     static_cast<long long>(expectedFind));

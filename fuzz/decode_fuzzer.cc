@@ -10,9 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "codec/field_decoder.h"
+#include "codec/decode/field_decoder.h"
 #include "fuzz_support.h"
 #include "reference/reference_decoder.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::fuzz {
@@ -176,13 +177,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     CheckRecord(before, info, background);
     XSUB_FUZZ_CHECK(bitmap.GuardsUntouched(), "a byte outside the bitmap was written");
     CheckSameBitmap(bitmap.data(), expected.data(), bitmapSize, "one block", p);
-    // The inner loop built for any CPU, which GetSubBitmap may not take on this one.
-    GuardedBitmap portable(bitmapSize, fill);
-    info = before;
-    info.bitmap = portable.data();
-    xsub::codec::DecodeSubBitmapWith(xsub::codec::DecoderLoop::kPortable, &info);
-    XSUB_FUZZ_CHECK(portable.GuardsUntouched(), "a byte outside the bitmap was written");
-    CheckSameBitmap(portable.data(), expected.data(), bitmapSize, "the portable loop", p);
+    // Every build of the unchecked loop this CPU runs, not only the one GetSubBitmap takes.
+    for (const auto& build : xsub::test::BuildsThisCpuRuns(xsub::codec::kDecoderLoopBuilds)) {
+      GuardedBitmap byBuild(bitmapSize, fill);
+      info = before;
+      info.bitmap = byBuild.data();
+      xsub::codec::DecodeSubBitmapWith(build.entry, &info);
+      XSUB_FUZZ_CHECK(byBuild.GuardsUntouched(), "a byte outside the bitmap was written");
+      CheckSameBitmap(byBuild.data(), expected.data(), bitmapSize, build.name, p);
+    }
   }
 
   // Each field alone in a block of exactly its bytes: the top field first, then the bottom

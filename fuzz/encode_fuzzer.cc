@@ -8,11 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "codec/byte_search.h"
-#include "codec/run_end_scan.h"
+#include "codec/encode/byte_search.h"
+#include "codec/encode/run_end_scan.h"
 #include "frame/heap.h"
 #include "fuzz_support.h"
 #include "reference/reference_encoder.h"
+#include "support/builds.h"
 #include "xsub.h"
 
 namespace xsub::fuzz {
@@ -53,47 +54,32 @@ void CheckRunSearches(const ExactBlock& bytes) {
     const uint8_t value = bytes.data()[from];
     std::size_t expected = from;
     while (expected < size && bytes.data()[expected] == value) ++expected;
-    const struct {
-      const char* name;
-      std::size_t (*find)(const uint8_t*, std::size_t, std::size_t, uint8_t) noexcept;
-    } searches[] = {
-        {"portable", codec::FindOtherBytePortable},
-#ifdef XSUB_HAVE_SSE2
-        {"SSE2", codec::FindOtherByteSse2},
-#endif
-#ifdef XSUB_HAVE_AVX2
-        {"AVX2", codec::CpuHasAvx2() ? codec::FindOtherByteAvx2 : nullptr},
-#endif
-    };
-    for (const auto& search : searches) {
-      if (search.find == nullptr) continue;
-      const std::size_t found = search.find(bytes.data(), from, size, value);
+    for (const auto& search : test::BuildsThisCpuRuns(codec::kFindOtherByteBuilds)) {
+      const std::size_t found = search.entry(bytes.data(), from, size, value);
       XSUB_FUZZ_CHECK(found == expected, "%s run search from %zu of %zu: %zu, expected %zu",
                       search.name, from, size, found, expected);
     }
   }
 }
 
-// The vector scan of run ends in 32 pixels against the plain one, at a few places in the
+// Every build of the scan of run ends in 32 pixels against the plain one, at a few places in the
 // pixels' exact-size block (each reads 17 bytes).
 void CheckRunEndScans(const ExactBlock& bytes) {
-#ifdef XSUB_HAVE_SSE2
   const std::size_t size = bytes.size();
   if (size < codec::kScanReach) return;
   for (const std::size_t at : {std::size_t{0}, size / 2, size - codec::kScanReach}) {
     if (at + codec::kScanReach > size) continue;
     uint8_t plainColors[codec::kScanPixels];
-    alignas(16) uint8_t vectorColors[codec::kScanPixels];
     const uint32_t plain = codec::ScanRunEndsPortable(bytes.data() + at, plainColors);
-    const uint32_t vector = codec::ScanRunEndsSse2(bytes.data() + at, vectorColors);
-    XSUB_FUZZ_CHECK(plain == vector, "SSE2 run ends at %zu of %zu: %08x, expected %08x", at, size,
-                    vector, plain);
-    XSUB_FUZZ_CHECK(std::memcmp(plainColors, vectorColors, sizeof plainColors) == 0,
-                    "SSE2 scan colours at %zu of %zu differ", at, size);
+    for (const auto& scan : codec::kScanRunEndsBuilds) {
+      alignas(16) uint8_t colors[codec::kScanPixels];
+      const uint32_t ends = scan.entry(bytes.data() + at, colors);
+      XSUB_FUZZ_CHECK(plain == ends, "%s run ends at %zu of %zu: %08x, expected %08x", scan.name,
+                      at, size, ends, plain);
+      XSUB_FUZZ_CHECK(std::memcmp(plainColors, colors, sizeof plainColors) == 0,
+                      "%s scan colours at %zu of %zu differ", scan.name, at, size);
+    }
   }
-#else
-  (void)bytes;
-#endif
 }
 
 void CheckOneCall(InputReader& input) {

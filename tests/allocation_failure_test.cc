@@ -9,7 +9,8 @@
 #include <string>
 
 #include "frame/heap.h"
-#include "test_util.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
 #include "xsub.h"
 
 namespace xsub {
@@ -82,8 +83,8 @@ struct EncodeCase {
 // block is large enough to be placed differently by the C heap.
 std::vector<EncodeCase> Cases() {
   return {
-      {"the worked example, three colours", false, FromHex("11 23 00 00"), 4, 2, 56},
-      {"the same bitmap, one colour", true, FromHex("11 23 00 00"), 4, 2, 56},
+      {"the worked example, three colours", false, test::worked::Pixels(), 4, 2, 56},
+      {"the same bitmap, one colour", true, test::worked::Pixels(), 4, 2, 56},
       {"odd width and height", false, FromHex("12 31 23 12 31 23 10"), 5, 3, 59},
       {"a height of 1 gives the header alone", false, FromHex("12"), 2, 1, 53},
       {"a width of 0 gives the header alone", true, Bytes{}, 0, 4, 53},
@@ -94,11 +95,11 @@ std::vector<EncodeCase> Cases() {
 }
 
 uint8_t* Encode(const EncodeCase& c, int32_t* size) {
-  static const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
-  return c.oneColor ? xsub_encode(c.pixels.data(), 10, 20, c.width, c.height, 0x11, 0x22, 0x33,
-                                  3723004, 3725500, size)
-                    : xsub_encode2(c.pixels.data(), 10, 20, c.width, c.height, colors, 3723004,
-                                   3725500, size);
+  using namespace test::worked;
+  return c.oneColor ? xsub_encode(c.pixels.data(), kLeft, kTop, c.width, c.height, kColors[0],
+                                  kColors[1], kColors[2], kStartMs, kEndMs, size)
+                    : xsub_encode2(c.pixels.data(), kLeft, kTop, c.width, c.height, kColors,
+                                   kStartMs, kEndMs, size);
 }
 
 // Fails the first request, then the second, and so on, until a call makes no request that
@@ -145,7 +146,7 @@ TEST_F(AllocationFailure, TheNextCallAfterAFailureGivesTheRightPacket) {
   EXPECT_EQ(Encode(worked, &size), nullptr);
   const PacketPtr packet(Encode(worked, &size));
   ASSERT_NE(packet, nullptr);
-  EXPECT_EQ(test::ToHex(packet.get() + 53, 3), "96 70 10");
+  EXPECT_EQ(test::ToHex(packet.get() + 53, 3), test::worked::kFieldsHex);
   EXPECT_EQ(size, 56);
 }
 

@@ -1,4 +1,4 @@
-#include "codec/big_endian.h"
+#include "codec/format/big_endian.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "far_window.h"
-#include "guard_page.h"
 #include "reference/reference_bitstream.h"
-#include "test_util.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
 #include "xsub.h"
 
 namespace xsub::bitstream {

@@ -1,13 +1,14 @@
 // The search for the end of a stretch of equal bytes: the vector path against the word-at-a-time
 // fallback and a plain loop, and the bound of its reads.
-#include "codec/byte_search.h"
+#include "codec/encode/byte_search.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {
@@ -20,30 +21,11 @@ std::size_t PlainFindOtherByte(const uint8_t* bytes, std::size_t from, std::size
   return to;
 }
 
-using Search = std::size_t (*)(const uint8_t*, std::size_t, std::size_t, uint8_t) noexcept;
-
-struct Variant {
-  const char* name;
-  Search search;
-};
-
-const Variant kVariants[] = {
-    {"dispatched", FindOtherByte},
-    {"portable", FindOtherBytePortable},
-#if defined(XSUB_HAVE_SSE2)
-    {"sse2", FindOtherByteSse2},
-#endif
-#if defined(XSUB_HAVE_AVX2)
-    {"avx2", FindOtherByteAvx2},
-#endif
-};
-
-// A vector variant this CPU lacks is skipped; the dispatched one never picks it here either.
-bool Available(const Variant& v) {
-#if defined(XSUB_HAVE_AVX2)
-  if (v.search == FindOtherByteAvx2) return CpuHasAvx2();
-#endif
-  return v.search != nullptr;
+// The dispatched search, then every build this CPU runs.
+std::vector<cpu::Build<OtherByteSearch>> Variants() {
+  std::vector<cpu::Build<OtherByteSearch>> variants = test::BuildsThisCpuRuns(kFindOtherByteBuilds);
+  variants.insert(variants.begin(), {"dispatched", FindOtherByte, cpu::Always});
+  return variants;
 }
 
 TEST(ByteSearch, EveryVariantFindsWhatAPlainLoopFinds) {
@@ -56,9 +38,8 @@ TEST(ByteSearch, EveryVariantFindsWhatAPlainLoopFinds) {
     const std::size_t from = random() % bytes.size();
     const std::size_t to = from + random() % (bytes.size() - from + 1);
     const std::size_t expected = PlainFindOtherByte(bytes.data(), from, to, value);
-    for (const Variant& v : kVariants) {
-      if (!Available(v)) continue;
-      ASSERT_EQ(v.search(bytes.data(), from, to, value), expected)
+    for (const auto& v : Variants()) {
+      ASSERT_EQ(v.entry(bytes.data(), from, to, value), expected)
           << v.name << " from " << from << " to " << to;
     }
   }
@@ -68,10 +49,9 @@ TEST(ByteSearch, FindsAnEndAtEveryOffsetOfAVectorStep) {
   for (std::size_t length = 0; length <= 300; ++length) {
     std::vector<uint8_t> bytes(length + 1, 0x33);
     bytes[length] = 0x30;  // the high nibble alone still matches a colour 3 run
-    for (const Variant& v : kVariants) {
-      if (!Available(v)) continue;
-      EXPECT_EQ(v.search(bytes.data(), 0, bytes.size(), 0x33), length) << v.name;
-      EXPECT_EQ(v.search(bytes.data(), 0, length, 0x33), length) << v.name << ": none before to";
+    for (const auto& v : Variants()) {
+      EXPECT_EQ(v.entry(bytes.data(), 0, bytes.size(), 0x33), length) << v.name;
+      EXPECT_EQ(v.entry(bytes.data(), 0, length, 0x33), length) << v.name << ": none before to";
     }
   }
 }
@@ -85,11 +65,10 @@ TEST(ByteSearch, FindsAnEndFromEveryAlignment) {
                                      160, 255, 256, 257, 383, 384, 385, 511, 512, 513, 600}) {
       const std::size_t end = from + length;
       bytes[end] = 0x21;
-      for (const Variant& v : kVariants) {
-        if (!Available(v)) continue;
-        EXPECT_EQ(v.search(bytes.data(), from, bytes.size(), 0x22), end)
+      for (const auto& v : Variants()) {
+        EXPECT_EQ(v.entry(bytes.data(), from, bytes.size(), 0x22), end)
             << v.name << " from " << from << ", " << length << " matching";
-        EXPECT_EQ(v.search(bytes.data(), from, end, 0x22), end)
+        EXPECT_EQ(v.entry(bytes.data(), from, end, 0x22), end)
             << v.name << " from " << from << " to " << end;
       }
       bytes[end] = 0x22;
@@ -101,16 +80,14 @@ TEST(ByteSearch, ReadsNothingAtOrBeyondTo) {
   for (std::size_t size = 0; size <= 300; ++size) {
     test::GuardedBuffer buffer(size);
     buffer.Fill(0x11);
-    for (const Variant& v : kVariants) {
-      if (!Available(v)) continue;
-      EXPECT_EQ(v.search(buffer.data(), 0, size, 0x11), size) << v.name << " size " << size;
+    for (const auto& v : Variants()) {
+      EXPECT_EQ(v.entry(buffer.data(), 0, size, 0x11), size) << v.name << " size " << size;
     }
   }
   test::GuardedBuffer before(64, test::GuardedBuffer::Guard::kBefore);
   before.Fill(0x22);
-  for (const Variant& v : kVariants) {
-    if (!Available(v)) continue;
-    EXPECT_EQ(v.search(before.data(), 0, 64, 0x22), 64u) << v.name;
+  for (const auto& v : Variants()) {
+    EXPECT_EQ(v.entry(before.data(), 0, 64, 0x22), 64u) << v.name;
   }
 }
 

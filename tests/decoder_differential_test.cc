@@ -7,7 +7,7 @@
 #include <random>
 
 #include "reference/reference_decoder.h"
-#include "test_util.h"
+#include "support/test_util.h"
 #include "xsub.h"
 
 namespace xsub {

@@ -9,10 +9,11 @@
 #include <random>
 #include <string>
 
-#include "codec/field_decoder.h"
-#include "guard_page.h"
+#include "codec/decode/field_decoder.h"
 #include "reference/reference_decoder.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
 #include "xsub.h"
 
 namespace xsub {
@@ -80,15 +81,6 @@ Bytes FastPathField(std::mt19937& random, int32_t width, Mix mix) {
   return bytes;
 }
 
-// Every build of the decoder's inner loop that this CPU runs.
-std::vector<codec::DecoderLoop> AvailableLoops() {
-  std::vector<codec::DecoderLoop> loops;
-  for (const auto loop : {codec::DecoderLoop::kPortable, codec::DecoderLoop::kBitManipulation}) {
-    if (codec::DecoderLoopAvailable(loop)) loops.push_back(loop);
-  }
-  return loops;
-}
-
 // A record of the two fields back to back, as a packet lays them, lines of width pixels; the
 // rest of the geometry is the caller's.
 SubBitmapInfo FieldsAsAPacketLaysThem(const Bytes& top, const Bytes& bottom, int32_t width) {
@@ -108,20 +100,34 @@ std::string MismatchWithTheReference(const SubBitmapInfo& info, std::size_t boun
   SubBitmapInfo expectedRecord = info;
   expectedRecord.bitmap = expected.data() + 16;
   reference::ReferenceDecode(&expectedRecord);
-  for (const codec::DecoderLoop loop : AvailableLoops()) {
+  for (const auto& build : test::BuildsThisCpuRuns(codec::kDecoderLoopBuilds)) {
     Bytes actual(bound + 32, 0xEE);
     SubBitmapInfo actualRecord = info;
     actualRecord.bitmap = actual.data() + 16;
-    codec::DecodeSubBitmapWith(loop, &actualRecord);
+    codec::DecodeSubBitmapWith(build.entry, &actualRecord);
     if (actual == expected && actualRecord.backgroundIndex == expectedRecord.backgroundIndex) {
       continue;
     }
-    return "loop " + std::to_string(static_cast<int>(loop)) + ": background " +
+    return std::string(build.name) + " loop: background " +
            std::to_string(actualRecord.backgroundIndex) + ", bytes " + test::ToHex(actual) +
            "; expected background " + std::to_string(expectedRecord.backgroundIndex) + ", bytes " +
            test::ToHex(expected);
   }
   return "";
+}
+
+// The same for the two fields laid back to back in a block of their own, with the case in the
+// text of a mismatch.
+std::string MismatchOnTheFields(const Bytes& top, const Bytes& bottom, SubBitmapInfo info) {
+  const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
+  const Bytes data = test::Concat({top, bottom});
+  info.rleData = data.data();
+  const std::string mismatch = MismatchWithTheReference(info, bound);
+  if (mismatch.empty()) return "";
+  return "width " + std::to_string(info.width) + ", height " + std::to_string(info.height) +
+         ", top " + std::to_string(info.top) + ", left " + std::to_string(info.left) + ", bitmap " +
+         std::to_string(info.bitmapWidth) + " x " + std::to_string(info.bitmapHeight) +
+         ", fields " + test::ToHex(top) + " / " + test::ToHex(bottom) + ": " + mismatch;
 }
 
 void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
@@ -132,7 +138,6 @@ void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
   for (int round = 0; round < 6000; ++round) {
     const int32_t width = between(0, 400);
     const Bytes top = FastPathField(random, width, mix), bottom = FastPathField(random, width, mix);
-    const Bytes coded = test::Concat({top, bottom});
     SubBitmapInfo info = FieldsAsAPacketLaysThem(top, bottom, width);
     for (uint8_t& flag : info.colorShown) flag = static_cast<uint8_t>(between(0, 3) == 0 ? 0 : 1);
     info.height = between(0, 40);
@@ -140,14 +145,7 @@ void ExpectTheReferenceOn(Mix mix, uint32_t seed) {
     info.bitmapHeight = between(1, 40);
     info.top = between(-3, info.bitmapHeight);
     info.left = between(-40, info.bitmapWidth);
-    const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
-
-    const Bytes data(coded);
-    info.rleData = data.data();
-    ASSERT_EQ(MismatchWithTheReference(info, bound), "")
-        << "round " << round << ": width " << width << ", height " << info.height << ", top "
-        << info.top << ", left " << info.left << ", bitmap " << info.bitmapWidth << " x "
-        << info.bitmapHeight << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
+    ASSERT_EQ(MismatchOnTheFields(top, bottom, info), "") << "round " << round;
   }
 }
 
@@ -180,7 +178,6 @@ TEST(DecoderFastPaths, BlankLinesThatStartBothFieldsMatchTheReference) {
       return field;
     };
     const Bytes top = blankThenMore(), bottom = blankThenMore();
-    const Bytes coded = test::Concat({top, bottom});
     SubBitmapInfo info = FieldsAsAPacketLaysThem(top, bottom, width);
     for (uint8_t& flag : info.colorShown) flag = static_cast<uint8_t>(between(0, 3) == 0 ? 0 : 1);
     info.height = between(0, 30);
@@ -188,14 +185,7 @@ TEST(DecoderFastPaths, BlankLinesThatStartBothFieldsMatchTheReference) {
     info.bitmapHeight = between(1, 30);
     info.top = between(-2, 3);
     info.left = between(0, 2) == 0 ? between(-4, 4) : 0;
-    const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
-
-    const Bytes data(coded);
-    info.rleData = data.data();
-    ASSERT_EQ(MismatchWithTheReference(info, bound), "")
-        << "round " << round << ": width " << width << ", height " << info.height << ", top "
-        << info.top << ", left " << info.left << ", bitmap " << info.bitmapWidth << " x "
-        << info.bitmapHeight << ", fields " << test::ToHex(top) << " / " << test::ToHex(bottom);
+    ASSERT_EQ(MismatchOnTheFields(top, bottom, info), "") << "round " << round;
   }
 }
 
@@ -230,13 +220,12 @@ TEST(DecoderFastPaths, ReadNothingPastEitherFieldsEnd) {
       expectedRecord.bitmap = expected.data();
       actualRecord.bitmap = actual.data();
       reference::ReferenceDecode(&expectedRecord);
-      for (const codec::DecoderLoop loop : AvailableLoops()) {
+      for (const auto& build : test::BuildsThisCpuRuns(codec::kDecoderLoopBuilds)) {
         Bytes drawn = actual;
         actualRecord.bitmap = drawn.data();
-        codec::DecodeSubBitmapWith(loop, &actualRecord);
-        ASSERT_TRUE(drawn == expected)
-            << "loop " << static_cast<int>(loop) << ", round " << round << ", fields "
-            << test::ToHex(top) << " / " << test::ToHex(bottom);
+        codec::DecodeSubBitmapWith(build.entry, &actualRecord);
+        ASSERT_TRUE(drawn == expected) << build.name << " loop, round " << round << ", fields "
+                                       << test::ToHex(top) << " / " << test::ToHex(bottom);
       }
       actual = expected;
     }

@@ -4,24 +4,12 @@
 #include <random>
 
 #include "reference/reference_encoder.h"
-#include "test_util.h"
+#include "support/random_pixels.h"
+#include "support/test_util.h"
 #include "xsub.h"
 
 namespace xsub {
 namespace {
-
-// Runs of random length (often long, to reach the 255 split and line-fill) and random value.
-test::Bytes RandomRuns(std::mt19937& random, std::size_t pixelCount, uint8_t maxValue) {
-  test::Bytes pixels;
-  std::uniform_int_distribution<int> value(0, maxValue);
-  std::uniform_int_distribution<int> shortRun(1, 20), longRun(1, 700), kind(0, 3);
-  while (pixels.size() < pixelCount) {
-    const int run = kind(random) == 0 ? longRun(random) : shortRun(random);
-    pixels.insert(pixels.end(), static_cast<std::size_t>(run), static_cast<uint8_t>(value(random)));
-  }
-  pixels.resize(pixelCount);
-  return test::Pack(pixels);
-}
 
 TEST(EncoderDifferential, MatchesTheReferenceOnRandomBitmaps) {
   std::mt19937 random(20261222);
@@ -32,7 +20,9 @@ TEST(EncoderDifferential, MatchesTheReferenceOnRandomBitmaps) {
     const int32_t left = position(random), top = position(random);
     const auto startMs = static_cast<uint32_t>(random()), endMs = static_cast<uint32_t>(random());
     const uint8_t maxValue = round % 5 == 0 ? 15 : 3;
-    const test::Bytes pixels = RandomRuns(random, static_cast<std::size_t>(w) * h, maxValue);
+    const test::Bytes pixels = test::RandomRunPixels(
+        random, static_cast<std::size_t>(w) * h,
+        {maxValue, /*longestShort=*/20, /*longestLong=*/700, /*longOneIn=*/4});
     const auto expected =
         reference::ReferenceEncode(pixels.data(), left, top, w, h, colors, startMs, endMs);
     ASSERT_TRUE(expected.has_value());

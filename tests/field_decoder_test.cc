@@ -1,14 +1,17 @@
-#include "codec/field_decoder.h"
+#include "codec/decode/field_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
 #include "xsub.h"
 
 namespace xsub::codec {
@@ -60,9 +63,27 @@ int64_t Bound(const SubBitmapInfo& info) {
   return bound > 0 ? bound : 0;
 }
 
-// Calls GetSubBitmap with info's fields, rleData at coded's first byte plus rleOffset, and a
+// GetSubBitmap, then every build of the decoder's unchecked loop that this CPU runs: each
+// hand-worked case holds all of them, not only the build this CPU picks.
+struct Decoder {
+  std::string name;
+  std::function<void(SubBitmapInfo*)> decode;
+};
+std::vector<Decoder> EveryDecoder() {
+  std::vector<Decoder> decoders = {
+      {"GetSubBitmap", [](SubBitmapInfo* info) { GetSubBitmap(info); }}};
+  for (const auto& build : test::BuildsThisCpuRuns(kDecoderLoopBuilds)) {
+    const DecoderLoop loop = build.entry;
+    decoders.push_back({std::string(build.name) + " loop",
+                        [loop](SubBitmapInfo* info) { DecodeSubBitmapWith(loop, info); }});
+  }
+  return decoders;
+}
+
+// Calls decode with info's fields, rleData at coded's first byte plus rleOffset, and a
 // bitmap of exactly its bound, filled with 0xEE beforehand.
-Drawn Draw(SubBitmapInfo info, const Bytes& coded, Memory memory, std::ptrdiff_t rleOffset = 0) {
+Drawn DrawWith(const Decoder& decoder, SubBitmapInfo info, const Bytes& coded, Memory memory,
+               std::ptrdiff_t rleOffset) {
   const auto bound = static_cast<std::size_t>(Bound(info));
   const GuardedBuffer::Guard guard = memory == Memory::kGuardPageBefore
                                          ? GuardedBuffer::Guard::kBefore
@@ -82,7 +103,7 @@ Drawn Draw(SubBitmapInfo info, const Bytes& coded, Memory memory, std::ptrdiff_t
   }
   info.rleData = data + rleOffset;
   info.bitmap = bitmap;
-  GetSubBitmap(&info);
+  decoder.decode(&info);
 
   Drawn drawn;
   drawn.bitmap.assign(bitmap, bitmap + bound);
@@ -91,6 +112,20 @@ Drawn Draw(SubBitmapInfo info, const Bytes& coded, Memory memory, std::ptrdiff_t
     drawn.guardBytesIntact &= heapBitmap[kGuardBytes + bound + i] == kSentinel;
   }
   drawn.record = info;
+  return drawn;
+}
+
+// What GetSubBitmap draws, where every build of the unchecked loop must draw the same.
+Drawn Draw(const SubBitmapInfo& info, const Bytes& coded, Memory memory,
+           std::ptrdiff_t rleOffset = 0) {
+  const std::vector<Decoder> decoders = EveryDecoder();
+  const Drawn drawn = DrawWith(decoders[0], info, coded, memory, rleOffset);
+  for (std::size_t i = 1; i < decoders.size(); ++i) {
+    const Drawn byBuild = DrawWith(decoders[i], info, coded, memory, rleOffset);
+    EXPECT_EQ(ToHex(byBuild.bitmap), ToHex(drawn.bitmap)) << decoders[i].name;
+    EXPECT_EQ(byBuild.guardBytesIntact, drawn.guardBytesIntact) << decoders[i].name;
+    EXPECT_EQ(byBuild.record.backgroundIndex, drawn.record.backgroundIndex) << decoders[i].name;
+  }
   return drawn;
 }
 
@@ -149,32 +184,6 @@ void ExpectRows(const std::vector<Case>& cases) {
       EXPECT_TRUE(drawn.guardBytesIntact) << c.name;
     }
   }
-}
-
-TEST(ReadTwoBits, TakesTheGroupsOfEachByteMostSignificantFirst) {
-  const Bytes data = FromHex("B4 1E");  // 10 11 01 00, 00 01 11 10
-  const int32_t expectedGroups[] = {2, 3, 1, 0, 0, 1, 3, 2};
-  const int32_t expectedBytePos[] = {1, 1, 1, 1, 2, 2, 2, 2};
-  uint8_t pairIndex = kByteAligned;
-  int32_t currentByte = 0, bytePos = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(ReadTwoBits(data.data(), &pairIndex, &currentByte, &bytePos), expectedGroups[i])
-        << "group " << i;
-    EXPECT_EQ(bytePos, expectedBytePos[i]) << "group " << i;
-    EXPECT_EQ(pairIndex, i % 4) << "group " << i;
-  }
-}
-
-TEST(ReadTwoBits, ByteAlignedStateSkipsTheRestOfTheByte) {
-  const Bytes data = FromHex("B4 1E");
-  uint8_t pairIndex = kByteAligned;
-  int32_t currentByte = 0, bytePos = 0;
-  EXPECT_EQ(ReadTwoBits(data.data(), &pairIndex, &currentByte, &bytePos), 2);
-  pairIndex = kByteAligned;
-  EXPECT_EQ(ReadTwoBits(data.data(), &pairIndex, &currentByte, &bytePos), 0);  // 1E's first
-  EXPECT_EQ(ReadTwoBits(data.data(), &pairIndex, &currentByte, &bytePos), 1);
-  EXPECT_EQ(bytePos, 2);
-  EXPECT_EQ(currentByte, 0x1E);
 }
 
 TEST(FieldDecoder, DisplayFlagsChooseTheBackgroundAndHideIndices) {
@@ -237,6 +246,23 @@ TEST(FieldDecoder, DrawsCodeWordsLinesAndFields) {
 // bitmap 12 x 6 (rows of 6 bytes, bound 36).
 Case Placement(const std::string& name, int32_t top, int32_t left, const std::string& rows) {
   return {name, "11 12 12 13", "13 11 11 13", 8, 4, 12, 6, rows, top, left};
+}
+
+// Lines of 96 pixels in a top field of 76 bytes: long enough for the unchecked loop to take
+// the first words of the first lines (runs of one pixel sixteen and eight at a time, short runs
+// from an odd pixel count) before the checked loop takes the long run that ends each line.
+TEST(FieldDecoder, LinesLongEnoughForTheUncheckedLoopDrawInEveryBuild) {
+  // Line A: 32 runs of one pixel (1 2 1 2 ...), 4 of index 3, 60 of index 1, a pad nibble.
+  const std::string lineA = Repeat("56", 16) + "13 0F 10";
+  // Line B: 5 of index 2, 32 runs of one pixel (1 2 ...), 59 of index 3, a pad nibble.
+  const std::string lineB = "16 " + Repeat("56", 16) + "0E F0";
+  const std::string rowA = Repeat("12", 16) + "33 33 " + Repeat("11", 30);
+  const std::string rowB = "22 22 " + Repeat("21", 16) + "23 " + Repeat("33", 29);
+  const std::string blankRow = Repeat("33", 48);
+  const std::string top = lineA + " " + lineB + " " + lineA + " " + lineB;
+  const std::string rows = rowA + blankRow + rowB + blankRow + rowA + blankRow + rowB + blankRow;
+  ExpectRows({{"four long lines over line-fill lines", top.c_str(), "00 03 00 03 00 03 00 03", 96,
+               8, 96, 8, rows}});
 }
 
 TEST(FieldDecoder, PlacesLinesWithoutClippingAndNeverWritesOutsideTheBound) {
@@ -409,22 +435,24 @@ TEST(FieldDecoder, TopFieldEndingAtAnInaccessiblePageIsNotReadPast) {
     info.bitmapWidth = bitmapWidth;
     info.bitmapHeight = 2;
     for (uint8_t& flag : info.colorShown) flag = 1;
-    GetSubBitmap(&info);
-    EXPECT_EQ(ToHex(bitmap.data() + kGuardBytes, static_cast<std::size_t>(bitmapWidth)),
-              ToHex(FromHex(c.rows)))
-        << c.name;
-    const std::size_t size = bitmap.size();
-    for (std::size_t i = 0; i < kGuardBytes; ++i) {
-      EXPECT_EQ(bitmap[i], kSentinel) << c.name;
-      EXPECT_EQ(bitmap[size - 1 - i], kSentinel) << c.name;
+    for (const Decoder& decoder : EveryDecoder()) {
+      std::fill(bitmap.begin(), bitmap.end(), kSentinel);
+      SubBitmapInfo record = info;
+      decoder.decode(&record);
+      EXPECT_EQ(ToHex(bitmap.data() + kGuardBytes, static_cast<std::size_t>(bitmapWidth)),
+                ToHex(FromHex(c.rows)))
+          << c.name << ", " << decoder.name;
+      const std::size_t size = bitmap.size();
+      for (std::size_t i = 0; i < kGuardBytes; ++i) {
+        EXPECT_EQ(bitmap[i], kSentinel) << c.name << ", " << decoder.name;
+        EXPECT_EQ(bitmap[size - 1 - i], kSentinel) << c.name << ", " << decoder.name;
+      }
     }
   }
 }
 
 // The 56-byte packet of the worked example: header, then 96 70 and 10.
-const char* const kWorkedPacket =
-    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D "
-    "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00 00 00 FF 11 22 33 44 55 66 77 88 99 96 70 10";
+const char* const kWorkedPacket = test::worked::kPacketHex;
 
 TEST(FieldDecoder, OffsetsCountFromWhereverRleDataPoints) {
   const struct {
@@ -484,10 +512,16 @@ TEST(FieldDecoder, WritesNoFieldOfTheRecordButBackgroundIndex) {
   info.bitmap = bitmap.data();
   SubBitmapInfo expected = info;
   expected.backgroundIndex = 3;
-  GetSubBitmap(&info);
-  EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(&info), sizeof info),
-            ToHex(reinterpret_cast<const uint8_t*>(&expected), sizeof expected));
-  EXPECT_EQ(ToHex(bitmap), "11 20 33 33");  // index 3 hidden: index 0 drawn as 3, 3 as 0
+  for (const Decoder& decoder : EveryDecoder()) {
+    std::fill(bitmap.begin(), bitmap.end(), kSentinel);
+    SubBitmapInfo record = info;
+    decoder.decode(&record);
+    EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(&record), sizeof record),
+              ToHex(reinterpret_cast<const uint8_t*>(&expected), sizeof expected))
+        << decoder.name;
+    // Index 3 hidden: index 0 drawn as 3, 3 as 0.
+    EXPECT_EQ(ToHex(bitmap), "11 20 33 33") << decoder.name;
+  }
 }
 
 }  // namespace

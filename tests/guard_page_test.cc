@@ -1,4 +1,4 @@
-#include "guard_page.h"
+#include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 

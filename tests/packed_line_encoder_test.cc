@@ -1,15 +1,16 @@
 // Coding lines straight from packed pixels: window edges, lines that start in a low nibble,
 // long runs and lines of one colour found a vector at a time, runs of one pixel put together,
 // and the input's bound.
-#include "codec/packed_line_encoder.h"
+#include "codec/encode/packed_line_encoder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "guard_page.h"
 #include "reference/reference_encoder.h"
-#include "test_util.h"
+#include "support/guard_page.h"
+#include "support/random_pixels.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {
@@ -19,30 +20,15 @@ using test::Concat;
 using test::Pixels;
 using test::ToHex;
 
-// The plain reading of the format's rules for one line: pixel by pixel, nibble by nibble.
+// The literal field encoder on the same pixels, unpacked: one line, nibble by nibble.
 std::string ReferenceLine(const Bytes& packed, uint64_t firstPixel, uint32_t width) {
-  std::vector<uint8_t> nibbles;
-  uint64_t x = 0;
-  while (x < width) {
-    const uint8_t color =
-        reference::PackedPixel(packed.data(), static_cast<int64_t>(firstPixel + x));
-    int64_t run = 1;
-    while (x + run < width &&
-           reference::PackedPixel(packed.data(), static_cast<int64_t>(firstPixel + x) + run) ==
-               color) {
-      ++run;
-    }
-    const bool endsLine = x + static_cast<uint64_t>(run) == width;
-    if (!endsLine && run > 255) run = 255;
-    reference::AppendWord(nibbles, run, color, endsLine && run > 255);
-    x += static_cast<uint64_t>(run);
-  }
-  if (nibbles.size() % 2 != 0) nibbles.push_back(0);
-  Bytes bytes;
-  for (std::size_t i = 0; i < nibbles.size(); i += 2) {
-    bytes.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
-  }
-  return ToHex(bytes);
+  const Bytes line =
+      reference::UnpackPixels(packed.data(), static_cast<int64_t>(firstPixel), int64_t{width});
+  const auto lineWidth = static_cast<int32_t>(width);
+  Bytes bytes(reference::FieldWorstCaseSize(lineWidth, 1));
+  uint8_t* output = bytes.data();
+  reference::EncodeField(&output, line.data(), lineWidth, lineWidth, 1);
+  return ToHex(bytes.data(), static_cast<std::size_t>(output - bytes.data()));
 }
 
 // Codes the line into a buffer of exactly its room (worst case and slack) and checks that the
@@ -120,36 +106,12 @@ TEST(PackedLineEncoder, CodesRunsAcrossWindowEdges) {
   for (const auto& c : cases) EXPECT_EQ(EncodeLine(c.line, c.skip), c.hex) << c.name;
 }
 
-// Lines built from stretches of the kinds the coder treats apart: runs of one pixel, short
-// runs, long runs (to 700, across many windows) and pixel values up to 15.
-Bytes RandomLine(std::mt19937& random, std::size_t width) {
-  Bytes pixels;
-  std::uniform_int_distribution<int> kind(0, 3), shortRun(1, 5), longRun(16, 700);
-  uint8_t value = 0;
-  while (pixels.size() < width) {
-    const int k = kind(random);
-    const uint8_t top = random() % 4 == 0 ? 15 : 3;
-    if (k == 0) {
-      for (int i = shortRun(random) * 4; i > 0; --i) {
-        value = static_cast<uint8_t>((value + 1 + random() % top) % (top + 1));
-        pixels.push_back(value);
-      }
-    } else {
-      value = static_cast<uint8_t>(random() % (top + 1));
-      pixels.insert(pixels.end(),
-                    static_cast<std::size_t>(k == 1 ? longRun(random) : shortRun(random)), value);
-    }
-  }
-  pixels.resize(width);
-  return pixels;
-}
-
 TEST(PackedLineEncoder, MatchesThePlainRulesOnRandomLines) {
   std::mt19937 random(1222);
   for (int round = 0; round < 3000; ++round) {
     const auto width = static_cast<uint32_t>(random() % (round % 4 == 0 ? 2000 : 90) + 1);
     const auto skip = static_cast<uint32_t>(random() % 2);
-    Bytes pixels = Concat({Pixels(skip, 7), RandomLine(random, width)});
+    Bytes pixels = Concat({Pixels(skip, 7), test::RandomStretches(random, width)});
     if (pixels.size() % 2 != 0) pixels.push_back(9);
     const Bytes packed = test::Pack(pixels);
     ASSERT_EQ(EncodeLine(packed.data(), packed.size(), skip, width),
@@ -165,7 +127,7 @@ TEST(PackedLineEncoder, ReadsNoByteBeyondTheInput) {
   for (int round = 0; round < 400; ++round) {
     const auto width = static_cast<uint32_t>(random() % 300 + 1);
     const uint32_t skip = width % 2;  // the line ends on a byte boundary
-    Bytes pixels = Concat({Pixels(skip, 1), RandomLine(random, width)});
+    Bytes pixels = Concat({Pixels(skip, 1), test::RandomStretches(random, width)});
     const Bytes packed = test::Pack(pixels);
     test::GuardedBuffer input(packed.size());
     input.CopyFrom(packed.data());

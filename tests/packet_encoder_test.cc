@@ -5,8 +5,10 @@
 #include <string>
 
 #include "frame/heap.h"
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/counting_heap.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
 #include "xsub.h"
 
 namespace xsub {
@@ -32,7 +34,7 @@ struct Encoded {
   unsigned Field16(std::size_t offset) const { return ReadLe16(packet.get() + offset); }
 };
 
-const uint8_t kColors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+const uint8_t* const kColors = test::worked::kColors;
 
 Encoded Encode2(const Bytes& pixels, Geometry g, const uint8_t* colors = kColors,
                 uint32_t startMs = 0, uint32_t endMs = 1000) {
@@ -43,14 +45,11 @@ Encoded Encode2(const Bytes& pixels, Geometry g, const uint8_t* colors = kColors
 }
 
 TEST(PacketEncoder, ProducesTheWorkedExampleByteForByte) {
-  const Encoded e = Encode2(FromHex("11 23 00 00"), {10, 20, 4, 2}, kColors, 3723004, 3725500);
-  ASSERT_NE(e.packet, nullptr);
-  ASSERT_EQ(e.size, 56);
-  EXPECT_EQ(e.Hex(0, 56),
-            "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D "
-            "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00 "
-            "00 00 FF 11 22 33 44 55 66 77 88 99 "
-            "96 70 10");
+  int32_t size = -7;
+  const PacketPtr packet(test::worked::Encode(&size));
+  ASSERT_NE(packet, nullptr);
+  ASSERT_EQ(size, test::worked::kPacketSize);
+  EXPECT_EQ(ToHex(packet.get(), 56), ToHex(FromHex(test::worked::kPacketHex)));
 }
 
 TEST(PacketEncoder, OneColourEntryPointFillsTheFixedPalette) {
@@ -221,30 +220,6 @@ TEST(PacketEncoder, ReadsNoByteBeyondTheInputAtAPageEnd) {
   }
 }
 
-// Counts the bytes the heap holds during one call, a resized block at its new size.
-struct HeapCount {
-  static inline std::size_t live = 0, peak = 0;
-  static std::size_t& SizeOf(void* block) { return static_cast<std::size_t*>(block)[-2]; }
-  static void* Allocate(std::size_t size) {
-    auto* const raw = static_cast<std::size_t*>(std::malloc(size + 16));
-    raw[0] = size;
-    peak = std::max(peak, live += size);
-    return raw + 2;
-  }
-  static void* Resize(void* block, std::size_t size) {
-    live -= SizeOf(block);
-    auto* const raw =
-        static_cast<std::size_t*>(std::realloc(static_cast<std::size_t*>(block) - 2, size + 16));
-    raw[0] = size;
-    peak = std::max(peak, live += size);
-    return raw + 2;
-  }
-  static void Release(void* block) {
-    live -= SizeOf(block);
-    std::free(static_cast<std::size_t*>(block) - 2);
-  }
-};
-
 TEST(PacketEncoder, HoldsAtMostTwiceThePacketAnd64KiB) {
   // No block a pixel, and no block for the worst case: a uniform bitmap whose worst case is
   // 3 MB, and alternating ones whose packets grow the block several times.
@@ -256,22 +231,20 @@ TEST(PacketEncoder, HoldsAtMostTwiceThePacketAnd64KiB) {
                {"alternating 720 x 362", 0x12, 720, 362},
                {"alternating 4000 x 32", 0x12, 4000, 32},
                {"a tiny one", 0x12, 4, 2}};
-  static const frame::BlockSource kCounting = {HeapCount::Allocate, HeapCount::Resize,
-                                               HeapCount::Release};
   for (const auto& c : cases) {
     const Bytes pixels(static_cast<std::size_t>(c.width * c.height / 2), c.fill);
-    HeapCount::live = HeapCount::peak = 0;
-    frame::SetBlockSourceForTesting(&kCounting);
+    uint8_t* packet = nullptr;
     int32_t size = 0;
-    uint8_t* const packet =
-        xsub_encode2(pixels.data(), 0, 0, c.width, c.height, kColors, 0, 0, &size);
-    const std::size_t heldAtReturn = HeapCount::live;
-    freemem(packet);
-    frame::SetBlockSourceForTesting(nullptr);
+    std::size_t heldAtReturn = 0;
+    const test::HeapPeak peak = test::CountingHeap::MeasurePeak([&] {
+      packet = xsub_encode2(pixels.data(), 0, 0, c.width, c.height, kColors, 0, 0, &size);
+      heldAtReturn = test::CountingHeap::LiveBytes();
+      freemem(packet);
+    });
     ASSERT_NE(packet, nullptr) << c.name;
     EXPECT_EQ(heldAtReturn, static_cast<std::size_t>(size))
         << c.name << ": only the packet is left";
-    EXPECT_LE(HeapCount::peak, 2 * static_cast<std::size_t>(size) + 65536) << c.name;
+    EXPECT_LE(peak.inPlace, 2 * static_cast<std::size_t>(size) + 65536) << c.name;
   }
 }
 

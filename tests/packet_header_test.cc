@@ -1,10 +1,10 @@
-#include "codec/packet_header.h"
+#include "codec/format/packet_header.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {

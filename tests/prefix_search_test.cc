@@ -5,8 +5,9 @@
 #include <random>
 
 #include "bitstream/start_code.h"
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/builds.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
 
 namespace xsub::bitstream {
 namespace {
@@ -18,30 +19,11 @@ int64_t ProbeEveryPosition(const uint8_t* data, int64_t from, int64_t last) {
   return -1;
 }
 
-using Search = int64_t (*)(const uint8_t*, int64_t, int64_t) noexcept;
-
-struct Variant {
-  const char* name;
-  Search search;
-};
-
-const Variant kVariants[] = {
-    {"dispatched", FindPrefix},
-    {"portable", FindPrefixPortable},
-#if defined(XSUB_HAVE_SSE2)
-    {"sse2", FindPrefixSse2},
-#endif
-#if defined(XSUB_HAVE_AVX2)
-    {"avx2", FindPrefixAvx2},
-#endif
-};
-
-// A vector variant this CPU lacks is skipped; the dispatched one never picks it here either.
-bool Available(const Variant& v) {
-#if defined(XSUB_HAVE_AVX2)
-  if (v.search == FindPrefixAvx2) return CpuHasAvx2();
-#endif
-  return v.search != nullptr;
+// The dispatched search, then every build this CPU runs.
+std::vector<cpu::Build<PrefixSearch>> Variants() {
+  std::vector<cpu::Build<PrefixSearch>> variants = test::BuildsThisCpuRuns(kFindPrefixBuilds);
+  variants.insert(variants.begin(), {"dispatched", FindPrefix, cpu::Always});
+  return variants;
 }
 
 TEST(PrefixSearch, EveryVariantFindsWhatProbingEveryPositionFinds) {
@@ -60,9 +42,8 @@ TEST(PrefixSearch, EveryVariantFindsWhatProbingEveryPositionFinds) {
     const int64_t from = random() % 580;
     const int64_t last = from + static_cast<int64_t>(random() % (597 - from));
     const int64_t expected = ProbeEveryPosition(bytes.data(), from, last);
-    for (const Variant& v : kVariants) {
-      if (!Available(v)) continue;
-      ASSERT_EQ(v.search(bytes.data(), from, last), expected)
+    for (const auto& v : Variants()) {
+      ASSERT_EQ(v.entry(bytes.data(), from, last), expected)
           << v.name << " from " << from << " to " << last;
     }
   }
@@ -86,10 +67,9 @@ TEST(PrefixSearch, ReadsOnlyFromTheStartToLastPlusTwo) {
       test::GuardedBuffer before(static_cast<std::size_t>(length),
                                  test::GuardedBuffer::Guard::kBefore);
       before.CopyFrom(data);
-      for (const Variant& v : kVariants) {
-        if (!Available(v)) continue;
-        EXPECT_EQ(v.search(data, 0, last), expected) << v.name << " length " << length;
-        EXPECT_EQ(v.search(before.data(), 0, last), expected) << v.name << " length " << length;
+      for (const auto& v : Variants()) {
+        EXPECT_EQ(v.entry(data, 0, last), expected) << v.name << " length " << length;
+        EXPECT_EQ(v.entry(before.data(), 0, last), expected) << v.name << " length " << length;
       }
     }
   }

@@ -2,12 +2,14 @@
 // from the packet's header as a host reads them, give back every pixel.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
-#include "guard_page.h"
 #include "reference/reference_encoder.h"
-#include "test_util.h"
+#include "support/guard_page.h"
+#include "support/random_pixels.h"
+#include "support/test_util.h"
 #include "xsub.h"
 
 namespace xsub {
@@ -22,16 +24,8 @@ const uint8_t kColors[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Palette indices in runs of random length, long ones included so that lines hold runs of
 // 255 pieces and line-fill codes.
-Bytes RandomBitmap(std::mt19937& random, std::size_t pixelCount) {
-  std::uniform_int_distribution<int> index(0, 3), shortRun(1, 12), longRun(1, 900), kind(0, 4);
-  Bytes pixels;
-  while (pixels.size() < pixelCount) {
-    const int run = kind(random) == 0 ? longRun(random) : shortRun(random);
-    pixels.insert(pixels.end(), static_cast<std::size_t>(run), static_cast<uint8_t>(index(random)));
-  }
-  pixels.resize(pixelCount);
-  return test::Pack(pixels);
-}
+constexpr test::RunMix kRuns = {/*maxValue=*/3, /*longestShort=*/12, /*longestLong=*/900,
+                                /*longOneIn=*/5};
 
 // The packet copied so that its last byte, the bottom field's, ends at an inaccessible page.
 struct Packet {
@@ -40,6 +34,16 @@ struct Packet {
   }
   GuardedBuffer memory;
 };
+
+// The packet of the pixels at (left, top), in a guarded copy; null when the encoder fails.
+std::unique_ptr<Packet> Encode(const Bytes& pixels, int32_t left, int32_t top, int32_t width,
+                               int32_t height) {
+  int32_t size = 0;
+  const test::PacketPtr made(
+      xsub_encode2(pixels.data(), left, top, width, height, kColors, 0, 1000, &size));
+  if (made == nullptr) return nullptr;
+  return std::make_unique<Packet>(made.get(), size);
+}
 
 // Draws the packet at (top, left) of a bitmap, everything but the bitmap taken from the header.
 void Decode(Packet& packet, uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight, int32_t top,
@@ -72,18 +76,16 @@ TEST(RoundTrip, DecodingAnEncodedBitmapGivesBackEveryPixel) {
     if (round % 2 == 0) width |= 1;
     if (round % 50 == 0) width = 0;
     const int32_t height = 2 * halfHeightOf(random);
-    const Bytes pixels = RandomBitmap(random, static_cast<std::size_t>(width) * height);
-    int32_t size = 0;
-    const test::PacketPtr made(
-        xsub_encode2(pixels.data(), 5, 6, width, height, kColors, 0, 1000, &size));
-    ASSERT_NE(made, nullptr);
-    Packet packet(made.get(), size);
+    const Bytes pixels =
+        test::RandomRunPixels(random, static_cast<std::size_t>(width) * height, kRuns);
+    const std::unique_ptr<Packet> packet = Encode(pixels, 5, 6, width, height);
+    ASSERT_NE(packet, nullptr);
 
     const int32_t bitmapWidth = width + width % 2;  // rows of whole bytes
     const std::size_t rowBytes = static_cast<std::size_t>(bitmapWidth) / 2;
     GuardedBuffer bitmap(rowBytes * static_cast<std::size_t>(height));
     bitmap.Fill(0xEE);
-    Decode(packet, bitmap.data(), bitmapWidth, height, 0, 0, round % 3 == 0);
+    Decode(*packet, bitmap.data(), bitmapWidth, height, 0, 0, round % 3 == 0);
 
     for (int32_t row = 0; row < height; ++row) {
       for (int32_t x = 0; x < bitmapWidth; ++x) {
@@ -101,12 +103,10 @@ TEST(RoundTrip, DrawnAtAPlaceInsideALargerBitmapLeavesTheRestAlone) {
   std::uniform_int_distribution<int32_t> widthOf(1, 300), halfHeightOf(1, 5), margin(0, 9);
   for (int round = 0; round < 100; ++round) {
     const int32_t width = widthOf(random), height = 2 * halfHeightOf(random);
-    const Bytes pixels = RandomBitmap(random, static_cast<std::size_t>(width) * height);
-    int32_t size = 0;
-    const test::PacketPtr made(
-        xsub_encode2(pixels.data(), 0, 0, width, height, kColors, 0, 1000, &size));
-    ASSERT_NE(made, nullptr);
-    Packet packet(made.get(), size);
+    const Bytes pixels =
+        test::RandomRunPixels(random, static_cast<std::size_t>(width) * height, kRuns);
+    const std::unique_ptr<Packet> packet = Encode(pixels, 0, 0, width, height);
+    ASSERT_NE(packet, nullptr);
 
     const int32_t top = margin(random), left = 2 * margin(random);
     const int32_t bitmapWidth = left + width + width % 2 + 2 * margin(random);
@@ -114,7 +114,7 @@ TEST(RoundTrip, DrawnAtAPlaceInsideALargerBitmapLeavesTheRestAlone) {
     const std::size_t rowBytes = static_cast<std::size_t>(bitmapWidth) / 2;
     GuardedBuffer bitmap(rowBytes * static_cast<std::size_t>(bitmapHeight));
     bitmap.Fill(0xEE);
-    Decode(packet, bitmap.data(), bitmapWidth, bitmapHeight, top, left, false);
+    Decode(*packet, bitmap.data(), bitmapWidth, bitmapHeight, top, left, false);
 
     // The subtitle's bytes, the last low nibble of an odd width 0; every other byte untouched.
     const int32_t subtitleBytes = (width + 1) / 2;

@@ -1,6 +1,6 @@
 // The scan of 32 pixels for the ends of their runs: the vector build against hand-worked masks
 // and against the plain loop.
-#include "codec/run_end_scan.h"
+#include "codec/encode/run_end_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace xsub::codec {
 namespace {
-
-using Scan = uint32_t (*)(const uint8_t*, uint8_t*) noexcept;
-
-struct Variant {
-  const char* name;
-  Scan scan;
-};
-
-const Variant kVariants[] = {
-    {"portable", ScanRunEndsPortable},
-#if defined(XSUB_HAVE_SSE2)
-    {"sse2", ScanRunEndsSse2},
-#endif
-};
 
 // 17 bytes: `fill` everywhere, then the listed bytes at their places.
 std::vector<uint8_t> Bytes17(uint8_t fill, std::initializer_list<std::pair<int, uint8_t>> at) {
@@ -53,9 +39,9 @@ TEST(RunEndScan, FlagsEachPixelThatDiffersFromTheNext) {
       {"the last pixel differs from the one behind", Bytes17(0x44, {{15, 0x45}}), 0xC0000000},
   };
   for (const auto& c : cases) {
-    for (const Variant& v : kVariants) {
+    for (const auto& v : kScanRunEndsBuilds) {
       alignas(16) uint8_t colors[kScanPixels];
-      EXPECT_EQ(v.scan(c.bytes.data(), colors), c.ends) << v.name << ": " << c.name;
+      EXPECT_EQ(v.entry(c.bytes.data(), colors), c.ends) << v.name << ": " << c.name;
       for (std::size_t i = 0; i < kScanPixels; ++i) {
         const uint8_t byte = c.bytes[i / 2];
         const auto pixel = static_cast<uint8_t>(i % 2 == 0 ? byte >> 4 : byte & 0x0F);
@@ -76,9 +62,9 @@ TEST(RunEndScan, VectorBuildMatchesThePlainLoop) {
                                   (random() % 5 == 0 ? random() % 16 : 0));
     uint8_t plainColors[kScanPixels];
     const uint32_t plain = ScanRunEndsPortable(bytes.data(), plainColors);
-    for (const Variant& v : kVariants) {
+    for (const auto& v : kScanRunEndsBuilds) {
       alignas(16) uint8_t colors[kScanPixels];
-      ASSERT_EQ(v.scan(bytes.data(), colors), plain)
+      ASSERT_EQ(v.entry(bytes.data(), colors), plain)
           << v.name << " " << test::ToHex(bytes.data(), bytes.size());
       ASSERT_EQ(std::memcmp(colors, plainColors, kScanPixels), 0) << v.name;
     }

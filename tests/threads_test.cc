@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "frame/heap.h"
-#include "test_util.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
 #include "xsub.h"
 
 namespace xsub {
@@ -23,14 +24,10 @@ using test::ToHex;
 constexpr int kThreads = 8;
 constexpr int kPacketsPerThread = 400;
 
-const char* const kExpected =
-    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D "
-    "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00 00 00 FF 11 22 33 44 55 66 77 88 99 96 70 10";
+const std::string kExpected = ToHex(FromHex(test::worked::kPacketHex));
 
 TEST(Threads, EncodeAndReleaseConcurrentlyAcrossThreads) {
   const std::size_t liveBefore = frame::HeapLiveBlockCount();
-  const test::Bytes pixels = FromHex("11 23 00 00");
-  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
   std::mutex handOverLock;
   std::vector<uint8_t*> handedOver;  // made by one thread, released by another
   std::atomic<int> wrong{0};
@@ -38,9 +35,9 @@ TEST(Threads, EncodeAndReleaseConcurrentlyAcrossThreads) {
   auto work = [&](int threadIndex) {
     for (int i = 0; i < kPacketsPerThread; ++i) {
       int32_t size = 0;
-      uint8_t* const packet =
-          xsub_encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size);
-      if (packet == nullptr || size != 56 || ToHex(packet, 56) != kExpected) ++wrong;
+      uint8_t* const packet = test::worked::Encode(&size);
+      if (packet == nullptr || size != test::worked::kPacketSize || ToHex(packet, 56) != kExpected)
+        ++wrong;
       if ((i + threadIndex) % 2 == 0) {
         freemem(packet);
         continue;
@@ -68,12 +65,9 @@ TEST(Threads, EncodeAndReleaseConcurrentlyAcrossThreads) {
 
 TEST(Threads, PacketMadeOnOneThreadIsReleasedOnAnother) {
   const std::size_t liveBefore = frame::HeapLiveBlockCount();
-  const test::Bytes pixels = FromHex("11 23 00 00");
-  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
   uint8_t* packet = nullptr;
   int32_t size = 0;
-  std::thread maker(
-      [&] { packet = xsub_encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size); });
+  std::thread maker([&] { packet = test::worked::Encode(&size); });
   maker.join();
   ASSERT_EQ(size, 56);
   std::thread releaser([&] { freemem(packet); });
@@ -118,23 +112,23 @@ TEST(Threads, BitStreamHelpersShareOnlyTheBufferTheyRead) {
 // else.
 TEST(Threads, StrayReleasesRaceWithEncodingWithoutHarm) {
   const std::size_t liveBefore = frame::HeapLiveBlockCount();
-  const test::Bytes pixels = FromHex("11 23 00 00");
-  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
   std::atomic<bool> encodersDone{false};
   std::atomic<int> wrong{0};
 
   auto encoder = [&] {
     for (int i = 0; i < kPacketsPerThread; ++i) {
       int32_t size = 0;
-      uint8_t* const packet =
-          xsub_encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size);
-      if (packet == nullptr || size != 56 || ToHex(packet, 56) != kExpected) ++wrong;
+      uint8_t* const packet = test::worked::Encode(&size);
+      if (packet == nullptr || size != test::worked::kPacketSize || ToHex(packet, 56) != kExpected)
+        ++wrong;
       freemem(packet);
     }
   };
   auto strayReleaser = [&] {
     int32_t size = 0;
-    const PacketPtr own(xsub_encode2(pixels.data(), 0, 0, 4, 2, colors, 0, 0, &size));
+    const test::Bytes pixels = test::worked::Pixels();
+    const PacketPtr own(
+        xsub_encode2(pixels.data(), 0, 0, 4, 2, test::worked::kColors, 0, 0, &size));
     int onTheStack = 0;
     while (!encodersDone.load()) {
       freemem(nullptr);
@@ -143,7 +137,9 @@ TEST(Threads, StrayReleasesRaceWithEncodingWithoutHarm) {
       freemem(own.get() + size - 1);
     }
     // Still live and intact after all those releases of pointers into it.
-    if (own == nullptr || size != 56 || ToHex(own.get() + 53, 3) != "96 70 10") ++wrong;
+    if (own == nullptr || size != test::worked::kPacketSize ||
+        ToHex(own.get() + 53, 3) != "96 70 10")
+      ++wrong;
   };
   std::thread stray(strayReleaser);
   std::vector<std::thread> threads;
@@ -160,16 +156,13 @@ TEST(Threads, StrayReleasesRaceWithEncodingWithoutHarm) {
 // the library sets nothing up per thread, and nothing stays behind when they are gone.
 TEST(Threads, ShortLivedThreadsLeaveNothingBehind) {
   const std::size_t liveBefore = frame::HeapLiveBlockCount();
-  const test::Bytes pixels = FromHex("11 23 00 00");
-  const uint8_t colors[9] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
   std::vector<PacketPtr> packets(200);
   for (std::size_t batch = 0; batch < packets.size(); batch += 20) {
     std::vector<std::thread> threads;
     for (std::size_t i = batch; i < batch + 20; ++i) {
       threads.emplace_back([&, i] {
         int32_t size = 0;
-        packets[i].reset(
-            xsub_encode2(pixels.data(), 10, 20, 4, 2, colors, 3723004, 3725500, &size));
+        packets[i].reset(test::worked::Encode(&size));
       });
     }
     for (std::thread& thread : threads) thread.join();

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "frame/heap.h"
-#include "guard_page.h"
-#include "test_util.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
 #include "xsub.hpp"
 
 namespace xsub {
@@ -20,16 +21,10 @@ using test::Bytes;
 using test::FromHex;
 using test::ToHex;
 
-// The worked example: 4 x 2 pixels 1 1 2 3 / 0 0 0 0 at 10, 20, from 1:02:03.004 to 1:02:05.500.
-const char kTimestampHex[] =
-    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D";
-const char kGeometryHex[] = "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00";
-const char kPaletteHex[] = "00 00 FF 11 22 33 44 55 66 77 88 99";
+// The worked example (support/worked_example.h) as the C++ face takes its colours.
 const std::array<Color, 3> kColors = {{{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}, {0x77, 0x88, 0x99}}};
 
-Bytes WorkedExample() {
-  return FromHex(std::string(kTimestampHex) + kGeometryHex + kPaletteHex + "96 70" + "10");
-}
+Bytes WorkedExample() { return FromHex(test::worked::kPacketHex); }
 
 Bytes Prefix(std::size_t size) {
   const Bytes whole = WorkedExample();

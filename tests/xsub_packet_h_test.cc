@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "codec/packet_format.h"
-#include "guard_page.h"
-#include "test_util.h"
+#include "codec/format/packet_format.h"
+#include "support/guard_page.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
 #include "xsub.hpp"
 #include "xsub_packet.h"
 #include "xsub_packet_h_from_c.h"
@@ -43,14 +44,7 @@ TEST(XsubPacketH, VersionMacrosAreTheProjectsVersion) {
                               XSUB_PROJECT_VERSION_PATCH);
 }
 
-// The worked example: 4 x 2 pixels 1 1 2 3 / 0 0 0 0 at 10, 20, from 1:02:03.004 to 1:02:05.500.
-Bytes WorkedExample() {
-  return FromHex(
-      "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D"
-      "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00"
-      "00 00 FF 11 22 33 44 55 66 77 88 99"
-      "96 70 10");
-}
+Bytes WorkedExample() { return FromHex(test::worked::kPacketHex); }
 
 Bytes Prefix(std::size_t size) {
   Bytes whole = WorkedExample();

@@ -1,4 +1,5 @@
-// Big-endian bit fields and significant-bit counts over a host's byte buffer.
+// Big-endian bit fields and significant-bit counts over a host's byte buffer. The exported
+// BitCopy and BitsUsed (bit_reader.cc) call ReadBitField and SignificantBitCount.
 #ifndef XSUB_SRC_BITSTREAM_BIT_READER_H_
 #define XSUB_SRC_BITSTREAM_BIT_READER_H_
 

@@ -51,15 +51,10 @@ int64_t FindPrefixPortable(const uint8_t* data, int64_t from, int64_t last) noex
 // branch on the data.
 constexpr int64_t kPrefetchAhead = 2048;
 
-// Inlined into each caller, so that it is built for that caller's vector instructions.
-#if defined(__GNUC__)
-#define XSUB_INLINE_IN_CALLER __attribute__((always_inline)) inline
-#else
-#define XSUB_INLINE_IN_CALLER inline
-#endif
 template <typename ZeroMask>
-XSUB_INLINE_IN_CALLER int64_t FindPrefixByZeroMasks(const uint8_t* data, int64_t from, int64_t last,
-                                                    ZeroMask zeroMask) {
+// Inlined into each caller, so that it is built for that caller's vector instructions.
+XSUB_ALWAYS_INLINE int64_t FindPrefixByZeroMasks(const uint8_t* data, int64_t from, int64_t last,
+                                                 ZeroMask zeroMask) {
   uint64_t carry = 0;  // bit 0: the byte before q is 0; never for the first step, before from
   int64_t q = from;
   // Every pair a step can end is at p <= q + 62 <= last, its 01 at most at last + 2.
@@ -97,7 +92,7 @@ int64_t FindPrefixSse2(const uint8_t* data, int64_t from, int64_t last) noexcept
 #if defined(XSUB_HAVE_AVX2)
 namespace {
 struct ZeroMaskAvx2 {
-  __attribute__((target("avx2"))) uint64_t operator()(const uint8_t* at) const {
+  XSUB_TARGET("avx2") uint64_t operator()(const uint8_t* at) const {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
@@ -110,26 +105,17 @@ struct ZeroMaskAvx2 {
 }  // namespace
 
 // The same with 32-byte vectors, where the CPU has them.
-__attribute__((target("avx2"))) int64_t FindPrefixAvx2(const uint8_t* data, int64_t from,
-                                                       int64_t last) noexcept {
+XSUB_TARGET("avx2")
+int64_t FindPrefixAvx2(const uint8_t* data, int64_t from, int64_t last) noexcept {
   return FindPrefixByZeroMasks(data, from, last, ZeroMaskAvx2{});
 }
 
-bool CpuHasAvx2() noexcept {
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  return hasAvx2;
-}
 #endif
 
 int64_t FindPrefix(const uint8_t* data, int64_t from, int64_t last) noexcept {
-#if defined(XSUB_HAVE_AVX2)
-  if (CpuHasAvx2()) return FindPrefixAvx2(data, from, last);
-#endif
-#if defined(XSUB_HAVE_SSE2)
-  return FindPrefixSse2(data, from, last);
-#else
-  return FindPrefixPortable(data, from, last);
-#endif
+  // Chosen on the first call, whenever that comes: a host may scan from its own initialisers.
+  static const PrefixSearch fastest = cpu::Fastest(kFindPrefixBuilds);
+  return fastest(data, from, last);
 }
 
 int32_t FindStartCode(const uint8_t* data, int32_t* pos, int32_t last) noexcept {

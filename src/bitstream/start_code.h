@@ -1,8 +1,12 @@
-// The search for the start-code prefix 00 00 01 of MPEG-family streams in a host's buffer.
+// The search for the start-code prefix 00 00 01 of MPEG-family streams in a host's buffer. The
+// exported ScanFrame (start_code.cc) calls FindStartCode, which searches with the fastest build
+// of FindPrefix that the CPU runs.
 #ifndef XSUB_SRC_BITSTREAM_START_CODE_H_
 #define XSUB_SRC_BITSTREAM_START_CODE_H_
 
 #include <cstdint>
+
+#include "cpu/cpu_features.h"
 
 namespace xsub::bitstream {
 
@@ -10,19 +14,27 @@ namespace xsub::bitstream {
 // there is none; from <= last. Reads only the bytes from .. last + 2.
 int64_t FindPrefix(const uint8_t* data, int64_t from, int64_t last) noexcept;
 
-// The ways FindPrefix is built, all compiled so that tests hold them against each other:
-// memchr for each 01 (any target), and 64 positions a step where SSE2 exists.
+// The builds of FindPrefix: memchr for each 01 (any target), and 64 positions a step with 16-
+// or 32-byte vectors where the compiler builds them.
 int64_t FindPrefixPortable(const uint8_t* data, int64_t from, int64_t last) noexcept;
-#if defined(__SSE2__) || defined(_M_X64)
-#define XSUB_HAVE_SSE2 1
+#if defined(XSUB_HAVE_SSE2)
 int64_t FindPrefixSse2(const uint8_t* data, int64_t from, int64_t last) noexcept;
 #endif
-// With GCC or Clang on x86 an AVX2 version is built too, and used where the CPU has AVX2.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define XSUB_HAVE_AVX2 1
+#if defined(XSUB_HAVE_AVX2)
 int64_t FindPrefixAvx2(const uint8_t* data, int64_t from, int64_t last) noexcept;
-bool CpuHasAvx2() noexcept;
 #endif
+
+using PrefixSearch = int64_t (*)(const uint8_t*, int64_t, int64_t) noexcept;
+// Plainest first; FindPrefix takes the last one the CPU runs.
+inline constexpr cpu::Build<PrefixSearch> kFindPrefixBuilds[] = {
+    {"portable", FindPrefixPortable, cpu::Always},
+#if defined(XSUB_HAVE_SSE2)
+    {"sse2", FindPrefixSse2, cpu::Always},
+#endif
+#if defined(XSUB_HAVE_AVX2)
+    {"avx2", FindPrefixAvx2, cpu::HasAvx2},
+#endif
+};
 
 // Probes *pos, *pos + 1, ... up to last (signed, inclusive). On a find returns 1 with *pos on
 // the prefix's first 00; otherwise returns 0 with *pos at last + 1, or unchanged when it was

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "guard_page.h"
 #include "rgba_fixture.h"
+#include "support/guard_page.h"
 
 namespace xsub::reduce {
 namespace {

@@ -1,22 +1,26 @@
 // A deliberately plain decoder, written straight from the drawing rules: the field is first
-// split into its 2-bit groups, then each pixel is placed on its own. It is never shipped: tests,
-// fuzzers and benchmarks compare GetSubBitmap against it, byte for byte.
+// split into its 2-bit groups by the literal ReadTwoBits, then each pixel is placed on its own. It
+// is never shipped: tests, fuzzers and benchmarks compare GetSubBitmap against it, byte for byte.
 #ifndef XSUB_TESTS_REFERENCE_REFERENCE_DECODER_H_
 #define XSUB_TESTS_REFERENCE_REFERENCE_DECODER_H_
 
 #include <cstdint>
 #include <vector>
 
+#include "reference/two_bit_reader.h"
 #include "xsub.h"
 
 namespace xsub::reference {
 
-// The 2-bit groups of data[start, end), most significant first; none when start >= end. Group g
-// lies in byte g / 4 of the field, so a line starts at a group number divisible by 4.
+// The 2-bit groups of data[start, end), most significant first, as ReadTwoBits takes them one
+// by one; none when start >= end. Group g lies in byte g / 4 of the field, so a line starts at a
+// group number divisible by 4.
 inline std::vector<int> ReferenceGroups(const uint8_t* data, int32_t start, int32_t end) {
   std::vector<int> groups;
-  for (int64_t at = start; at < end; ++at) {
-    for (int shift = 6; shift >= 0; shift -= 2) groups.push_back((data[at] >> shift) & 3);
+  uint8_t pairIndex = kByteAligned;
+  int32_t currentByte = 0, bytePos = start;
+  for (int64_t group = 0; group < 4 * (int64_t{end} - start); ++group) {
+    groups.push_back(ReadTwoBits(data, &pairIndex, &currentByte, &bytePos));
   }
   return groups;
 }

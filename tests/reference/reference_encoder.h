@@ -1,6 +1,7 @@
-// A deliberately plain encoder, written straight from the packet format's rules, one pixel and
-// one nibble at a time. It is never shipped: tests, fuzzers and benchmarks compare the library's
-// encoder against it, byte for byte.
+// A deliberately plain encoder, written straight from the packet format's rules: the pixels
+// unpacked to a byte each, each field coded by the literal EncodeField, one nibble at a time. It is
+// never shipped: tests, fuzzers and benchmarks compare the library's encoder against it, byte for
+// byte.
 #ifndef XSUB_TESTS_REFERENCE_REFERENCE_ENCODER_H_
 #define XSUB_TESTS_REFERENCE_REFERENCE_ENCODER_H_
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+#include "reference/field_encoder.h"
 
 namespace xsub::reference {
 
@@ -17,43 +20,27 @@ inline uint8_t PackedPixel(const uint8_t* pixels, int64_t index) {
   return static_cast<uint8_t>(index % 2 == 0 ? byte >> 4 : byte & 0x0F);
 }
 
-inline void AppendWord(std::vector<uint8_t>& nibbles, int64_t run, uint8_t color, bool lineFill) {
-  const auto n = [&](int64_t value) { nibbles.push_back(static_cast<uint8_t>(value & 0x0F)); };
-  if (lineFill) {
-    n(0), n(0), n(0), n(color);
-  } else if (run <= 3) {
-    n((run * 4) | color);
-  } else if (run <= 15) {
-    n(run / 4), n(((run % 4) * 4) | color);
-  } else if (run <= 63) {
-    n(0), n(run / 4), n(((run % 4) * 4) | color);
-  } else {
-    n(0), n(run / 64), n((run / 4) % 16), n(((run % 4) * 4) | color);
-  }
+// Pixels first .. first + count - 1 of a packed bitmap, one byte each, as EncodeField takes them.
+inline std::vector<uint8_t> UnpackPixels(const uint8_t* pixels, int64_t first, int64_t count) {
+  std::vector<uint8_t> unpacked(static_cast<std::size_t>(count));
+  for (int64_t i = 0; i < count; ++i)
+    unpacked[static_cast<std::size_t>(i)] = PackedPixel(pixels, first + i);
+  return unpacked;
 }
 
 // Codes the height / 2 lines first, first + 2, ... of a bitmap width pixels wide.
 inline std::vector<uint8_t> ReferenceField(const uint8_t* pixels, int64_t width, int64_t height,
                                            int64_t first) {
-  std::vector<uint8_t> bytes;
-  for (int64_t j = 0; j < height / 2; ++j) {
-    const int64_t line = first + 2 * j;
-    std::vector<uint8_t> nibbles;
-    int64_t x = 0;
-    while (x < width) {
-      const uint8_t color = PackedPixel(pixels, line * width + x);
-      int64_t run = 1;
-      while (x + run < width && PackedPixel(pixels, line * width + x + run) == color) ++run;
-      const bool endsLine = x + run == width;
-      if (!endsLine && run > 255) run = 255;
-      AppendWord(nibbles, run, color, endsLine && run > 255);
-      x += run;
-    }
-    if (nibbles.size() % 2 != 0) nibbles.push_back(0);
-    for (std::size_t i = 0; i < nibbles.size(); i += 2) {
-      bytes.push_back(static_cast<uint8_t>(nibbles[i] * 16 | (nibbles[i + 1] & 0x0F)));
-    }
+  const auto lineCount = static_cast<int32_t>(height / 2);
+  // Only the coded lines: the last pixel of an odd height is not the host's to give.
+  const std::vector<uint8_t> lines = UnpackPixels(pixels, 0, 2 * int64_t{lineCount} * width);
+  std::vector<uint8_t> bytes(FieldWorstCaseSize(static_cast<int32_t>(width), lineCount));
+  uint8_t* output = bytes.data();
+  if (lineCount > 0 && width > 0) {
+    EncodeField(&output, lines.data() + first * width, static_cast<int32_t>(2 * width),
+                static_cast<int32_t>(width), lineCount);
   }
+  bytes.resize(static_cast<std::size_t>(output - bytes.data()));
   return bytes;
 }
 

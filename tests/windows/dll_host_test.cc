@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "abi/library_names.h"
-#include "test_util.h"
+#include "support/test_util.h"
 #include "xsub.h"
 
 namespace xsub::test {

@@ -1,10 +1,12 @@
-#include "codec/field_encoder.h"
+// The literal field encoder against the format's worked cases. The library's own coder is held to
+// it in packed_line_encoder_test.cc and in the differential tests.
+#include "reference/field_encoder.h"
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
+#include "support/test_util.h"
 
-namespace xsub::codec {
+namespace xsub::reference {
 namespace {
 
 using test::Bytes;
@@ -127,4 +129,4 @@ TEST(FieldEncoder, PutNibbleKeepsTheOtherHalf) {
 }
 
 }  // namespace
-}  // namespace xsub::codec
+}  // namespace xsub::reference

@@ -1,7 +1,7 @@
 // Byte layout of an XSUB packet: a 53-byte header, then the coded top field, then the coded
 // bottom field, nothing after. 16-bit header fields are little-endian and keep the low 16 bits.
-#ifndef XSUB_SRC_CODEC_PACKET_FORMAT_H_
-#define XSUB_SRC_CODEC_PACKET_FORMAT_H_
+#ifndef XSUB_SRC_CODEC_FORMAT_PACKET_FORMAT_H_
+#define XSUB_SRC_CODEC_FORMAT_PACKET_FORMAT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -37,4 +37,4 @@ static_assert(kPaletteOffset + kPaletteSize == kHeaderSize);
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_PACKET_FORMAT_H_
+#endif  // XSUB_SRC_CODEC_FORMAT_PACKET_FORMAT_H_

@@ -1,12 +1,12 @@
 // Where runs end in 32 pixels of packed input: the mask the line coder walks, and each pixel's
 // value beside it.
-#ifndef XSUB_SRC_CODEC_RUN_END_SCAN_H_
-#define XSUB_SRC_CODEC_RUN_END_SCAN_H_
+#ifndef XSUB_SRC_CODEC_ENCODE_RUN_END_SCAN_H_
+#define XSUB_SRC_CODEC_ENCODE_RUN_END_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/byte_search.h"
+#include "cpu/cpu_features.h"
 
 #if defined(XSUB_HAVE_SSE2)
 #include <emmintrin.h>
@@ -55,6 +55,16 @@ inline uint32_t ScanRunEndsSse2(const uint8_t* bytes, uint8_t* colors) noexcept 
 }
 #endif
 
+using RunEndScan = uint32_t (*)(const uint8_t*, uint8_t*) noexcept;
+// Plainest first. The line coder calls the last one, chosen when it is compiled: it runs on
+// every CPU the build targets, and inlined it costs no call a window.
+inline constexpr cpu::Build<RunEndScan> kScanRunEndsBuilds[] = {
+    {"portable", ScanRunEndsPortable, cpu::Always},
+#if defined(XSUB_HAVE_SSE2)
+    {"sse2", ScanRunEndsSse2, cpu::Always},
+#endif
+};
+
 inline uint32_t ScanRunEnds(const uint8_t* bytes, uint8_t* colors) noexcept {
 #if defined(XSUB_HAVE_SSE2)
   return ScanRunEndsSse2(bytes, colors);
@@ -65,4 +75,4 @@ inline uint32_t ScanRunEnds(const uint8_t* bytes, uint8_t* colors) noexcept {
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_RUN_END_SCAN_H_
+#endif  // XSUB_SRC_CODEC_ENCODE_RUN_END_SCAN_H_

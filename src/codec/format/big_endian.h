@@ -1,8 +1,8 @@
 // Eight bytes as one big-endian number, the first byte on top: how the coded fields and the
 // packed pixels are read and written a word at a time. The little-endian load serves the
 // encoder, which walks a window's pixels from the low end.
-#ifndef XSUB_SRC_CODEC_BIG_ENDIAN_H_
-#define XSUB_SRC_CODEC_BIG_ENDIAN_H_
+#ifndef XSUB_SRC_CODEC_FORMAT_BIG_ENDIAN_H_
+#define XSUB_SRC_CODEC_FORMAT_BIG_ENDIAN_H_
 
 #include <bit>
 #include <cstdint>
@@ -49,4 +49,4 @@ inline void StoreBigEndian64(uint8_t* at, uint64_t value) {
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_BIG_ENDIAN_H_
+#endif  // XSUB_SRC_CODEC_FORMAT_BIG_ENDIAN_H_

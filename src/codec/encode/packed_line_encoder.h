@@ -1,12 +1,13 @@
-// Codes one line straight from the host's packed 4-bit pixels, sixteen pixels at a time, with
-// no unpacked copy of the bitmap.
-#ifndef XSUB_SRC_CODEC_PACKED_LINE_ENCODER_H_
-#define XSUB_SRC_CODEC_PACKED_LINE_ENCODER_H_
+// Codes one line straight from the host's packed 4-bit pixels, a window of 32 pixels at a time,
+// with no unpacked copy of the bitmap: what EncodePacket (packet_encoder.cc) calls for every
+// line of both fields.
+#ifndef XSUB_SRC_CODEC_ENCODE_PACKED_LINE_ENCODER_H_
+#define XSUB_SRC_CODEC_ENCODE_PACKED_LINE_ENCODER_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "codec/code_writer.h"
+#include "codec/encode/code_writer.h"
 
 namespace xsub::codec {
 
@@ -29,4 +30,4 @@ std::size_t EncodePackedLine(const PackedPixels& pixels, uint64_t firstPixel, ui
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_PACKED_LINE_ENCODER_H_
+#endif  // XSUB_SRC_CODEC_ENCODE_PACKED_LINE_ENCODER_H_

@@ -1,14 +1,13 @@
-#include "codec/packet_encoder.h"
+#include "codec/encode/packet_encoder.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "codec/field_encoder.h"
-#include "codec/packed_line_encoder.h"
-#include "codec/packet_format.h"
-#include "codec/packet_header.h"
+#include "codec/encode/packed_line_encoder.h"
+#include "codec/format/packet_format.h"
+#include "codec/format/packet_header.h"
 #include "frame/heap.h"
 #include "xsub.h"
 
@@ -112,7 +111,8 @@ uint8_t* EncodePacket(const uint8_t* pixels, int32_t left, int32_t top, int32_t 
   const uint16_t codedWidth = Low16(width);
   const uint16_t codedHeight = Low16(height);
   const int32_t linesPerField = codedHeight / 2;
-  const std::size_t fieldCapacity = FieldWorstCaseSize(codedWidth, linesPerField);
+  const std::size_t fieldCapacity =
+      static_cast<std::size_t>(linesPerField) * LineWorstCaseSize(codedWidth);
   PacketBuffer packet(kHeaderSize + 2 * fieldCapacity + kWideStoreSlack);
   if (!packet.Start(kHeaderSize)) return Fail(packetSize);
 

@@ -1,9 +1,11 @@
 // The search behind long runs: how far a stretch of bytes keeps one value.
-#ifndef XSUB_SRC_CODEC_BYTE_SEARCH_H_
-#define XSUB_SRC_CODEC_BYTE_SEARCH_H_
+#ifndef XSUB_SRC_CODEC_ENCODE_BYTE_SEARCH_H_
+#define XSUB_SRC_CODEC_ENCODE_BYTE_SEARCH_H_
 
 #include <cstddef>
 #include <cstdint>
+
+#include "cpu/cpu_features.h"
 
 namespace xsub::codec {
 
@@ -12,23 +14,31 @@ namespace xsub::codec {
 std::size_t FindOtherByte(const uint8_t* bytes, std::size_t from, std::size_t to,
                           uint8_t value) noexcept;
 
-// The two ways FindOtherByte is built, both always compiled so that tests hold them against each
-// other: a machine word at a time (any target), and 16 bytes at a time where SSE2 exists.
+// The builds of FindOtherByte: a machine word at a time (any target), and 16 and 32 bytes at a
+// time where the compiler builds them.
 std::size_t FindOtherBytePortable(const uint8_t* bytes, std::size_t from, std::size_t to,
                                   uint8_t value) noexcept;
-#if defined(__SSE2__) || defined(_M_X64)
-#define XSUB_HAVE_SSE2 1
+#if defined(XSUB_HAVE_SSE2)
 std::size_t FindOtherByteSse2(const uint8_t* bytes, std::size_t from, std::size_t to,
                               uint8_t value) noexcept;
 #endif
-// With GCC or Clang on x86-64 an AVX2 version is built too, and used where the CPU has AVX2.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define XSUB_HAVE_AVX2 1
+#if defined(XSUB_HAVE_AVX2)
 std::size_t FindOtherByteAvx2(const uint8_t* bytes, std::size_t from, std::size_t to,
                               uint8_t value) noexcept;
-bool CpuHasAvx2() noexcept;
 #endif
+
+using OtherByteSearch = std::size_t (*)(const uint8_t*, std::size_t, std::size_t, uint8_t) noexcept;
+// Plainest first; FindOtherByte takes the last one the CPU runs.
+inline constexpr cpu::Build<OtherByteSearch> kFindOtherByteBuilds[] = {
+    {"portable", FindOtherBytePortable, cpu::Always},
+#if defined(XSUB_HAVE_SSE2)
+    {"sse2", FindOtherByteSse2, cpu::Always},
+#endif
+#if defined(XSUB_HAVE_AVX2)
+    {"avx2", FindOtherByteAvx2, cpu::HasAvx2},
+#endif
+};
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_BYTE_SEARCH_H_
+#endif  // XSUB_SRC_CODEC_ENCODE_BYTE_SEARCH_H_

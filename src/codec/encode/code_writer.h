@@ -1,15 +1,15 @@
 // Writes code words into a field, most significant bit first: whole words at a time through a
 // 64-bit accumulator instead of nibble by nibble.
-#ifndef XSUB_SRC_CODEC_CODE_WRITER_H_
-#define XSUB_SRC_CODEC_CODE_WRITER_H_
+#ifndef XSUB_SRC_CODEC_ENCODE_CODE_WRITER_H_
+#define XSUB_SRC_CODEC_ENCODE_CODE_WRITER_H_
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "codec/big_endian.h"
-#include "codec/packet_format.h"
+#include "codec/format/big_endian.h"
+#include "codec/format/packet_format.h"
 
 namespace xsub::codec {
 
@@ -42,19 +42,12 @@ constexpr CodeWord CountedWord(uint32_t run, uint32_t color) {
 // Fourteen zero bits, then the colour: the rest of the line.
 constexpr CodeWord LineFillWord(uint32_t color) { return {color, 16}; }
 
-// How the writer stores completed bytes.
-enum class Store {
-  kExact,  // byte by byte: never touches a byte beyond the last one completed
-  kWide,   // 8-byte stores, each once 48 or more bits are pending: the caller keeps
-           // kWideStoreSlack bytes beyond the field
-};
-
+// The writer keeps 8 bytes of room beyond the field: it stores completed bytes 8 at a time.
 inline constexpr std::size_t kWideStoreSlack = 8;
 
-// Every unit is a nibble. The exact writer keeps at most one nibble pending between puts; the
-// wide one up to 47 bits, which a later put or EndLine stores, so position() is exact only
-// behind EndLine.
-template <Store kStore>
+// Every unit is a nibble. Up to 47 bits stay pending, which a later put or EndLine stores, each
+// store 8 bytes wide once 48 or more bits are pending; so position() is exact only behind
+// EndLine, and the bytes behind it may have been written.
 class CodeWriter {
  public:
   explicit CodeWriter(uint8_t* out) : out_(out) {}
@@ -63,13 +56,12 @@ class CodeWriter {
   void Put(uint64_t bits, uint32_t bitCount) {
     pending_ = (pending_ << bitCount) | bits;
     pendingBits_ += bitCount;
-    if (kStore == Store::kExact || pendingBits_ >= kWideBatchBits) StoreCompleteBytes();
+    if (pendingBits_ >= kWideBatchBits) StoreCompleteBytes();
   }
   void Put(CodeWord word) { Put(word.bits, word.bitCount); }
 
   // Sixteen nibbles at once, which Put cannot take behind pending bits.
   void Put64(uint64_t bits) {
-    static_assert(kStore == Store::kWide);
     if (pendingBits_ >= 8) StoreCompleteBytes();
     if (pendingBits_ == 0) {
       StoreBigEndian64(out_, bits);
@@ -94,17 +86,11 @@ class CodeWriter {
   static constexpr uint32_t kWideBatchBits = 48;
 
   void StoreCompleteBytes() {
-    if constexpr (kStore == Store::kWide) {
-      // pendingBits_ is 8 to 63 here, so the shift is 1 to 56; the bytes behind the complete
-      // ones are rewritten by the next store.
-      const uint64_t aligned = pending_ << (64 - pendingBits_);
-      StoreBigEndian64(out_, aligned);
-      out_ += pendingBits_ / 8;
-    } else {
-      for (uint32_t left = pendingBits_; left >= 8; left -= 8) {
-        *out_++ = static_cast<uint8_t>(pending_ >> (left - 8));
-      }
-    }
+    // pendingBits_ is 8 to 63 here, so the shift is 1 to 56; the bytes behind the complete ones
+    // are rewritten by the next store.
+    const uint64_t aligned = pending_ << (64 - pendingBits_);
+    StoreBigEndian64(out_, aligned);
+    out_ += pendingBits_ / 8;
     pendingBits_ %= 8;
   }
 
@@ -117,8 +103,7 @@ class CodeWriter {
 // than 255 pixels that end the line; a longer run that stops before the line end goes in
 // pieces of 255 and one word for the rest (the scan that follows a cut finds the same colour
 // again, so cutting here writes the same words).
-template <Store kStore>
-void PutRun(CodeWriter<kStore>& writer, uint64_t run, uint32_t color, bool endsLine) {
+inline void PutRun(CodeWriter& writer, uint64_t run, uint32_t color, bool endsLine) {
   constexpr auto kLongest = static_cast<uint32_t>(kMaxCountedRun);
   if (endsLine && run > kLongest) {
     writer.Put(LineFillWord(color));
@@ -130,4 +115,4 @@ void PutRun(CodeWriter<kStore>& writer, uint64_t run, uint32_t color, bool endsL
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_CODE_WRITER_H_
+#endif  // XSUB_SRC_CODEC_ENCODE_CODE_WRITER_H_

@@ -1,17 +1,18 @@
-#include "codec/packed_line_encoder.h"
+#include "codec/encode/packed_line_encoder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "codec/big_endian.h"
-#include "codec/byte_search.h"
-#include "codec/run_end_scan.h"
+#include "codec/encode/byte_search.h"
+#include "codec/encode/run_end_scan.h"
+#include "codec/format/big_endian.h"
+#include "cpu/cpu_features.h"
 
 namespace xsub::codec {
 namespace {
 
-using WideWriter = CodeWriter<Store::kWide>;
+using WideWriter = CodeWriter;
 
 // A window is the 32 pixels of 16 input bytes; its run ends are one bit a pixel, walked lowest
 // first, each cleared with one step.
@@ -31,7 +32,7 @@ uint64_t ScanWindow(const PackedPixels& pixels, std::size_t byte, uint8_t* color
 
 // Long runs: pieces of 255 and a line-fill are a few words anyway. Out of line, on a copy of
 // the writer, so that the one of the loop stays in registers.
-[[gnu::noinline]] void PutLongRun(WideWriter& writer, uint64_t run, uint32_t color, bool endsLine) {
+XSUB_NOINLINE void PutLongRun(WideWriter& writer, uint64_t run, uint32_t color, bool endsLine) {
   PutRun(writer, run, color, endsLine);
 }
 
@@ -47,33 +48,33 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
   return 2 * (uint64_t{other} - 1);
 }
 
-// The runs that the flags of one window end. runStart is the distance from the window's pixel 0
-// to the last pixel before the run not yet written, modulo 2^64 (mostly that run starts in an
-// earlier window): a flag at bit t ends a run of t - runStart pixels. bytes: the window's
-// input, read only where all 16 pixels of a half are flagged and so lie on the line.
-[[gnu::always_inline]] inline void PutRuns(WideWriter& writer, uint64_t& runStart,
-                                           const uint8_t* bytes, const uint8_t* colors,
-                                           uint64_t runEnds, bool lastWindow) {
+// The runs that the flags of one window end. pixelBeforeRun is the pixel before the run not yet
+// written, counted from the window's pixel 0, modulo 2^64 (mostly that run starts in an earlier
+// window, and -1 is the window's pixel 0 starting one): a flag at bit t ends a run of
+// t - pixelBeforeRun pixels. bytes: the window's input, read only where all 16 pixels of a half
+// are flagged and so lie on the line.
+XSUB_ALWAYS_INLINE void PutRuns(WideWriter& writer, uint64_t& pixelBeforeRun, const uint8_t* bytes,
+                                const uint8_t* colors, uint64_t runEnds, bool lastWindow) {
   constexpr uint64_t kRunFromPixel0 = kAllBits;  // -1
   constexpr uint64_t kSingles = 0x4444444444444444;
-  if (runStart == kRunFromPixel0 && (runEnds & kHalfWindow) == kHalfWindow) {
+  if (pixelBeforeRun == kRunFromPixel0 && (runEnds & kHalfWindow) == kHalfWindow) {
     // Sixteen runs of one pixel, as where no two neighbours are equal: each is the nibble 01cc,
     // that is the pixel's own value with 4 ORed in (unmasked, as for any colour), and the input
     // bytes hold the pixels in that order already.
     writer.Put64(LoadBigEndian64(bytes) | kSingles);
-    runStart = kWindowPixels / 2 - 1;
+    pixelBeforeRun = kWindowPixels / 2 - 1;
     runEnds &= ~kHalfWindow;
     if (runEnds >> 16 == kHalfWindow) {
       writer.Put64(LoadBigEndian64(bytes + 8) | kSingles);
-      runStart = kWindowPixels - 1;
+      pixelBeforeRun = kWindowPixels - 1;
       return;
     }
   }
   while (runEnds != 0) {
     const auto flagBit = static_cast<uint64_t>(std::countr_zero(runEnds));
     runEnds &= runEnds - 1;
-    const uint64_t run = flagBit - runStart;
-    runStart = flagBit;
+    const uint64_t run = flagBit - pixelBeforeRun;
+    pixelBeforeRun = flagBit;
     const uint32_t color = colors[flagBit];
     if (run > kMaxCountedRun) [[unlikely]] {
       // The last flag of the last window is the line's last pixel.
@@ -92,8 +93,8 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
 // colour that goes on into the next starts a search for the end of that run. The pixels come by
 // value: the packet's bytes may alias anything a reference reaches, so every store would have
 // the loop read them again.
-[[gnu::noinline]] uint8_t* CodeLine(const PackedPixels pixels, uint64_t firstPixel,
-                                    uint64_t windowStart, uint64_t lineEnd, uint8_t* out) {
+XSUB_NOINLINE uint8_t* CodeLine(const PackedPixels pixels, uint64_t firstPixel,
+                                uint64_t windowStart, uint64_t lineEnd, uint8_t* out) {
   WideWriter writer(out);
   auto byte = static_cast<std::size_t>(windowStart / 2);
   // The window at lastByte or beyond holds the line's last pixel.
@@ -103,7 +104,7 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
   // When the line starts in a low nibble, the high one belongs to the line before: a run must
   // not end there.
   uint64_t firstWindowEnds = windowStart < firstPixel ? ~uint64_t{1} : kAllBits;
-  uint64_t runStart = firstPixel - windowStart - 1;
+  uint64_t pixelBeforeRun = firstPixel - windowStart - 1;
   uint8_t* lineDone = nullptr;  // set when a search finds the run that ends the line
   // Codes the window at `byte` and moves to the window after it or, behind a window of one
   // colour that goes on, to where the run of that colour ends.
@@ -115,18 +116,18 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
       const uint64_t skipped = resume - 2 * uint64_t{byte};
       if (resume == lineEnd) {
         WideWriter copy = writer;
-        PutLongRun(copy, skipped - 1 - runStart, color, true);
+        PutLongRun(copy, skipped - 1 - pixelBeforeRun, color, true);
         copy.EndLine();
         lineDone = copy.position();
         return;
       }
-      runStart -= skipped;
+      pixelBeforeRun -= skipped;
       byte = static_cast<std::size_t>(resume / 2);
       return;
     }
-    PutRuns(writer, runStart, pixels.bytes + byte, colors, runEnds, false);
+    PutRuns(writer, pixelBeforeRun, pixels.bytes + byte, colors, runEnds, false);
     byte += kWindowBytes;
-    runStart -= kWindowPixels;
+    pixelBeforeRun -= kWindowPixels;
   };
   if (byte < lastByte) {
     codeWindow(ScanWindow(pixels, byte, colors) & firstWindowEnds);
@@ -149,7 +150,7 @@ uint64_t ResumeBehindRun(const PackedPixels& pixels, std::size_t from, uint64_t 
   const uint64_t runEnds =
       ((ScanWindow(pixels, byte, colors) & firstWindowEnds) | (uint64_t{1} << lastBit)) &
       (kAllBits >> (63 - lastBit));
-  PutRuns(writer, runStart, pixels.bytes + byte, colors, runEnds, true);
+  PutRuns(writer, pixelBeforeRun, pixels.bytes + byte, colors, runEnds, true);
   writer.EndLine();
   return writer.position();
 }

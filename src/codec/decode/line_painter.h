@@ -1,19 +1,18 @@
 // Puts the pixels of one decoded line into the host's bitmap. The line's pixel count says where
 // the next pixel goes; the high nibble of a byte whose low nibble is still to come is kept in a
 // register, so no byte of the bitmap is ever read back.
-#ifndef XSUB_SRC_CODEC_LINE_PAINTER_H_
-#define XSUB_SRC_CODEC_LINE_PAINTER_H_
+#ifndef XSUB_SRC_CODEC_DECODE_LINE_PAINTER_H_
+#define XSUB_SRC_CODEC_DECODE_LINE_PAINTER_H_
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "codec/big_endian.h"
+#include "codec/decode/palette.h"
+#include "codec/format/big_endian.h"
 
 namespace xsub::codec {
-
-inline constexpr uint64_t kEveryNibble = 0x1111111111111111;
 
 // Pixel n of a line goes to the high nibble of byte start + n / 2 for an even n, the low one
 // for an odd n; a line whose pixel count is odd leaves 0 in the low nibble of its last byte.
@@ -107,15 +106,17 @@ class LinePainter {
 
   int64_t pixels() const { return pixels_; }
 
-  // The state the unchecked loop takes over and hands back (see DrawCertainRuns). Only for a
-  // line inside the bound.
+  // Where the line stands, for the unchecked loop (certain_runs.h) to go on from, and what it
+  // hands back. Only for a line inside the bound.
   struct State {
     uint8_t* lineStart;
     uint64_t pixels;
     uint64_t pendingHigh;  // in the low byte: the high nibble of byte pixels / 2 when odd
   };
-  State Take() const { return {bitmap_ + start_, static_cast<uint64_t>(pixels_), pendingHigh_}; }
-  void Give(const State& state) {
+  State CurrentState() const {
+    return {bitmap_ + start_, static_cast<uint64_t>(pixels_), pendingHigh_};
+  }
+  void ContinueFrom(const State& state) {
     pixels_ = static_cast<int64_t>(state.pixels);
     pendingHigh_ = static_cast<uint8_t>(state.pendingHigh);
   }
@@ -144,4 +145,4 @@ class LinePainter {
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_LINE_PAINTER_H_
+#endif  // XSUB_SRC_CODEC_DECODE_LINE_PAINTER_H_

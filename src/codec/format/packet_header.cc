@@ -1,4 +1,4 @@
-#include "codec/packet_header.h"
+#include "codec/format/packet_header.h"
 
 #include <cstdio>
 #include <cstring>

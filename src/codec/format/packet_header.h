@@ -1,9 +1,10 @@
-#ifndef XSUB_SRC_CODEC_PACKET_HEADER_H_
-#define XSUB_SRC_CODEC_PACKET_HEADER_H_
+// The packet's 53-byte header, written field by field; EncodePacket (codec/encode/) fills it.
+#ifndef XSUB_SRC_CODEC_FORMAT_PACKET_HEADER_H_
+#define XSUB_SRC_CODEC_FORMAT_PACKET_HEADER_H_
 
 #include <cstdint>
 
-#include "codec/packet_format.h"
+#include "codec/format/packet_format.h"
 
 namespace xsub::codec {
 
@@ -28,4 +29,4 @@ void WritePacketHeader(const PacketHeader& header, uint8_t* packet) noexcept;
 
 }  // namespace xsub::codec
 
-#endif  // XSUB_SRC_CODEC_PACKET_HEADER_H_
+#endif  // XSUB_SRC_CODEC_FORMAT_PACKET_HEADER_H_

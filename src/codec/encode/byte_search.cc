@@ -1,4 +1,4 @@
-#include "codec/byte_search.h"
+#include "codec/encode/byte_search.h"
 
 #include <bit>
 #include <cstdint>
@@ -65,16 +65,16 @@ std::size_t FindOtherByteSse2(const uint8_t* bytes, std::size_t from, std::size_
 #if defined(XSUB_HAVE_AVX2)
 namespace {
 // Bit i set where bytes[at + i] is not the value.
-__attribute__((target("avx2"))) inline uint32_t OtherBytes32(const uint8_t* bytes, std::size_t at,
-                                                             __m256i pattern) {
+XSUB_TARGET("avx2")
+inline uint32_t OtherBytes32(const uint8_t* bytes, std::size_t at, __m256i pattern) {
   const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(loaded, pattern)));
 }
 
 // Whether the 32 * kVectors bytes at `at` all hold the value: one mask for all of them.
 template <int kVectors>
-__attribute__((target("avx2"))) inline bool AllMatch(const uint8_t* bytes, std::size_t at,
-                                                     __m256i pattern) {
+XSUB_TARGET("avx2")
+inline bool AllMatch(const uint8_t* bytes, std::size_t at, __m256i pattern) {
   __m256i equal = _mm256_set1_epi8(-1);
   for (int vector = 0; vector < kVectors; ++vector) {
     const __m256i loaded =
@@ -89,9 +89,9 @@ __attribute__((target("avx2"))) inline bool AllMatch(const uint8_t* bytes, std::
 // run goes on (aligned loads, each a single cache line), four once, and then one at a time; the
 // last few bytes are looked at as the 32 that end at `to`, those before them being known to
 // match.
-__attribute__((target("avx2"))) std::size_t FindOtherByteAvx2(const uint8_t* bytes,
-                                                              std::size_t from, std::size_t to,
-                                                              uint8_t value) noexcept {
+XSUB_TARGET("avx2")
+std::size_t FindOtherByteAvx2(const uint8_t* bytes, std::size_t from, std::size_t to,
+                              uint8_t value) noexcept {
   if (to - from < 32) return FindOtherBytePortable(bytes, from, to, value);
   const __m256i pattern = _mm256_set1_epi8(static_cast<char>(value));
   const uint32_t first = OtherBytes32(bytes, from, pattern);
@@ -110,35 +110,16 @@ __attribute__((target("avx2"))) std::size_t FindOtherByteAvx2(const uint8_t* byt
   }
 }
 
-bool CpuHasAvx2() noexcept {
-  // The library's own initialisers ask too, which may run before the one that fills in the CPU
-  // model; the explicit call is cheap and makes the order not matter.
-  static const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return hasAvx2;
-}
 #endif
 
 namespace {
-using Search = std::size_t (*)(const uint8_t*, std::size_t, std::size_t, uint8_t) noexcept;
-
-Search BestSearch() noexcept {
-#if defined(XSUB_HAVE_AVX2)
-  if (CpuHasAvx2()) return FindOtherByteAvx2;
-#endif
-#if defined(XSUB_HAVE_SSE2)
-  return FindOtherByteSse2;
-#else
-  return FindOtherBytePortable;
-#endif
-}
-
 // Chosen when the library loads, so that a search, once or more a coded line, costs one jump.
-const Search kBestSearch = BestSearch();
+const OtherByteSearch kFastestSearch = cpu::Fastest(kFindOtherByteBuilds);
 }  // namespace
 
 std::size_t FindOtherByte(const uint8_t* bytes, std::size_t from, std::size_t to,
                           uint8_t value) noexcept {
-  return kBestSearch(bytes, from, to, value);
+  return kFastestSearch(bytes, from, to, value);
 }
 
 }  // namespace xsub::codec
