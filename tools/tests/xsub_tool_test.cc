@@ -251,6 +251,42 @@ TEST_F(XsubTool, EncodeReducesAFourthColourWithANote) {
   EXPECT_EQ(ReadBytes(Path("out.xsub")), reduced);
 }
 
+TEST_F(XsubTool, EncodeTakesDitherAndFixedColoursIntoTheReduction) {
+  const std::vector<Rgba> pixels = {kRed, kRed, kRed, kBlue, kBlue, kGreen, kGreen, kPinkish};
+  WriteBytes(Path("four.png"), RgbaPng(4, 2, pixels));
+  const std::vector<std::string> encode = {"encode",  "four.png", "-o",    "out.xsub",
+                                           "--start", "0:00:00",  "--end", "0:00:01"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = encode;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return Xsub(arguments);
+  };
+  const Outcome dithered = with({"--dither"});
+  ASSERT_EQ(dithered.status, 0) << dithered.err;
+  EXPECT_NE(dithered.err.find("to index 0 and 3 colours, dithered; "), std::string::npos)
+      << dithered.err;
+
+  const Outcome fixed = with({"--colors", "FFFFFF,000000,808080"});
+  ASSERT_EQ(fixed.status, 0) << fixed.err;
+  EXPECT_NE(fixed.err.find("to index 0 and the 3 --colors; "), std::string::npos) << fixed.err;
+  const Bytes packet = ReadBytes(Path("out.xsub"));
+  ASSERT_GE(packet.size(), 53u);
+  EXPECT_EQ(Bytes(packet.begin() + 44, packet.begin() + 53), FromHex("FF FF FF 00 00 00 80 80 80"));
+
+  // Three colours map exactly: --dither changes no byte and says why.
+  WriteBytes(Path("three.png"),
+             RgbaPng(4, 2, {kRed, kRed, kBlue, kGreen, kClear, kClear, kClear, kClear}));
+  const Outcome exact = Xsub({"encode", "three.png", "-o", "out.xsub", "--start", "0:00:00",
+                              "--end", "0:00:01", "--dither"});
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.err,
+            "xsub: note: three.png: --dither has nothing to do, since the image maps exactly (at "
+            "most 3 opaque colours, no partial alpha); --quantize reduces it anyway\n");
+  const Bytes exactPacket = ReadBytes(Path("out.xsub"));
+  EXPECT_EQ(Bytes(exactPacket.begin() + 41, exactPacket.end()),
+            FromHex("00 00 FF FF 00 00 00 00 FF 00 FF 00 96 70 10"));
+}
+
 // The images xsub encode refused until it had the reducer: a fifth colour, partial alpha.
 TEST_F(XsubTool, EncodeReducesWhatDoesNotMapExactly) {
   WriteBytes(Path("five.png"),
