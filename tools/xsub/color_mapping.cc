@@ -75,14 +75,15 @@ std::optional<Color> KeyColor(const PngImage& image, const MappingOptions& optio
 struct Usage {
   Color color;
   std::size_t order;  // palette index or first pixel, whichever decides the order
-  std::size_t count = 0;
 };
 
 bool ByOrder(const Usage& a, const Usage& b) { return a.order < b.order; }
 
 struct Census {
-  std::vector<Usage> opaque;  // in order; of an RGBA image, stops at the fourth colour
+  std::vector<Usage> opaque;  // in order; of an RGBA image, only until it cannot map exactly
   std::size_t partlyTransparent = 0;
+
+  bool MapsExactly() const { return opaque.size() <= 3 && partlyTransparent == 0; }
 };
 
 // A palette has at most 256 entries, so this counts them all, merging equal colours.
@@ -97,28 +98,27 @@ Census PaletteCensus(const PngImage& image, const Transparency& transparency) {
     if (transparency.IsTransparent(rgba)) continue;
     if (rgba[3] != 255) census.partlyTransparent += paletteUse[index];
     const Color color = RgbOf(rgba);
-    auto [entry, inserted] = byColor.try_emplace(Key(color), Usage{color, index});
-    entry->second.count += paletteUse[index];
+    byColor.try_emplace(Key(color), Usage{color, index});
   }
   for (const auto& [key, usage] : byColor) census.opaque.push_back(usage);
   std::sort(census.opaque.begin(), census.opaque.end(), ByOrder);
   return census;
 }
 
-// Past three colours the reducer takes over, so the count stops at the fourth: an image of
-// millions of colours costs a pass here, not a colour table.
+// A fourth colour or a partly transparent pixel hands the image to the reducer, so the census
+// stops at the first of them: an image of millions of colours costs part of a pass here, not a
+// colour table.
 Census FirstFourColors(const PngImage& image, const Transparency& transparency) {
   Census census;
   const std::size_t pixelCount = std::size_t{image.width} * image.height;
-  for (std::size_t i = 0; i < pixelCount; ++i) {
+  for (std::size_t i = 0; i < pixelCount && census.MapsExactly(); ++i) {
     const Rgba rgba = image.PixelColor(i);
     if (transparency.IsTransparent(rgba)) continue;
     if (rgba[3] != 255) ++census.partlyTransparent;
-    if (census.opaque.size() == 4) continue;
     const Color color = RgbOf(rgba);
     const auto known = std::find_if(census.opaque.begin(), census.opaque.end(),
                                     [&](const Usage& usage) { return usage.color == color; });
-    if (known == census.opaque.end()) census.opaque.push_back({color, i, 1});
+    if (known == census.opaque.end()) census.opaque.push_back({color, i});
   }
   return census;
 }
@@ -233,7 +233,7 @@ IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
   if (!options.quantize) {
     const Census census =
         image.paletted ? PaletteCensus(image, transparency) : FirstFourColors(image, transparency);
-    if (census.opaque.size() <= 3 && census.partlyTransparent == 0) {
+    if (census.MapsExactly()) {
       MapExactly(image, options, transparency, census, result);
       NoteDitherUnused(options, name, result);
       return result;
