@@ -26,7 +26,7 @@ TEST(ReduceResult, ValueOfAFailedResultThrowsTheError) {
   EXPECT_THROW((void)bad.value(), BadResultAccess);
 }
 
-TEST(ReduceResult, ReadsAsTheCFacesResultDoes) {
+TEST(ReduceResult, ReadsAsTheResultOfXsubHppDoes) {
   const Result<Reduction> good = Reduce({kPixel, 1, 1, 4});
   ASSERT_TRUE(good.has_value());
   EXPECT_EQ(good.value().width, 1);
