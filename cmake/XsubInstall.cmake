@@ -21,7 +21,10 @@ install(TARGETS xsub xsub_cxx xsub_reduce EXPORT xsubTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${XSUB_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/reduce.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
+# xsub.hpp and the reducer's header share xsub/result.hpp.
+install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/result.hpp
+  ${PROJECT_SOURCE_DIR}/include/xsub/reduce.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
 
 install(EXPORT xsubTargets NAMESPACE xsub:: DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
 configure_package_config_file(cmake/xsubConfig.cmake.in

@@ -1,10 +1,12 @@
 // The tool's PNG path: any bytes through DecodePng, MapToIndices and the encoder, as xsub encode
-// takes them, with the mapping options from the input's last byte. A decoded image holds as many
-// pixels as it says, paletted ones index within their palette; a mapped one is even in height
-// and every index is 0 to 3; a packet made of it draws back every index. Chunk CRCs are set
-// right before reading.
+// takes them, with the mapping options from the input's last byte. Images of more than three
+// colours or with partial alpha, and every image with --quantize, take the reducer's path, which
+// must say so in a note. A decoded image holds as many pixels as it says, paletted ones index
+// within their palette; a mapped one is even in height and every index is 0 to 3; a packet made
+// of it draws back every index. Chunk CRCs are set right before reading.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -55,6 +57,7 @@ tool::MappingOptions OptionsFrom(uint8_t flags) {
     // Black, or the corners' colour.
     options.transparent = tool::TransparentColor{(flags & 8) != 0, {0, 0, 0}};
   }
+  options.dither = (flags & 16) != 0;
   return options;
 }
 
@@ -78,6 +81,15 @@ void CheckMapped(const tool::PngImage& image, const tool::IndexedImage& indexed)
   for (std::size_t i = 0; i < indexed.indices.size(); ++i) {
     XSUB_FUZZ_CHECK(indexed.indices[i] <= 3, "pixel %zu: index %u", i, indexed.indices[i]);
   }
+}
+
+// The reducer's note names what it reduced; nothing else says "reduced".
+void CheckReductionNoted(const tool::IndexedImage& indexed) {
+  std::size_t notes = 0;
+  for (const std::string& note : indexed.notes) {
+    if (note.find(": reduced ") != std::string::npos) ++notes;
+  }
+  XSUB_FUZZ_CHECK(notes == 1, "%zu notes of a reduction", notes);
 }
 
 std::vector<uint8_t> Pack(const tool::IndexedImage& indexed) {
@@ -138,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   CheckMapped(image, indexed);
+  if (options.quantize) CheckReductionNoted(indexed);
   const std::vector<uint8_t> packed = Pack(indexed);
   const Result<Packet> packet = Encode(
       packed, {0, 0, static_cast<int32_t>(indexed.width), static_cast<int32_t>(indexed.height)},

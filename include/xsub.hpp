@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "xsub.h"
+#include "xsub/result.hpp"
 #include "xsub_packet.h"
 
 namespace xsub {
@@ -136,147 +137,18 @@ struct Error {
   std::string message;
 };
 
-// What value() throws for a failed Result when exceptions are on; what() is the Error's message.
-class BadResultAccess : public std::exception {
- public:
-  explicit BadResultAccess(Error error) : error_(std::move(error)) {}
-  const char* what() const noexcept override { return error_.message.c_str(); }
-  const Error& error() const noexcept { return error_; }
-
- private:
-  Error error_;
-};
-
-namespace detail {
-
-// A Result read the wrong way round is a bug in the host, and going on would read memory that
-// holds no such object: say what happened and stop.
-[[noreturn]] inline void ResultMisused(const char* what, const Error* error) noexcept {
-  if (error != nullptr) {
-    std::fprintf(stderr, "xsub::Result: %s of a failed result (%s: %s)\n", what, Name(error->code),
-                 error->message.c_str());
-  } else {
-    std::fprintf(stderr, "xsub::Result: %s of a result that holds a value\n", what);
-  }
-  std::abort();
-}
-
-}  // namespace detail
-
-// Either a value or an Error, read as std::expected is: check first (ok(), has_value() or the
-// bool conversion), then take value(), *, -> or error(). Read the wrong way round, the outcome is
-// defined, never a read of what is not there:
+// Either a value or an Error, read as std::expected is (see xsub/result.hpp): check first
+// (ok(), has_value() or the bool conversion), then take value(), *, -> or error(). Read the wrong
+// way round, the outcome is defined, never a read of what is not there:
 // - value() throws BadResultAccess holding the Error, as std::expected's value() throws; in a
 //   build without exceptions it prints the Error to stderr and calls std::abort().
 // - operator*, operator-> and error() stay noexcept and cheap on the checked path, so read
 //   unchecked they print what was misused to stderr and call std::abort().
 template <typename T>
-class [[nodiscard]] Result {
- public:
-  using value_type = T;
+using Result = BasicResult<T, Error>;
 
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const noexcept { return state_.index() == 0; }
-  bool has_value() const noexcept { return ok(); }
-  explicit operator bool() const noexcept { return ok(); }
-
-  T& value() & { return *Checked("value()"); }
-  const T& value() const& { return *Checked("value()"); }
-  T&& value() && { return std::move(*Checked("value()")); }
-
-  T& operator*() & noexcept { return *Held("operator*"); }
-  const T& operator*() const& noexcept { return *Held("operator*"); }
-  T&& operator*() && noexcept { return std::move(*Held("operator*")); }
-  T* operator->() noexcept { return Held("operator->"); }
-  const T* operator->() const noexcept { return Held("operator->"); }
-
-  const Error& error() const noexcept {
-    const Error* const error = std::get_if<1>(&state_);
-    if (error == nullptr) detail::ResultMisused("error()", nullptr);
-    return *error;
-  }
-
-  template <typename U>
-  T value_or(U&& fallback) const& {
-    return ok() ? *std::get_if<0>(&state_) : static_cast<T>(std::forward<U>(fallback));
-  }
-  template <typename U>
-  T value_or(U&& fallback) && {
-    return ok() ? std::move(*std::get_if<0>(&state_)) : static_cast<T>(std::forward<U>(fallback));
-  }
-
-  // f(value) returns a Result<U>; an Error passes through untouched.
-  template <typename F>
-  auto and_then(F&& f) const& {
-    using Next = std::remove_cvref_t<std::invoke_result_t<F, const T&>>;
-    if (!ok()) return Next(error());
-    return std::invoke(std::forward<F>(f), *std::get_if<0>(&state_));
-  }
-  template <typename F>
-  auto and_then(F&& f) && {
-    using Next = std::remove_cvref_t<std::invoke_result_t<F, T&&>>;
-    if (!ok()) return Next(std::move(*std::get_if<1>(&state_)));
-    return std::invoke(std::forward<F>(f), std::move(*std::get_if<0>(&state_)));
-  }
-
-  // f(value) returns a plain U, which becomes a Result<U>; an Error passes through untouched.
-  template <typename F>
-  auto transform(F&& f) const& {
-    using Next = Result<std::remove_cvref_t<std::invoke_result_t<F, const T&>>>;
-    if (!ok()) return Next(error());
-    return Next(std::invoke(std::forward<F>(f), *std::get_if<0>(&state_)));
-  }
-  template <typename F>
-  auto transform(F&& f) && {
-    using Next = Result<std::remove_cvref_t<std::invoke_result_t<F, T&&>>>;
-    if (!ok()) return Next(std::move(*std::get_if<1>(&state_)));
-    return Next(std::invoke(std::forward<F>(f), std::move(*std::get_if<0>(&state_))));
-  }
-
-  // f(error) returns a Result<T> (a value to go on with, or another Error); a value passes.
-  template <typename F>
-  Result or_else(F&& f) const& {
-    if (ok()) return *this;
-    return std::invoke(std::forward<F>(f), error());
-  }
-  template <typename F>
-  Result or_else(F&& f) && {
-    if (ok()) return std::move(*this);
-    return std::invoke(std::forward<F>(f), std::move(*std::get_if<1>(&state_)));
-  }
-
- private:
-  T* Held(const char* what) noexcept {
-    T* const value = std::get_if<0>(&state_);
-    if (value == nullptr) detail::ResultMisused(what, std::get_if<1>(&state_));
-    return value;
-  }
-  const T* Held(const char* what) const noexcept {
-    const T* const value = std::get_if<0>(&state_);
-    if (value == nullptr) detail::ResultMisused(what, std::get_if<1>(&state_));
-    return value;
-  }
-  T* Checked(const char* what) {
-    if (!ok()) ThrowOrAbort(what);
-    return std::get_if<0>(&state_);
-  }
-  const T* Checked(const char* what) const {
-    if (!ok()) ThrowOrAbort(what);
-    return std::get_if<0>(&state_);
-  }
-  [[noreturn]] void ThrowOrAbort(const char* what) const {
-#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
-    (void)what;
-    throw BadResultAccess(*std::get_if<1>(&state_));
-#else
-    detail::ResultMisused(what, std::get_if<1>(&state_));
-#endif
-  }
-
-  std::variant<T, Error> state_;
-};
+// What value() throws for a failed Result when exceptions are on; what() is the Error's message.
+using BadResultAccess = BasicBadResultAccess<Error>;
 
 // Owns one packet made by the library and gives it back through freemem() when destroyed; packets
 // live in the library's heap, so neither delete nor free() may release them.

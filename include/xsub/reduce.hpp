@@ -9,7 +9,8 @@
 // thread: the same input gives the same bytes on every run and machine.
 //
 // No exception is needed for errors: Reduce and the rest return a Result holding the value or an
-// Error. Vectors allocate with the host's allocator, which may throw std::bad_alloc as usual.
+// Error. Nothing throws but vectors, which allocate with the host's allocator (std::bad_alloc as
+// usual), and value() of a failed Result.
 #ifndef XSUB_REDUCE_HPP_
 #define XSUB_REDUCE_HPP_
 
@@ -22,6 +23,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "xsub/result.hpp"
 
 namespace xsub::reduce {
 
@@ -54,28 +57,15 @@ struct Error {
   std::string message;
 };
 
-// Either a value or an Error. value() and operator* require ok().
+// Either a value or an Error, checked on every read as xsub::Result is (xsub/result.hpp): value()
+// of a failed Result throws BadResultAccess holding the Error (without exceptions, prints it and
+// aborts), and *, -> or error() read the wrong way round print what was misused and abort.
 template <typename T>
-class [[nodiscard]] Result {
- public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+using Result = BasicResult<T, Error>;
+using BadResultAccess = BasicBadResultAccess<Error>;
 
-  bool ok() const noexcept { return state_.index() == 0; }
-  explicit operator bool() const noexcept { return ok(); }
-  T& value() & noexcept { return *std::get_if<0>(&state_); }
-  const T& value() const& noexcept { return *std::get_if<0>(&state_); }
-  T&& value() && noexcept { return std::move(*std::get_if<0>(&state_)); }
-  T& operator*() & noexcept { return value(); }
-  const T& operator*() const& noexcept { return value(); }
-  T* operator->() noexcept { return &value(); }
-  const T* operator->() const noexcept { return &value(); }
-  // Requires !ok().
-  const Error& error() const noexcept { return *std::get_if<1>(&state_); }
-
- private:
-  std::variant<T, Error> state_;
-};
+// A stable name for each code, for logs and machine-readable reports.
+const char* Name(Errc code) noexcept;
 
 struct Options {
   // The three colours to use instead of searching for them: each pixel goes to the one that
@@ -147,9 +137,6 @@ Result<Score> ScoreReduction(const Image& original, std::span<const uint8_t> ind
 // count leaves the last byte's low nibble 0.
 std::vector<uint8_t> OneIndexPerByte(const Reduction& reduction);
 std::vector<uint8_t> PackTwoPerByte(const Reduction& reduction);
-
-// A stable name for each code, for logs and machine-readable reports.
-const char* Name(Errc code) noexcept;
 
 }  // namespace xsub::reduce
 

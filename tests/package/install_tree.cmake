@@ -30,7 +30,13 @@ if(NOT CMAKE_MATCH_1 STREQUAL "libxsub.so.${SOVERSION}")
   message(FATAL_ERROR "SONAME is '${CMAKE_MATCH_1}', not libxsub.so.${SOVERSION}")
 endif()
 
+set(tool_files)
+if(EXISTS ${WORK}/prefix/bin/xsub)
+  # The tool brings its manual page and its completion.
+  set(tool_files share/man/man1/xsub.1 share/bash-completion/completions/xsub)
+endif()
 foreach(file ${INCLUDEDIR}/xsub.h ${INCLUDEDIR}/xsub.hpp ${INCLUDEDIR}/xsub_packet.h
+             ${INCLUDEDIR}/xsub/result.hpp ${INCLUDEDIR}/xsub/reduce.hpp ${tool_files}
              ${LIBDIR}/cmake/xsub/xsubConfig.cmake
              ${LIBDIR}/cmake/xsub/xsubConfigVersion.cmake ${LIBDIR}/pkgconfig/xsub.pc)
   if(NOT EXISTS ${WORK}/prefix/${file})

@@ -181,23 +181,109 @@ TEST(ColorMapping, ParsesTheTransparentColour) {
   }
 }
 
-TEST(ColorMapping, RefusesAFourthOpaqueColourNamingIt) {
-  const std::vector<Rgba> four = {kRed, kGreen, kRed, kBlue, kGreen, kWhite, kBlack, kRed};
-  EXPECT_EQ(ErrorOf(RgbaImage(four), {}),
-            "in.png: more than 3 opaque colours (a fourth, FFFFFF, at 1,1), but a packet holds at "
-            "most 4: transparent and 3 opaque; --quantize maps them to the nearest");
-  EXPECT_NE(ErrorOf(RgbaImage(four, false), {})
-                .find("--transparent COLOR makes one of them transparent, --quantize"),
-            std::string::npos);
+// What each pixel shows: its entry's colour, or clear for index 0.
+std::vector<Rgba> Looks(const IndexedImage& image) {
+  std::vector<Rgba> looks;
+  for (const uint8_t index : image.indices) {
+    if (index == 0) {
+      looks.push_back(kClear);
+    } else {
+      const Color& color = image.colors[index - 1];
+      looks.push_back({color[0], color[1], color[2], 0xFF});
+    }
+  }
+  return looks;
 }
 
-TEST(ColorMapping, QuantizesToTheMostUsedFirstAppearingFirstOfEqualCounts) {
+const char kReducedFive[] = "in.png: reduced 5 colours to index 0 and 3 colours; composite PSNR ";
+
+TEST(ColorMapping, ReducesAFourthOpaqueColourWithANote) {
+  const std::vector<Rgba> five = {kRed, kGreen, kRed, kBlue, kGreen, kWhite, kBlack, kRed};
+  const IndexedImage result = MapToIndices(RgbaImage(five), {}, "in.png");
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0].rfind(kReducedFive, 0), 0u) << result.notes[0];
+  ASSERT_EQ(result.indices.size(), 8u);
+  // Red, the most used, shows; a lone pixel may go to index 0 where that looks nearest over the
+  // backgrounds (white is right over white, and no worse elsewhere than a wrong colour).
+  EXPECT_NE(result.indices[0], 0) << Hex(result.indices);
+  for (const std::size_t red : {2, 7}) EXPECT_EQ(result.indices[red], result.indices[0]) << red;
+}
+
+TEST(ColorMapping, ReducesNearColoursTogetherWithQuantizeAndKeepsTheOthers) {
   const Rgba nearGreen = {0x10, 0xEF, 0x10, 0xFF};
-  // Green and near-green once each, red and blue twice: green appears first of the two.
   const PngImage image = RgbaImage({kGreen, nearGreen, kRed, kBlue, kBlue, kRed, kClear, kClear});
   const IndexedImage result = MapToIndices(image, {true, {}, {}}, "in.png");
-  EXPECT_EQ(Hex(result.indices), "01 01 02 03 03 02 00 00");
-  EXPECT_EQ(Hex(result.colors), "00 FF 00 FF 00 00 00 00 FF");
+  const std::vector<Rgba> looks = Looks(result);
+  EXPECT_EQ(std::vector<Rgba>(looks.begin() + 2, looks.end()),
+            (std::vector<Rgba>{kRed, kBlue, kBlue, kRed, kClear, kClear}));
+  EXPECT_EQ(result.indices[0], result.indices[1]);
+  // Between the two greens.
+  const Color& green = result.colors[result.indices[0] - 1];
+  EXPECT_TRUE(green[0] <= 0x10 && green[1] >= 0xEF && green[2] <= 0x10) << Hex(result.colors);
+  EXPECT_EQ(result.notes.size(), 1u);
+}
+
+TEST(ColorMapping, QuantizeSendsAnExactImageThroughTheReducerWithoutLoss) {
+  const std::vector<Rgba> three = {kRed, kRed, kBlue, kGreen, kClear, kClear, kClear, kClear};
+  const IndexedImage result = MapToIndices(RgbaImage(three), {true, {}, {}}, "in.png");
+  EXPECT_EQ(Looks(result), three);
+  EXPECT_EQ(result.notes, std::vector<std::string>{
+                              "in.png: reduced 3 colours to index 0 and 3 colours; no loss"});
+}
+
+TEST(ColorMapping, ReducesPartialAlphaWithANote) {
+  const PngImage image = RgbaImage({kRed, {0xFF, 0, 0, 0x80}, kClear, kClear});
+  const IndexedImage result = MapToIndices(image, {}, "in.png");
+  EXPECT_EQ(Looks(result)[0], kRed);
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0].rfind("in.png: reduced 1 colour and partial alpha (1 pixel) to index 0 "
+                                  "and 3 colours; composite PSNR ",
+                                  0),
+            0u)
+      << result.notes[0];
+}
+
+TEST(ColorMapping, ReducesToTheColoursGiven) {
+  const std::array<Color, 3> given = Colors({0xFF, 0xFF, 0xFF}, {0, 0, 0}, {0x80, 0x80, 0x80});
+  const std::vector<Rgba> five = {kRed, kGreen, kWhite, kBlue, kBlack, kWhite, kBlack, kRed};
+  const IndexedImage result = MapToIndices(RgbaImage(five), {false, given, {}}, "in.png");
+  EXPECT_EQ(Hex(result.colors), "FF FF FF 00 00 00 80 80 80");
+  for (const std::size_t white : {2, 5}) EXPECT_EQ(result.indices[white], 1) << white;
+  for (const std::size_t black : {4, 6}) EXPECT_EQ(result.indices[black], 2) << black;
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0].rfind(
+                "in.png: reduced 5 colours to index 0 and the 3 --colors; composite PSNR ", 0),
+            0u)
+      << result.notes[0];
+}
+
+// The key colour is index 0 before the reducer sees the image, and counts as none of its colours.
+TEST(ColorMapping, MakesTheTransparentColourIndex0BeforeReducing) {
+  const std::vector<Rgba> onGreen = {kGreen, kRed, kBlue, kGreen, kGreen, kWhite, kBlack, kGreen};
+  const IndexedImage result = MapToIndices(RgbaImage(onGreen, false),
+                                           {false, {}, ParseTransparentColor("00FF00")}, "in.png");
+  EXPECT_EQ(Hex(result.indices).substr(0, 2), "00");
+  for (const std::size_t green : {3, 4, 7}) EXPECT_EQ(result.indices[green], 0) << green;
+  for (const std::size_t shown : {1, 2, 5, 6}) EXPECT_NE(result.indices[shown], 0) << shown;
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0].rfind("in.png: reduced 4 colours to index 0 and 3 colours; ", 0), 0u)
+      << result.notes[0];
+}
+
+TEST(ColorMapping, NotesThatDitherHasNothingToDoOnAnExactImage) {
+  const std::vector<Rgba> three = {kRed, kRed, kBlue, kGreen, kClear, kClear, kClear, kClear};
+  MappingOptions options;
+  options.dither = true;
+  const IndexedImage result = MapToIndices(RgbaImage(three), options, "in.png");
+  EXPECT_EQ(Hex(result.indices), "01 01 02 03 00 00 00 00");
+  EXPECT_EQ(result.notes, std::vector<std::string>{
+                              "in.png: --dither has nothing to do, since the image maps exactly "
+                              "(at most 3 opaque colours, no partial alpha); --quantize reduces "
+                              "it anyway"});
+  options.quantize = true;
+  const IndexedImage dithered = MapToIndices(RgbaImage(three), options, "in.png");
+  EXPECT_EQ(dithered.notes, std::vector<std::string>{"in.png: reduced 3 colours to index 0 and 3 "
+                                                     "colours, dithered; no loss"});
 }
 
 TEST(ColorMapping, AddsATransparentLineToAnOddHeightUpTo65533) {

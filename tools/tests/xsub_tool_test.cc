@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -218,29 +219,103 @@ TEST_F(XsubTool, EncodeAddsATransparentLineToAnOddHeight) {
   EXPECT_EQ(Bytes(packet.begin() + 53, packet.end()), FromHex("96 70 11 10 10"));
 }
 
-TEST_F(XsubTool, EncodeQuantizesToTheThreeMostUsedColours) {
+TEST_F(XsubTool, EncodeReducesAFourthColourWithANote) {
   // Four opaque colours: red 3 times, blue and green twice, pinkish once (nearest to red).
   const std::vector<Rgba> pixels = {kRed, kRed, kRed, kBlue, kBlue, kGreen, kGreen, kPinkish};
   WriteBytes(Path("in.png"), RgbaPng(4, 2, pixels));
-  const Outcome refused =
+  const Outcome run =
       Xsub({"encode", "in.png", "-o", "out.xsub", "--start", "0:00:00.000", "--end", "0:00:01"});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("more than 3 opaque colours (a fourth, F01010, at 3,1)"),
-            std::string::npos)
-      << refused.err;
-  EXPECT_FALSE(fs::exists(Path("out.xsub")));
-
-  const Outcome run = Xsub({"encode", "in.png", "-o", "out.xsub", "--start", "0:00:00.000", "--end",
-                            "0:00:01", "--quantize"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const Result<Header> header = ParseHeader(ReadBytes(Path("out.xsub")));
-  ASSERT_TRUE(header.ok());
-  EXPECT_EQ(header->palette[1], (Color{0xFF, 0, 0}));
-  EXPECT_EQ(header->palette[2], (Color{0, 0, 0xFF}));
-  EXPECT_EQ(header->palette[3], (Color{0, 0xFF, 0}));
+  EXPECT_EQ(run.err.rfind("xsub: note: in.png: reduced 4 colours to index 0 and 3 colours; "
+                          "composite PSNR ",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  ASSERT_EQ(Xsub({"decode", "out.xsub", "-o", "out.png"}).status, 0);
+  // Blue and green keep their entries; pinkish shares the entry of red, the nearest.
+  const std::vector<Rgba> decoded = Colors(ReadPng("out.png"));
+  ASSERT_EQ(decoded.size(), 8u);
+  EXPECT_EQ(decoded[3], kBlue);
+  EXPECT_EQ(decoded[4], kBlue);
+  EXPECT_EQ(decoded[5], kGreen);
+  EXPECT_EQ(decoded[6], kGreen);
+  for (const std::size_t reddish : {1, 2, 7}) EXPECT_EQ(decoded[reddish], decoded[0]) << reddish;
+
+  // --quantize asks for what this image gets anyway.
+  const Bytes reduced = ReadBytes(Path("out.xsub"));
+  ASSERT_EQ(Xsub({"encode", "in.png", "-o", "out.xsub", "--start", "0:00:00.000", "--end",
+                  "0:00:01", "--quantize"})
+                .status,
+            0);
+  EXPECT_EQ(ReadBytes(Path("out.xsub")), reduced);
+}
+
+TEST_F(XsubTool, EncodeTakesDitherAndFixedColoursIntoTheReduction) {
+  const std::vector<Rgba> pixels = {kRed, kRed, kRed, kBlue, kBlue, kGreen, kGreen, kPinkish};
+  WriteBytes(Path("four.png"), RgbaPng(4, 2, pixels));
+  const std::vector<std::string> encode = {"encode",  "four.png", "-o",    "out.xsub",
+                                           "--start", "0:00:00",  "--end", "0:00:01"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = encode;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return Xsub(arguments);
+  };
+  const Outcome dithered = with({"--dither"});
+  ASSERT_EQ(dithered.status, 0) << dithered.err;
+  EXPECT_NE(dithered.err.find("to index 0 and 3 colours, dithered; "), std::string::npos)
+      << dithered.err;
+
+  const Outcome fixed = with({"--colors", "FFFFFF,000000,808080"});
+  ASSERT_EQ(fixed.status, 0) << fixed.err;
+  EXPECT_NE(fixed.err.find("to index 0 and the 3 --colors; "), std::string::npos) << fixed.err;
   const Bytes packet = ReadBytes(Path("out.xsub"));
-  // Line 0: 3 of index 1 (D1), 1 of index 2 (6); line 1: 1 of 2 (6), 2 of 3 (B), 1 of 1 (5).
-  EXPECT_EQ(Bytes(packet.begin() + 53, packet.end()), FromHex("D6 6B 50"));
+  ASSERT_GE(packet.size(), 53u);
+  EXPECT_EQ(Bytes(packet.begin() + 44, packet.begin() + 53), FromHex("FF FF FF 00 00 00 80 80 80"));
+
+  // Three colours map exactly: --dither changes no byte and says why.
+  WriteBytes(Path("three.png"),
+             RgbaPng(4, 2, {kRed, kRed, kBlue, kGreen, kClear, kClear, kClear, kClear}));
+  const Outcome exact = Xsub({"encode", "three.png", "-o", "out.xsub", "--start", "0:00:00",
+                              "--end", "0:00:01", "--dither"});
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.err,
+            "xsub: note: three.png: --dither has nothing to do, since the image maps exactly (at "
+            "most 3 opaque colours, no partial alpha); --quantize reduces it anyway\n");
+  const Bytes exactPacket = ReadBytes(Path("out.xsub"));
+  EXPECT_EQ(Bytes(exactPacket.begin() + 41, exactPacket.end()),
+            FromHex("00 00 FF FF 00 00 00 00 FF 00 FF 00 96 70 10"));
+}
+
+// The images xsub encode refused until it had the reducer: a fifth colour, partial alpha.
+TEST_F(XsubTool, EncodeReducesWhatDoesNotMapExactly) {
+  WriteBytes(Path("five.png"),
+             RgbaPng(4, 2, {kRed, kGreen, kBlue, kWhite, kPinkish, kClear, kClear, kClear}));
+  WriteBytes(Path("partly.png"), RgbaPng(2, 2, {kRed, {0xFF, 0, 0, 0x80}, kClear, kClear}));
+  const struct {
+    const char* input;
+    const char* note;
+    bool redKept;  // an entry to spare for red, the top-left pixel
+  } cases[] = {
+      {"five.png", "xsub: note: five.png: reduced 5 colours to index 0 and 3 colours; ", false},
+      {"partly.png",
+       "xsub: note: partly.png: reduced 1 colour and partial alpha (1 pixel) to index 0 and 3 "
+       "colours; ",
+       true},
+  };
+  for (const auto& c : cases) {
+    const Outcome run =
+        Xsub({"encode", c.input, "-o", "out.xsub", "--start", "0:00:00.000", "--end", "0:00:01"});
+    ASSERT_EQ(run.status, 0) << c.input << ": " << run.err;
+    EXPECT_EQ(run.err.rfind(c.note, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    const Result<Header> header = ParseHeader(ReadBytes(Path("out.xsub")));
+    ASSERT_TRUE(header.ok()) << c.input;
+    EXPECT_TRUE(header->WellFormed()) << c.input;
+    if (!c.redKept) continue;
+    ASSERT_EQ(Xsub({"decode", "out.xsub", "-o", "out.png"}).status, 0) << c.input;
+    EXPECT_EQ(Colors(ReadPng("out.png"))[0], kRed) << c.input;
+  }
 }
 
 TEST_F(XsubTool, InfoPrintsEveryHeaderField) {
@@ -424,9 +499,6 @@ class XsubToolBadInput : public XsubTool, public ::testing::WithParamInterface<B
     Bytes corrupt = EncodeRgbaPng(2, 2, Bytes(16, 0xFF));
     corrupt.resize(corrupt.size() / 2);
     WriteBytes(Path("corrupt.png"), corrupt);
-    WriteBytes(Path("five.png"),
-               RgbaPng(4, 2, {kRed, kGreen, kBlue, kWhite, kPinkish, kClear, kClear, kClear}));
-    WriteBytes(Path("partly.png"), RgbaPng(2, 2, {kRed, {0xFF, 0, 0, 0x80}, kClear, kClear}));
     WriteBytes(Path("wide.png"), RgbaPng(70000, 2, std::vector<Rgba>(140000, kRed)));
     // 4000 x 80 pixels alternating red and blue: a top field of 40 lines of 2000 bytes.
     std::vector<Rgba> alternating;
@@ -491,10 +563,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"input_is_a_directory", {"info", "."}, 1, "cannot read .: not a regular file"},
         BadInput{"not_a_png", EncodeArgs("not-a-png.png"), 1, "not-a-png.png: not a PNG image"},
         BadInput{"corrupt_png", EncodeArgs("corrupt.png"), 1, "corrupt.png: unreadable PNG image"},
-        BadInput{"too_many_colours", EncodeArgs("five.png"), 1,
-                 "five.png: more than 3 opaque colours (a fourth, FFFFFF, at 3,0)"},
-        BadInput{"partly_transparent", EncodeArgs("partly.png"), 1,
-                 "1 pixel is partly transparent"},
         BadInput{"image_too_wide", EncodeArgs("wide.png"), 1,
                  "70000 x 2 pixels, but a packet holds at most 65535 x 65535"},
         BadInput{"top_field_too_large", EncodeArgs("huge-field.png"), 1,

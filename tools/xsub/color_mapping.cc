@@ -4,6 +4,7 @@
 #include <map>
 
 #include "xsub/arguments.h"
+#include "xsub/color_reduction.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
@@ -24,17 +25,16 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Which pixels are index 0: alpha 0, alpha below 128 when quantizing, and the key colour.
+// Which pixels are index 0: alpha 0, and the key colour.
 class Transparency {
  public:
-  Transparency(bool quantize, std::optional<Color> key) : quantize_(quantize), key_(key) {}
+  explicit Transparency(std::optional<Color> key) : key_(key) {}
   bool IsTransparent(const Rgba& rgba) const {
-    if (rgba[3] == 0 || (quantize_ && rgba[3] < 128)) return true;
+    if (rgba[3] == 0) return true;
     return key_ && RgbOf(rgba) == *key_;
   }
 
  private:
-  bool quantize_;
   std::optional<Color> key_;
 };
 
@@ -75,18 +75,15 @@ std::optional<Color> KeyColor(const PngImage& image, const MappingOptions& optio
 struct Usage {
   Color color;
   std::size_t order;  // palette index or first pixel, whichever decides the order
-  std::size_t count = 0;
 };
 
 bool ByOrder(const Usage& a, const Usage& b) { return a.order < b.order; }
-// More used first; of two used as often, the one that comes first.
-bool MoreUsed(const Usage& a, const Usage& b) {
-  return a.count != b.count ? a.count > b.count : a.order < b.order;
-}
 
 struct Census {
-  std::vector<Usage> opaque;  // in order; without quantize, stops at the fourth colour
+  std::vector<Usage> opaque;  // in order; of an RGBA image, only until it cannot map exactly
   std::size_t partlyTransparent = 0;
+
+  bool MapsExactly() const { return opaque.size() <= 3 && partlyTransparent == 0; }
 };
 
 // A palette has at most 256 entries, so this counts them all, merging equal colours.
@@ -101,69 +98,29 @@ Census PaletteCensus(const PngImage& image, const Transparency& transparency) {
     if (transparency.IsTransparent(rgba)) continue;
     if (rgba[3] != 255) census.partlyTransparent += paletteUse[index];
     const Color color = RgbOf(rgba);
-    auto [entry, inserted] = byColor.try_emplace(Key(color), Usage{color, index});
-    entry->second.count += paletteUse[index];
+    byColor.try_emplace(Key(color), Usage{color, index});
   }
   for (const auto& [key, usage] : byColor) census.opaque.push_back(usage);
   std::sort(census.opaque.begin(), census.opaque.end(), ByOrder);
   return census;
 }
 
-// Without quantize only whether there are more than three colours matters, so the count stops
-// at the fourth: an image of millions of colours costs a pass, not a colour table.
+// A fourth colour or a partly transparent pixel hands the image to the reducer, so the census
+// stops at the first of them: an image of millions of colours costs part of a pass here, not a
+// colour table.
 Census FirstFourColors(const PngImage& image, const Transparency& transparency) {
   Census census;
   const std::size_t pixelCount = std::size_t{image.width} * image.height;
-  for (std::size_t i = 0; i < pixelCount; ++i) {
+  for (std::size_t i = 0; i < pixelCount && census.MapsExactly(); ++i) {
     const Rgba rgba = image.PixelColor(i);
     if (transparency.IsTransparent(rgba)) continue;
     if (rgba[3] != 255) ++census.partlyTransparent;
-    if (census.opaque.size() == 4) continue;
     const Color color = RgbOf(rgba);
     const auto known = std::find_if(census.opaque.begin(), census.opaque.end(),
                                     [&](const Usage& usage) { return usage.color == color; });
-    if (known == census.opaque.end()) census.opaque.push_back({color, i, 1});
+    if (known == census.opaque.end()) census.opaque.push_back({color, i});
   }
   return census;
-}
-
-// The three most used opaque colours of an RGBA image, by sorting colour-and-position pairs: a
-// run of one colour gives its count, and its first pair the pixel it first appears at. The
-// memory is two words a pixel whatever the number of colours.
-std::vector<Usage> MostUsedRgba(const PngImage& image, const Transparency& transparency) {
-  const std::size_t pixelCount = std::size_t{image.width} * image.height;
-  std::vector<uint64_t> colorThenPixel;
-  for (std::size_t i = 0; i < pixelCount; ++i) {
-    const Rgba rgba = image.PixelColor(i);
-    if (transparency.IsTransparent(rgba)) continue;
-    // Pixel positions fit in 32 bits: DecodePng's callers take far fewer pixels.
-    colorThenPixel.push_back(uint64_t{Key(RgbOf(rgba))} << 32 | static_cast<uint32_t>(i));
-  }
-  std::sort(colorThenPixel.begin(), colorThenPixel.end());
-  std::vector<Usage> best;
-  for (std::size_t begin = 0; begin < colorThenPixel.size();) {
-    const uint64_t color = colorThenPixel[begin] >> 32;
-    std::size_t end = begin + 1;
-    while (end < colorThenPixel.size() && colorThenPixel[end] >> 32 == color) ++end;
-    const Usage usage = {Color{static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
-                               static_cast<uint8_t>(color)},
-                         static_cast<uint32_t>(colorThenPixel[begin]), end - begin};
-    if (best.size() < 3 || MoreUsed(usage, best.back())) {
-      if (best.size() == 3) best.pop_back();
-      best.insert(std::upper_bound(best.begin(), best.end(), usage, MoreUsed), usage);
-    }
-    begin = end;
-  }
-  std::sort(best.begin(), best.end(), ByOrder);
-  return best;
-}
-
-// The three most used, kept in their order; fewer when there are fewer.
-std::vector<Usage> MostUsed(std::vector<Usage> opaque) {
-  std::sort(opaque.begin(), opaque.end(), MoreUsed);
-  if (opaque.size() > 3) opaque.resize(3);
-  std::sort(opaque.begin(), opaque.end(), ByOrder);
-  return opaque;
 }
 
 int Distance(const Color& a, const Color& b) {
@@ -184,36 +141,6 @@ uint8_t Nearest(const Color& color, const std::vector<Color>& targets) {
   return static_cast<uint8_t>(best + 1);
 }
 
-std::size_t FirstPixelOf(const PngImage& image, const Color& color) {
-  const std::size_t pixelCount = std::size_t{image.width} * image.height;
-  for (std::size_t i = 0; i < pixelCount; ++i) {
-    const Rgba rgba = image.PixelColor(i);
-    if (rgba[3] != 0 && RgbOf(rgba) == color) return i;
-  }
-  return 0;
-}
-
-void RefuseWhatDoesNotFit(const PngImage& image, const Census& census, const std::string& name,
-                          bool keyed) {
-  if (census.partlyTransparent > 0) {
-    const bool one = census.partlyTransparent == 1;
-    throw ToolError(name + ": " + std::to_string(census.partlyTransparent) +
-                    (one ? " pixel is" : " pixels are") +
-                    " partly transparent, but a packet's pixels are either transparent or "
-                    "opaque; --quantize maps them to the nearest");
-  }
-  if (census.opaque.size() > 3) {
-    const Color& fourth = census.opaque[3].color;
-    const std::size_t at = FirstPixelOf(image, fourth);
-    const bool offerKey = !image.hasTransparency && !keyed;
-    throw ToolError(name + ": more than 3 opaque colours (a fourth, " + ColorHex(fourth) + ", at " +
-                    std::to_string(at % image.width) + "," + std::to_string(at / image.width) +
-                    "), but a packet holds at most 4: transparent and 3 opaque; " +
-                    (offerKey ? "--transparent COLOR makes one of them transparent, " : "") +
-                    "--quantize maps them to the nearest");
-  }
-}
-
 // The tool's own decoded pictures and other small palettes carry the indices the user set flags
 // and --show by; renumbering or merging entries would change what those pick out.
 bool KeepsItsIndices(const PngImage& image, const MappingOptions& options) {
@@ -231,20 +158,11 @@ void MapKeepingIndices(const PngImage& image, IndexedImage& result) {
   }
 }
 
-void MapByColor(const PngImage& image, const MappingOptions& options,
-                const Transparency& transparency, const std::string& name, IndexedImage& result) {
+// Each colour of the image (at most three, all opaque) takes an entry of its own.
+void MapExactly(const PngImage& image, const MappingOptions& options,
+                const Transparency& transparency, const Census& census, IndexedImage& result) {
   std::vector<Color> targets;
-  if (!options.quantize) {
-    const Census census =
-        image.paletted ? PaletteCensus(image, transparency) : FirstFourColors(image, transparency);
-    RefuseWhatDoesNotFit(image, census, name, options.transparent.has_value());
-    for (const Usage& usage : census.opaque) targets.push_back(usage.color);
-  } else if (!options.colors) {
-    const std::vector<Usage> used = image.paletted
-                                        ? MostUsed(PaletteCensus(image, transparency).opaque)
-                                        : MostUsedRgba(image, transparency);
-    for (const Usage& usage : used) targets.push_back(usage.color);
-  }
+  for (const Usage& usage : census.opaque) targets.push_back(usage.color);
   // The user's colours replace the image's, and each pixel goes to the entry of its own colour.
   if (options.colors) targets.assign(options.colors->begin(), options.colors->end());
   for (std::size_t entry = 0; entry < 3 && entry < targets.size(); ++entry) {
@@ -263,6 +181,15 @@ void MapByColor(const PngImage& image, const MappingOptions& options,
   } else {
     for (std::size_t i = 0; i < pixelCount; ++i) result.indices[i] = indexOf(image.PixelColor(i));
   }
+}
+
+// Dithering spreads a reduction's error; an exact mapping has none to spread.
+void NoteDitherUnused(const MappingOptions& options, const std::string& name,
+                      IndexedImage& result) {
+  if (!options.dither) return;
+  result.notes.push_back(name +
+                         ": --dither has nothing to do, since the image maps exactly (at most 3 "
+                         "opaque colours, no partial alpha); --quantize reduces it anyway");
 }
 
 }  // namespace
@@ -296,12 +223,23 @@ IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
                            "opaque box; --transparent COLOR, or auto for the corners' colour, "
                            "makes one colour transparent");
   }
-  const Transparency transparency(options.quantize, KeyColor(image, options, name, result.notes));
+  const std::optional<Color> key = KeyColor(image, options, name, result.notes);
   if (KeepsItsIndices(image, options)) {
     MapKeepingIndices(image, result);
-  } else {
-    MapByColor(image, options, transparency, name, result);
+    NoteDitherUnused(options, name, result);
+    return result;
   }
+  const Transparency transparency(key);
+  if (!options.quantize) {
+    const Census census =
+        image.paletted ? PaletteCensus(image, transparency) : FirstFourColors(image, transparency);
+    if (census.MapsExactly()) {
+      MapExactly(image, options, transparency, census, result);
+      NoteDitherUnused(options, name, result);
+      return result;
+    }
+  }
+  ReduceColors(image, {key, options.colors, options.dither}, name, result);
   return result;
 }
 

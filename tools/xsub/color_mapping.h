@@ -24,9 +24,10 @@ struct TransparentColor {
 TransparentColor ParseTransparentColor(const std::string& text);
 
 struct MappingOptions {
-  bool quantize = false;
+  bool quantize = false;                       // reduce even an image that maps exactly
   std::optional<std::array<Color, 3>> colors;  // palette entries 1 to 3 chosen by the user
   std::optional<TransparentColor> transparent;
+  bool dither = false;  // in a reduction; noted as unused when the image maps exactly
 };
 
 struct IndexedImage {
@@ -39,12 +40,12 @@ struct IndexedImage {
 
 // Alpha 0, and the transparent colour when one is given, are index 0. A paletted image of at most
 // four entries, entry 0 transparent and the others opaque, keeps its indices and entries as they
-// are. Otherwise, without quantize, every other pixel is opaque and there are at most three
-// opaque colours; they take indices 1, 2, 3 in the order of a paletted image's palette, or else
-// in the order they first appear, and with the user's colours each takes the entry of its own
-// colour (the nearest, where none is equal). With quantize, alpha below 128 is transparent too,
-// and each opaque pixel takes the nearest of the user's colours, or else of the three most used
-// colours. Throws ToolError naming `name` when the image does not fit.
+// are. Otherwise an image whose other pixels are opaque, in at most three colours, maps exactly:
+// the colours take indices 1, 2, 3 in the order of a paletted image's palette, or else in the
+// order they first appear, and with the user's colours each takes the entry of its own colour
+// (the nearest, where none is equal). Any other image, and every image with quantize, goes
+// through the colour reducer (with the user's colours as its fixed colours), with a note on what
+// it reduced. Throws ToolError naming `name` when the image cannot be mapped.
 IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
                           const std::string& name);
 

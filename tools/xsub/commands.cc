@@ -91,8 +91,8 @@ void RunEncode(const EncodeOptions& options) {
                     std::to_string(png.height) +
                     " pixels, but a packet holds at most 65535 x 65535");
   }
-  IndexedImage image =
-      MapToIndices(png, {options.quantize, options.colors, options.transparent}, options.input);
+  IndexedImage image = MapToIndices(
+      png, {options.quantize, options.colors, options.transparent, options.dither}, options.input);
   std::vector<std::string> notes = std::move(image.notes);
   image.notes.clear();
   Position at = options.at;

@@ -33,6 +33,7 @@ struct EncodeOptions {
   std::optional<std::array<Color, 3>> colors;
   bool quantize = false;
   std::optional<TransparentColor> transparent;
+  bool dither = false;
 };
 void RunEncode(const EncodeOptions& options);
 

@@ -77,6 +77,7 @@ int RunEncodeCommand(const CommandLine& line) {
   options.crop = line.Has("--crop");
   if (const auto colors = line.Value("--colors")) options.colors = ParseColors(*colors);
   options.quantize = line.Has("--quantize");
+  options.dither = line.Has("--dither");
   if (const auto transparent = line.Value("--transparent")) {
     options.transparent = ParseTransparentColor(*transparent);
   }

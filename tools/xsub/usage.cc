@@ -35,11 +35,16 @@ constexpr OptionInfo kEncodeOptions[] = {
     {nullptr, "--transparent", "COLOR|auto",
      "a colour (RRGGBB) to treat as index 0; auto = the colour of the four corners"},
     {nullptr, "--colors", "RRGGBB,RRGGBB,RRGGBB",
-     "palette entries 1 to 3 instead of the image's; each colour of the image takes the entry of "
-     "its own colour, or the nearest"},
+     "palette entries 1 to 3 instead of the image's; an image that maps exactly gives each of "
+     "its colours the entry of its own colour, or the nearest; a reduced image is reduced to "
+     "these three fixed colours"},
     {nullptr, "--quantize", nullptr,
-     "map each pixel to the nearest of the --colors given or of the three most used colours; "
-     "alpha below 128 is transparent"},
+     "reduce the colours even of an image that would map exactly (at most 3 opaque colours, no "
+     "partly transparent pixels), which otherwise keeps its colours and indices"},
+    {nullptr, "--dither", nullptr,
+     "in a reduction, dither between the two nearest choices of each pixel: smoother gradients "
+     "and larger packets; an image that maps exactly has nothing to dither, and says so in a "
+     "note"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
@@ -70,13 +75,17 @@ constexpr OptionInfo kInfoOptions[] = {
 constexpr CommandInfo kCommands[] = {
     {"encode", "IMAGE.png -o OUT.xsub --start TIME --end TIME [OPTIONS]",
      "code a PNG image into a packet",
-     "Codes a PNG image of at most four colours into one packet. Transparent pixels become "
-     "palette index 0 and the opaque colours indices 1 to 3, in palette order (paletted) or in "
-     "the order they first appear; a palette of at most four entries, entry 0 transparent, keeps "
-     "its indices. With more colours, or partly transparent pixels, it says so and stops, unless "
-     "--quantize is given. An image without alpha shows its background as an opaque box unless "
-     "--transparent names that colour. An odd height gets a transparent line added, with a note, "
-     "since a packet drops an odd last line.\n"
+     "Codes a PNG image into one packet. Transparent pixels become palette index 0. An image of "
+     "at most three opaque colours and no partly transparent pixels maps exactly: its colours "
+     "take indices 1 to 3, in palette order (paletted) or in the order they first appear, and a "
+     "palette of at most four entries, entry 0 transparent, keeps its indices. Any other image "
+     "(or any with --quantize) is reduced to index 0 and three colours, chosen by how the "
+     "picture looks composited over black, white, mid grey and a colour gradient, so that soft "
+     "edges, shadows and half-transparent boxes keep their look; a note then says what was "
+     "reduced and the composite PSNR of the result (higher is closer; 'no loss' when the look "
+     "is the same). --transparent COLOR makes that colour index 0 first; an image without alpha "
+     "otherwise shows its background as an opaque box. An odd height gets a transparent line "
+     "added, with a note, since a packet drops an odd last line.\n"
      "A TIME is H:MM:SS.mmm (such as 0:01:02.003), HH:MM:SS,mmm as in SubRip files, H:MM:SS.cc "
      "as in subtitle scripts, or seconds such as 62.5; hours run to 99. The end must come after "
      "the start.",
