@@ -18,12 +18,17 @@ constexpr std::size_t kStride = 16;
 
 uint8_t IndexOf(char c) { return c == '#' ? 1 : c == 'o' ? 2 : c == '+' ? 3 : 0; }
 
+// Where pixel (x, y) sits in the rendered rows.
+std::size_t Offset(int32_t x, int32_t y) {
+  return static_cast<std::size_t>(y) * kStride + static_cast<std::size_t>(x);
+}
+
 }  // namespace
 
 int main() {
   std::vector<uint8_t> rendered(kStride * kHeight, 0);
   for (int32_t y = 0; y < kHeight; ++y) {
-    for (int32_t x = 0; x < kWidth; ++x) rendered[y * kStride + x] = IndexOf(kSample[y][x]);
+    for (int32_t x = 0; x < kWidth; ++x) rendered[Offset(x, y)] = IndexOf(kSample[y][x]);
   }
   const xsub::Result<xsub::Packet> packet = xsub::Encode(
       xsub::Indices{rendered, kStride},
@@ -51,7 +56,7 @@ int main() {
   for (int32_t y = 0; y < image->height; ++y) {
     std::printf("  ");
     for (int32_t x = 0; x < image->width; ++x) {
-      mismatches += image->At(x, y) != rendered[y * kStride + x];
+      mismatches += image->At(x, y) != rendered[Offset(x, y)];
       std::putchar(".#o+"[image->At(x, y) & 3]);
     }
     std::printf("\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
 
 #include "support/builds.h"
@@ -61,8 +62,9 @@ TEST(ByteSearch, FindsAnEndAtEveryOffsetOfAVectorStep) {
 TEST(ByteSearch, FindsAnEndFromEveryAlignment) {
   std::vector<uint8_t> bytes(64 + 700, 0x22);
   for (std::size_t from = 0; from < 64; ++from) {
-    for (const std::size_t length : {0,   1,   31,  32,  33,  63,  64,  95,  96,  127, 128, 129,
-                                     160, 255, 256, 257, 383, 384, 385, 511, 512, 513, 600}) {
+    for (const std::size_t length : std::initializer_list<std::size_t>{
+             0,   1,   31,  32,  33,  63,  64,  95,  96,  127, 128, 129,
+             160, 255, 256, 257, 383, 384, 385, 511, 512, 513, 600}) {
       const std::size_t end = from + length;
       bytes[end] = 0x21;
       for (const auto& v : Variants()) {

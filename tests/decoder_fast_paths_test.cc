@@ -119,7 +119,8 @@ std::string MismatchWithTheReference(const SubBitmapInfo& info, std::size_t boun
 // The same for the two fields laid back to back in a block of their own, with the case in the
 // text of a mismatch.
 std::string MismatchOnTheFields(const Bytes& top, const Bytes& bottom, SubBitmapInfo info) {
-  const std::size_t bound = static_cast<std::size_t>(info.bitmapWidth) * info.bitmapHeight / 2;
+  const std::size_t bound =
+      static_cast<std::size_t>(info.bitmapWidth) * static_cast<std::size_t>(info.bitmapHeight) / 2;
   const Bytes data = test::Concat({top, bottom});
   info.rleData = data.data();
   const std::string mismatch = MismatchWithTheReference(info, bound);

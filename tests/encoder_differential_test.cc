@@ -21,7 +21,7 @@ TEST(EncoderDifferential, MatchesTheReferenceOnRandomBitmaps) {
     const auto startMs = static_cast<uint32_t>(random()), endMs = static_cast<uint32_t>(random());
     const uint8_t maxValue = round % 5 == 0 ? 15 : 3;
     const test::Bytes pixels = test::RandomRunPixels(
-        random, static_cast<std::size_t>(w) * h,
+        random, static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
         {maxValue, /*longestShort=*/20, /*longestLong=*/700, /*longOneIn=*/4});
     const auto expected =
         reference::ReferenceEncode(pixels.data(), left, top, w, h, colors, startMs, endMs);

@@ -40,7 +40,7 @@ TEST(PrefixSearch, EveryVariantFindsWhatProbingEveryPositionFinds) {
                    : static_cast<uint8_t>(random());
     }
     const int64_t from = random() % 580;
-    const int64_t last = from + static_cast<int64_t>(random() % (597 - from));
+    const int64_t last = from + static_cast<int64_t>(random() % static_cast<uint64_t>(597 - from));
     const int64_t expected = ProbeEveryPosition(bytes.data(), from, last);
     for (const auto& v : Variants()) {
       ASSERT_EQ(v.entry(bytes.data(), from, last), expected)

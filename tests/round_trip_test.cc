@@ -76,8 +76,8 @@ TEST(RoundTrip, DecodingAnEncodedBitmapGivesBackEveryPixel) {
     if (round % 2 == 0) width |= 1;
     if (round % 50 == 0) width = 0;
     const int32_t height = 2 * halfHeightOf(random);
-    const Bytes pixels =
-        test::RandomRunPixels(random, static_cast<std::size_t>(width) * height, kRuns);
+    const Bytes pixels = test::RandomRunPixels(
+        random, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kRuns);
     const std::unique_ptr<Packet> packet = Encode(pixels, 5, 6, width, height);
     ASSERT_NE(packet, nullptr);
 
@@ -103,8 +103,8 @@ TEST(RoundTrip, DrawnAtAPlaceInsideALargerBitmapLeavesTheRestAlone) {
   std::uniform_int_distribution<int32_t> widthOf(1, 300), halfHeightOf(1, 5), margin(0, 9);
   for (int round = 0; round < 100; ++round) {
     const int32_t width = widthOf(random), height = 2 * halfHeightOf(random);
-    const Bytes pixels =
-        test::RandomRunPixels(random, static_cast<std::size_t>(width) * height, kRuns);
+    const Bytes pixels = test::RandomRunPixels(
+        random, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kRuns);
     const std::unique_ptr<Packet> packet = Encode(pixels, 0, 0, width, height);
     ASSERT_NE(packet, nullptr);
 

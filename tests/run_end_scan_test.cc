@@ -56,7 +56,7 @@ TEST(RunEndScan, VectorBuildMatchesThePlainLoop) {
   std::vector<uint8_t> bytes(kScanReach);
   for (int round = 0; round < 20000; ++round) {
     // Few distinct values, so that runs of every length meet the window's halves.
-    const uint32_t values = round % 3 == 0 ? 256 : 2 + round % 3;
+    const uint32_t values = round % 3 == 0 ? 256u : 2u + static_cast<uint32_t>(round % 3);
     for (uint8_t& byte : bytes)
       byte = static_cast<uint8_t>(((random() % values) * 0x11) ^
                                   (random() % 5 == 0 ? random() % 16 : 0));

@@ -198,7 +198,7 @@ TEST(Threads, DecodeIntoOwnBitmapsWhileOthersEncode) {
     std::vector<uint8_t> bitmap(kBitmapBytes * 2, 0xEE);
     SubBitmapInfo info{};
     info.rleData = packet + 53;
-    info.bottomFieldStart = test::ReadLe16(packet + 39);
+    info.bottomFieldStart = static_cast<int32_t>(test::ReadLe16(packet + 39));
     info.dataEnd = size - 53;
     info.width = kWidth;
     info.height = kHeight;

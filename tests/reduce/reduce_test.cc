@@ -55,9 +55,10 @@ TEST(Reduce, ThreeOpaqueColoursAndTransparentComeBackExactly) {
   for (const std::string& row : IndexRows(*reduced)) {
     std::string line;
     for (const char index : row) {
-      line += index == '0'                        ? '.'
-              : letter.count(colors[index - '1']) ? letter.at(colors[index - '1'])
-                                                  : '?';
+      line += index == '0' ? '.'
+              : letter.count(colors[static_cast<std::size_t>(index - '1')])
+                  ? letter.at(colors[static_cast<std::size_t>(index - '1')])
+                  : '?';
     }
     shown.push_back(line);
   }

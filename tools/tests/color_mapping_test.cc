@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,8 @@ TEST(ColorMapping, ReducesAFourthOpaqueColourWithANote) {
   // Red, the most used, shows; a lone pixel may go to index 0 where that looks nearest over the
   // backgrounds (white is right over white, and no worse elsewhere than a wrong colour).
   EXPECT_NE(result.indices[0], 0) << Hex(result.indices);
-  for (const std::size_t red : {2, 7}) EXPECT_EQ(result.indices[red], result.indices[0]) << red;
+  for (const std::size_t red : std::initializer_list<std::size_t>{2, 7})
+    EXPECT_EQ(result.indices[red], result.indices[0]) << red;
 }
 
 TEST(ColorMapping, ReducesNearColoursTogetherWithQuantizeAndKeepsTheOthers) {
@@ -248,8 +250,10 @@ TEST(ColorMapping, ReducesToTheColoursGiven) {
   const std::vector<Rgba> five = {kRed, kGreen, kWhite, kBlue, kBlack, kWhite, kBlack, kRed};
   const IndexedImage result = MapToIndices(RgbaImage(five), {false, given, {}}, "in.png");
   EXPECT_EQ(Hex(result.colors), "FF FF FF 00 00 00 80 80 80");
-  for (const std::size_t white : {2, 5}) EXPECT_EQ(result.indices[white], 1) << white;
-  for (const std::size_t black : {4, 6}) EXPECT_EQ(result.indices[black], 2) << black;
+  for (const std::size_t white : std::initializer_list<std::size_t>{2, 5})
+    EXPECT_EQ(result.indices[white], 1) << white;
+  for (const std::size_t black : std::initializer_list<std::size_t>{4, 6})
+    EXPECT_EQ(result.indices[black], 2) << black;
   ASSERT_EQ(result.notes.size(), 1u);
   EXPECT_EQ(result.notes[0].rfind(
                 "in.png: reduced 5 colours to index 0 and the 3 --colors; composite PSNR ", 0),
@@ -263,8 +267,10 @@ TEST(ColorMapping, MakesTheTransparentColourIndex0BeforeReducing) {
   const IndexedImage result = MapToIndices(RgbaImage(onGreen, false),
                                            {false, {}, ParseTransparentColor("00FF00")}, "in.png");
   EXPECT_EQ(Hex(result.indices).substr(0, 2), "00");
-  for (const std::size_t green : {3, 4, 7}) EXPECT_EQ(result.indices[green], 0) << green;
-  for (const std::size_t shown : {1, 2, 5, 6}) EXPECT_NE(result.indices[shown], 0) << shown;
+  for (const std::size_t green : std::initializer_list<std::size_t>{3, 4, 7})
+    EXPECT_EQ(result.indices[green], 0) << green;
+  for (const std::size_t shown : std::initializer_list<std::size_t>{1, 2, 5, 6})
+    EXPECT_NE(result.indices[shown], 0) << shown;
   ASSERT_EQ(result.notes.size(), 1u);
   EXPECT_EQ(result.notes[0].rfind("in.png: reduced 4 colours to index 0 and 3 colours; ", 0), 0u)
       << result.notes[0];

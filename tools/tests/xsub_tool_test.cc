@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -240,7 +241,8 @@ TEST_F(XsubTool, EncodeReducesAFourthColourWithANote) {
   EXPECT_EQ(decoded[4], kBlue);
   EXPECT_EQ(decoded[5], kGreen);
   EXPECT_EQ(decoded[6], kGreen);
-  for (const std::size_t reddish : {1, 2, 7}) EXPECT_EQ(decoded[reddish], decoded[0]) << reddish;
+  for (const std::size_t reddish : std::initializer_list<std::size_t>{1, 2, 7})
+    EXPECT_EQ(decoded[reddish], decoded[0]) << reddish;
 
   // --quantize asks for what this image gets anyway.
   const Bytes reduced = ReadBytes(Path("out.xsub"));
