@@ -14,6 +14,40 @@ inline std::size_t SlotOf(RgbaKey key, uint32_t shift) {
 
 }  // namespace
 
+RgbaKey ColorHistogram::Bucket(RgbaKey key) const {
+  if (mergedBits_ == 0) return key;
+  // The colour channels lose their low bits and take the middle of what they stood for; alpha
+  // stays exact, so a key never becomes 0.
+  const uint32_t low = (1u << mergedBits_) - 1;
+  const uint32_t channelMask = 0xFFu & ~low;
+  const uint32_t middle = 1u << (mergedBits_ - 1);
+  const uint32_t colorMask = channelMask << 24 | channelMask << 16 | channelMask << 8;
+  const uint32_t colorMiddle = middle << 24 | middle << 16 | middle << 8;
+  return (key & (colorMask | 0xFFu)) | colorMiddle;
+}
+
+void ColorHistogram::Coarsen(std::vector<uint32_t>* positions) {
+  ++mergedBits_;
+  std::vector<HistogramEntry> old = std::move(entries_);
+  entries_.clear();
+  slots_.clear();
+  slotShift_ = 32;
+  std::vector<uint32_t> renumbered(old.size());
+  for (std::size_t position = 0; position < old.size(); ++position) {
+    const std::size_t merged = FindOrInsert(Bucket(old[position].key));
+    renumbered[position] = static_cast<uint32_t>(merged);
+    HistogramEntry& into = entries_[merged];
+    into.count += old[position].count;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      into.gradientSum[channel] += old[position].gradientSum[channel];
+    }
+    into.gradientSquares += old[position].gradientSquares;
+  }
+  if (positions != nullptr) {
+    for (uint32_t& position : *positions) position = renumbered[position];
+  }
+}
+
 void ColorHistogram::Grow() {
   const uint32_t bits = slots_.empty() ? kInitialSlotBits : 33 - slotShift_;
   slotShift_ = 32 - bits;
@@ -61,7 +95,11 @@ void ColorHistogram::Add(const Image& image, std::vector<uint32_t>* positions) {
       const RgbaKey key = KeyOf(pixel);
       // Neighbours mostly share their value, so the last entry saves most lookups.
       if (key != lastKey) {
-        lastPosition = static_cast<uint32_t>(FindOrInsert(key));
+        lastPosition = static_cast<uint32_t>(FindOrInsert(Bucket(key)));
+        if (entries_.size() > kMaxHistogramEntries) {
+          Coarsen(positions);
+          lastPosition = static_cast<uint32_t>(FindOrInsert(Bucket(key)));
+        }
         last = &entries_[lastPosition];
         lastKey = key;
       }

@@ -37,6 +37,11 @@ struct HistogramEntry {
   uint64_t gradientSquares = 0;           // sum of |gradient|^2 over the entry's pixels
 };
 
+// Beyond this many distinct values the histogram merges neighbouring colours (see Coarsen), so
+// that its memory and the search's time follow the count of pixels, not of colours. Renders of
+// text stay far below it; only images of photo-like colour reach it.
+inline constexpr std::size_t kMaxHistogramEntries = std::size_t{1} << 18;
+
 class ColorHistogram {
  public:
   // Counts every pixel of an image already checked with CheckImage. With positions, the entry of
@@ -46,10 +51,16 @@ class ColorHistogram {
   // Entries in the order they were first met.
   const std::vector<HistogramEntry>& entries() const { return entries_; }
   uint64_t pixels() const { return pixels_; }
+  // Low bits of each colour channel merged away so far (0 while every value is kept exactly).
+  uint32_t mergedBits() const { return mergedBits_; }
 
  private:
+  RgbaKey Bucket(RgbaKey key) const;
   std::size_t FindOrInsert(RgbaKey key);
   void Grow();
+  // Merges the entries into buckets of one more low bit a colour channel, each standing for its
+  // bucket's centre, and renumbers the positions already handed out to match.
+  void Coarsen(std::vector<uint32_t>* positions);
 
   std::vector<HistogramEntry> entries_;
   // Open addressing: each slot holds a key (0 for none) in its high half and the key's position
@@ -57,6 +68,7 @@ class ColorHistogram {
   std::vector<uint64_t> slots_;
   uint32_t slotShift_ = 32;
   uint64_t pixels_ = 0;
+  uint32_t mergedBits_ = 0;
 };
 
 }  // namespace xsub::reduce
