@@ -48,6 +48,8 @@ struct Outcome {
 struct ProcessSetup {
   std::optional<Bytes> input;  // given through a pipe; otherwise standard input is /dev/null
   bool outputToTerminal = false;
+  // Every write beyond this many bytes of a file fails, as on a full disk.
+  rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
 // Runs the tool with its working directory in dir, so that arguments name files there. Standard
@@ -82,6 +84,12 @@ inline Outcome RunTool(const char* tool, const fs::path& dir, const std::vector<
       _exit(125);
     }
     if (setup.input) close(inputPipe[1]);
+    if (setup.fileSizeLimit != RLIM_INFINITY) {
+      // Ignored, the signal leaves the failure to write() to report, as a full disk does.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {setup.fileSizeLimit, setup.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     execv(argv[0], argv.data());
     _exit(126);
   }

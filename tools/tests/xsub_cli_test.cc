@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tool_runner.h"
+#include "support/test_util.h"
+#include "support/worked_example.h"
+#include "tool_process.h"
 #include "xsub.hpp"
 #include "xsub/png_file.h"
 
@@ -20,54 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Arguments = std::vector<std::string>;
+using ToolRun = test::Outcome;
+using test::ReadBytes;
+using test::WriteBytes;
+using ::xsub::test::FromHex;
+using ::xsub::test::worked::kPacketHex;
+// The worked packet's left, top, right and bottom: 16 bits each from here.
+constexpr std::size_t kLeftOffset = 31;
 
-Bytes FromHex(const std::string& text) {
-  Bytes bytes;
-  for (std::size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return bytes;
-}
-
-// 4 x 2 pixels 1 1 2 3 / 0 0 0 0 at 10, 20, shown 1:02:03.004 to 1:02:05.500, palette entries 1
-// to 3 112233 445566 778899: the timestamp, the geometry (width 4, height 2, left 10, top 20,
-// right 13, bottom 21, bottomFieldOffset 2), the palette and the fields 96 70 and 10.
-const char kPacketHex[] =
-    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D"
-    "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00"
-    "00 00 FF 11 22 33 44 55 66 77 88 99"
-    "96 70 10";
-constexpr std::size_t kLeftOffset = 31;  // left, top, right, bottom: 16 bits each from here
+std::string Hex(const Bytes& bytes) { return ::xsub::test::ToHex(bytes); }
 
 const std::vector<Rgba> kPalette = {
     {0, 0, 0, 0}, {0x11, 0x22, 0x33, 0xFF}, {0x44, 0x55, 0x66, 0xFF}, {0x77, 0x88, 0x99, 0xFF}};
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const fs::path& path) {
-  const std::string text = ReadFileText(path);
-  return Bytes(text.begin(), text.end());
-}
-
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  for (const uint8_t byte : bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    if (!text.empty()) text += ' ';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
 
 class XsubCommandLine : public ::testing::Test {
  protected:
@@ -87,7 +53,9 @@ class XsubCommandLine : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Path(const std::string& name) const { return dir_ / name; }
-  ToolRun Xsub(const Arguments& arguments) { return RunTool(XSUB_TOOL_PATH, dir_, arguments); }
+  ToolRun Xsub(const Arguments& arguments) {
+    return test::RunTool(XSUB_TOOL_PATH, dir_, arguments);
+  }
 
   // Encodes picture.png with the times of the worked packet and more arguments, and returns the
   // packet's left, top, right and bottom as hex.
@@ -157,7 +125,7 @@ TEST_F(XsubCommandLine, PrintsTheVersionsOfTheToolAndItsLibraries) {
 }
 
 TEST_F(XsubCommandLine, TheManualPageHasEveryOptionTheHelpLists) {
-  const std::string page = ReadFileText(XSUB_MAN_PAGE_PATH);
+  const std::string page = test::ReadText(XSUB_MAN_PAGE_PATH);
   ASSERT_EQ(page.rfind(".TH XSUB 1", 0), 0u);
   std::size_t options = 0;
   for (const char* command : {"encode", "decode", "info"}) {
@@ -195,7 +163,7 @@ TEST_F(XsubCommandLine, BashCompletesCommandsOptionsAndPlaces) {
                                "); COMP_WORDS[0]='" XSUB_TOOL_PATH
                                "'; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _xsub; "
                                "printf '%s\\n' \"${COMPREPLY[@]}\"";
-    const ToolRun run = RunTool("/bin/bash", dir_, {"-c", script});
+    const ToolRun run = test::RunTool("/bin/bash", dir_, {"-c", script});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.offers) << c.words;
   }

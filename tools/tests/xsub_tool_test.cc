@@ -1,21 +1,20 @@
 // The xsub tool as a user runs it: each test starts the program in a scratch directory and looks
 // at its exit status, its stdout and stderr, and the files it wrote or left alone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/test_util.h"
+#include "support/worked_example.h"
+#include "tool_process.h"
 #include "xsub.hpp"
 #include "xsub/files.h"
 #include "xsub/png_file.h"
@@ -25,27 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-Bytes FromHex(const std::string& text) {
-  Bytes bytes;
-  for (std::size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return bytes;
-}
-
-// The packet of 4 x 2 pixels 1 1 2 3 / 0 0 0 0 at 10, 20, shown 1:02:03.004 to 1:02:05.500, with
-// palette entries 1 to 3 112233 445566 778899: 53 header bytes, top field 96 70, bottom field 10.
-const char kPacketHex[] =
-    "5B 30 31 3A 30 32 3A 30 33 2E 30 30 34 2D 30 31 3A 30 32 3A 30 35 2E 35 30 30 5D"
-    "04 00 02 00 0A 00 14 00 0D 00 15 00 02 00"
-    "00 00 FF 11 22 33 44 55 66 77 88 99"
-    "96 70 10";
+using test::Outcome;
+using test::ReadBytes;
+using test::ReadText;
+using test::WriteBytes;
+using ::xsub::test::FromHex;
+using ::xsub::test::worked::kPacketHex;
 
 const Rgba kClear = {0, 0, 0, 0};
 const Rgba kRed = {0xFF, 0, 0, 0xFF};
@@ -53,28 +37,6 @@ const Rgba kGreen = {0, 0xFF, 0, 0xFF};
 const Rgba kBlue = {0, 0, 0xFF, 0xFF};
 const Rgba kWhite = {0xFF, 0xFF, 0xFF, 0xFF};
 const Rgba kPinkish = {0xF0, 0x10, 0x10, 0xFF};  // nearest to red
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const fs::path& path) {
-  const std::string text = ReadText(path);
-  return Bytes(text.begin(), text.end());
-}
 
 Bytes RgbaPng(uint32_t width, uint32_t height, const std::vector<Rgba>& pixels) {
   Bytes rgba;
@@ -107,40 +69,7 @@ class XsubTool : public ::testing::Test {
   // Runs the tool in the scratch directory, so arguments name files there. A fileSizeLimit
   // makes every write beyond that many bytes of a file fail, as on a full disk.
   Outcome Xsub(const std::vector<std::string>& arguments, rlim_t fileSizeLimit = RLIM_INFINITY) {
-    std::vector<std::string> all = {XSUB_TOOL_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const std::string out = (dir_ / ".stdout").string();
-    const std::string err = (dir_ / ".stderr").string();
-    const pid_t child = fork();
-    if (child == 0) {
-      const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (outFile < 0 || errFile < 0 || dup2(outFile, 1) < 0 || dup2(errFile, 2) < 0 ||
-          chdir(dir_.c_str()) != 0) {
-        _exit(125);
-      }
-      if (fileSizeLimit != RLIM_INFINITY) {
-        // Ignored, the signal leaves the failure to write() to report, as a full disk does.
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit = {fileSizeLimit, fileSizeLimit};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
-      }
-      execv(argv[0], argv.data());
-      _exit(126);
-    }
-    Outcome run;
-    if (child < 0) return run;
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadText(out);
-    run.err = ReadText(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    return test::RunTool(XSUB_TOOL_PATH, dir_, arguments, {std::nullopt, false, fileSizeLimit});
   }
 
   PngImage ReadPng(const std::string& name) {
