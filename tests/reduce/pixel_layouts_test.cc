@@ -2,21 +2,13 @@
 
 #include <string>
 
+#include "support/test_util.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {
 namespace {
 
-std::string ToHex(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const uint8_t byte : bytes) {
-    if (!hex.empty()) hex += ' ';
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
+using ::xsub::test::ToHex;
 
 TEST(PixelLayouts, PackTwoPerByteWithTheLeftPixelHigh) {
   const struct {

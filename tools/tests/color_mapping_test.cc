@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_util.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
@@ -20,15 +21,7 @@ const Rgba kRed = {0xFF, 0, 0, 0xFF};
 const Rgba kGreen = {0, 0xFF, 0, 0xFF};
 const Rgba kBlue = {0, 0, 0xFF, 0xFF};
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  char digits[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", bytes[i]);
-    text += digits;
-  }
-  return text;
-}
+std::string Hex(const std::vector<uint8_t>& bytes) { return ::xsub::test::ToHex(bytes); }
 
 std::string Hex(const std::array<Color, 3>& colors) {
   std::vector<uint8_t> bytes;

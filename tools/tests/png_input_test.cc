@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "png_fixture.h"
+#include "support/test_util.h"
 #include "tool_process.h"
 #include "xsub/color_mapping.h"
 #include "xsub/png_file.h"
@@ -21,15 +22,7 @@ using test::WritePng;
 
 constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
 
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  char digits[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", bytes[i]);
-    text += digits;
-  }
-  return text;
-}
+std::string Hex(const std::vector<uint8_t>& bytes) { return ::xsub::test::ToHex(bytes); }
 
 std::string Hex(const std::vector<Rgba>& colors) {
   Bytes bytes;
