@@ -147,8 +147,10 @@ int RunExportCommand(const CommandLine& line) {
 }
 
 bool IsTrackDirectory(const std::string& path) {
+  // Any other directory is an input that is not a packet, as it always was.
   std::error_code error;
-  return path != "-" && fs::is_directory(path, error);
+  return path != "-" && fs::is_directory(path, error) &&
+         fs::exists(fs::path(path) / track::kManifestName, error);
 }
 
 }  // namespace xsub::tool

@@ -13,7 +13,8 @@ namespace xsub::tool {
 int RunConvertCommand(const CommandLine& line);
 int RunExportCommand(const CommandLine& line);
 
-// Whether xsub info should summarise path as a track rather than read it as a packet.
+// Whether xsub info should sum path up as a track (a directory with a manifest) rather than
+// read it as a packet.
 bool IsTrackDirectory(const std::string& path);
 int RunTrackInfo(const std::string& directory, bool json);
 
