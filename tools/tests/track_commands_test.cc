@@ -291,6 +291,21 @@ TEST_F(TrackCommands, LeavesOutAFaultyEventWithKeepGoing) {
   }
 }
 
+TEST_F(TrackCommands, NotesStyleOptionsThatAnAssScriptDoesNotUse) {
+  WriteText(Path("styled.ass"), std::string(kAssHead) +
+                                    "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,A\n");
+  const Outcome run = Xsub({"convert", "styled.ass", "-o", "track", "--frame", "1920x1080",
+                            "--font-size", "30", "--bold"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("xsub: note: styled.ass: --font-size styles SubRip text only; the "
+                         "script's own styles are used\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("xsub: note: styled.ass: --bold styles SubRip text only;"),
+            std::string::npos);
+  EXPECT_EQ(WithoutNotes(run.err), "");
+}
+
 TEST_F(TrackCommands, TellsOfAPictureWhoseTopFieldWouldNotFit) {
   // Three colours in turn, no two neighbours alike: every pixel is a run of its own, far more
   // than 65535 bytes for the top field of 600 x 600 pixels.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -24,10 +25,15 @@ namespace fs = std::filesystem;
 
 enum class InputKind { kScript, kBdnXml };
 
-InputKind KindOf(const std::string& input) {
+std::string LowerCaseExtension(const std::string& input) {
   std::string extension = fs::path(input).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+InputKind KindOf(const std::string& input) {
+  const std::string extension = LowerCaseExtension(input);
   if (extension == ".srt" || extension == ".ass" || extension == ".ssa") return InputKind::kScript;
   if (extension == ".xml") return InputKind::kBdnXml;
   throw ToolError(input + ": not a kind of track this reads: expected .srt, .ass, .ssa or a BDN "
@@ -67,10 +73,22 @@ track::EncodedTrack EncodeWhole(const track::Track& track, const ConvertOptions&
                             options.render.jobs, report);
 }
 
+// Style options that the input does not use are said, not refused: a script of either kind
+// may come with the same command line.
+void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Report& report) {
+  if (LowerCaseExtension(options.input) == ".srt") return;
+  for (const std::string& option : options.subripStyleOptions) {
+    report.Note(options.input + ": " + option + " styles SubRip text only; " +
+                (kind == InputKind::kScript ? "the script's own styles are used"
+                                            : "BDN XML holds pictures"));
+  }
+}
+
 track::EncodedTrack ConvertScript(const ConvertOptions& options, track::Report& report) {
   if (!options.frame) {
     throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
   }
+  NoteUnusedOptions(options, InputKind::kScript, report);
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "intervals");
   track::RenderOptions render = options.render;
   render.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
@@ -84,6 +102,7 @@ track::EncodedTrack ConvertScript(const ConvertOptions& options, track::Report& 
 }
 
 track::EncodedTrack ConvertBdnXml(const ConvertOptions& options, track::Report& report) {
+  NoteUnusedOptions(options, InputKind::kBdnXml, report);
   track::BdnReadOptions read;
   if (options.frame) {
     read.fallbackWidth = static_cast<int32_t>(options.frame->width);

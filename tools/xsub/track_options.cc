@@ -40,6 +40,10 @@ int HexDigit(char c) {
   return -1;
 }
 
+constexpr const char* kSubripStyleOptions[] = {
+    "--font-name", "--font-size",     "--outline",      "--shadow", "--bold",
+    "--text-color", "--outline-color", "--shadow-color", "--margin"};
+
 void ReadStyle(const CommandLine& line, track::SubripStyle& style) {
   if (const auto name = line.Value("--font-name")) {
     if (name->empty()) throw ToolError("--font-name: the name is empty");
@@ -116,6 +120,9 @@ ConvertOptions ReadConvertOptions(const CommandLine& line) {
   if (const auto fps = line.Value("--fps")) options.render.fps = ParseNumber("--fps", *fps, 1, 1000);
   if (const auto font = line.Value("--font")) options.render.fontFiles.push_back(*font);
   ReadStyle(line, options.render.style);
+  for (const char* option : kSubripStyleOptions) {
+    if (line.Has(option)) options.subripStyleOptions.emplace_back(option);
+  }
   if (const auto jobs = line.Value("--jobs")) {
     options.render.jobs = static_cast<int32_t>(ParseNumber("--jobs", *jobs, 1, kMostJobs));
     if (std::to_string(options.render.jobs) != *jobs) {

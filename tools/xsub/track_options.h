@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "xsub/command_line.h"
 #include "xsub/placement.h"
@@ -21,6 +22,8 @@ struct ConvertOptions {
   bool keepGoing = false;
   bool quiet = false;
   bool sharedPalette = false;
+  // The style options given, which only SubRip text is drawn with.
+  std::vector<std::string> subripStyleOptions;
 };
 
 struct ExportOptions {
