@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <tuple>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tool_process.h"
@@ -110,16 +110,16 @@ TEST_F(TrackCommands, ConvertsAScriptThatExportShowsAtItsPlacesAndTimes) {
 
   // Each picture is where its line is drawn: the first above the bottom margin, the second
   // below the top one, both centred; and it shows its text's colour.
-  for (const auto& [file, top, yellow] : {std::tuple{"film_0001.png", false, false},
-                                          std::tuple{"film_0002.png", true, true}}) {
+  for (const auto& [file, top, yellow] :
+       {std::tuple{"film_0001.png", false, false}, std::tuple{"film_0002.png", true, true}}) {
     const std::size_t at = xml.find(std::string(">") + file + "<");
     ASSERT_NE(at, std::string::npos) << file;
     const std::size_t graphic = xml.rfind("<Graphic", at);
     int width = 0, height = 0, x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(xml.c_str() + graphic,
-                          "<Graphic Width=\"%d\" Height=\"%d\" X=\"%d\" Y=\"%d\"", &width, &height,
-                          &x, &y),
-              4)
+    ASSERT_EQ(
+        std::sscanf(xml.c_str() + graphic, "<Graphic Width=\"%d\" Height=\"%d\" X=\"%d\" Y=\"%d\"",
+                    &width, &height, &x, &y),
+        4)
         << file;
     EXPECT_NEAR(x + width / 2, 960, 2) << file;
     if (top) {
@@ -292,8 +292,8 @@ TEST_F(TrackCommands, LeavesOutAFaultyEventWithKeepGoing) {
 }
 
 TEST_F(TrackCommands, NotesStyleOptionsThatAnAssScriptDoesNotUse) {
-  WriteText(Path("styled.ass"), std::string(kAssHead) +
-                                    "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,A\n");
+  WriteText(Path("styled.ass"),
+            std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,A\n");
   const Outcome run = Xsub({"convert", "styled.ass", "-o", "track", "--frame", "1920x1080",
                             "--font-size", "30", "--bold"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -411,13 +411,17 @@ TEST_F(TrackCommands, RefusesWrongCommandLines) {
       {{"convert", "film.srt", "-o", "t"}, 2, "xsub: missing --frame WxH"},
       {{"convert", "film.srt", "--frame", "1920x1080"}, 2, "xsub: missing -o DIR"},
       {{"convert", "-o", "t", "--frame", "1920x1080"}, 2, "xsub: missing the input"},
-      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "0"}, 1,
-       "xsub: --jobs '0': expected a number from 1 to 256"},
-      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "2.5"}, 1,
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "0"},
+       1,
+       "xsub: --jobs '0': expected a whole number from 1 to 256"},
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "2.5"},
+       1,
        "xsub: --jobs '2.5': expected a whole number from 1 to 256"},
-      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--text-color", "FFF"}, 1,
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--text-color", "FFF"},
+       1,
        "xsub: --text-color 'FFF': expected a colour RRGGBB"},
-      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--font-size", "big"}, 1,
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--font-size", "big"},
+       1,
        "xsub: --font-size 'big': expected a number from 1 to 1000"},
       {{"export", "-o", "bdn"}, 2, "xsub: missing the input track directory"},
       {{"export", "nowhere", "-o", "bdn"}, 1, "xsub: nowhere: not a directory"},

@@ -49,7 +49,9 @@ std::string ProgressLine(std::size_t done, std::size_t total, double elapsedSeco
     const double rate = static_cast<double>(done) / elapsedSeconds;
     counts.append("  ").append(Rate(rate));
     if (done < total) {
-      counts.append("  ").append(Duration(static_cast<double>(total - done) / rate)).append(" left");
+      counts.append("  ")
+          .append(Duration(static_cast<double>(total - done) / rate))
+          .append(" left");
     }
   }
   // A bar narrower than this says nothing the counts do not.

@@ -36,8 +36,9 @@ InputKind KindOf(const std::string& input) {
   const std::string extension = LowerCaseExtension(input);
   if (extension == ".srt" || extension == ".ass" || extension == ".ssa") return InputKind::kScript;
   if (extension == ".xml") return InputKind::kBdnXml;
-  throw ToolError(input + ": not a kind of track this reads: expected .srt, .ass, .ssa or a BDN "
-                          ".xml");
+  throw ToolError(input +
+                  ": not a kind of track this reads: expected .srt, .ass, .ssa or a BDN "
+                  ".xml");
 }
 
 // Runs body with the library's failures turned into the tool's, so that main prints each as

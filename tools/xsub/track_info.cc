@@ -99,13 +99,14 @@ TrackSummary Summarise(const std::string& directory) {
       summary.largest = &entry;
     }
     if (entry.endMs <= entry.startMs) {
-      summary.problems.push_back({entry.file, "shown for no time: it ends when it starts or before"});
+      summary.problems.push_back(
+          {entry.file, "shown for no time: it ends when it starts or before"});
     }
     if (i > 0 && entry.startMs < manifest.packets[i - 1].endMs) {
-      summary.problems.push_back(
-          {entry.file, "shown from " + FormatTime(entry.startMs) + ", before " +
-                           manifest.packets[i - 1].file + " goes at " +
-                           FormatTime(manifest.packets[i - 1].endMs)});
+      summary.problems.push_back({entry.file, "shown from " + FormatTime(entry.startMs) +
+                                                  ", before " + manifest.packets[i - 1].file +
+                                                  " goes at " +
+                                                  FormatTime(manifest.packets[i - 1].endMs)});
     }
     CheckPacket(directory, entry, manifest, summary.problems);
   }

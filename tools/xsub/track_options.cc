@@ -33,6 +33,17 @@ std::string OutputDirectory(const CommandLine& line) {
   return line.Required("--output");
 }
 
+int32_t ParseJobs(const std::string& text) {
+  int32_t jobs = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, jobs);
+  if (text.empty() || error != std::errc() || stop != end || jobs < 1 || jobs > kMostJobs) {
+    throw ToolError("--jobs '" + text + "': expected a whole number from 1 to " +
+                    std::to_string(kMostJobs));
+  }
+  return jobs;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -40,9 +51,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-constexpr const char* kSubripStyleOptions[] = {
-    "--font-name", "--font-size",     "--outline",      "--shadow", "--bold",
-    "--text-color", "--outline-color", "--shadow-color", "--margin"};
+constexpr const char* kSubripStyleOptions[] = {"--font-name",     "--font-size",    "--outline",
+                                               "--shadow",        "--bold",         "--text-color",
+                                               "--outline-color", "--shadow-color", "--margin"};
 
 void ReadStyle(const CommandLine& line, track::SubripStyle& style) {
   if (const auto name = line.Value("--font-name")) {
@@ -82,8 +93,8 @@ double ParseNumber(const std::string& option, const std::string& text, double lo
   double value = 0;
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) ||
-      value < low || value > high) {
+  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < low ||
+      value > high) {
     throw ToolError(option + " '" + text + "': expected a number from " + ShortestText(low) +
                     " to " + ShortestText(high));
   }
@@ -117,19 +128,14 @@ ConvertOptions ReadConvertOptions(const CommandLine& line) {
     options.render.frameWidth = static_cast<int32_t>(options.frame->width);
     options.render.frameHeight = static_cast<int32_t>(options.frame->height);
   }
-  if (const auto fps = line.Value("--fps")) options.render.fps = ParseNumber("--fps", *fps, 1, 1000);
+  if (const auto fps = line.Value("--fps"))
+    options.render.fps = ParseNumber("--fps", *fps, 1, 1000);
   if (const auto font = line.Value("--font")) options.render.fontFiles.push_back(*font);
   ReadStyle(line, options.render.style);
   for (const char* option : kSubripStyleOptions) {
     if (line.Has(option)) options.subripStyleOptions.emplace_back(option);
   }
-  if (const auto jobs = line.Value("--jobs")) {
-    options.render.jobs = static_cast<int32_t>(ParseNumber("--jobs", *jobs, 1, kMostJobs));
-    if (std::to_string(options.render.jobs) != *jobs) {
-      throw ToolError("--jobs '" + *jobs + "': expected a whole number from 1 to " +
-                      std::to_string(kMostJobs));
-    }
-  }
+  if (const auto jobs = line.Value("--jobs")) options.render.jobs = ParseJobs(*jobs);
   options.keepGoing = line.Has("--keep-going");
   options.quiet = line.Has("--quiet");
   options.sharedPalette = line.Has("--shared-palette");

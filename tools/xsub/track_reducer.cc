@@ -17,8 +17,7 @@ reduce::Image ImageOf(const track::RgbaPicture& picture) {
 
 // Called on the jobs' threads: it keeps nothing between calls, and the reducer gives the same
 // bytes for the same picture on any thread, which keeps the track the same for any job count.
-track::IndexedPicture ReduceOne(const track::RgbaPicture& picture,
-                                const reduce::Options& options) {
+track::IndexedPicture ReduceOne(const track::RgbaPicture& picture, const reduce::Options& options) {
   reduce::Result<reduce::Reduction> reduction = reduce::Reduce(ImageOf(picture), options);
   if (!reduction) {
     throw ToolError("cannot reduce the colours of a " + std::to_string(picture.width) + " x " +

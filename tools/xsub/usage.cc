@@ -76,7 +76,8 @@ constexpr OptionInfo kConvertOptions[] = {
      "its VideoFormat names no size"},
     {nullptr, "--fps", "RATE",
      "for a script, the rate at which a picture that moves or fades is split (default 25)"},
-    {nullptr, "--font", "FILE", "a font file (TrueType, OpenType) to draw with beside the system's"},
+    {nullptr, "--font", "FILE",
+     "a font file (TrueType, OpenType) to draw with beside the system's"},
     {nullptr, "--font-name", "NAME", "the font family of SubRip text (default DejaVu Sans)"},
     {nullptr, "--font-size", "PX",
      "the size of SubRip text (default 56); this and the other sizes are pixels of a 1080-line "
@@ -99,7 +100,8 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--keep-going", nullptr,
      "leave out an event that cannot become a packet, say why, and write the rest (the exit "
      "status is still 1); without it, such an event stops the run and nothing is written"},
-    {"-q", "--quiet", nullptr, "no progress bar (there is none either unless stderr is a terminal)"},
+    {"-q", "--quiet", nullptr,
+     "no progress bar (there is none either unless stderr is a terminal)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
@@ -110,7 +112,8 @@ constexpr OptionInfo kExportOptions[] = {
     {nullptr, "--fps", "RATE",
      "the index's frame rate: 23.976, 24, 25 (the default), 29.97, 30, 50, 59.94 or 60"},
     {nullptr, "--drop-frame", nullptr, "drop-frame timecodes, at 29.97 and 59.94 only"},
-    {nullptr, "--title", "NAME", "the index's title and the name of its file, NAME.xml (default track)"},
+    {nullptr, "--title", "NAME",
+     "the index's title and the name of its file, NAME.xml (default track)"},
     {nullptr, "--language", "CODE", "the index's language code (default und)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
 };
