@@ -2,6 +2,7 @@
 // write, the one line a bad input gets, and that nothing is written when a run stops.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -500,6 +501,58 @@ TEST_F(TrackCommands, DrawsNoProgressBarWhenStderrIsNoTerminal) {
   const Outcome run = Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+}
+
+// Starts the tool in dir, with no standard streams, and returns its process id.
+pid_t StartTool(const fs::path& dir, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), XSUB_TOOL_PATH);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int none = open("/dev/null", O_RDWR);
+    if (none < 0 || dup2(none, 0) < 0 || dup2(none, 1) < 0 || dup2(none, 2) < 0 ||
+        chdir(dir.c_str()) != 0) {
+      _exit(125);
+    }
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  return child;
+}
+
+TEST_F(TrackCommands, LeavesNoHalfWrittenDirectoryWhenASignalEndsIt) {
+  std::string script;
+  for (int event = 0; event < 400; ++event) {
+    const int ms = event * 3000 + 1000;
+    char timing[80];
+    std::snprintf(timing, sizeof timing, "0%d:%02d:%02d,000 --> 0%d:%02d:%02d,000", ms / 3600000,
+                  ms / 60000 % 60, ms / 1000 % 60, (ms + 2000) / 3600000, (ms + 2000) / 60000 % 60,
+                  (ms + 2000) / 1000 % 60);
+    script += std::to_string(event + 1) + "\n" + timing + "\nA line of dialogue\n\n";
+  }
+  WriteText(Path("many.srt"), script);
+  const Outcome convert =
+      Xsub({"convert", "many.srt", "-o", "track", "--frame", "1920x1080", "--jobs", "4"});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    const pid_t child = StartTool(dir_.path(), {"export", "track", "-o", "bdn"});
+    ASSERT_GT(child, 0);
+    // Ended while its PNGs are being written, once the directory they go to is there.
+    bool seen = false;
+    for (int wait = 0; wait < 20000 && !seen; ++wait) {
+      seen = fs::exists(Path(".bdn.partial-0"));
+      if (!seen) usleep(500);
+    }
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(seen) << signal;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+    EXPECT_EQ(dir_.NamesBesides({"many.srt", "track"}), std::vector<std::string>()) << signal;
+    fs::remove_all(Path("bdn"));
+  }
 }
 
 // Runs the tool in dir with stderr on a terminal of its own, and returns what it drew there.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "xsub/arguments.h"
+#include "xsub/interrupted_output.h"
 #include "xsub/progress_bar.h"
 #include "xsub/text_escape.h"
 #include "xsub/tool_error.h"
@@ -133,6 +134,7 @@ int RunConvertCommand(const CommandLine& line) {
   const ConvertOptions options = ReadConvertOptions(line);
   track::Report report;
   report.keepGoing = options.keepGoing;
+  const RemovedIfInterrupted cleanup(options.output);
   const track::Manifest manifest = AsToolErrors([&] {
     const track::EncodedTrack encoded = KindOf(options.input) == InputKind::kScript
                                             ? ConvertScript(options, report)
@@ -156,6 +158,7 @@ int RunConvertCommand(const CommandLine& line) {
 int RunExportCommand(const CommandLine& line) {
   const ExportOptions options = ReadExportOptions(line);
   track::Report report;
+  const RemovedIfInterrupted cleanup(options.output);
   const track::Manifest manifest = AsToolErrors([&] {
     track::WriteBdnXml(options.input, options.output, options.bdn, report);
     return track::ReadTrackDirectory(options.input);
