@@ -496,6 +496,29 @@ TEST_F(TrackCommands, InfoFindsAPacketThatDisagreesWithTheManifest) {
   EXPECT_NE(cut.err.find("00002.xsub"), std::string::npos) << cut.err;
 }
 
+TEST_F(TrackCommands, InfoFindsAManifestThatPlacesAPictureOutsideTheFrame) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
+  std::string manifest = ReadText(Path("track/track.json"));
+  const std::size_t left = manifest.find("\"left\": ");
+  ASSERT_NE(left, std::string::npos);
+  const std::size_t end = manifest.find(',', left);
+  const std::string was = manifest.substr(left + 8, end - left - 8);
+  manifest.replace(left + 8, end - left - 8, "1900");
+  WriteText(Path("track/track.json"), manifest);
+  const Outcome run = Xsub({"info", "track"});
+  EXPECT_EQ(run.status, 1);
+  const std::size_t problems = run.out.find("\nproblems\n");
+  ASSERT_NE(problems, std::string::npos) << run.out;
+  const std::string listed = run.out.substr(problems);
+  EXPECT_NE(listed.find("  00001.xsub: the picture, "), std::string::npos) << listed;
+  EXPECT_NE(listed.find(" at 1900,"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(", reaches outside the frame\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("  00001.xsub: the packet's picture is "), std::string::npos) << listed;
+  EXPECT_NE(listed.find(" at " + was + ","), std::string::npos) << listed;
+  EXPECT_EQ(run.err, "xsub: track: 2 problems found, listed above\n");
+}
+
 TEST_F(TrackCommands, DrawsNoProgressBarWhenStderrIsNoTerminal) {
   WriteText(Path("film.srt"), kTwoEvents);
   const Outcome run = Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
