@@ -214,7 +214,7 @@ Margin ParseMargin(const std::string& text) {
       "--margin '" + text + "': expected pixels N, or X,Y for each axis, 0 to 65535";
   const std::vector<std::string> parts = Split(text, ',');
   if (parts.size() > 2) throw ToolError(expected);
-  uint32_t values[2];
+  uint32_t values[2] = {0, 0};
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (!AllDigits(parts[i]) || parts[i].size() > 5) throw ToolError(expected);
     const unsigned long value = std::stoul(parts[i]);
