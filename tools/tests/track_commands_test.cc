@@ -158,7 +158,10 @@ TEST_F(TrackCommands, GivesBackTheBdnPicturesItReadPixelForPixel) {
            "    <Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:12\" Forced=\"False\">\n"
            "      <Graphic Width=\"8\" Height=\"4\" X=\"100\" Y=\"900\">a.png</Graphic>\n"
            "    </Event>\n");
-  ASSERT_EQ(Xsub({"convert", "in.xml", "-o", "track"}).status, 0);
+  const Outcome convert = Xsub({"convert", "in.xml", "-o", "track", "--fps", "50"});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  // The index's own rate is kept, whatever --fps says.
+  EXPECT_EQ(convert.err, "xsub: note: in.xml: --fps draws scripts only; BDN XML holds pictures\n");
   const Outcome exported = Xsub({"export", "track", "-o", "bdn"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::string xml = ReadText(Path("bdn/track.xml"));

@@ -78,6 +78,11 @@ track::EncodedTrack EncodeWhole(const track::Track& track, const ConvertOptions&
 // Style options that the input does not use are said, not refused: a script of either kind
 // may come with the same command line.
 void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Report& report) {
+  if (kind == InputKind::kBdnXml) {
+    for (const std::string& option : options.scriptOptions) {
+      report.Note(options.input + ": " + option + " draws scripts only; BDN XML holds pictures");
+    }
+  }
   if (LowerCaseExtension(options.input) == ".srt") return;
   for (const std::string& option : options.subripStyleOptions) {
     report.Note(options.input + ": " + option + " styles SubRip text only; " +

@@ -135,6 +135,9 @@ ConvertOptions ReadConvertOptions(const CommandLine& line) {
   for (const char* option : kSubripStyleOptions) {
     if (line.Has(option)) options.subripStyleOptions.emplace_back(option);
   }
+  for (const char* option : {"--fps", "--font"}) {
+    if (line.Has(option)) options.scriptOptions.emplace_back(option);
+  }
   if (const auto jobs = line.Value("--jobs")) options.render.jobs = ParseJobs(*jobs);
   options.keepGoing = line.Has("--keep-going");
   options.quiet = line.Has("--quiet");

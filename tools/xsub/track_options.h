@@ -22,8 +22,10 @@ struct ConvertOptions {
   bool keepGoing = false;
   bool quiet = false;
   bool sharedPalette = false;
-  // The style options given, which only SubRip text is drawn with.
+  // The style options given, which only SubRip text is drawn with, and the options given that
+  // only scripts are drawn with.
   std::vector<std::string> subripStyleOptions;
+  std::vector<std::string> scriptOptions;
 };
 
 struct ExportOptions {
