@@ -145,6 +145,17 @@ TEST_F(TrackCommands, ConvertsAScriptThatExportShowsAtItsPlacesAndTimes) {
   }
 }
 
+TEST_F(TrackCommands, TakesOutputDirectoriesWrittenWithATrailingSlash) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  const Outcome convert = Xsub({"convert", "film.srt", "-o", "track/", "--frame", "1920x1080"});
+  EXPECT_EQ(convert.status, 0) << convert.err;
+  EXPECT_TRUE(fs::exists(Path("track/track.json")));
+  const Outcome exported = Xsub({"export", "track/", "-o", "bdn//"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_TRUE(fs::exists(Path("bdn/track.xml")));
+  EXPECT_EQ(dir_.NamesBesides({"film.srt", "track", "bdn"}), std::vector<std::string>());
+}
+
 TEST_F(TrackCommands, GivesBackTheBdnPicturesItReadPixelForPixel) {
   // Transparent, white, black and grey: four colours, which the reducer keeps as they are.
   const Rgba o = {0, 0, 0, 0}, w = {255, 255, 255, 255}, k = {0, 0, 0, 255},

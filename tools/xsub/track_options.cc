@@ -30,7 +30,11 @@ std::string OneInput(const CommandLine& line, const char* kind, const char* comm
 
 std::string OutputDirectory(const CommandLine& line) {
   if (!line.Has("--output")) throw UsageError("missing -o DIR, the directory to write");
-  return line.Required("--output");
+  // "DIR/", as completion writes it, names the same directory; the temporary directory beside
+  // it is named after its last component, which a trailing slash leaves empty.
+  std::string directory = line.Required("--output");
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory;
 }
 
 int32_t ParseJobs(const std::string& text) {
