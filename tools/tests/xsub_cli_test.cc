@@ -15,6 +15,7 @@
 #include "tool_process.h"
 #include "xsub.hpp"
 #include "xsub/png_file.h"
+#include "xsub/usage.h"
 
 namespace xsub::tool {
 namespace {
@@ -128,7 +129,8 @@ TEST_F(XsubCommandLine, TheManualPageHasEveryOptionTheHelpLists) {
   const std::string page = test::ReadText(XSUB_MAN_PAGE_PATH);
   ASSERT_EQ(page.rfind(".TH XSUB 1", 0), 0u);
   std::size_t options = 0;
-  for (const char* command : {"encode", "decode", "info"}) {
+  for (const CommandInfo& info : Commands()) {
+    const char* const command = info.name;
     const std::string help = Xsub({command, "--help"}).out;
     // An option's line: "  -o, --output FILE|DIR/   the packet..." or "  --transparent COLOR|auto".
     for (std::size_t at = help.find("\n  -"); at != std::string::npos;
@@ -150,7 +152,8 @@ TEST_F(XsubCommandLine, BashCompletesCommandsOptionsAndPlaces) {
     const char* words;
     const char* offers;
   } cases[] = {
-      {"xsub e", "encode\n"},
+      {"xsub e", "encode\nexport\n"},
+      {"xsub convert film.srt --sh", "--shadow\n--shadow-color\n--shared-palette\n"},
       {"xsub decode --b", "--backdrop\n"},
       {"xsub encode in.png --du", "--duration\n"},
       {"xsub info --", "--help\n--json\n"},

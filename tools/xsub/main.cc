@@ -1,4 +1,5 @@
-// xsub: encode a PNG into an XSUB packet, decode packets into PNGs, or report on packets.
+// xsub: encode a PNG into an XSUB packet, decode packets into PNGs, or report on packets; and
+// the same for whole tracks: convert a script into a track of packets, export it, report on it.
 #include <cstdio>
 #include <new>
 #include <string>
@@ -10,10 +11,13 @@
 #include "xsub/output_path.h"
 #include "xsub/text_escape.h"
 #include "xsub/tool_error.h"
+#include "xsub/track_commands.h"
 #include "xsub/usage.h"
 
 namespace xsub::tool {
 namespace {
+
+const char kCommandNames[] = "encode, decode, info, convert or export";
 
 // A wrong command line whose message already says where the help is.
 class UsageErrorWithHint : public UsageError {
@@ -122,17 +126,21 @@ int RunDecodeCommand(const CommandLine& line) {
 }
 
 int RunInfoCommand(const CommandLine& line) {
-  return RunInfo({Inputs(line, "packet"), line.Has("--json")});
+  const std::vector<std::string> inputs = Inputs(line, "packet");
+  const bool track = IsTrackDirectory(inputs[0]);
+  if (track && inputs.size() > 1) throw UsageError("a track directory is reported on alone");
+  if (track) return RunTrackInfo(inputs[0], line.Has("--json"));
+  return RunInfo({inputs, line.Has("--json")});
 }
 
 int Run(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) throw UsageError("missing a command: encode, decode or info");
+  if (arguments.empty()) throw UsageError("missing a command: " + std::string(kCommandNames));
   const std::string& first = arguments[0];
   if (first == "-h" || first == "--help" || first == "help") {
     const CommandInfo* const command =
         first == "help" && arguments.size() > 1 ? FindCommand(arguments[1]) : nullptr;
     if (first == "help" && arguments.size() > 1 && command == nullptr) {
-      throw UsageError("unknown command '" + arguments[1] + "'; expected encode, decode or info");
+      throw UsageError("unknown command '" + arguments[1] + "'; expected " + kCommandNames);
     }
     std::fputs(command != nullptr ? CommandHelp(*command).c_str() : GeneralHelp().c_str(), stdout);
     return 0;
@@ -143,7 +151,7 @@ int Run(const std::vector<std::string>& arguments) {
   }
   const CommandInfo* const command = FindCommand(first);
   if (command == nullptr) {
-    throw UsageError("unknown command '" + first + "'; expected encode, decode or info");
+    throw UsageError("unknown command '" + first + "'; expected " + kCommandNames);
   }
   try {
     const CommandLine line =
@@ -154,6 +162,8 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (first == "encode") return RunEncodeCommand(line);
     if (first == "decode") return RunDecodeCommand(line);
+    if (first == "convert") return RunConvertCommand(line);
+    if (first == "export") return RunExportCommand(line);
     return RunInfoCommand(line);
   } catch (const UsageError& error) {
     // Point at the help of the command that was used wrongly.

@@ -68,7 +68,58 @@ constexpr OptionInfo kDecodeOptions[] = {
 constexpr OptionInfo kInfoOptions[] = {
     {nullptr, "--json", nullptr,
      "a JSON object for each packet (an array of them for several inputs); one that cannot be "
-     "read gets an \"error\" member"},
+     "read gets an \"error\" member; for a track directory, one object that sums it up"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
+};
+
+constexpr OptionInfo kConvertOptions[] = {
+    {"-o", "--output", "DIR",
+     "the track directory to write: a packet file for each picture and track.json listing them; "
+     "it must not exist or be empty, and is written whole or not at all"},
+    {nullptr, "--frame", "WxH",
+     "the size of the video, such as 1920x1080: needed for a script; for BDN XML, used only when "
+     "its VideoFormat names no size"},
+    {nullptr, "--fps", "RATE",
+     "for a script, the rate at which a picture that moves or fades is split (default 25)"},
+    {nullptr, "--font", "FILE",
+     "a font file (TrueType, OpenType) to draw with beside the system's"},
+    {nullptr, "--font-name", "NAME", "the font family of SubRip text (default DejaVu Sans)"},
+    {nullptr, "--font-size", "PX",
+     "the size of SubRip text (default 56); this and the other sizes are pixels of a 1080-line "
+     "frame, scaled to --frame"},
+    {nullptr, "--bold", nullptr, "draw SubRip text bold"},
+    {nullptr, "--outline", "PX", "the outline around SubRip text (default 3)"},
+    {nullptr, "--shadow", "PX", "the shadow's offset under SubRip text (default 0, none)"},
+    {nullptr, "--text-color", "RRGGBB[AA]",
+     "the colour of SubRip text (default FFFFFF); AA is its opacity, 00 to FF"},
+    {nullptr, "--outline-color", "RRGGBB[AA]", "the outline's colour (default 000000)"},
+    {nullptr, "--shadow-color", "RRGGBB[AA]", "the shadow's colour (default 00000080)"},
+    {nullptr, "--margin", "PX",
+     "the space kept clear between SubRip text and the frame's edges (default 96 at the sides, "
+     "54 below)"},
+    {nullptr, "--shared-palette", nullptr,
+     "reduce every picture to the same three colours, the best for the whole track, instead of "
+     "the best for each picture; holds the whole track in memory"},
+    {nullptr, "--jobs", "N",
+     "render and encode on N threads (default 1); the track is the same for any N"},
+    {nullptr, "--keep-going", nullptr,
+     "leave out an event that cannot become a packet, say why, and write the rest (the exit "
+     "status is still 1); without it, such an event stops the run and nothing is written"},
+    {"-q", "--quiet", nullptr,
+     "no progress bar (there is none either unless stderr is a terminal)"},
+    {"-h", "--help", nullptr, "print the command's help and stop"},
+};
+
+constexpr OptionInfo kExportOptions[] = {
+    {"-o", "--output", "DIR",
+     "the directory to write the BDN XML index and its PNG images into; it must not exist or be "
+     "empty"},
+    {nullptr, "--fps", "RATE",
+     "the index's frame rate: 23.976, 24, 25 (the default), 29.97, 30, 50, 59.94 or 60"},
+    {nullptr, "--drop-frame", nullptr, "drop-frame timecodes, at 29.97 and 59.94 only"},
+    {nullptr, "--title", "NAME",
+     "the index's title and the name of its file, NAME.xml (default track)"},
+    {nullptr, "--language", "CODE", "the index's language code (default und)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
@@ -95,11 +146,30 @@ constexpr CommandInfo kCommands[] = {
      "in the packet's colours, index 0 transparent. A malformed packet whose picture is affected "
      "is refused; xsub info lists what is wrong with it.",
      kDecodeOptions},
-    {"info", "IN.xsub... [--json]", "report on packets",
+    {"info", "IN.xsub...|TRACKDIR [--json]", "report on packets or on a track",
      "Prints every header field of each packet, its times as text and in milliseconds, the "
      "sizes and lines of its two fields, and every problem of a malformed packet; exits with "
-     "status 1 when any packet has one.",
+     "status 1 when any packet has one.\n"
+     "Given a track directory, sums it up instead: its frame, its packets and their bytes, when "
+     "it is shown, its largest packet, and its problems (packets that disagree with the manifest "
+     "or are malformed, reach outside the frame or overlap in time), with status 1 when it has "
+     "any.",
      kInfoOptions},
+    {"convert", "INPUT -o TRACKDIR --frame WxH [OPTIONS]",
+     "turn a subtitle script or BDN XML into a track of packets",
+     "Reads a SubRip (.srt) or ASS/SSA (.ass, .ssa) script, draws each moment of it into a "
+     "picture, or reads the pictures of a BDN XML index (.xml) and its PNG images, reduces each "
+     "picture to a transparent index and three colours, and writes the packets into a track "
+     "directory that xsub export and xsub info read.\n"
+     "An event that cannot become a packet (a time of 100 hours or more, an end before its "
+     "start, a picture too large for a packet) is told with its file, line and event number; "
+     "it stops the run, and nothing is written, unless --keep-going is given. On a terminal, a "
+     "progress bar shows how far it is.",
+     kConvertOptions},
+    {"export", "TRACKDIR -o DIR [OPTIONS]", "write a track as BDN XML and PNG images",
+     "Draws every packet of a track directory into a PNG image (index 0 transparent) and writes "
+     "them with a BDN XML index, TITLE.xml, that shows each at its place and time.",
+     kExportOptions},
 };
 
 const char kTagline[] = "XSUB subtitle packets from PNG images, and back";
@@ -277,6 +347,9 @@ std::string ManPage() {
       "xsub encode line.png \\-o line.xsub \\-\\-start 62.003 \\-\\-end 65.5 "
       "\\-\\-frame 1920x1080 \\-\\-margin 40\n"
       "xsub info *.xsub \\-\\-json\n"
+      "xsub convert film.srt \\-o track \\-\\-frame 1920x1080 \\-\\-jobs 4\n"
+      "xsub export track \\-o bdn\n"
+      "xsub info track\n"
       "xsub decode *.xsub \\-o previews/ \\-\\-frame 1920x1080 \\-\\-backdrop checker\n"
       ".fi\n";
   return out;

@@ -1,0 +1,653 @@
+// xsub convert, export and info on track directories, run as a user runs them: the tracks they
+// write, the one line a bad input gets, and that nothing is written when a run stops.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tool_process.h"
+#include "xsub/png_file.h"
+
+namespace xsub::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Outcome;
+using test::ReadBytes;
+using test::ReadText;
+using test::WriteBytes;
+
+void WriteText(const fs::path& path, const std::string& text) {
+  WriteBytes(path, Bytes(text.begin(), text.end()));
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// What stderr holds besides notes, which tell of choices made (a font put in for another).
+std::string WithoutNotes(const std::string& err) {
+  std::string kept;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+    if (err.compare(at, 12, "xsub: note: ") != 0) kept += err.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
+// Every file under a directory, by its name, with its bytes.
+std::vector<std::pair<std::string, Bytes>> Contents(const fs::path& directory) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    files.emplace_back(entry.path().filename().string(), ReadBytes(entry.path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Two events apart, the second at the top of the frame, and one in yellow.
+const char kTwoEvents[] =
+    "1\n00:00:01,000 --> 00:00:02,000\nFirst line\n\n"
+    "2\n00:00:03,000 --> 00:00:04,000\n{\\an8}<font color=\"#FFFF00\">Top line</font>\n";
+
+class TrackCommands : public ::testing::Test {
+ protected:
+  Outcome Xsub(const std::vector<std::string>& arguments) {
+    return test::RunTool(XSUB_TOOL_PATH, dir_.path(), arguments);
+  }
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  // A BDN XML index of the given events, each "<Event ...>...</Event>", at 1080p and 25 frames.
+  void WriteBdn(const std::string& name, const std::string& events) {
+    WriteText(Path(name),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BDN Version=\"0.93\">\n"
+              "  <Description>\n    <Name Title=\"t\" Content=\"\"/>\n"
+              "    <Language Code=\"eng\"/>\n"
+              "    <Format VideoFormat=\"1080p\" FrameRate=\"25\" DropFrame=\"False\"/>\n"
+              "  </Description>\n  <Events>\n" +
+                  events + "  </Events>\n</BDN>\n");
+  }
+  void WritePng(const std::string& name, uint32_t width, uint32_t height,
+                const std::vector<Rgba>& pixels) {
+    std::vector<uint8_t> rgba;
+    for (const Rgba& pixel : pixels) rgba.insert(rgba.end(), pixel.begin(), pixel.end());
+    WriteBytes(Path(name), EncodeRgbaPng(width, height, rgba));
+  }
+
+  test::ScratchDirectory dir_;
+};
+
+TEST_F(TrackCommands, ConvertsAScriptThatExportShowsAtItsPlacesAndTimes) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  const Outcome convert = Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(convert.err, "");
+  EXPECT_EQ(convert.out.rfind("wrote track: 2 packets, ", 0), 0u) << convert.out;
+
+  const Outcome exported = Xsub({"export", "track", "-o", "bdn", "--title", "film"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "wrote bdn: film.xml and 2 PNG images\n");
+  const std::string xml = ReadText(Path("bdn/film.xml"));
+  EXPECT_NE(xml.find("<Format VideoFormat=\"1080p\" FrameRate=\"25\""), std::string::npos);
+  EXPECT_NE(xml.find("<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\""), std::string::npos);
+  EXPECT_NE(xml.find("<Event InTC=\"00:00:03:00\" OutTC=\"00:00:04:00\""), std::string::npos);
+
+  // Each picture is where its line is drawn: the first above the bottom margin, the second
+  // below the top one, both centred; and it shows its text's colour.
+  for (const auto& [file, top, yellow] :
+       {std::tuple{"film_0001.png", false, false}, std::tuple{"film_0002.png", true, true}}) {
+    const std::size_t at = xml.find(std::string(">") + file + "<");
+    ASSERT_NE(at, std::string::npos) << file;
+    const std::size_t graphic = xml.rfind("<Graphic", at);
+    int width = 0, height = 0, x = 0, y = 0;
+    ASSERT_EQ(
+        std::sscanf(xml.c_str() + graphic, "<Graphic Width=\"%d\" Height=\"%d\" X=\"%d\" Y=\"%d\"",
+                    &width, &height, &x, &y),
+        4)
+        << file;
+    EXPECT_NEAR(x + width / 2, 960, 2) << file;
+    if (top) {
+      EXPECT_LT(y, 100) << file;
+    } else {
+      EXPECT_GT(y, 900) << file;
+      EXPECT_LE(y + height, 1080) << file;
+    }
+    const PngImage png = DecodePng(ReadBytes(Path(std::string("bdn/") + file)), file, 1 << 24);
+    EXPECT_EQ(png.width, static_cast<uint32_t>(width)) << file;
+    EXPECT_EQ(png.height, static_cast<uint32_t>(height)) << file;
+    bool clear = false, textColour = false;
+    for (std::size_t i = 0; i < std::size_t{png.width} * png.height; ++i) {
+      const Rgba pixel = png.PixelColor(i);
+      clear = clear || pixel[3] == 0;
+      const bool isYellow = pixel[3] == 255 && pixel[0] > 200 && pixel[1] > 200 && pixel[2] < 80;
+      const bool isWhite = pixel[3] == 255 && pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+      textColour = textColour || (yellow ? isYellow : isWhite);
+    }
+    EXPECT_TRUE(clear) << file;
+    EXPECT_TRUE(textColour) << file;
+  }
+}
+
+TEST_F(TrackCommands, TakesOutputDirectoriesWrittenWithATrailingSlash) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  const Outcome convert = Xsub({"convert", "film.srt", "-o", "track/", "--frame", "1920x1080"});
+  EXPECT_EQ(convert.status, 0) << convert.err;
+  EXPECT_TRUE(fs::exists(Path("track/track.json")));
+  const Outcome exported = Xsub({"export", "track/", "-o", "bdn//"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_TRUE(fs::exists(Path("bdn/track.xml")));
+  EXPECT_EQ(dir_.NamesBesides({"film.srt", "track", "bdn"}), std::vector<std::string>());
+}
+
+TEST_F(TrackCommands, GivesBackTheBdnPicturesItReadPixelForPixel) {
+  // Transparent, white, black and grey: four colours, which the reducer keeps as they are.
+  const Rgba o = {0, 0, 0, 0}, w = {255, 255, 255, 255}, k = {0, 0, 0, 255},
+             g = {128, 128, 128, 255};
+  const std::vector<Rgba> pixels = {o, w, w, k, k, g, o, o,  //
+                                    w, w, k, k, g, g, o, o,  //
+                                    o, k, k, g, g, w, w, o,  //
+                                    o, o, g, g, w, w, k, k};
+  WritePng("a.png", 8, 4, pixels);
+  WriteBdn("in.xml",
+           "    <Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:12\" Forced=\"False\">\n"
+           "      <Graphic Width=\"8\" Height=\"4\" X=\"100\" Y=\"900\">a.png</Graphic>\n"
+           "    </Event>\n");
+  const Outcome convert = Xsub({"convert", "in.xml", "-o", "track", "--fps", "50"});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  // The index's own rate is kept, whatever --fps says.
+  EXPECT_EQ(convert.err, "xsub: note: in.xml: --fps draws scripts only; BDN XML holds pictures\n");
+  const Outcome exported = Xsub({"export", "track", "-o", "bdn"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string xml = ReadText(Path("bdn/track.xml"));
+  EXPECT_NE(xml.find("<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:12\" Forced=\"False\">\n"
+                     "      <Graphic Width=\"8\" Height=\"4\" X=\"100\" Y=\"900\">"
+                     "track_0001.png</Graphic>"),
+            std::string::npos)
+      << xml;
+  const PngImage png = DecodePng(ReadBytes(Path("bdn/track_0001.png")), "png", 1 << 20);
+  ASSERT_EQ(png.width * png.height, pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const Rgba pixel = png.PixelColor(i);
+    if (pixels[i][3] == 0) {
+      EXPECT_EQ(pixel[3], 0) << "pixel " << i;
+    } else {
+      EXPECT_EQ(pixel, pixels[i]) << "pixel " << i;
+    }
+  }
+}
+
+TEST_F(TrackCommands, WritesTheSameBytesForAnyJobCount) {
+  std::string script;
+  for (int event = 0; event < 24; ++event) {
+    const int second = event * 2 + 1;
+    char timing[64];
+    std::snprintf(timing, sizeof timing, "00:00:%02d,000 --> 00:00:%02d,500", second, second + 1);
+    script += std::to_string(event + 1) + "\n" + timing + "\nLine number " +
+              std::to_string(event + 1) + (event % 3 == 0 ? "\n<i>in two parts</i>\n\n" : "\n\n");
+  }
+  WriteText(Path("many.srt"), script);
+  for (const char* shared : {"", "--shared-palette"}) {
+    std::vector<std::vector<std::pair<std::string, Bytes>>> runs;
+    for (const char* jobs : {"1", "3", "8"}) {
+      const std::string out = std::string("track") + jobs + shared;
+      std::vector<std::string> arguments = {"convert", "many.srt", "-o",     out,
+                                            "--frame", "1280x720", "--jobs", jobs};
+      if (*shared != '\0') arguments.push_back(shared);
+      const Outcome run = Xsub(arguments);
+      ASSERT_EQ(run.status, 0) << run.err;
+      runs.push_back(Contents(Path(out)));
+    }
+    ASSERT_EQ(runs[0].size(), 25u) << shared;
+    EXPECT_EQ(runs[1], runs[0]) << shared;
+    EXPECT_EQ(runs[2], runs[0]) << shared;
+  }
+}
+
+// The palette entries 1 to 3 of each packet, as track.json lists them.
+std::vector<std::string> Palettes(const std::string& manifest) {
+  std::vector<std::string> palettes;
+  for (std::size_t at = manifest.find("\"palette\": [\""); at != std::string::npos;
+       at = manifest.find("\"palette\": [\"", at + 1)) {
+    // Entry 0 is the encoder's own, the same in every packet.
+    const std::size_t first = manifest.find(", ", at) + 2;
+    palettes.push_back(manifest.substr(first, manifest.find(']', first) - first));
+  }
+  return palettes;
+}
+
+TEST_F(TrackCommands, SharesOnePaletteAcrossTheTrackOnlyWhenAsked) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "own", "--frame", "1920x1080"}).status, 0);
+  ASSERT_EQ(
+      Xsub({"convert", "film.srt", "-o", "shared", "--frame", "1920x1080", "--shared-palette"})
+          .status,
+      0);
+  const std::vector<std::string> own = Palettes(ReadText(Path("own/track.json")));
+  const std::vector<std::string> shared = Palettes(ReadText(Path("shared/track.json")));
+  ASSERT_EQ(own.size(), 2u);
+  ASSERT_EQ(shared.size(), 2u);
+  // White text and yellow text want other colours each; one palette has to serve both.
+  EXPECT_NE(own[0], own[1]);
+  EXPECT_EQ(shared[0], shared[1]);
+}
+
+struct EventFault {
+  const char* name;
+  const char* file;
+  std::string text;
+  const char* line;  // the one line on stderr
+};
+
+const char kAssHead[] =
+    "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 360\n\n[Events]\n"
+    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+
+// Each script has a good event besides the faulty one, which --keep-going keeps.
+const EventFault kEventFaults[] = {
+    {"an end before its start", "end.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\n00:00:05,000 --> 00:00:04,000\nBad\n",
+     "xsub: end.srt:6: event 2: the end comes before the start\n"},
+    {"100 hours", "hours.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\n99:59:59,000 --> 100:00:00,000\nLate\n",
+     "xsub: hours.srt:6: event 2: a time of 100 hours or more; packets hold times up to "
+     "99:59:59.999\n"},
+    {"an unknown SubRip tag", "tag.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\n<blink>Bad</blink>\n\n2\n00:00:03,000 --> "
+     "00:00:04,000\nGood\n",
+     "xsub: tag.srt:2: event 1: unknown tag <blink>\n"},
+    {"an ASS end before its start", "end.ass",
+     std::string(kAssHead) + "Dialogue: 0,0:00:05.00,0:00:04.00,Default,,0,0,0,,Bad\n" +
+         "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,Good\n",
+     "xsub: end.ass:8: event 1: the end comes before the start\n"},
+};
+
+TEST_F(TrackCommands, StopsAtAFaultyEventAndWritesNothing) {
+  for (const EventFault& fault : kEventFaults) {
+    WriteText(Path(fault.file), fault.text);
+    const Outcome run = Xsub({"convert", fault.file, "-o", "track", "--frame", "1920x1080"});
+    EXPECT_EQ(run.status, 1) << fault.name;
+    EXPECT_EQ(run.err, fault.line) << fault.name;
+    EXPECT_EQ(run.out, "") << fault.name;
+    EXPECT_FALSE(fs::exists(Path("track"))) << fault.name;
+    EXPECT_EQ(dir_.NamesBesides({fault.file}), std::vector<std::string>()) << fault.name;
+    fs::remove(Path(fault.file));
+  }
+}
+
+TEST_F(TrackCommands, LeavesOutAFaultyEventWithKeepGoing) {
+  for (const EventFault& fault : kEventFaults) {
+    WriteText(Path(fault.file), fault.text);
+    const Outcome run =
+        Xsub({"convert", fault.file, "-o", "track", "--frame", "1920x1080", "--keep-going"});
+    EXPECT_EQ(run.status, 1) << fault.name;
+    EXPECT_EQ(WithoutNotes(run.err), fault.line) << fault.name;
+    EXPECT_NE(run.out.find("wrote track: 1 packets, "), std::string::npos) << fault.name;
+    EXPECT_NE(run.out.find(", 1 left out\n"), std::string::npos) << fault.name;
+    EXPECT_EQ(CountOf(ReadText(Path("track/track.json")), "\"file\""), 1u) << fault.name;
+    fs::remove_all(Path("track"));
+    fs::remove(Path(fault.file));
+  }
+}
+
+TEST_F(TrackCommands, NotesStyleOptionsThatAnAssScriptDoesNotUse) {
+  WriteText(Path("styled.ass"),
+            std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,A\n");
+  const Outcome run = Xsub({"convert", "styled.ass", "-o", "track", "--frame", "1920x1080",
+                            "--font-size", "30", "--bold"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("xsub: note: styled.ass: --font-size styles SubRip text only; the "
+                         "script's own styles are used\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("xsub: note: styled.ass: --bold styles SubRip text only;"),
+            std::string::npos);
+  EXPECT_EQ(WithoutNotes(run.err), "");
+}
+
+TEST_F(TrackCommands, TellsOfAPictureWhoseTopFieldWouldNotFit) {
+  // Three colours in turn, no two neighbours alike: every pixel is a run of its own, far more
+  // than 65535 bytes for the top field of 600 x 600 pixels.
+  const Rgba colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  std::vector<Rgba> noise;
+  for (uint32_t y = 0; y < 600; ++y) {
+    for (uint32_t x = 0; x < 600; ++x) noise.push_back(colours[(x + y) % 3]);
+  }
+  WritePng("noise.png", 600, 600, noise);
+  WritePng("small.png", 2, 2, std::vector<Rgba>(4, colours[0]));
+  WriteBdn("in.xml",
+           "    <Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\" Forced=\"False\">\n"
+           "      <Graphic Width=\"600\" Height=\"600\" X=\"0\" Y=\"0\">noise.png</Graphic>\n"
+           "    </Event>\n"
+           "    <Event InTC=\"00:00:03:00\" OutTC=\"00:00:04:00\" Forced=\"False\">\n"
+           "      <Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">small.png</Graphic>\n"
+           "    </Event>\n");
+  const Outcome stopped = Xsub({"convert", "in.xml", "-o", "track"});
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.err.rfind("xsub: in.xml:9: event 1: cannot encode the picture", 0), 0u)
+      << stopped.err;
+  EXPECT_EQ(CountOf(stopped.err, "\n"), 1u) << stopped.err;
+  EXPECT_FALSE(fs::exists(Path("track")));
+
+  const Outcome kept = Xsub({"convert", "in.xml", "-o", "track", "--keep-going"});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, stopped.err);
+  EXPECT_EQ(CountOf(ReadText(Path("track/track.json")), "\"file\""), 1u);
+}
+
+struct BadInput {
+  const char* name;
+  const char* file;
+  std::string content;
+  const char* line;  // the one line on stderr
+};
+
+TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
+  const BadInput cases[] = {
+      {"a bad timecode", "time.srt", "1\n00:00:01,000 --> 00:00:0x,000\nA\n",
+       "xsub: time.srt:2: event 1: expected a timing line \"00:00:01,000 --> 00:00:02,000\", "
+       "found \"00:00:01,000 --> 00:00:0x,000\"\n"},
+      {"a truncated SubRip file", "cut.srt", "1\n00:00:01,000 --> 00:00:0",
+       "xsub: cut.srt:2: event 1: expected a timing line \"00:00:01,000 --> 00:00:02,000\", "
+       "found \"00:00:01,000 --> 00:00:0\"\n"},
+      {"a 0-byte SubRip file", "empty.srt", "", "xsub: empty.srt: the file is empty\n"},
+      {"a 0-byte ASS file", "empty.ass", "", "xsub: empty.ass: the file is empty\n"},
+      {"a 0-byte BDN XML", "empty.xml", "", "xsub: empty.xml: the file is empty\n"},
+      {"an XML that is not BDN", "page.xml", "<html><body/></html>\n",
+       "xsub: page.xml:1: not a BDN XML index: the root element is <html>, not <BDN>\n"},
+      {"a truncated XML", "cut.xml",
+       "<?xml version=\"1.0\"?>\n<BDN Version=\"0.93\">\n  <Description>\n",
+       "xsub: cut.xml:3: not well-formed XML: Start-end tags mismatch\n"},
+      {"a BDN event whose PNG is missing", "lost.xml",
+       "<?xml version=\"1.0\"?>\n<BDN Version=\"0.93\"><Description><Format VideoFormat=\"1080p\" "
+       "FrameRate=\"25\" DropFrame=\"False\"/></Description><Events>\n"
+       "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\" Forced=\"False\">"
+       "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gone.png</Graphic></Event>\n"
+       "</Events></BDN>\n",
+       "xsub: gone.png: event 1: cannot open: No such file or directory\n"},
+      {"a kind of file it does not read", "film.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n",
+       "xsub: film.txt: not a kind of track this reads: expected .srt, .ass, .ssa or a BDN .xml\n"},
+  };
+  for (const BadInput& c : cases) {
+    WriteText(Path(c.file), c.content);
+    const Outcome run = Xsub({"convert", c.file, "-o", "track", "--frame", "1920x1080"});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, c.line) << c.name;
+    EXPECT_FALSE(fs::exists(Path("track"))) << c.name;
+    EXPECT_EQ(dir_.NamesBesides({c.file}), std::vector<std::string>()) << c.name;
+    fs::remove(Path(c.file));
+  }
+}
+
+TEST_F(TrackCommands, RefusesAHundredMegabytesOfGarbageInOneLine) {
+  // Bytes of every value, none of them a script: made here, so the tree holds no such file.
+  Bytes garbage(100u << 20);
+  uint32_t seed = 2463534242u;
+  for (uint8_t& byte : garbage) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    byte = static_cast<uint8_t>(seed >> 24);
+  }
+  for (const char* file : {"garbage.srt", "garbage.ass", "garbage.xml"}) {
+    WriteBytes(Path(file), garbage);
+    const Outcome run = Xsub({"convert", file, "-o", "track", "--frame", "1920x1080"});
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_EQ(run.err.rfind(std::string("xsub: ") + file + ":", 0), 0u) << run.err;
+    EXPECT_EQ(CountOf(run.err, "\n"), 1u) << run.err.substr(0, 2000);
+    EXPECT_FALSE(fs::exists(Path("track"))) << file;
+    fs::remove(Path(file));
+  }
+}
+
+TEST_F(TrackCommands, RefusesWrongCommandLines) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* start;  // of the one line on stderr
+  } cases[] = {
+      {{"convert", "film.srt", "-o", "t"}, 2, "xsub: missing --frame WxH"},
+      {{"convert", "film.srt", "--frame", "1920x1080"}, 2, "xsub: missing -o DIR"},
+      {{"convert", "-o", "t", "--frame", "1920x1080"}, 2, "xsub: missing the input"},
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "0"},
+       1,
+       "xsub: --jobs '0': expected a whole number from 1 to 256"},
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "2.5"},
+       1,
+       "xsub: --jobs '2.5': expected a whole number from 1 to 256"},
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--text-color", "FFF"},
+       1,
+       "xsub: --text-color 'FFF': expected a colour RRGGBB"},
+      {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--font-size", "big"},
+       1,
+       "xsub: --font-size 'big': expected a number from 1 to 1000"},
+      {{"export", "-o", "bdn"}, 2, "xsub: missing the input track directory"},
+      {{"export", "nowhere", "-o", "bdn"}, 1, "xsub: nowhere: not a directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Xsub(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments[1];
+    EXPECT_EQ(run.err.rfind(c.start, 0), 0u) << run.err;
+    EXPECT_EQ(CountOf(run.err, "\n"), 1u) << run.err;
+    EXPECT_FALSE(fs::exists(Path("t")));
+    EXPECT_FALSE(fs::exists(Path("bdn")));
+  }
+}
+
+TEST_F(TrackCommands, SumsUpATrackDirectory) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
+  const Outcome text = Xsub({"info", "track"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.out.rfind("track              track\nframe              1920 x 1080\n"
+                           "packets            2, ",
+                           0),
+            0u)
+      << text.out;
+  EXPECT_NE(text.out.find("\nshown              0:00:01.000 to 0:00:04.000\n"), std::string::npos);
+  EXPECT_NE(text.out.find("\nlargest packet     0000"), std::string::npos);
+  EXPECT_NE(text.out.find("\nproblems           none\n"), std::string::npos);
+
+  const Outcome json = Xsub({"info", "track", "--json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.out.find("\"frameWidth\": 1920,\n  \"frameHeight\": 1080,\n  \"packets\": 2,\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"startMs\": 1000,\n  \"endMs\": 4000,\n"), std::string::npos);
+  EXPECT_NE(json.out.find("\"problems\": []\n}\n"), std::string::npos);
+
+  const Outcome both = Xsub({"info", "track", "film.srt"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err.rfind("xsub: a track directory is reported on alone", 0), 0u) << both.err;
+}
+
+TEST_F(TrackCommands, InfoFindsAPacketThatDisagreesWithTheManifest) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
+  // The second packet's start, [00:00:03.000-..., made 00:00:03.500: as many bytes as before.
+  Bytes packet = ReadBytes(Path("track/00002.xsub"));
+  ASSERT_EQ(std::string(packet.begin(), packet.begin() + 14), "[00:00:03.000-");
+  packet[10] = '5';
+  WriteBytes(Path("track/00002.xsub"), packet);
+  const Outcome text = Xsub({"info", "track"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("\nproblems\n  00002.xsub: the packet is shown 0:00:03.500 to "
+                          "0:00:04.000, the manifest says 0:00:03.000 to 0:00:04.000\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.err, "xsub: track: 1 problem found, listed above\n");
+  const Outcome json = Xsub({"info", "track", "--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(json.out.find("{\"file\": \"00002.xsub\", \"message\": \"the packet is shown"),
+            std::string::npos)
+      << json.out;
+
+  // A packet cut short no longer has the byte count the manifest gives.
+  packet.resize(packet.size() - 1);
+  WriteBytes(Path("track/00002.xsub"), packet);
+  const Outcome cut = Xsub({"info", "track"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+  EXPECT_EQ(CountOf(cut.err, "\n"), 1u) << cut.err;
+  EXPECT_NE(cut.err.find("00002.xsub"), std::string::npos) << cut.err;
+}
+
+TEST_F(TrackCommands, InfoFindsAManifestThatPlacesAPictureOutsideTheFrame) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
+  std::string manifest = ReadText(Path("track/track.json"));
+  const std::size_t left = manifest.find("\"left\": ");
+  ASSERT_NE(left, std::string::npos);
+  const std::size_t end = manifest.find(',', left);
+  const std::string was = manifest.substr(left + 8, end - left - 8);
+  manifest.replace(left + 8, end - left - 8, "1900");
+  WriteText(Path("track/track.json"), manifest);
+  const Outcome run = Xsub({"info", "track"});
+  EXPECT_EQ(run.status, 1);
+  const std::size_t problems = run.out.find("\nproblems\n");
+  ASSERT_NE(problems, std::string::npos) << run.out;
+  const std::string listed = run.out.substr(problems);
+  EXPECT_NE(listed.find("  00001.xsub: the picture, "), std::string::npos) << listed;
+  EXPECT_NE(listed.find(" at 1900,"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(", reaches outside the frame\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("  00001.xsub: the packet's picture is "), std::string::npos) << listed;
+  EXPECT_NE(listed.find(" at " + was + ","), std::string::npos) << listed;
+  EXPECT_EQ(run.err, "xsub: track: 2 problems found, listed above\n");
+}
+
+TEST_F(TrackCommands, DrawsNoProgressBarWhenStderrIsNoTerminal) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  const Outcome run = Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+// Starts the tool in dir, with no standard streams, and returns its process id.
+pid_t StartTool(const fs::path& dir, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), XSUB_TOOL_PATH);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int none = open("/dev/null", O_RDWR);
+    if (none < 0 || dup2(none, 0) < 0 || dup2(none, 1) < 0 || dup2(none, 2) < 0 ||
+        chdir(dir.c_str()) != 0) {
+      _exit(125);
+    }
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  return child;
+}
+
+TEST_F(TrackCommands, LeavesNoHalfWrittenDirectoryWhenASignalEndsIt) {
+  std::string script;
+  for (int event = 0; event < 400; ++event) {
+    const int ms = event * 3000 + 1000;
+    char timing[80];
+    std::snprintf(timing, sizeof timing, "0%d:%02d:%02d,000 --> 0%d:%02d:%02d,000", ms / 3600000,
+                  ms / 60000 % 60, ms / 1000 % 60, (ms + 2000) / 3600000, (ms + 2000) / 60000 % 60,
+                  (ms + 2000) / 1000 % 60);
+    script += std::to_string(event + 1) + "\n" + timing + "\nA line of dialogue\n\n";
+  }
+  WriteText(Path("many.srt"), script);
+  const Outcome convert =
+      Xsub({"convert", "many.srt", "-o", "track", "--frame", "1920x1080", "--jobs", "4"});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    const pid_t child = StartTool(dir_.path(), {"export", "track", "-o", "bdn"});
+    ASSERT_GT(child, 0);
+    // Ended while its PNGs are being written, once the directory they go to is there.
+    bool seen = false;
+    for (int wait = 0; wait < 20000 && !seen; ++wait) {
+      seen = fs::exists(Path(".bdn.partial-0"));
+      if (!seen) usleep(500);
+    }
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(seen) << signal;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+    EXPECT_EQ(dir_.NamesBesides({"many.srt", "track"}), std::vector<std::string>()) << signal;
+    fs::remove_all(Path("bdn"));
+  }
+}
+
+// Runs the tool in dir with stderr on a terminal of its own, and returns what it drew there.
+std::string StandardErrorOnATerminal(const fs::path& dir, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), XSUB_TOOL_PATH);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return "no terminal";
+  const std::string terminalName = ptsname(terminal);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open(terminalName.c_str(), O_WRONLY | O_NOCTTY);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(dir.c_str()) != 0) {
+      _exit(125);
+    }
+    close(terminal);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  // Read until the last writer is gone (EIO), so a full terminal buffer cannot stall the tool.
+  std::string drawn;
+  char buffer[4096];
+  while (true) {
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got > 0) {
+      drawn.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(terminal);
+  return drawn;
+}
+
+TEST_F(TrackCommands, DrawsAProgressBarOnATerminalUnlessQuiet) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  const std::string drawn = StandardErrorOnATerminal(
+      dir_.path(), {"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
+  EXPECT_NE(drawn.find("\r["), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("]  2/2 intervals"), std::string::npos) << drawn;
+  // Wiped at the end, so that the next line starts clean.
+  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K") << drawn;
+  EXPECT_TRUE(fs::exists(Path("track/track.json")));
+
+  const std::string quiet = StandardErrorOnATerminal(
+      dir_.path(), {"convert", "film.srt", "-o", "quiet", "--frame", "1920x1080", "--quiet"});
+  EXPECT_EQ(quiet, "");
+  EXPECT_TRUE(fs::exists(Path("quiet/track.json")));
+}
+
+}  // namespace
+}  // namespace xsub::tool

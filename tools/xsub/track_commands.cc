@@ -1,0 +1,184 @@
+#include "xsub/track_commands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "xsub/arguments.h"
+#include "xsub/interrupted_output.h"
+#include "xsub/progress_bar.h"
+#include "xsub/text_escape.h"
+#include "xsub/tool_error.h"
+#include "xsub/track.hpp"
+#include "xsub/track_options.h"
+#include "xsub/track_reducer.h"
+
+namespace xsub::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class InputKind { kScript, kBdnXml };
+
+std::string LowerCaseExtension(const std::string& input) {
+  std::string extension = fs::path(input).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+InputKind KindOf(const std::string& input) {
+  const std::string extension = LowerCaseExtension(input);
+  if (extension == ".srt" || extension == ".ass" || extension == ".ssa") return InputKind::kScript;
+  if (extension == ".xml") return InputKind::kBdnXml;
+  throw ToolError(input +
+                  ": not a kind of track this reads: expected .srt, .ass, .ssa or a BDN "
+                  ".xml");
+}
+
+// Runs body with the library's failures turned into the tool's, so that main prints each as
+// one line.
+template <typename Body>
+auto AsToolErrors(Body&& body) {
+  try {
+    return body();
+  } catch (const track::TrackError& error) {
+    throw ToolError(error.what());
+  } catch (const fs::filesystem_error& error) {
+    throw ToolError(error.what());
+  }
+}
+
+// Counts the pictures the reducer has taken, which EncodeTrack does one of per picture: the
+// only progress there is to show while a track read whole is encoded.
+track::Reduce CountingReducer(track::Reduce reduce, ProgressBar& bar, std::size_t total) {
+  auto done = std::make_shared<std::atomic<std::size_t>>(0);
+  return [reduce = std::move(reduce), &bar, total, done](const track::RgbaPicture& picture) {
+    track::IndexedPicture reduced = reduce(picture);
+    bar.Update(++*done, total);
+    return reduced;
+  };
+}
+
+track::EncodedTrack EncodeWhole(const track::Track& track, const ConvertOptions& options,
+                                track::Report& report) {
+  const track::Reduce reduce =
+      options.sharedPalette ? SharedPaletteReducer(track) : PictureByPictureReducer();
+  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
+  return track::EncodeTrack(track, CountingReducer(reduce, bar, track.pictures.size()),
+                            options.render.jobs, report);
+}
+
+// Style options that the input does not use are said, not refused: a script of either kind
+// may come with the same command line.
+void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Report& report) {
+  if (kind == InputKind::kBdnXml) {
+    for (const std::string& option : options.scriptOptions) {
+      report.Note(options.input + ": " + option + " draws scripts only; BDN XML holds pictures");
+    }
+  }
+  if (LowerCaseExtension(options.input) == ".srt") return;
+  for (const std::string& option : options.subripStyleOptions) {
+    report.Note(options.input + ": " + option + " styles SubRip text only; " +
+                (kind == InputKind::kScript ? "the script's own styles are used"
+                                            : "BDN XML holds pictures"));
+  }
+}
+
+track::EncodedTrack ConvertScript(const ConvertOptions& options, track::Report& report) {
+  if (!options.frame) {
+    throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
+  }
+  NoteUnusedOptions(options, InputKind::kScript, report);
+  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "intervals");
+  track::RenderOptions render = options.render;
+  render.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
+  if (!options.sharedPalette) {
+    return track::ConvertScript(options.input, render, PictureByPictureReducer(), report);
+  }
+  // One palette for the track needs all of its pictures before the first is reduced.
+  const track::Track track = track::ReadScript(options.input, render, report);
+  bar.Finish();
+  return EncodeWhole(track, options, report);
+}
+
+track::EncodedTrack ConvertBdnXml(const ConvertOptions& options, track::Report& report) {
+  NoteUnusedOptions(options, InputKind::kBdnXml, report);
+  track::BdnReadOptions read;
+  if (options.frame) {
+    read.fallbackWidth = static_cast<int32_t>(options.frame->width);
+    read.fallbackHeight = static_cast<int32_t>(options.frame->height);
+  }
+  const track::Track track = track::ReadBdnXml(options.input, read, report);
+  return EncodeWhole(track, options, report);
+}
+
+std::string Span(uint32_t startMs, uint32_t endMs) {
+  return FormatTime(startMs) + " to " + FormatTime(endMs);
+}
+
+void PrintNotes(const track::Report& report) {
+  for (const std::string& note : report.notes) PrintNote(note);
+}
+
+// Problems skipped in keep-going mode, each on its line like any failure.
+int PrintProblems(const track::Report& report) {
+  for (const track::Problem& problem : report.problems) PrintErrorLine(problem.Text());
+  return report.problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunConvertCommand(const CommandLine& line) {
+  const ConvertOptions options = ReadConvertOptions(line);
+  track::Report report;
+  report.keepGoing = options.keepGoing;
+  const RemovedIfInterrupted cleanup(options.output);
+  const track::Manifest manifest = AsToolErrors([&] {
+    const track::EncodedTrack encoded = KindOf(options.input) == InputKind::kScript
+                                            ? ConvertScript(options, report)
+                                            : ConvertBdnXml(options, report);
+    return track::WriteTrackDirectory(encoded, options.output, options.render.jobs);
+  });
+  PrintNotes(report);
+  const int status = PrintProblems(report);
+  uint64_t bytes = 0;
+  for (const track::PacketEntry& packet : manifest.packets) bytes += packet.byteCount;
+  std::printf("wrote %s: %zu packets, %llu bytes, %d x %d, shown %s%s\n",
+              EscapeForTerminal(options.output).c_str(), manifest.packets.size(),
+              static_cast<unsigned long long>(bytes), manifest.frameWidth, manifest.frameHeight,
+              Span(manifest.packets.front().startMs, manifest.packets.back().endMs).c_str(),
+              report.problems.empty()
+                  ? ""
+                  : (", " + std::to_string(report.problems.size()) + " left out").c_str());
+  return status;
+}
+
+int RunExportCommand(const CommandLine& line) {
+  const ExportOptions options = ReadExportOptions(line);
+  track::Report report;
+  const RemovedIfInterrupted cleanup(options.output);
+  const track::Manifest manifest = AsToolErrors([&] {
+    track::WriteBdnXml(options.input, options.output, options.bdn, report);
+    return track::ReadTrackDirectory(options.input);
+  });
+  PrintNotes(report);
+  std::printf("wrote %s: %s.xml and %zu PNG images\n", EscapeForTerminal(options.output).c_str(),
+              EscapeForTerminal(options.bdn.title).c_str(), manifest.packets.size());
+  return PrintProblems(report);
+}
+
+bool IsTrackDirectory(const std::string& path) {
+  // Any other directory is an input that is not a packet, as it always was.
+  std::error_code error;
+  return path != "-" && fs::is_directory(path, error) &&
+         fs::exists(fs::path(path) / track::kManifestName, error);
+}
+
+}  // namespace xsub::tool
