@@ -160,6 +160,7 @@ TEST_F(OutputFile, WritesIntoACharacterDevice) {
 }
 
 TEST_F(OutputFile, RefusesATerminal) {
+  if (!test::PseudoTerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(terminal, 0);
   ASSERT_EQ(grantpt(terminal), 0);
@@ -317,6 +318,7 @@ TEST_F(StandardStreams, DecodeWritesStandardOutput) {
 }
 
 TEST_F(StandardStreams, RefusesToWriteBinaryToATerminal) {
+  if (!test::PseudoTerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   const test::Outcome run = Xsub(Encode("in.png", "-"), {std::nullopt, true});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,

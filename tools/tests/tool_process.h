@@ -39,6 +39,17 @@ inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
+// Whether this machine hands out pseudo-terminals (a container or chroot may have no /dev/pts);
+// tests of what the tool does on a terminal skip where there is none.
+inline bool PseudoTerminalsAvailable() {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0) return false;
+  const bool usable = grantpt(terminal) == 0 && unlockpt(terminal) == 0 &&
+                      ptsname(terminal) != nullptr && access(ptsname(terminal), F_OK) == 0;
+  close(terminal);
+  return usable;
+}
+
 struct Outcome {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out;  // empty when standard output went to a terminal

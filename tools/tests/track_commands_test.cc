@@ -634,6 +634,7 @@ std::string StandardErrorOnATerminal(const fs::path& dir, std::vector<std::strin
 }
 
 TEST_F(TrackCommands, DrawsAProgressBarOnATerminalUnlessQuiet) {
+  if (!test::PseudoTerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   WriteText(Path("film.srt"), kTwoEvents);
   const std::string drawn = StandardErrorOnATerminal(
       dir_.path(), {"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
