@@ -1,10 +1,11 @@
 # The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer): build them, replay
-# the committed inputs, then run each target from its seed corpus for a bounded time, two at a
-# time. Any crash, sanitizer report, failed check, leak or hang fails the stage and prints the
+# the committed inputs, then run each target from its seed corpus for a bounded time, several at
+# a time (XSUB_FUZZ_PARALLEL). Any crash, sanitizer report, failed check, leak or hang fails the stage and prints the
 # input that caused it, to be committed under fuzz/regressions/<target>/.
 set -euo pipefail
 seconds=${XSUB_FUZZ_SECONDS:-60}
-parallel=${XSUB_FUZZ_PARALLEL:-2}
+# Ten targets of a minute each: four at a time where the machine has the cores for it.
+parallel=${XSUB_FUZZ_PARALLEL:-$(( $(nproc) >= 8 ? 4 : 2 ))}
 
 cmake --workflow --preset fuzz
 
