@@ -4,7 +4,7 @@
 # input that caused it, to be committed under fuzz/regressions/<target>/.
 set -euo pipefail
 seconds=${XSUB_FUZZ_SECONDS:-60}
-# Ten targets of a minute each: four at a time where the machine has the cores for it.
+# A minute for each target: four at a time where the machine has the cores for it.
 parallel=${XSUB_FUZZ_PARALLEL:-$(( $(nproc) >= 8 ? 4 : 2 ))}
 
 cmake --workflow --preset fuzz
