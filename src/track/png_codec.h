@@ -1,5 +1,5 @@
-// The one unit that talks to libpng: PNG bytes to straight RGBA, and indices with a palette to
-// a paletted PNG.
+// PNGs as the track library reads and writes them: the shared PNG code, with a decoded image
+// as straight RGBA and every failure a TrackError at the caller's place.
 #ifndef XSUB_TRACK_PNG_CODEC_H_
 #define XSUB_TRACK_PNG_CODEC_H_
 
@@ -15,8 +15,9 @@ namespace xsub::track {
 
 using Rgba = std::array<uint8_t, 4>;
 
-// Throws TrackError naming place when bytes are not a PNG libpng can read, or hold more than
-// maxPixels pixels.
+// Throws TrackError naming place when bytes are not a PNG libpng can read, when a pixel's
+// palette index is past the end of the palette, or when the image holds more than maxPixels
+// pixels or more than a picture's 65535 on a side.
 RgbaPicture DecodePng(std::span<const uint8_t> bytes, const Place& place, uint64_t maxPixels);
 
 // A paletted PNG of width x height indices into palette (at most 256 entries).
