@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "support/test_util.h"
 
 namespace xsub::track {
 namespace {
@@ -15,17 +16,6 @@ using Bytes = std::vector<uint8_t>;
 
 const Place kPlace{"a.png", 2};
 constexpr uint64_t kMaxPixels = uint64_t{1} << 20;
-
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  for (const uint8_t byte : bytes) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02X ", byte);
-    text += digits;
-  }
-  if (!text.empty()) text.pop_back();
-  return text;
-}
 
 Bytes Paletted(int32_t width, int32_t height, const Bytes& indices,
                const std::vector<Rgba>& palette) {
@@ -63,7 +53,7 @@ TEST(PngCodec, GivesTheSamplesAsStoredAsStraightRgba) {
     const RgbaPicture picture = DecodePng(c.png, kPlace, kMaxPixels);
     EXPECT_EQ(picture.width * picture.height * 4, static_cast<int32_t>(picture.rgba.size()))
         << c.name;
-    EXPECT_EQ(Hex(picture.rgba), c.rgba) << c.name;
+    EXPECT_EQ(::xsub::test::ToHex(picture.rgba), c.rgba) << c.name;
   }
 }
 

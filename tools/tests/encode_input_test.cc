@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "png_fixture.h"
+#include "png/png_fixture.h"
 #include "tool_process.h"
 #include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {
 
+using png::test::PngFixture;
+using png::test::WritePng;
 using test::Bytes;
-using test::PngFixture;
 using test::ReadBytes;
 using test::WriteBytes;
-using test::WritePng;
 
 // The header of a 4 x 2 packet at 10,20 shown 1:02:03.004 to 1:02:05.500, up to its palette.
 const Bytes kHeader = {'[',  '0',  '1',  ':',  '0',  '2',  ':',  '0',  '3',  '.',  '0',

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "png_fixture.h"
+#include "png/png_fixture.h"
 #include "tool_process.h"
 #include "xsub/files.h"
 #include "xsub/png_file.h"
@@ -255,14 +255,14 @@ TEST_F(OutputFile, AWriteBeyondTheFileSizeLimitFailsWithOneLineAndNoTemporaryFil
 class StandardStreams : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::PngFixture fixture;
+    png::test::PngFixture fixture;
     fixture.width = 4;
     fixture.height = 2;
     fixture.bitDepth = 2;
     fixture.palette = {{0, 0, 0}, {0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}, {0x77, 0x88, 0x99}};
     fixture.paletteAlpha = {0};
     fixture.samples = {1, 1, 2, 3, 0, 0, 0, 0};
-    png_ = test::WritePng(fixture);
+    png_ = png::test::WritePng(fixture);
     WriteBytes(dir_ / "in.png", png_);
   }
   test::Outcome Xsub(const std::vector<std::string>& args, const test::ProcessSetup& setup = {}) {

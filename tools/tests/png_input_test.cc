@@ -1,176 +1,62 @@
-// What the tool makes of a PNG file: the samples as stored, every palette index within the
-// palette, and the indices and colours a packet gets from them.
+// What the tool says of a PNG it cannot take: the reader's reason after the file's name, and a
+// size past its limit in its own words.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "png_fixture.h"
-#include "support/test_util.h"
-#include "tool_process.h"
-#include "xsub/color_mapping.h"
+#include "png/png_fixture.h"
 #include "xsub/png_file.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {
 
-using test::Bytes;
-using test::PngFixture;
-using test::WritePng;
+using png::test::PngFixture;
+using png::test::WritePng;
+using Bytes = std::vector<uint8_t>;
 
-constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
-
-std::string Hex(const std::vector<uint8_t>& bytes) { return ::xsub::test::ToHex(bytes); }
-
-std::string Hex(const std::vector<Rgba>& colors) {
-  Bytes bytes;
-  for (const Rgba& color : colors) bytes.insert(bytes.end(), color.begin(), color.end());
-  return Hex(bytes);
+PngFixture Grey(uint32_t width, uint32_t height) {
+  PngFixture fixture;
+  fixture.width = width;
+  fixture.height = height;
+  fixture.colorType = PNG_COLOR_TYPE_GRAY;
+  fixture.samples.assign(std::size_t{width} * height, 0x40);
+  return fixture;
 }
 
-std::string ErrorOf(const Bytes& file) {
+std::string ErrorOf(const Bytes& file, uint64_t maxPixels) {
   try {
-    DecodePng(file, "in.png", kMaxPixels);
+    DecodePng(file, "in.png", maxPixels);
   } catch (const ToolError& error) {
     return error.what();
   }
   return "";
 }
 
-PngFixture Paletted(int bitDepth, std::size_t entries, std::vector<uint16_t> indices) {
-  PngFixture fixture;
-  fixture.width = 4;
-  fixture.height = static_cast<uint32_t>(indices.size() / 4);
-  fixture.bitDepth = bitDepth;
-  fixture.samples = std::move(indices);
-  for (std::size_t entry = 0; entry < entries; ++entry) {
-    const auto level = static_cast<png_byte>(0x10 * (entry + 1));
-    fixture.palette.push_back({level, level, level});
-  }
-  return fixture;
-}
-
-TEST(PngInput, RefusesAPaletteIndexPastThePalette) {
+TEST(PngInput, NamesTheFileInEveryRefusal) {
+  PngFixture pastThePalette;
+  pastThePalette.width = 2;
+  pastThePalette.height = 1;
+  pastThePalette.samples = {0, 2};
+  pastThePalette.palette = {{0, 0, 0}, {0xFF, 0xFF, 0xFF}};
+  Bytes cut = WritePng(Grey(4, 4));
+  cut.resize(cut.size() - 20);
   const struct {
     const char* name;
-    PngFixture fixture;
+    Bytes file;
+    uint64_t maxPixels;
     const char* says;
   } cases[] = {
-      {"1 bit, one entry", Paletted(1, 1, {0, 0, 0, 1, 0, 0, 0, 0}),
-       "in.png: the pixel at 3,0 has palette index 1, but the palette has 1 entry"},
-      {"2 bits, two entries", Paletted(2, 2, {0, 1, 3, 2, 0, 0, 0, 0}),
-       "in.png: the pixel at 2,0 has palette index 3, but the palette has 2 entries"},
-      {"4 bits, two entries", Paletted(4, 2, {0, 1, 1, 0, 1, 15, 0, 0}),
-       "in.png: the pixel at 1,1 has palette index 15, but the palette has 2 entries"},
-      {"8 bits, two entries", Paletted(8, 2, {0, 1, 200, 255, 0, 1, 200, 255}),
-       "in.png: the pixel at 2,0 has palette index 200, but the palette has 2 entries"},
+      {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 100, "in.png: not a PNG image"},
+      {"more pixels than the tool takes", WritePng(Grey(5, 2)), 9,
+       "in.png: 5 x 2 pixels is more than this tool takes (9)"},
+      {"a palette index past the palette", WritePng(pastThePalette), 100,
+       "in.png: the pixel at 1,0 has palette index 2, but the palette has 2 entries"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf(WritePng(c.fixture)), c.says) << c.name;
-}
-
-TEST(PngInput, ReadsEveryIndexWithinThePalette) {
-  PngFixture fixture = Paletted(2, 4, {3, 2, 1, 0, 0, 1, 2, 3});
-  fixture.paletteAlpha = {0x00, 0x80};  // entries 2 and 3 opaque
-  const PngImage image = DecodePng(WritePng(fixture), "in.png", kMaxPixels);
-  ASSERT_TRUE(image.paletted);
-  EXPECT_TRUE(image.hasTransparency);
-  EXPECT_EQ(Hex(image.pixels), "03 02 01 00 00 01 02 03");
-  EXPECT_EQ(Hex(image.palette), "10 10 10 00 20 20 20 80 30 30 30 FF 40 40 40 FF");
-}
-
-png_color_16 Grey(uint16_t level) { return {0, 0, 0, 0, level}; }
-png_color_16 Rgb(uint16_t red, uint16_t green, uint16_t blue) { return {0, red, green, blue, 0}; }
-
-PngFixture Plain(int colorType, int bitDepth, uint32_t width, std::vector<uint16_t> samples) {
-  PngFixture fixture;
-  fixture.colorType = colorType;
-  fixture.bitDepth = bitDepth;
-  fixture.width = width;
-  fixture.height = 1;
-  fixture.samples = std::move(samples);
-  return fixture;
-}
-
-PngFixture WithGamma(PngFixture fixture, double gamma) {
-  fixture.gamma = gamma;
-  return fixture;
-}
-
-PngFixture WithKey(PngFixture fixture, png_color_16 key) {
-  fixture.keyColor = key;
-  return fixture;
-}
-
-TEST(PngInput, TakesSamplesAsStored) {
-  const struct {
-    const char* name;
-    PngFixture fixture;
-    bool hasTransparency;
-    const char* rgba;
-  } cases[] = {
-      {"16-bit grey keeps the high byte",
-       Plain(PNG_COLOR_TYPE_GRAY, 16, 3, {0x8000, 0x80FF, 0xFFFF}), false,
-       "80 80 80 FF 80 80 80 FF FF FF FF FF"},
-      {"gAMA 1.0 leaves RGB as it is",
-       WithGamma(Plain(PNG_COLOR_TYPE_RGB, 8, 1, {0x80, 0x40, 0x20}), 1.0), false, "80 40 20 FF"},
-      {"gAMA 1/2.2 leaves 16-bit RGB as it is",
-       WithGamma(Plain(PNG_COLOR_TYPE_RGB, 16, 1, {0x1234, 0xABCD, 0xFF00}), 1 / 2.2), false,
-       "12 AB FF FF"},
-      {"16-bit RGBA", Plain(PNG_COLOR_TYPE_RGB_ALPHA, 16, 1, {0x0102, 0x0304, 0x0506, 0x7F00}),
-       true, "01 03 05 7F"},
-      {"16-bit grey and alpha",
-       Plain(PNG_COLOR_TYPE_GRAY_ALPHA, 16, 2, {0x8000, 0xFFFF, 0x1234, 0x8000}), true,
-       "80 80 80 FF 12 12 12 80"},
-      {"1-bit grey", Plain(PNG_COLOR_TYPE_GRAY, 1, 2, {0, 1}), false, "00 00 00 FF FF FF FF FF"},
-      {"2-bit grey", Plain(PNG_COLOR_TYPE_GRAY, 2, 4, {0, 1, 2, 3}), false,
-       "00 00 00 FF 55 55 55 FF AA AA AA FF FF FF FF FF"},
-      {"4-bit grey", Plain(PNG_COLOR_TYPE_GRAY, 4, 2, {7, 0xC}), false, "77 77 77 FF CC CC CC FF"},
-      {"a grey key colour is transparent",
-       WithKey(Plain(PNG_COLOR_TYPE_GRAY, 8, 2, {0x40, 0x41}), Grey(0x40)), true,
-       "40 40 40 00 41 41 41 FF"},
-      {"a 2-bit grey key colour is transparent",
-       WithKey(Plain(PNG_COLOR_TYPE_GRAY, 2, 2, {1, 2}), Grey(1)), true, "55 55 55 00 AA AA AA FF"},
-      // Were the key matched after the cut to 8 bits, both pixels would be transparent.
-      {"a 16-bit key is matched on all 16 bits",
-       WithKey(Plain(PNG_COLOR_TYPE_GRAY, 16, 2, {0x8000, 0x8001}), Grey(0x8000)), true,
-       "80 80 80 00 80 80 80 FF"},
-      {"an RGB key colour is transparent",
-       WithKey(Plain(PNG_COLOR_TYPE_RGB, 8, 2, {1, 2, 3, 1, 2, 4}), Rgb(1, 2, 3)), true,
-       "01 02 03 00 01 02 04 FF"},
-  };
-  for (const auto& c : cases) {
-    const PngImage image = DecodePng(WritePng(c.fixture), "in.png", kMaxPixels);
-    EXPECT_FALSE(image.paletted) << c.name;
-    EXPECT_EQ(image.hasTransparency, c.hasTransparency) << c.name;
-    EXPECT_EQ(Hex(image.pixels), c.rgba) << c.name;
-  }
-}
-
-TEST(PngInput, KeepsThePaletteAsStoredWhateverTheGamma) {
-  PngFixture fixture = WithGamma(Paletted(8, 2, {0, 1, 1, 0}), 1.0);
-  fixture.palette = {{0x80, 0x40, 0x20}, {0x11, 0x22, 0x33}};
-  const PngImage image = DecodePng(WritePng(fixture), "in.png", kMaxPixels);
-  EXPECT_FALSE(image.hasTransparency);
-  EXPECT_EQ(Hex(image.palette), "80 40 20 FF 11 22 33 FF");
-}
-
-TEST(PngInput, ReadsAnInterlacedImage) {
-  // 5 x 3 grey, every pixel its own level: Adam7 spreads them over six of its seven passes.
-  PngFixture fixture = Plain(PNG_COLOR_TYPE_GRAY, 8, 5, {});
-  fixture.height = 3;
-  for (uint16_t level = 0; level < 15; ++level) fixture.samples.push_back(level);
-  fixture.interlaced = true;
-  const PngImage image = DecodePng(WritePng(fixture), "in.png", kMaxPixels);
-  ASSERT_EQ(image.pixels.size(), 60u);
-  for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(image.pixels[4 * i], i) << "pixel " << i;
-}
-
-TEST(PngInput, RefusesAnImageCutShort) {
-  Bytes file = WritePng(Plain(PNG_COLOR_TYPE_GRAY, 8, 4, {1, 2, 3, 4}));
-  file.resize(file.size() - 20);  // into the image data
-  EXPECT_EQ(ErrorOf(file).rfind("in.png: unreadable PNG image: ", 0), 0u) << ErrorOf(file);
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.file, c.maxPixels), c.says) << c.name;
+  // libpng's own reason follows.
+  EXPECT_EQ(ErrorOf(cut, 100).rfind("in.png: unreadable PNG image: ", 0), 0u) << ErrorOf(cut, 100);
 }
 
 }  // namespace

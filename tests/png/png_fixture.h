@@ -1,7 +1,7 @@
 // Small PNG files made field by field through libpng's low-level writer, so that a test controls
-// what the tool's reader meets: bit depth, PLTE length, tRNS, gAMA, 16-bit samples, interlacing.
-#ifndef XSUB_TOOLS_TESTS_PNG_FIXTURE_H_
-#define XSUB_TOOLS_TESTS_PNG_FIXTURE_H_
+// what a reader meets: bit depth, PLTE length, tRNS, gAMA, 16-bit samples, interlacing.
+#ifndef XSUB_TESTS_PNG_PNG_FIXTURE_H_
+#define XSUB_TESTS_PNG_PNG_FIXTURE_H_
 
 #include <png.h>
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace xsub::tool::test {
+namespace xsub::png::test {
 
 struct PngFixture {
   uint32_t width = 0;
@@ -109,6 +109,6 @@ inline std::vector<uint8_t> WritePng(const PngFixture& fixture) {
   return bytes;
 }
 
-}  // namespace xsub::tool::test
+}  // namespace xsub::png::test
 
-#endif  // XSUB_TOOLS_TESTS_PNG_FIXTURE_H_
+#endif  // XSUB_TESTS_PNG_PNG_FIXTURE_H_
