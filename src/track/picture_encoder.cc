@@ -28,7 +28,15 @@ PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
   std::optional<RgbaPicture> paddedCopy;
   if (timed.picture.height % 2 != 0) paddedCopy = PadToEvenHeight(timed.picture);
   const RgbaPicture& padded = paddedCopy ? *paddedCopy : timed.picture;
-  const IndexedPicture reduced = reduce(padded);
+  const IndexedPicture reduced = [&] {
+    try {
+      return reduce(padded);
+    } catch (const TrackError& error) {
+      // A reducer knows the pixels, not where they come from.
+      if (!error.problem().place.file.empty()) throw;
+      throw TrackError({timed.source, error.problem().message});
+    }
+  }();
   if (const std::optional<std::string> fault = CheckReduced(reduced, padded)) {
     return {std::nullopt, Problem{timed.source, *fault}};
   }

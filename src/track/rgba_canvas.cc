@@ -40,20 +40,38 @@ void Blend(float* at, float red, float green, float blue, float alpha) {
   at[3] = 1.0f * alpha + at[3] * keep;
 }
 
-// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha.
+// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha. Glyph
+// masks are mostly empty between and around their strokes; a pixel of no coverage is left as it
+// is, which is what blending it would give to the bit, so blocks of them are skipped whole.
 void BlendRun(float* at, const uint8_t* coverage, int32_t count, const float color[4],
               float scale) {
+  constexpr int32_t kBlock = 16;
 #if defined(__SSE2__)
   const __m128 paint = _mm_loadu_ps(color);
   const __m128 one = _mm_set1_ps(1.0f);
-  for (int32_t i = 0; i < count; ++i, at += 4) {
-    const __m128 alpha = _mm_set1_ps(scale * static_cast<float>(coverage[i]));
-    const __m128 keep = _mm_sub_ps(one, alpha);
-    _mm_storeu_ps(at, _mm_add_ps(_mm_mul_ps(paint, alpha), _mm_mul_ps(_mm_loadu_ps(at), keep)));
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t start = 0; start < count; start += kBlock) {
+    const int32_t end = std::min(start + kBlock, count);
+    if (end - start == kBlock) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + start));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)) == 0xFFFF) continue;
+    }
+    float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
+    for (int32_t i = start; i < end; ++i, pixel += 4) {
+      const __m128 alpha = _mm_set1_ps(scale * static_cast<float>(coverage[i]));
+      const __m128 keep = _mm_sub_ps(one, alpha);
+      _mm_storeu_ps(pixel,
+                    _mm_add_ps(_mm_mul_ps(paint, alpha), _mm_mul_ps(_mm_loadu_ps(pixel), keep)));
+    }
   }
 #else
-  for (int32_t i = 0; i < count; ++i, at += 4) {
-    Blend(at, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
+  for (int32_t start = 0; start < count; start += kBlock) {
+    const int32_t end = std::min(start + kBlock, count);
+    if (std::all_of(coverage + start, coverage + end, [](uint8_t c) { return c == 0; })) continue;
+    float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
+    for (int32_t i = start; i < end; ++i, pixel += 4) {
+      Blend(pixel, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
+    }
   }
 #endif
 }
@@ -143,7 +161,6 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
                                 static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
                                 (x0 - layer.left);
       float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
-      // Uncovered pixels are blended too: that changes nothing, and costs less than a test.
       BlendRun(at, coverage, x1 - x0, paint.color, paint.scale);
     }
     int32_t first = 0;
