@@ -107,10 +107,12 @@ std::filesystem::path BenchDirectory(const char* name) {
   return std::filesystem::temp_directory_path() / (std::string("xsub_track_bench_") + name);
 }
 
-void ReportEvents(benchmark::State& state) {
+void ReportEvents(benchmark::State& state, std::size_t pictures) {
   state.SetItemsProcessed(state.iterations() * kEventCount);
-  state.counters["pictures"] = static_cast<double>(RenderedTrack().pictures.size());
+  state.counters["pictures"] = static_cast<double>(pictures);
 }
+
+void ReportEvents(benchmark::State& state) { ReportEvents(state, RenderedTrack().pictures.size()); }
 
 // What libass alone takes to render the frame of each interval, with one renderer per job and
 // nothing done with its images: the floor under rendering.
@@ -229,24 +231,29 @@ void WritePackets(benchmark::State& state) {
 
 // Read, parse, render, reduce, encode and write, as the convert command runs them: each picture
 // reduced and encoded on the thread that rendered it, and written as soon as its place in time
-// order is known.
+// order is known, with the allocator keeping freed memory. Registered last, since that setting
+// stays for the rest of the process.
 void EndToEnd(benchmark::State& state) {
+  KeepFreedMemory();  // as the convert command does
   const std::filesystem::path script = BenchDirectory("script.srt");
   WriteFileBytes(script, ScriptBytes());
   const std::filesystem::path directory = BenchDirectory("end_to_end");
   const int32_t jobs = static_cast<int32_t>(state.range(0));
+  std::size_t packets = 0;
   for (auto _ : state) {
     // A fresh directory each time, as a user's run has; clearing the last one is not the run's.
     state.PauseTiming();
     std::filesystem::remove_all(directory);
     state.ResumeTiming();
     Report report;
-    benchmark::DoNotOptimize(
-        ConvertScriptToDirectory(script, Options(jobs), Reducer(), directory, report));
+    packets = ConvertScriptToDirectory(script, Options(jobs), Reducer(), directory, report)
+                  .packets.size();
   }
   std::filesystem::remove_all(directory);
   std::filesystem::remove(script);
-  ReportEvents(state);
+  // Counted from the run itself: the rendered track that the other cases share holds all its
+  // pictures, whose memory would weigh on this one's.
+  ReportEvents(state, packets);
 }
 
 void JobCounts(benchmark::internal::Benchmark* benchmark) {

@@ -158,6 +158,14 @@ struct RenderOptions {
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
+// For a program that converts tracks on several jobs: asks the C library's allocator to keep the
+// memory the jobs free for their next pictures instead of handing it back to the system at
+// once, which costs every job a page fault a page taken again (with 8 jobs, a fifth of the
+// time). It sets the whole process's allocator, so the library never calls it by itself; the
+// xsub tool does at the start of a conversion. Does nothing where the allocator has no such
+// setting.
+void KeepFreedMemory();
+
 // Reads a script by its extension (.srt, .ass, .ssa), renders it and returns its pictures.
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report);
 Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,

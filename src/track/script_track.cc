@@ -132,8 +132,8 @@ class EncodingSink final : public IntervalSink {
 
   void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
     std::vector<PictureOutcome> outcomes;
-    for (const TimedPicture& picture : pictures) {
-      outcomes.push_back(EncodePicture(picture, reduce_));
+    for (TimedPicture& picture : pictures) {
+      outcomes.push_back(EncodePicture(std::move(picture), reduce_));
     }
     std::vector<std::pair<std::size_t, const Packet*>> ready;
     {

@@ -139,6 +139,7 @@ int PrintProblems(const track::Report& report) {
 
 int RunConvertCommand(const CommandLine& line) {
   const ConvertOptions options = ReadConvertOptions(line);
+  track::KeepFreedMemory();
   track::Report report;
   report.keepGoing = options.keepGoing;
   const RemovedIfInterrupted cleanup(options.output);
