@@ -1,7 +1,7 @@
 // Whole tracks: a generated 1,500-event dialogue script at 1920 x 1080, end to end (parse,
 // render, reduce, encode, write) and stage by stage, for 1 to 8 jobs, beside libass's own
-// rendering of the same frames alone, which no conversion can beat. The reducer is the tests'
-// stand-in (an alpha threshold and the nearest of three colours) until the real one arrives.
+// rendering of the same frames alone, which no conversion can beat. Every picture goes through
+// the colour reducer, as the convert command does it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +14,6 @@
 #include "track/libass_renderer.h"
 #include "track/packet_pixels.h"
 #include "track/parallel.h"
-#include "track/stand_in_reducer.h"
 #include "track/subrip_parser.h"
 #include "track/timeline.h"
 #include "track/track_directory_format.h"
@@ -80,8 +79,8 @@ RenderOptions Options(int64_t jobs) {
   return options;
 }
 
-const Reduce& StandIn() {
-  static const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+const Reduce& Reducer() {
+  static const Reduce reduce = PictureByPictureReducer();
   return reduce;
 }
 
@@ -97,7 +96,7 @@ const std::vector<IndexedPicture>& ReducedPictures() {
   static const std::vector<IndexedPicture> reduced = [] {
     std::vector<IndexedPicture> out;
     for (const TimedPicture& timed : RenderedTrack().pictures) {
-      out.push_back(StandIn()(PadToEvenHeight(timed.picture)));
+      out.push_back(Reducer()(PadToEvenHeight(timed.picture)));
     }
     return out;
   }();
@@ -108,10 +107,12 @@ std::filesystem::path BenchDirectory(const char* name) {
   return std::filesystem::temp_directory_path() / (std::string("xsub_track_bench_") + name);
 }
 
-void ReportEvents(benchmark::State& state) {
+void ReportEvents(benchmark::State& state, std::size_t pictures) {
   state.SetItemsProcessed(state.iterations() * kEventCount);
-  state.counters["pictures"] = static_cast<double>(RenderedTrack().pictures.size());
+  state.counters["pictures"] = static_cast<double>(pictures);
 }
+
+void ReportEvents(benchmark::State& state) { ReportEvents(state, RenderedTrack().pictures.size()); }
 
 // What libass alone takes to render the frame of each interval, with one renderer per job and
 // nothing done with its images: the floor under rendering.
@@ -154,13 +155,13 @@ void Render(benchmark::State& state) {
   ReportEvents(state);
 }
 
-void ReduceStandIn(benchmark::State& state) {
+void ReducePictures(benchmark::State& state) {
   const Track& track = RenderedTrack();
   for (auto _ : state) {
     std::vector<IndexedPicture> out(track.pictures.size());
     ForEachItem(track.pictures.size(), static_cast<int32_t>(state.range(0)),
                 [&](std::size_t item, std::size_t) {
-                  out[item] = StandIn()(PadToEvenHeight(track.pictures[item].picture));
+                  out[item] = Reducer()(PadToEvenHeight(track.pictures[item].picture));
                 });
     benchmark::DoNotOptimize(out);
   }
@@ -212,7 +213,9 @@ void WritePackets(benchmark::State& state) {
   }
   const std::filesystem::path directory = BenchDirectory("write");
   for (auto _ : state) {
+    state.PauseTiming();
     std::filesystem::remove_all(directory);
+    state.ResumeTiming();
     StagingDirectory staging(directory);
     for (std::size_t i = 0; i < packets.size(); ++i) {
       WriteFileBytes(staging.path() / manifest.packets[i].file, packets[i].bytes());
@@ -226,20 +229,31 @@ void WritePackets(benchmark::State& state) {
   ReportEvents(state);
 }
 
-// Parse, render, reduce, encode and write, as the convert command will run them: each picture
-// reduced and encoded on the thread that rendered it.
+// Read, parse, render, reduce, encode and write, as the convert command runs them: each picture
+// reduced and encoded on the thread that rendered it, and written as soon as its place in time
+// order is known, with the allocator keeping freed memory. Registered last, since that setting
+// stays for the rest of the process.
 void EndToEnd(benchmark::State& state) {
+  KeepFreedMemory();  // as the convert command does
+  const std::filesystem::path script = BenchDirectory("script.srt");
+  WriteFileBytes(script, ScriptBytes());
   const std::filesystem::path directory = BenchDirectory("end_to_end");
   const int32_t jobs = static_cast<int32_t>(state.range(0));
+  std::size_t packets = 0;
   for (auto _ : state) {
+    // A fresh directory each time, as a user's run has; clearing the last one is not the run's.
+    state.PauseTiming();
     std::filesystem::remove_all(directory);
+    state.ResumeTiming();
     Report report;
-    WriteTrackDirectory(
-        ConvertSubrip(ScriptBytes(), "dialogue.srt", Options(jobs), StandIn(), report), directory,
-        jobs);
+    packets = ConvertScriptToDirectory(script, Options(jobs), Reducer(), directory, report)
+                  .packets.size();
   }
   std::filesystem::remove_all(directory);
-  ReportEvents(state);
+  std::filesystem::remove(script);
+  // Counted from the run itself: the rendered track that the other cases share holds all its
+  // pictures, whose memory would weigh on this one's.
+  ReportEvents(state, packets);
 }
 
 void JobCounts(benchmark::internal::Benchmark* benchmark) {
@@ -249,7 +263,7 @@ void JobCounts(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(LibassAlone)->Name("track/libass_alone")->Apply(JobCounts);
 BENCHMARK(Render)->Name("track/render")->Apply(JobCounts);
-BENCHMARK(ReduceStandIn)->Name("track/reduce_stand_in")->Apply(JobCounts);
+BENCHMARK(ReducePictures)->Name("track/reduce")->Apply(JobCounts);
 BENCHMARK(EncodePackets)->Name("track/encode")->Apply(JobCounts);
 BENCHMARK(WritePackets)->Name("track/write")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EndToEnd)->Name("track/end_to_end")->Apply(JobCounts);

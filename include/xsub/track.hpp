@@ -107,6 +107,16 @@ struct Track {
   std::vector<TimedPicture> pictures;  // in time order, none overlapping another
 };
 
+// The colour reducer of xsub/reduce.hpp as a Reduce. Each picture gets the three colours that
+// suit it best: a packet carries its own palette, so nothing is lost by this, and a picture is
+// reduced as soon as it is rendered, so the whole track is never held as RGBA.
+Reduce PictureByPictureReducer();
+
+// Every picture reduced with the same three colours, the best for the track as a whole, so that
+// a subtitle's colours cannot shift from one packet to the next; needs every picture of the
+// track first. Throws TrackError when the track is too large for one palette's counts.
+Reduce SharedPaletteReducer(const Track& track);
+
 // ABGR as in ASS scripts would be confusing here: colours are plain RGB with an opacity.
 struct StyleColor {
   uint8_t red = 0;
@@ -147,6 +157,14 @@ struct RenderOptions {
   // with how many are done of how many; calls come one at a time, from any of the jobs' threads.
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
+
+// For a program that converts tracks on several jobs: asks the C library's allocator to keep the
+// memory the jobs free for their next pictures instead of handing it back to the system at
+// once, which costs every job a page fault a page taken again (with 8 jobs, a fifth of the
+// time). It sets the whole process's allocator, so the library never calls it by itself; the
+// xsub tool does at the start of a conversion. Does nothing where the allocator has no such
+// setting.
+void KeepFreedMemory();
 
 // Reads a script by its extension (.srt, .ass, .ssa), renders it and returns its pictures.
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report);
@@ -226,6 +244,14 @@ Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::p
 Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
                              const std::filesystem::path& directory,
                              const DirectoryWriteOptions& options, Report& report);
+
+// ConvertScript and the above in one pass: each packet file is written as soon as the pictures
+// before it are known, while later ones are still being rendered, so that the file system's
+// time hides behind the rendering's. The same files as the two apart, and like them it leaves
+// nothing when it fails.
+Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
+                                  const Reduce& reduce, const std::filesystem::path& directory,
+                                  Report& report);
 
 // Reads track.json and checks that each packet it lists is there with its byte count.
 Manifest ReadTrackDirectory(const std::filesystem::path& directory);

@@ -23,7 +23,17 @@ std::size_t GroupOf(RgbaKey key) {
 
 std::vector<CostTerms> GroupTargets(std::span<const CostTerms> weighted,
                                     std::span<const HistogramEntry> entries) {
-  std::vector<int32_t> positionOf(kGroupCount, -1);
+  // The table of every group is 256 KB. Made afresh for each image, it would come new from the
+  // system each time, a page fault a page on every thread at once; so each thread keeps its
+  // own, and puts back only the entries an image used, also when it leaves by an exception.
+  thread_local std::vector<int32_t> positionOf(kGroupCount, -1);
+  struct PutBack {
+    std::span<const CostTerms> weighted;
+    std::span<const HistogramEntry> entries;
+    ~PutBack() {
+      for (std::size_t t = 0; t < weighted.size(); ++t) positionOf[GroupOf(entries[t].key)] = -1;
+    }
+  } const putBack{weighted, entries};
   std::vector<CostTerms> groups;
   for (std::size_t t = 0; t < weighted.size(); ++t) {
     if (weighted[t].weight == 0) continue;

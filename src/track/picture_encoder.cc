@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "track/packet_pixels.h"
+#include "track/rgba_canvas.h"
 #include "track/track_directory_format.h"
 
 namespace xsub::track {
@@ -21,14 +22,18 @@ std::optional<std::string> CheckReduced(const IndexedPicture& reduced, const Rgb
   return std::nullopt;
 }
 
-}  // namespace
-
-PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
-  // Most pictures have an even height already and need no copy of their pixels.
-  std::optional<RgbaPicture> paddedCopy;
-  if (timed.picture.height % 2 != 0) paddedCopy = PadToEvenHeight(timed.picture);
-  const RgbaPicture& padded = paddedCopy ? *paddedCopy : timed.picture;
-  const IndexedPicture reduced = reduce(padded);
+// Reduces and encodes timed, whose picture has an even height.
+PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce) {
+  const RgbaPicture& padded = timed.picture;
+  const IndexedPicture reduced = [&] {
+    try {
+      return reduce(padded);
+    } catch (const TrackError& error) {
+      // A reducer knows the pixels, not where they come from.
+      if (!error.problem().place.file.empty()) throw;
+      throw TrackError({timed.source, error.problem().message});
+    }
+  }();
   if (const std::optional<std::string> fault = CheckReduced(reduced, padded)) {
     return {std::nullopt, Problem{timed.source, *fault}};
   }
@@ -43,6 +48,27 @@ PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
   return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
                          std::move(*packet)},
           std::nullopt};
+}
+
+}  // namespace
+
+PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
+  // Most pictures have an even height already and need no copy of their pixels.
+  if (timed.picture.height % 2 == 0) return EncodeEven(timed, reduce);
+  TimedPicture padded = timed;
+  padded.picture = PadToEvenHeight(timed.picture);
+  return EncodeEven(padded, reduce);
+}
+
+PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce) {
+  if (timed.picture.height % 2 != 0) {
+    ++timed.picture.height;
+    timed.picture.rgba.resize(
+        static_cast<std::size_t>(timed.picture.width) * timed.picture.height * 4, 0);
+  }
+  PictureOutcome outcome = EncodeEven(timed, reduce);
+  RecyclePixels(std::move(timed.picture.rgba));
+  return outcome;
 }
 
 }  // namespace xsub::track

@@ -15,6 +15,9 @@ struct PictureOutcome {
 };
 
 PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce);
+// The same for a picture that is not needed afterwards: it is padded where it lies, and its
+// pixels are given back for the next picture rendered on this thread.
+PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce);
 
 }  // namespace xsub::track
 

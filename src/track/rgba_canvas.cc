@@ -40,20 +40,38 @@ void Blend(float* at, float red, float green, float blue, float alpha) {
   at[3] = 1.0f * alpha + at[3] * keep;
 }
 
-// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha.
+// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha. Glyph
+// masks are mostly empty between and around their strokes; a pixel of no coverage is left as it
+// is, which is what blending it would give to the bit, so blocks of them are skipped whole.
 void BlendRun(float* at, const uint8_t* coverage, int32_t count, const float color[4],
               float scale) {
+  constexpr int32_t kBlock = 16;
 #if defined(__SSE2__)
   const __m128 paint = _mm_loadu_ps(color);
   const __m128 one = _mm_set1_ps(1.0f);
-  for (int32_t i = 0; i < count; ++i, at += 4) {
-    const __m128 alpha = _mm_set1_ps(scale * static_cast<float>(coverage[i]));
-    const __m128 keep = _mm_sub_ps(one, alpha);
-    _mm_storeu_ps(at, _mm_add_ps(_mm_mul_ps(paint, alpha), _mm_mul_ps(_mm_loadu_ps(at), keep)));
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t start = 0; start < count; start += kBlock) {
+    const int32_t end = std::min(start + kBlock, count);
+    if (end - start == kBlock) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + start));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)) == 0xFFFF) continue;
+    }
+    float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
+    for (int32_t i = start; i < end; ++i, pixel += 4) {
+      const __m128 alpha = _mm_set1_ps(scale * static_cast<float>(coverage[i]));
+      const __m128 keep = _mm_sub_ps(one, alpha);
+      _mm_storeu_ps(pixel,
+                    _mm_add_ps(_mm_mul_ps(paint, alpha), _mm_mul_ps(_mm_loadu_ps(pixel), keep)));
+    }
   }
 #else
-  for (int32_t i = 0; i < count; ++i, at += 4) {
-    Blend(at, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
+  for (int32_t start = 0; start < count; start += kBlock) {
+    const int32_t end = std::min(start + kBlock, count);
+    if (std::all_of(coverage + start, coverage + end, [](uint8_t c) { return c == 0; })) continue;
+    float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
+    for (int32_t i = start; i < end; ++i, pixel += 4) {
+      Blend(pixel, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
+    }
   }
 #endif
 }
@@ -74,6 +92,35 @@ void ToStraight(const float* from, int32_t count, uint8_t* to) {
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 half = _mm_set1_ps(0.5f);
   const __m128 full = _mm_set1_ps(255.0f);
+  const __m128 halfStep = _mm_set1_ps(kHalfStep);
+  const __m128 colorLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+  // Four pixels at a time: their alphas side by side give four divisions in one, and each
+  // pixel is then worked as below, lane for lane the same operations.
+  for (; count >= 4; count -= 4, from += 16, to += 16) {
+    const __m128 p0 = _mm_loadu_ps(from);
+    const __m128 p1 = _mm_loadu_ps(from + 4);
+    const __m128 p2 = _mm_loadu_ps(from + 8);
+    const __m128 p3 = _mm_loadu_ps(from + 12);
+    const __m128 alpha = _mm_movehl_ps(_mm_unpackhi_ps(p2, p3), _mm_unpackhi_ps(p0, p1));
+    const __m128 drawn = _mm_and_ps(_mm_cmpge_ps(alpha, halfStep), one);
+    const __m128 unmultiply = _mm_div_ps(drawn, _mm_max_ps(alpha, halfStep));
+    const auto convert = [&](__m128 pixel, __m128 factor, __m128 keep) {
+      const __m128 factors = _mm_or_ps(_mm_and_ps(factor, colorLanes), _mm_and_ps(keep, alphaLane));
+      const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_mul_ps(pixel, factors), zero), one);
+      return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, full), half));
+    };
+    const __m128i b0 = convert(p0, _mm_shuffle_ps(unmultiply, unmultiply, 0x00),
+                               _mm_shuffle_ps(drawn, drawn, 0x00));
+    const __m128i b1 = convert(p1, _mm_shuffle_ps(unmultiply, unmultiply, 0x55),
+                               _mm_shuffle_ps(drawn, drawn, 0x55));
+    const __m128i b2 = convert(p2, _mm_shuffle_ps(unmultiply, unmultiply, 0xAA),
+                               _mm_shuffle_ps(drawn, drawn, 0xAA));
+    const __m128i b3 = convert(p3, _mm_shuffle_ps(unmultiply, unmultiply, 0xFF),
+                               _mm_shuffle_ps(drawn, drawn, 0xFF));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b0, b1), _mm_packs_epi32(b2, b3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+  }
   for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
     const float alpha = from[3];
     const float drawn = alpha >= kHalfStep ? 1.0f : 0.0f;
@@ -100,7 +147,25 @@ void ToStraight(const float* from, int32_t count, uint8_t* to) {
 #endif
 }
 
+thread_local std::vector<uint8_t> spareRgba;
+
+// Room for one row more than asked: an odd height is padded to even before encoding.
+std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows) {
+  std::vector<uint8_t> buffer = std::move(spareRgba);
+  spareRgba = {};
+  buffer.reserve(rowBytes * (rows + 1));
+  buffer.resize(rowBytes * rows);
+  return buffer;
+}
+
 }  // namespace
+
+void RecyclePixels(std::vector<uint8_t>&& rgba) {
+  if (rgba.capacity() > spareRgba.capacity()) {
+    rgba.clear();
+    spareRgba = std::move(rgba);
+  }
+}
 
 std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, int32_t frameWidth,
                                            int32_t frameHeight) {
@@ -143,7 +208,6 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
                                 static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
                                 (x0 - layer.left);
       float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
-      // Uncovered pixels are blended too: that changes nothing, and costs less than a test.
       BlendRun(at, coverage, x1 - x0, paint.color, paint.scale);
     }
     int32_t first = 0;
@@ -171,7 +235,7 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
   out.picture.width = drawn.right - drawn.left;
   out.picture.height = drawn.bottom - drawn.top;
   const std::size_t rowBytes = static_cast<std::size_t>(out.picture.width) * 4;
-  out.picture.rgba.resize(rowBytes * static_cast<std::size_t>(out.picture.height));
+  out.picture.rgba = PixelBuffer(rowBytes, static_cast<std::size_t>(out.picture.height));
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
     const uint8_t* const from =
         straight.data() + (static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) +

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "xsub/track.hpp"
 
@@ -34,6 +35,11 @@ struct PlacedPicture {
 // The layers within the frame, cropped to the pixels of alpha above 0; nothing when none is.
 std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, int32_t frameWidth,
                                            int32_t frameHeight);
+
+// Gives a picture's pixels back once they are done with, so that the next ComposeLayers on the
+// same thread reuses their memory: a picture is a few hundred kilobytes, and memory taken from
+// and given back to the system that often costs every job a page fault a page.
+void RecyclePixels(std::vector<uint8_t>&& rgba);
 
 // The pictures over the union of their areas, uncropped so that a picture's own position and
 // transparent border survive. One picture comes back as it is.

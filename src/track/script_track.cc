@@ -21,6 +21,7 @@
 #include "track/subrip_parser.h"
 #include "track/text_encoding.h"
 #include "track/timeline.h"
+#include "track/track_directory_writer.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
@@ -86,13 +87,14 @@ bool MayAnimate(const ScriptEvent& event) {
 class IntervalSink {
  public:
   virtual ~IntervalSink() = default;
-  virtual void Begin(std::size_t intervalCount) = 0;
+  // mostPictures bounds the pictures that the intervals can give.
+  virtual void Begin(std::size_t intervalCount, std::size_t mostPictures) = 0;
   virtual void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) = 0;
 };
 
 class TrackSink final : public IntervalSink {
  public:
-  void Begin(std::size_t intervalCount) override { intervals_.resize(intervalCount); }
+  void Begin(std::size_t intervalCount, std::size_t) override { intervals_.resize(intervalCount); }
   void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
     intervals_[interval] = std::move(pictures);
   }
@@ -110,16 +112,44 @@ class TrackSink final : public IntervalSink {
   std::vector<std::vector<TimedPicture>> intervals_;
 };
 
-// Reduces and encodes each picture where it was rendered and keeps only the packet.
+// Reduces and encodes each picture where it was rendered and keeps only the packet. Given a
+// writer, it writes each packet as soon as every interval before its own is done, which fixes
+// its place in time order, while the later ones are still being rendered.
 class EncodingSink final : public IntervalSink {
  public:
-  explicit EncodingSink(const Reduce& reduce) : reduce_(reduce) {}
-  void Begin(std::size_t intervalCount) override { intervals_.resize(intervalCount); }
-  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
-    for (const TimedPicture& picture : pictures) {
-      intervals_[interval].push_back(EncodePicture(picture, reduce_));
+  EncodingSink(const Reduce& reduce, TrackDirectoryWriter* writer)
+      : reduce_(reduce), writer_(writer) {}
+
+  void Begin(std::size_t intervalCount, std::size_t mostPictures) override {
+    intervals_.resize(intervalCount);
+    done_.assign(intervalCount, false);
+    // A file's name has as many digits as the final count needs; where the bound already
+    // needs more than the fewest, that count is known only at the end.
+    if (writer_ != nullptr && PacketNameDigits(mostPictures) == PacketNameDigits(0)) {
+      streamDigits_ = PacketNameDigits(0);
     }
   }
+
+  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
+    std::vector<PictureOutcome> outcomes;
+    for (TimedPicture& picture : pictures) {
+      outcomes.push_back(EncodePicture(std::move(picture), reduce_));
+    }
+    std::vector<std::pair<std::size_t, const Packet*>> ready;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      intervals_[interval] = std::move(outcomes);
+      done_[interval] = true;
+      if (streamDigits_ == 0) return;
+      for (; nextInterval_ < done_.size() && done_[nextInterval_]; ++nextInterval_) {
+        for (const PictureOutcome& outcome : intervals_[nextInterval_]) {
+          if (outcome.encoded) ready.emplace_back(nextPacket_++, &outcome.encoded->packet);
+        }
+      }
+    }
+    for (const auto& [index, packet] : ready) writer_->WritePacket(index, streamDigits_, *packet);
+  }
+
   EncodedTrack Finish(const RenderOptions& options, Report& report) {
     EncodedTrack track;
     track.frameWidth = options.frameWidth;
@@ -135,7 +165,13 @@ class EncodingSink final : public IntervalSink {
 
  private:
   const Reduce& reduce_;
+  TrackDirectoryWriter* const writer_;
+  int streamDigits_ = 0;  // 0 while packets wait for the end
+  std::mutex lock_;
   std::vector<std::vector<PictureOutcome>> intervals_;
+  std::vector<bool> done_;
+  std::size_t nextInterval_ = 0;  // the first not done
+  std::size_t nextPacket_ = 0;    // the index in time order of the next packet written
 };
 
 class ScriptRendering {
@@ -179,7 +215,13 @@ class ScriptRendering {
     ApplyTimes(*first);
     renderers_[0] = std::move(first);
     std::vector<std::vector<std::string>> notes(intervals.size());
-    sink.Begin(intervals.size());
+    std::size_t mostPictures = 0;
+    for (const TimelineInterval& interval : intervals) {
+      const bool animated = std::any_of(interval.active.begin(), interval.active.end(),
+                                        [&](uint32_t event) { return animated_[event]; });
+      mostPictures += animated ? static_cast<std::size_t>(options_.maxSplitsPerInterval) : 1;
+    }
+    sink.Begin(intervals.size(), mostPictures);
     std::mutex progressLock;
     std::size_t done = 0;
     ForEachItem(intervals.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
@@ -202,6 +244,10 @@ class ScriptRendering {
       for (const std::string& warning : renderer->Warnings()) warnings.insert(warning);
     }
     for (const std::string& warning : warnings) report_.Note(name_ + ": libass: " + warning);
+    // Each renderer frees caches grown over a share of the track; freed one after another they
+    // would leave the other jobs idle.
+    ForEachItem(renderers_.size(), options_.jobs,
+                [&](std::size_t item, std::size_t) { renderers_[item].reset(); });
   }
 
  private:
@@ -362,7 +408,7 @@ Track RenderPrepared(const PreparedScript& script, const std::string& name,
 
 EncodedTrack ConvertPrepared(const PreparedScript& script, const std::string& name,
                              const RenderOptions& options, const Reduce& reduce, Report& report) {
-  EncodingSink sink(reduce);
+  EncodingSink sink(reduce, nullptr);
   ScriptRendering(script, name, options, report).Run(sink);
   return sink.Finish(options, report);
 }
@@ -413,6 +459,17 @@ EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOption
                            const Reduce& reduce, Report& report) {
   return ConvertPrepared(PrepareFile(file, options, report), file.string(), options, reduce,
                          report);
+}
+
+Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
+                                  const Reduce& reduce, const std::filesystem::path& directory,
+                                  Report& report) {
+  const PreparedScript script = PrepareFile(file, options, report);
+  // Made before the rendering, so that an output that cannot be written costs no rendering.
+  TrackDirectoryWriter writer(directory);
+  EncodingSink sink(reduce, &writer);
+  ScriptRendering(script, file.string(), options, report).Run(sink);
+  return writer.Finish(sink.Finish(options, report), options.jobs);
 }
 
 }  // namespace xsub::track

@@ -1,7 +1,10 @@
 // A track directory: one packet per picture, named in time order, and track.json listing them,
 // so that a muxer takes the packets in order without parsing one.
+#include "track/track_directory_writer.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "track/picture_encoder.h"
 #include "track/track_directory_format.h"
 #include "xsub/track.hpp"
+#include "xsub_packet.h"
 
 namespace xsub::track {
 namespace {
@@ -25,9 +29,7 @@ void CheckTiming(const std::vector<TimedPicture>& pictures) {
   }
 }
 
-std::string PacketFileName(std::size_t index, std::size_t count) {
-  // Names of one width sort in time order as text too.
-  const int digits = std::max<int>(5, static_cast<int>(std::to_string(count).size()));
+std::string PacketFileName(std::size_t index, int digits) {
   char name[32];
   std::snprintf(name, sizeof name, "%0*zu.xsub", digits, index + 1);
   return name;
@@ -51,6 +53,74 @@ EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs,
   return encoded;
 }
 
+int PacketNameDigits(std::size_t packetCount) {
+  return std::max<int>(5, static_cast<int>(std::to_string(packetCount).size()));
+}
+
+TrackDirectoryWriter::TrackDirectoryWriter(const std::filesystem::path& directory)
+    : directory_(directory), staging_(directory) {}
+
+void TrackDirectoryWriter::WritePacket(std::size_t index, int digits, const Packet& packet) {
+  WriteFileBytes(staging_.path() / PacketFileName(index, digits), packet.bytes());
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (writtenDigits_.size() <= index) writtenDigits_.resize(index + 1, 0);
+  writtenDigits_[index] = digits;
+}
+
+bool TrackDirectoryWriter::Written(std::size_t index, int digits) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (index >= writtenDigits_.size() || writtenDigits_[index] == 0) return false;
+  if (writtenDigits_[index] != digits) {
+    throw TrackError({{directory_.string()},
+                      "packet " + std::to_string(index + 1) + " was written under another name"});
+  }
+  return true;
+}
+
+Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
+  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
+    throw TrackError({{directory_.string()}, "the track has no frame size"});
+  }
+  if (track.pictures.empty()) {
+    throw TrackError({{directory_.string()}, "the track holds no packet; nothing was written"});
+  }
+  if (writtenDigits_.size() > track.pictures.size()) {
+    throw TrackError({{directory_.string()}, "more packets were written than the track holds"});
+  }
+  const int digits = PacketNameDigits(track.pictures.size());
+  Manifest manifest;
+  manifest.frameWidth = track.frameWidth;
+  manifest.frameHeight = track.frameHeight;
+  for (const EncodedPicture& picture : track.pictures) {
+    // A Packet comes from the encoder, so its header is all the manifest needs to read: checking
+    // its fields again would cost more than writing it.
+    XsubHeader header;
+    const std::span<const uint8_t> bytes = picture.packet.bytes();
+    if (xsub_read_header(bytes.data(), bytes.size(), &header) != XSUB_PACKET_OK) {
+      throw TrackError({picture.source, "not a packet: its header cannot be read"});
+    }
+    PacketEntry entry;
+    entry.file = PacketFileName(manifest.packets.size(), digits);
+    entry.startMs = picture.startMs;
+    entry.endMs = picture.endMs;
+    entry.geometry = {picture.left, picture.top, header.width, header.height};
+    entry.byteCount = picture.packet.size();
+    for (std::size_t i = 0; i < entry.palette.size(); ++i) {
+      entry.palette[i] = {header.palette[i][0], header.palette[i][1], header.palette[i][2]};
+    }
+    manifest.packets.push_back(std::move(entry));
+  }
+  // Each file is its own, so the order they are written in changes no byte.
+  ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
+    if (!Written(item, digits)) WritePacket(item, digits, track.pictures[item].packet);
+  });
+  const std::string json = ManifestJson(manifest);
+  WriteFileBytes(staging_.path() / kManifestName,
+                 {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+  staging_.Commit();
+  return manifest;
+}
+
 Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory,
                              int32_t jobs) {
   if (track.frameWidth <= 0 || track.frameHeight <= 0) {
@@ -59,32 +129,7 @@ Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::p
   if (track.pictures.empty()) {
     throw TrackError({{directory.string()}, "the track holds no packet; nothing was written"});
   }
-  StagingDirectory staging(directory);
-  Manifest manifest;
-  manifest.frameWidth = track.frameWidth;
-  manifest.frameHeight = track.frameHeight;
-  for (const EncodedPicture& picture : track.pictures) {
-    const Result<Header> header = ParseHeader(picture.packet.bytes());
-    if (!header) throw TrackError({picture.source, "not a packet: " + header.error().message});
-    PacketEntry entry;
-    entry.file = PacketFileName(manifest.packets.size(), track.pictures.size());
-    entry.startMs = picture.startMs;
-    entry.endMs = picture.endMs;
-    entry.geometry = {picture.left, picture.top, header->width, header->height};
-    entry.byteCount = picture.packet.size();
-    entry.palette = header->palette;
-    manifest.packets.push_back(std::move(entry));
-  }
-  // Each file is its own, so the order they are written in changes no byte.
-  ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    WriteFileBytes(staging.path() / manifest.packets[item].file,
-                   track.pictures[item].packet.bytes());
-  });
-  const std::string json = ManifestJson(manifest);
-  WriteFileBytes(staging.path() / kManifestName,
-                 {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
-  staging.Commit();
-  return manifest;
+  return TrackDirectoryWriter(directory).Finish(track, jobs);
 }
 
 Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,

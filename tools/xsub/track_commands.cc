@@ -17,7 +17,6 @@
 #include "xsub/tool_error.h"
 #include "xsub/track.hpp"
 #include "xsub/track_options.h"
-#include "xsub/track_reducer.h"
 
 namespace xsub::tool {
 namespace {
@@ -69,7 +68,7 @@ track::Reduce CountingReducer(track::Reduce reduce, ProgressBar& bar, std::size_
 track::EncodedTrack EncodeWhole(const track::Track& track, const ConvertOptions& options,
                                 track::Report& report) {
   const track::Reduce reduce =
-      options.sharedPalette ? SharedPaletteReducer(track) : PictureByPictureReducer();
+      options.sharedPalette ? track::SharedPaletteReducer(track) : track::PictureByPictureReducer();
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
   return track::EncodeTrack(track, CountingReducer(reduce, bar, track.pictures.size()),
                             options.render.jobs, report);
@@ -91,7 +90,7 @@ void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Rep
   }
 }
 
-track::EncodedTrack ConvertScript(const ConvertOptions& options, track::Report& report) {
+track::Manifest ConvertScript(const ConvertOptions& options, track::Report& report) {
   if (!options.frame) {
     throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
   }
@@ -100,15 +99,17 @@ track::EncodedTrack ConvertScript(const ConvertOptions& options, track::Report& 
   track::RenderOptions render = options.render;
   render.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
   if (!options.sharedPalette) {
-    return track::ConvertScript(options.input, render, PictureByPictureReducer(), report);
+    return track::ConvertScriptToDirectory(options.input, render, track::PictureByPictureReducer(),
+                                           options.output, report);
   }
   // One palette for the track needs all of its pictures before the first is reduced.
   const track::Track track = track::ReadScript(options.input, render, report);
   bar.Finish();
-  return EncodeWhole(track, options, report);
+  return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
+                                    options.render.jobs);
 }
 
-track::EncodedTrack ConvertBdnXml(const ConvertOptions& options, track::Report& report) {
+track::Manifest ConvertBdnXml(const ConvertOptions& options, track::Report& report) {
   NoteUnusedOptions(options, InputKind::kBdnXml, report);
   track::BdnReadOptions read;
   if (options.frame) {
@@ -116,7 +117,8 @@ track::EncodedTrack ConvertBdnXml(const ConvertOptions& options, track::Report& 
     read.fallbackHeight = static_cast<int32_t>(options.frame->height);
   }
   const track::Track track = track::ReadBdnXml(options.input, read, report);
-  return EncodeWhole(track, options, report);
+  return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
+                                    options.render.jobs);
 }
 
 std::string Span(uint32_t startMs, uint32_t endMs) {
@@ -137,14 +139,13 @@ int PrintProblems(const track::Report& report) {
 
 int RunConvertCommand(const CommandLine& line) {
   const ConvertOptions options = ReadConvertOptions(line);
+  track::KeepFreedMemory();
   track::Report report;
   report.keepGoing = options.keepGoing;
   const RemovedIfInterrupted cleanup(options.output);
   const track::Manifest manifest = AsToolErrors([&] {
-    const track::EncodedTrack encoded = KindOf(options.input) == InputKind::kScript
-                                            ? ConvertScript(options, report)
-                                            : ConvertBdnXml(options, report);
-    return track::WriteTrackDirectory(encoded, options.output, options.render.jobs);
+    return KindOf(options.input) == InputKind::kScript ? ConvertScript(options, report)
+                                                       : ConvertBdnXml(options, report);
   });
   PrintNotes(report);
   const int status = PrintProblems(report);

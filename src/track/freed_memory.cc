@@ -1,0 +1,21 @@
+#include "xsub/track.hpp"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace xsub::track {
+
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  // Each job frees a picture's buffers, the reducer's tables and libass's bitmaps hundreds of
+  // times a second; handed back to the system each time, they come back page fault by page
+  // fault, and the system's bookkeeping for that is shared by every thread of the process.
+  constexpr int kKeptFreeBytes = 256 << 20;
+  constexpr int kLargestFromHeap = 32 << 20;
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+  mallopt(M_MMAP_THRESHOLD, kLargestFromHeap);
+#endif
+}
+
+}  // namespace xsub::track
