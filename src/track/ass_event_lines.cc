@@ -1,5 +1,6 @@
 #include "track/ass_event_lines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -17,10 +18,29 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// Ten fields, Text the last, when the script has no Format line of its own.
+constexpr std::size_t kDefaultFieldCount = 10;
+
+std::size_t FieldCount(std::string_view formatLine) {
+  return static_cast<std::size_t>(std::count(formatLine.begin(), formatLine.end(), ',')) + 1;
+}
+
+// The last field takes the rest of the line, commas and all.
+std::string_view TextField(std::string_view fields, std::size_t fieldCount) {
+  std::size_t at = 0;
+  for (std::size_t field = 1; field < fieldCount; ++field) {
+    at = fields.find(',', at);
+    if (at == std::string_view::npos) return {};
+    ++at;
+  }
+  return fields.substr(at);
+}
+
 }  // namespace
 
-std::vector<int32_t> FindAssEventLines(std::string_view script) {
-  std::vector<int32_t> lines;
+std::vector<AssEventLine> FindAssEventLines(std::string_view script) {
+  std::vector<AssEventLine> lines;
+  std::size_t fieldCount = kDefaultFieldCount;
   bool inEvents = false;
   int32_t number = 0;
   std::size_t at = 0;
@@ -34,8 +54,10 @@ std::vector<int32_t> FindAssEventLines(std::string_view script) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.starts_with('[')) {
       inEvents = StartsWithNoCase(line, "[events]");
+    } else if (inEvents && line.starts_with("Format:")) {
+      fieldCount = FieldCount(line);
     } else if (inEvents && line.starts_with("Dialogue:")) {
-      lines.push_back(number);
+      lines.push_back({number, TextField(line.substr(9), fieldCount)});
     }
   }
   return lines;

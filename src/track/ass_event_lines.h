@@ -9,9 +9,13 @@
 
 namespace xsub::track {
 
-// The 1-based line of every "Dialogue:" line in the [Events] section, in order, as libass reads
-// them into events.
-std::vector<int32_t> FindAssEventLines(std::string_view script);
+struct AssEventLine {
+  int32_t line = 0;       // 1-based
+  std::string_view text;  // the Text field, the last of the Format line, into the script
+};
+
+// Every "Dialogue:" line in the [Events] section, in order, as libass reads them into events.
+std::vector<AssEventLine> FindAssEventLines(std::string_view script);
 
 }  // namespace xsub::track
 

@@ -253,6 +253,9 @@ struct EventFault {
   const char* file;
   std::string text;
   const char* line;  // the one line on stderr
+  // With --keep-going: an event whose time cannot be shown is left out, one with a tag libass
+  // does not know is drawn without it.
+  std::size_t packetsKept;
 };
 
 const char kAssHead[] =
@@ -263,19 +266,34 @@ const char kAssHead[] =
 const EventFault kEventFaults[] = {
     {"an end before its start", "end.srt",
      "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\n00:00:05,000 --> 00:00:04,000\nBad\n",
-     "xsub: end.srt:6: event 2: the end comes before the start\n"},
+     "xsub: end.srt:6: event 2: the end comes before the start\n", 1},
     {"100 hours", "hours.srt",
      "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\n99:59:59,000 --> 100:00:00,000\nLate\n",
      "xsub: hours.srt:6: event 2: a time of 100 hours or more; packets hold times up to "
-     "99:59:59.999\n"},
+     "99:59:59.999\n",
+     1},
     {"an unknown SubRip tag", "tag.srt",
      "1\n00:00:01,000 --> 00:00:02,000\n<blink>Bad</blink>\n\n2\n00:00:03,000 --> "
      "00:00:04,000\nGood\n",
-     "xsub: tag.srt:2: event 1: unknown tag <blink>\n"},
+     "xsub: tag.srt:2: event 1: unknown tag <blink>\n", 1},
     {"an ASS end before its start", "end.ass",
      std::string(kAssHead) + "Dialogue: 0,0:00:05.00,0:00:04.00,Default,,0,0,0,,Bad\n" +
          "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,Good\n",
-     "xsub: end.ass:8: event 1: the end comes before the start\n"},
+     "xsub: end.ass:8: event 1: the end comes before the start\n", 1},
+    {"an override tag libass does not know", "foo.ass",
+     std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Good\n" +
+         "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1\\foo}Bad\n",
+     "xsub: foo.ass:9: event 2: unknown override tag \\foo\n", 2},
+    {"an override tag that only starts like a known one", "blah.ssa",
+     "[Script Info]\nScriptType: v4.00\n\n[Events]\n"
+     "Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+     "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\blah1}Bad, really\n"
+     "Dialogue: Marked=0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\b1}Good\n",
+     "xsub: blah.ssa:6: event 1: unknown override tag \\blah1\n", 2},
+    {"an unknown override tag in SubRip text", "foo.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Good\n\n2\n00:00:03,000 --> "
+     "00:00:04,000\nBad {\\fscx120\\t(0,500,\\foo1)}\n",
+     "xsub: foo.srt:6: event 2: unknown override tag \\foo1\n", 2},
 };
 
 TEST_F(TrackCommands, StopsAtAFaultyEventAndWritesNothing) {
@@ -298,9 +316,12 @@ TEST_F(TrackCommands, LeavesOutAFaultyEventWithKeepGoing) {
         Xsub({"convert", fault.file, "-o", "track", "--frame", "1920x1080", "--keep-going"});
     EXPECT_EQ(run.status, 1) << fault.name;
     EXPECT_EQ(WithoutNotes(run.err), fault.line) << fault.name;
-    EXPECT_NE(run.out.find("wrote track: 1 packets, "), std::string::npos) << fault.name;
-    EXPECT_NE(run.out.find(", 1 left out\n"), std::string::npos) << fault.name;
-    EXPECT_EQ(CountOf(ReadText(Path("track/track.json")), "\"file\""), 1u) << fault.name;
+    EXPECT_NE(run.out.find("wrote track: " + std::to_string(fault.packetsKept) + " packets, "),
+              std::string::npos)
+        << fault.name << ": " << run.out;
+    EXPECT_NE(run.out.find(", 1 problem\n"), std::string::npos) << fault.name;
+    EXPECT_EQ(CountOf(ReadText(Path("track/track.json")), "\"file\""), fault.packetsKept)
+        << fault.name;
     fs::remove_all(Path("track"));
     fs::remove(Path(fault.file));
   }

@@ -133,6 +133,13 @@ int PrintProblems(const track::Report& report) {
   return report.problems.empty() ? 0 : 1;
 }
 
+// Not "left out": an event with a tag libass does not know is kept, drawn without the tag.
+std::string ProblemCount(const track::Report& report) {
+  const std::size_t count = report.problems.size();
+  if (count == 0) return "";
+  return ", " + std::to_string(count) + (count == 1 ? " problem" : " problems");
+}
+
 }  // namespace
 
 int RunConvertCommand(const CommandLine& line) {
@@ -154,9 +161,7 @@ int RunConvertCommand(const CommandLine& line) {
               EscapeForTerminal(options.output).c_str(), manifest.packets.size(),
               static_cast<unsigned long long>(bytes), manifest.frameWidth, manifest.frameHeight,
               Span(manifest.packets.front().startMs, manifest.packets.back().endMs).c_str(),
-              report.problems.empty()
-                  ? ""
-                  : (", " + std::to_string(report.problems.size()) + " left out").c_str());
+              ProblemCount(report).c_str());
   return status;
 }
 
