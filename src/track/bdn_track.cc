@@ -23,6 +23,17 @@ namespace {
 // pixels than a frame of 8K by 8K would only exhaust memory.
 constexpr uint64_t kMaxPngPixels = uint64_t{8192} * 8192;
 
+// The PNG decoder's fault with the name of the file it was read from: "0003.png: not a PNG
+// image".
+RgbaPicture DecodePngNamed(std::span<const uint8_t> bytes, const Place& place,
+                           const std::string& name) {
+  try {
+    return DecodePng(bytes, place, kMaxPngPixels);
+  } catch (const TrackError& error) {
+    throw TrackError({place, name + ": " + error.problem().message});
+  }
+}
+
 struct LoadedGraphic {
   std::size_t event;
   PlacedPicture picture;
@@ -36,26 +47,23 @@ std::vector<LoadedGraphic> LoadGraphics(const BdnIndex& index, const std::filesy
     std::vector<LoadedGraphic> ofEvent;
     bool failed = false;
     for (const BdnGraphic& graphic : event.graphics) {
+      // Faults of a PNG are told at the <Graphic> that names it, where they can be put right.
+      const Place place{event.place.file, event.place.event, graphic.line};
       const std::filesystem::path file = base / std::filesystem::u8path(graphic.file);
-      const Place place{file.string(), event.place.event, 0};
-      std::vector<uint8_t> bytes;
       try {
-        bytes = ReadFileBytes(file);
-        RgbaPicture picture = DecodePng(bytes, place, kMaxPngPixels);
+        const std::vector<uint8_t> bytes = ReadFileBytes(file, place, graphic.file);
+        RgbaPicture picture = DecodePngNamed(bytes, place, graphic.file);
         if (picture.width != graphic.width || picture.height != graphic.height) {
-          report.Fail({event.place, graphic.file + " is " + std::to_string(picture.width) + " x " +
-                                        std::to_string(picture.height) + ", the <Graphic> says " +
-                                        std::to_string(graphic.width) + " x " +
-                                        std::to_string(graphic.height)});
+          report.Fail({place, graphic.file + " is " + std::to_string(picture.width) + " x " +
+                                  std::to_string(picture.height) + ", the <Graphic> says " +
+                                  std::to_string(graphic.width) + " x " +
+                                  std::to_string(graphic.height)});
           failed = true;
           break;
         }
         ofEvent.push_back({i, {graphic.x, graphic.y, std::move(picture)}});
       } catch (const TrackError& error) {
-        // The file's own fault, told with the event that names it.
-        Problem problem = error.problem();
-        problem.place.event = event.place.event;
-        report.Fail(std::move(problem));
+        report.Fail(error.problem());
         failed = true;
         break;
       }

@@ -401,7 +401,7 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
        "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\" Forced=\"False\">"
        "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gone.png</Graphic></Event>\n"
        "</Events></BDN>\n",
-       "xsub: gone.png: event 1: cannot open: No such file or directory\n"},
+       "xsub: lost.xml:3: event 1: cannot open gone.png: No such file or directory\n"},
       {"a kind of file it does not read", "film.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n",
        "xsub: film.txt: not a kind of track this reads: expected .srt, .ass, .ssa or a BDN .xml\n"},
   };
