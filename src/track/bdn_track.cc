@@ -162,6 +162,7 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
     WriteFileBytes(staging.path() / png,
                    EncodePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
                                      {png, static_cast<int32_t>(i + 1)}));
+    if (options.progress) options.progress(i + 1, manifest.packets.size());
     const int64_t inFrame = MsToFrame(entry.startMs, *rate);
     const int64_t outFrame = MsToFrame(entry.endMs, *rate);
     if (outFrame == inFrame) {

@@ -559,6 +559,9 @@ TEST_F(TrackCommands, DrawsNoProgressBarWhenStderrIsNoTerminal) {
   const Outcome run = Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+  const Outcome exported = Xsub({"export", "track", "-o", "bdn"});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.err, "");
 }
 
 // Starts the tool in dir, with no standard streams, and returns its process id.
@@ -657,18 +660,34 @@ std::string StandardErrorOnATerminal(const fs::path& dir, std::vector<std::strin
 TEST_F(TrackCommands, DrawsAProgressBarOnATerminalUnlessQuiet) {
   if (!test::PseudoTerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   WriteText(Path("film.srt"), kTwoEvents);
-  const std::string drawn = StandardErrorOnATerminal(
-      dir_.path(), {"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
-  EXPECT_NE(drawn.find("\r["), std::string::npos) << drawn;
-  EXPECT_NE(drawn.find("]  2/2 intervals"), std::string::npos) << drawn;
-  // Wiped at the end, so that the next line starts clean.
-  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K") << drawn;
-  EXPECT_TRUE(fs::exists(Path("track/track.json")));
-
-  const std::string quiet = StandardErrorOnATerminal(
-      dir_.path(), {"convert", "film.srt", "-o", "quiet", "--frame", "1920x1080", "--quiet"});
-  EXPECT_EQ(quiet, "");
-  EXPECT_TRUE(fs::exists(Path("quiet/track.json")));
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "made", "--frame", "1920x1080"}).status, 0);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* bar;  // the bar when done, or nothing with --quiet
+    const char* written;
+  } cases[] = {
+      {{"convert", "film.srt", "-o", "track", "--frame", "1920x1080"},
+       "]  2/2 intervals",
+       "track/track.json"},
+      {{"convert", "film.srt", "-o", "quiet", "--frame", "1920x1080", "--quiet"},
+       nullptr,
+       "quiet/track.json"},
+      {{"export", "made", "-o", "bdn"}, "]  2/2 packets", "bdn/track.xml"},
+      {{"export", "made", "-o", "bdnquiet", "--quiet"}, nullptr, "bdnquiet/track.xml"},
+  };
+  for (const auto& c : cases) {
+    const std::string drawn = StandardErrorOnATerminal(dir_.path(), c.arguments);
+    if (c.bar == nullptr) {
+      EXPECT_EQ(drawn, "") << c.written;
+    } else {
+      EXPECT_NE(drawn.find("\r["), std::string::npos) << drawn;
+      EXPECT_NE(drawn.find(c.bar), std::string::npos) << drawn;
+      // Wiped at the end, so that the next line starts clean.
+      ASSERT_GE(drawn.size(), 4u) << c.written;
+      EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K") << drawn;
+    }
+    EXPECT_TRUE(fs::exists(Path(c.written))) << c.written;
+  }
 }
 
 }  // namespace

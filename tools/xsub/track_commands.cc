@@ -169,10 +169,14 @@ int RunExportCommand(const CommandLine& line) {
   const ExportOptions options = ReadExportOptions(line);
   track::Report report;
   const RemovedIfInterrupted cleanup(options.output);
+  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "packets");
+  track::BdnWriteOptions bdn = options.bdn;
+  bdn.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
   const track::Manifest manifest = AsToolErrors([&] {
-    track::WriteBdnXml(options.input, options.output, options.bdn, report);
+    track::WriteBdnXml(options.input, options.output, bdn, report);
     return track::ReadTrackDirectory(options.input);
   });
+  bar.Finish();
   PrintNotes(report);
   std::printf("wrote %s: %s.xml and %zu PNG images\n", EscapeForTerminal(options.output).c_str(),
               EscapeForTerminal(options.bdn.title).c_str(), manifest.packets.size());
