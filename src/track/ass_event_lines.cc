@@ -18,29 +18,56 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// Ten fields, Text the last, when the script has no Format line of its own.
-constexpr std::size_t kDefaultFieldCount = 10;
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
-std::size_t FieldCount(std::string_view formatLine) {
-  return static_cast<std::size_t>(std::count(formatLine.begin(), formatLine.end(), ',')) + 1;
+// Where Start, End and Text are among a Dialogue line's fields.
+struct EventFormat {
+  std::size_t count = 10;
+  std::size_t start = 1;
+  std::size_t end = 2;
+};
+
+EventFormat ReadFormat(std::string_view names) {
+  EventFormat format;
+  format.count = 0;
+  while (true) {
+    const std::size_t comma = names.find(',');
+    const std::string_view name = Trimmed(names.substr(0, comma));
+    if (name.size() == 5 && StartsWithNoCase(name, "start")) format.start = format.count;
+    if (name.size() == 3 && StartsWithNoCase(name, "end")) format.end = format.count;
+    ++format.count;
+    if (comma == std::string_view::npos) return format;
+    names.remove_prefix(comma + 1);
+  }
 }
 
 // The last field takes the rest of the line, commas and all.
-std::string_view TextField(std::string_view fields, std::size_t fieldCount) {
-  std::size_t at = 0;
-  for (std::size_t field = 1; field < fieldCount; ++field) {
-    at = fields.find(',', at);
-    if (at == std::string_view::npos) return {};
-    ++at;
+void ReadFields(std::string_view fields, const EventFormat& format, AssEventLine& event) {
+  event.fieldsNamed = format.count;
+  for (std::size_t field = 0; field < format.count; ++field) {
+    const std::size_t comma = field + 1 == format.count ? std::string_view::npos : fields.find(',');
+    if (comma == std::string_view::npos && field + 1 < format.count) {
+      event.fields = field + 1;
+      return;
+    }
+    const std::string_view value = fields.substr(0, comma);
+    if (field == format.start) event.start = Trimmed(value);
+    if (field == format.end) event.end = Trimmed(value);
+    if (field + 1 == format.count) event.text = value;
+    if (comma != std::string_view::npos) fields.remove_prefix(comma + 1);
   }
-  return fields.substr(at);
+  event.fields = format.count;
 }
 
 }  // namespace
 
 std::vector<AssEventLine> FindAssEventLines(std::string_view script) {
   std::vector<AssEventLine> lines;
-  std::size_t fieldCount = kDefaultFieldCount;
+  EventFormat format;
   bool inEvents = false;
   int32_t number = 0;
   std::size_t at = 0;
@@ -55,9 +82,13 @@ std::vector<AssEventLine> FindAssEventLines(std::string_view script) {
     if (line.starts_with('[')) {
       inEvents = StartsWithNoCase(line, "[events]");
     } else if (inEvents && line.starts_with("Format:")) {
-      fieldCount = FieldCount(line);
+      format = ReadFormat(line.substr(7));
     } else if (inEvents && line.starts_with("Dialogue:")) {
-      lines.push_back({number, TextField(line.substr(9), fieldCount)});
+      AssEventLine event;
+      event.line = number;
+      event.offset = static_cast<std::size_t>(line.data() - script.data());
+      ReadFields(line.substr(9), format, event);
+      lines.push_back(event);
     }
   }
   return lines;

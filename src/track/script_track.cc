@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "track/ass_event_lines.h"
+#include "track/ass_event_checks.h"
 #include "track/ass_override_tags.h"
 #include "track/ass_script_builder.h"
 #include "track/files.h"
@@ -348,11 +348,7 @@ PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& nam
   CheckOptions(options, name);
   PreparedScript script;
   script.text = DecodeNoting(bytes, name, report);
-  const std::vector<AssEventLine> lines = FindAssEventLines(script.text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    script.places.push_back({name, static_cast<int32_t>(i + 1), lines[i].line});
-    CheckOverrideTags(lines[i].text, script.places.back(), report);
-  }
+  script.places = CheckAssEvents(script.text, name, report);
   return script;
 }
 

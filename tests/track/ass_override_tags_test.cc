@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "track/ass_event_lines.h"
-
 namespace xsub::track {
 namespace {
 
@@ -70,32 +68,6 @@ TEST(OverrideTags, FailsAtTheEventsPlaceOrKeepsItGoing) {
   CheckOverrideTags("{\\i1}x", {"film.ass", 8, 43}, going);
   ASSERT_EQ(going.problems.size(), 1u);
   EXPECT_EQ(going.problems[0].Text(), "film.ass:42: event 7: unknown override tag \\foo");
-}
-
-TEST(AssEventLines, FindsEachDialoguesLineAndTextByTheFormatLine) {
-  const char script[] =
-      "[Script Info]\r\nTitle: a, b\r\n\r\n[Events]\r\n"
-      "Format: Layer, Start, End, Style, Text\r\n"
-      "Comment: 0,0:00:00.00,0:00:01.00,Default,not an event\r\n"
-      "Dialogue: 0,0:00:01.00,0:00:02.00,Default,{\\i1}one, with a comma\r\n"
-      "Dialogue: 0,0:00:03.00,0:00:04.00,Default,two\r\n"
-      "Dialogue: 0,cut short\r\n";
-  const std::vector<AssEventLine> lines = FindAssEventLines(script);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].line, 7);
-  EXPECT_EQ(lines[0].text, "{\\i1}one, with a comma");
-  EXPECT_EQ(lines[1].line, 8);
-  EXPECT_EQ(lines[1].text, "two");
-  EXPECT_EQ(lines[2].line, 9);
-  EXPECT_EQ(lines[2].text, "");
-}
-
-TEST(AssEventLines, TakesTenFieldsWithoutAFormatLine) {
-  const std::vector<AssEventLine> lines =
-      FindAssEventLines("[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a,b\n");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].line, 2);
-  EXPECT_EQ(lines[0].text, "a,b");
 }
 
 }  // namespace
