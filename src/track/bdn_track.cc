@@ -95,6 +95,20 @@ void CheckTitle(const std::string& title, const std::filesystem::path& directory
   }
 }
 
+// A packet whose picture is not the manifest's, or is empty, was damaged after it was written;
+// its PNG would be wrong or could not be written at all.
+void CheckPictureSize(const DecodedPacket& decoded, const PacketEntry& entry, const Place& place) {
+  const std::string size = std::to_string(decoded.width) + " x " + std::to_string(decoded.height);
+  if (decoded.width != entry.geometry.width || decoded.height != entry.geometry.height) {
+    throw TrackError({place, "the packet's picture is " + size + ", the manifest says " +
+                                 std::to_string(entry.geometry.width) + " x " +
+                                 std::to_string(entry.geometry.height)});
+  }
+  if (decoded.width == 0 || decoded.height == 0) {
+    throw TrackError({place, "the packet's picture is " + size + ": no PNG can hold it"});
+  }
+}
+
 }  // namespace
 
 Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
@@ -151,8 +165,9 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
   for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
     const PacketEntry& entry = manifest.packets[i];
     const std::filesystem::path packetFile = trackDirectory / entry.file;
-    const DecodedPacket decoded =
-        DecodePacket(ReadFileBytes(packetFile), {packetFile.string(), static_cast<int32_t>(i + 1)});
+    const Place place{packetFile.string(), static_cast<int32_t>(i + 1)};
+    const DecodedPacket decoded = DecodePacket(ReadFileBytes(packetFile), place);
+    CheckPictureSize(decoded, entry, place);
     std::vector<Rgba> palette = {{0, 0, 0, 0}};
     for (std::size_t index = 1; index < 4; ++index) {
       const Color& color = decoded.header.palette[index];

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -375,8 +376,8 @@ TEST_F(TrackCommands, TellsOfAPictureWhoseTopFieldWouldNotFit) {
 struct BadInput {
   const char* name;
   const char* file;
-  std::string content;
-  const char* line;  // the one line on stderr
+  std::optional<std::string> content;  // none: there is no such file
+  const char* line;                    // the one line on stderr
 };
 
 TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
@@ -402,17 +403,116 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
        "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gone.png</Graphic></Event>\n"
        "</Events></BDN>\n",
        "xsub: lost.xml:3: event 1: cannot open gone.png: No such file or directory\n"},
+      {"a BDN event whose PNG is no PNG", "gif.xml",
+       "<?xml version=\"1.0\"?>\n<BDN Version=\"0.93\"><Description><Format VideoFormat=\"1080p\" "
+       "FrameRate=\"25\" DropFrame=\"False\"/></Description><Events>\n"
+       "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\" Forced=\"False\">\n"
+       "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gif.png</Graphic></Event>\n"
+       "</Events></BDN>\n",
+       "xsub: gif.xml:4: event 1: gif.png: not a PNG image\n"},
+      {"a bad BDN timecode", "time.xml",
+       "<?xml version=\"1.0\"?>\n<BDN Version=\"0.93\"><Description><Format VideoFormat=\"1080p\" "
+       "FrameRate=\"25\" DropFrame=\"False\"/></Description><Events>\n"
+       "<Event InTC=\"00:00:01:xx\" OutTC=\"00:00:02:00\" Forced=\"False\">"
+       "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gif.png</Graphic></Event>\n"
+       "</Events></BDN>\n",
+       "xsub: time.xml:3: event 1: InTC \"00:00:01:xx\" is not a timecode HH:MM:SS:FF at 25 frames "
+       "a "
+       "second\n"},
+      {"a bad ASS timecode", "time.ass",
+       std::string(kAssHead) + "Dialogue: 0,0:00:0x.00,0:00:02.00,Default,,0,0,0,,A\n",
+       "xsub: time.ass:8: event 1: Start \"0:00:0x.00\" is not a time H:MM:SS.CC\n"},
+      {"a truncated ASS file", "cut.ass", std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:0",
+       "xsub: cut.ass:8: event 1: the Dialogue line holds 3 of the 10 fields its Format names\n"},
+      {"an ASS script without events", "none.ass", std::string(kAssHead),
+       "xsub: none.ass: the script holds no events\n"},
+      {"a missing SubRip file", "gone.srt", std::nullopt,
+       "xsub: gone.srt: cannot open: No such file or directory\n"},
+      {"a missing ASS file", "gone.ass", std::nullopt,
+       "xsub: gone.ass: cannot open: No such file or directory\n"},
+      {"a missing BDN XML", "gone.xml", std::nullopt,
+       "xsub: gone.xml: cannot open: No such file or directory\n"},
       {"a kind of file it does not read", "film.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n",
        "xsub: film.txt: not a kind of track this reads: expected .srt, .ass, .ssa or a BDN .xml\n"},
   };
+  // What the BDN cases name as their picture: a GIF's signature, not a PNG.
+  WriteText(Path("gif.png"), "GIF89a");
   for (const BadInput& c : cases) {
-    WriteText(Path(c.file), c.content);
+    if (c.content) WriteText(Path(c.file), *c.content);
     const Outcome run = Xsub({"convert", c.file, "-o", "track", "--frame", "1920x1080"});
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, c.line) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
     EXPECT_FALSE(fs::exists(Path("track"))) << c.name;
-    EXPECT_EQ(dir_.NamesBesides({c.file}), std::vector<std::string>()) << c.name;
+    EXPECT_EQ(dir_.NamesBesides({c.file, "gif.png"}), std::vector<std::string>()) << c.name;
     fs::remove(Path(c.file));
+  }
+}
+
+TEST_F(TrackCommands, RefusesABrokenTrackDirectoryInOneLineAndWritesNothing) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
+  const std::string manifest = ReadText(Path("track/track.json"));
+  const Bytes packet = ReadBytes(Path("track/00001.xsub"));
+  Bytes longer = packet;
+  longer.push_back(0);
+  const std::string sizes = std::to_string(longer.size()) + " bytes, the manifest says " +
+                            std::to_string(packet.size()) + "\n";
+  const struct {
+    const char* name;
+    const char* file;
+    std::optional<Bytes> bytes;  // none: removed
+    std::string exportLine;      // the one line on stderr, or its start when it ends in a space
+    std::string infoLine;        // empty: info lists the packet's problems instead
+  } cases[] = {
+      {"no manifest", "track.json", std::nullopt,
+       "xsub: broken: not a track directory: no track.json\n",
+       "xsub: cannot read broken: not a regular file\n"},
+      {"a manifest that is not JSON", "track.json", Bytes{'n', 'o', ' ', '{', '\n'},
+       "xsub: broken/track.json: not a track manifest: line 1: unknown word\n",
+       "xsub: broken/track.json: not a track manifest: line 1: unknown word\n"},
+      {"a 0-byte manifest", "track.json", Bytes{},
+       "xsub: broken/track.json: not a track manifest: line 1: the text ends where a value "
+       "should be\n",
+       "xsub: broken/track.json: not a track manifest: line 1: the text ends where a value "
+       "should be\n"},
+      {"a truncated manifest", "track.json", Bytes(manifest.begin(), manifest.begin() + 100),
+       "xsub: broken/track.json: not a track manifest: line 4: an object that does not end\n",
+       "xsub: broken/track.json: not a track manifest: line 4: an object that does not end\n"},
+      {"a missing packet", "00002.xsub", std::nullopt,
+       "xsub: broken/track.json: packet 2 (00002.xsub) is missing\n",
+       "xsub: broken/track.json: packet 2 (00002.xsub) is missing\n"},
+      {"a packet of the wrong size", "00001.xsub", longer,
+       "xsub: broken/track.json: packet 1 (00001.xsub) holds " + sizes,
+       "xsub: broken/track.json: packet 1 (00001.xsub) holds " + sizes},
+      {"a packet of zeros", "00001.xsub", Bytes(packet.size(), 0),
+       "xsub: broken/00001.xsub: event 1: the packet's picture is 0 x 0, the manifest says ", ""},
+  };
+  for (const auto& c : cases) {
+    fs::copy(Path("track"), Path("broken"));
+    if (c.bytes) {
+      WriteBytes(Path("broken") / c.file, *c.bytes);
+    } else {
+      fs::remove(Path("broken") / c.file);
+    }
+    const Outcome exported = Xsub({"export", "broken", "-o", "bdn"});
+    EXPECT_EQ(exported.status, 1) << c.name;
+    if (c.exportLine.ends_with(" ")) {
+      EXPECT_EQ(exported.err.rfind(c.exportLine, 0), 0u) << c.name << ": " << exported.err;
+      EXPECT_EQ(CountOf(exported.err, "\n"), 1u) << c.name << ": " << exported.err;
+    } else {
+      EXPECT_EQ(exported.err, c.exportLine) << c.name;
+    }
+    EXPECT_EQ(exported.out, "") << c.name;
+    EXPECT_EQ(dir_.NamesBesides({"film.srt", "track", "broken"}), std::vector<std::string>())
+        << c.name;
+    if (!c.infoLine.empty()) {
+      const Outcome info = Xsub({"info", "broken"});
+      EXPECT_EQ(info.status, 1) << c.name;
+      EXPECT_EQ(info.err, c.infoLine) << c.name;
+      EXPECT_EQ(info.out, "") << c.name;
+    }
+    fs::remove_all(Path("broken"));
   }
 }
 
