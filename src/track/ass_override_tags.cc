@@ -86,14 +86,16 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// A colour or an opacity is short and all hex digits, so it is read whole: "&H00FFFF&", "HFF",
-// "80". Letters after \c, as in "\cfoo", make no colour though "f" is a hex digit.
+// A colour or an opacity is all hex digits, so it is read up to its closing '&' or its end:
+// "&H00FFFF&", "HFF", "80". Letters after \c, as in "\cfoo", make no colour though "f" is a
+// hex digit.
 bool IsColour(std::string_view rest) {
   std::size_t at = 0;
   if (at < rest.size() && rest[at] == '&') ++at;
   if (at < rest.size() && (rest[at] == 'H' || rest[at] == 'h')) ++at;
   while (at < rest.size() && IsHexDigit(rest[at])) ++at;
-  if (at < rest.size() && rest[at] == '&') ++at;
+  // What follows a closing '&' is a comment, as it is after any other argument.
+  if (at < rest.size() && rest[at] == '&') return true;
   return at == rest.size() || IsSpace(rest[at]);
 }
 
