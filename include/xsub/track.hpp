@@ -261,6 +261,9 @@ struct BdnWriteOptions {
   bool dropFrame = false;  // 29.97 and 59.94 only
   std::string title = "track";
   std::string language = "und";
+  // Told after each packet is decoded and its PNG written, with how many are done of how many;
+  // calls come one at a time.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 // Decodes every packet of a track directory into a PNG (index 0 transparent, the packet's

@@ -23,6 +23,17 @@ namespace {
 // pixels than a frame of 8K by 8K would only exhaust memory.
 constexpr uint64_t kMaxPngPixels = uint64_t{8192} * 8192;
 
+// The PNG decoder's fault with the name of the file it was read from: "0003.png: not a PNG
+// image".
+RgbaPicture DecodePngNamed(std::span<const uint8_t> bytes, const Place& place,
+                           const std::string& name) {
+  try {
+    return DecodePng(bytes, place, kMaxPngPixels);
+  } catch (const TrackError& error) {
+    throw TrackError({place, name + ": " + error.problem().message});
+  }
+}
+
 struct LoadedGraphic {
   std::size_t event;
   PlacedPicture picture;
@@ -36,26 +47,23 @@ std::vector<LoadedGraphic> LoadGraphics(const BdnIndex& index, const std::filesy
     std::vector<LoadedGraphic> ofEvent;
     bool failed = false;
     for (const BdnGraphic& graphic : event.graphics) {
+      // Faults of a PNG are told at the <Graphic> that names it, where they can be put right.
+      const Place place{event.place.file, event.place.event, graphic.line};
       const std::filesystem::path file = base / std::filesystem::u8path(graphic.file);
-      const Place place{file.string(), event.place.event, 0};
-      std::vector<uint8_t> bytes;
       try {
-        bytes = ReadFileBytes(file);
-        RgbaPicture picture = DecodePng(bytes, place, kMaxPngPixels);
+        const std::vector<uint8_t> bytes = ReadFileBytes(file, place, graphic.file);
+        RgbaPicture picture = DecodePngNamed(bytes, place, graphic.file);
         if (picture.width != graphic.width || picture.height != graphic.height) {
-          report.Fail({event.place, graphic.file + " is " + std::to_string(picture.width) + " x " +
-                                        std::to_string(picture.height) + ", the <Graphic> says " +
-                                        std::to_string(graphic.width) + " x " +
-                                        std::to_string(graphic.height)});
+          report.Fail({place, graphic.file + " is " + std::to_string(picture.width) + " x " +
+                                  std::to_string(picture.height) + ", the <Graphic> says " +
+                                  std::to_string(graphic.width) + " x " +
+                                  std::to_string(graphic.height)});
           failed = true;
           break;
         }
         ofEvent.push_back({i, {graphic.x, graphic.y, std::move(picture)}});
       } catch (const TrackError& error) {
-        // The file's own fault, told with the event that names it.
-        Problem problem = error.problem();
-        problem.place.event = event.place.event;
-        report.Fail(std::move(problem));
+        report.Fail(error.problem());
         failed = true;
         break;
       }
@@ -84,6 +92,20 @@ void CheckTitle(const std::string& title, const std::filesystem::path& directory
       title.find_first_of("/\\") != std::string::npos) {
     throw TrackError({{directory.string()},
                       "the title \"" + title + "\" cannot name files: empty, or with a slash"});
+  }
+}
+
+// A packet whose picture is not the manifest's, or is empty, was damaged after it was written;
+// its PNG would be wrong or could not be written at all.
+void CheckPictureSize(const DecodedPacket& decoded, const PacketEntry& entry, const Place& place) {
+  const std::string size = std::to_string(decoded.width) + " x " + std::to_string(decoded.height);
+  if (decoded.width != entry.geometry.width || decoded.height != entry.geometry.height) {
+    throw TrackError({place, "the packet's picture is " + size + ", the manifest says " +
+                                 std::to_string(entry.geometry.width) + " x " +
+                                 std::to_string(entry.geometry.height)});
+  }
+  if (decoded.width == 0 || decoded.height == 0) {
+    throw TrackError({place, "the packet's picture is " + size + ": no PNG can hold it"});
   }
 }
 
@@ -143,8 +165,9 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
   for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
     const PacketEntry& entry = manifest.packets[i];
     const std::filesystem::path packetFile = trackDirectory / entry.file;
-    const DecodedPacket decoded =
-        DecodePacket(ReadFileBytes(packetFile), {packetFile.string(), static_cast<int32_t>(i + 1)});
+    const Place place{packetFile.string(), static_cast<int32_t>(i + 1)};
+    const DecodedPacket decoded = DecodePacket(ReadFileBytes(packetFile), place);
+    CheckPictureSize(decoded, entry, place);
     std::vector<Rgba> palette = {{0, 0, 0, 0}};
     for (std::size_t index = 1; index < 4; ++index) {
       const Color& color = decoded.header.palette[index];
@@ -154,6 +177,7 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
     WriteFileBytes(staging.path() / png,
                    EncodePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
                                      {png, static_cast<int32_t>(i + 1)}));
+    if (options.progress) options.progress(i + 1, manifest.packets.size());
     const int64_t inFrame = MsToFrame(entry.startMs, *rate);
     const int64_t outFrame = MsToFrame(entry.endMs, *rate);
     if (outFrame == inFrame) {

@@ -117,6 +117,7 @@ class IndexReader {
   std::optional<BdnGraphic> ReadGraphic(const XmlElement& element, const Place& event) {
     const Place place{name_, event.event, element.line};
     BdnGraphic graphic;
+    graphic.line = element.line;
     const struct {
       const char* name;
       int32_t* value;

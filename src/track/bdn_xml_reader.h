@@ -19,6 +19,7 @@ struct BdnGraphic {
   int32_t x = 0;
   int32_t y = 0;
   std::string file;  // relative to the XML file
+  int32_t line = 0;  // of the <Graphic> element
 };
 
 struct BdnEvent {

@@ -23,17 +23,28 @@ using File = std::unique_ptr<std::FILE, FileClose>;
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file) {
+  return ReadFileBytes(file, {file.string()}, "");
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, const Place& place,
+                                   const std::string& shownName) {
+  // "cannot open: reason" where the place is the file itself, "cannot open NAME: reason" else.
+  const std::string named = shownName.empty() ? std::string() : " " + shownName;
+  const auto fail = [&](const std::string& what) { throw TrackError({place, what}); };
   std::error_code error;
-  if (std::filesystem::is_directory(file, error)) FailOn(file, "is a directory, not a file");
+  if (std::filesystem::is_directory(file, error)) {
+    fail(shownName.empty() ? "is a directory, not a file"
+                           : shownName + " is a directory, not a file");
+  }
   const File stream(std::fopen(file.c_str(), "rb"));
-  if (!stream) FailOn(file, std::string("cannot open: ") + std::strerror(errno));
+  if (!stream) fail("cannot open" + named + ": " + std::strerror(errno));
   std::vector<uint8_t> bytes;
   uint8_t buffer[1 << 16];
   std::size_t count = 0;
   while ((count = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
     bytes.insert(bytes.end(), buffer, buffer + count);
   }
-  if (std::ferror(stream.get())) FailOn(file, "cannot read");
+  if (std::ferror(stream.get())) fail("cannot read" + named);
   return bytes;
 }
 

@@ -9,10 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "xsub/track.hpp"
+
 namespace xsub::track {
 
 // Throw TrackError naming the file.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
+// The same for a file that another one names: the fault is told at place (the line that names
+// it) with the name written there, "cannot open 0003.png: No such file or directory".
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, const Place& place,
+                                   const std::string& shownName);
 void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
 // A directory beside the destination, removed when destroyed unless Commit() renamed it to the

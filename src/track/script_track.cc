@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "track/ass_event_lines.h"
+#include "track/ass_event_checks.h"
+#include "track/ass_override_tags.h"
 #include "track/ass_script_builder.h"
 #include "track/files.h"
 #include "track/libass_renderer.h"
@@ -382,6 +383,7 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
   script.exactTimes.emplace();
   for (const SubripEvent& event : events) {
     script.places.push_back({name, event.number, event.line});
+    CheckOverrideTags(event.assText, script.places.back(), report);
     script.exactTimes->push_back({event.startMs, int64_t{event.endMs} - event.startMs});
   }
   return script;
@@ -392,10 +394,7 @@ PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& nam
   CheckOptions(options, name);
   PreparedScript script;
   script.text = DecodeNoting(bytes, name, report);
-  const std::vector<int32_t> lines = FindAssEventLines(script.text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    script.places.push_back({name, static_cast<int32_t>(i + 1), lines[i]});
-  }
+  script.places = CheckAssEvents(script.text, name, report);
   return script;
 }
 

@@ -2,6 +2,10 @@
 // directory, and the faults of indexes that are not BDN or name what is not there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "bdn_fixture.h"
 #include "stand_in_reducer.h"
 #include "track/bdn_xml_reader.h"
@@ -176,26 +180,36 @@ TEST(BdnFaults, AreToldWithTheirPlace) {
   }
 }
 
-TEST(BdnFaults, NameAMissingOrBrokenPng) {
-  ScratchDirectory scratch;
-  testing::WriteAll(scratch / "in.xml", BdnWith(kFormat25, kGoodEvent));
-  Report report;
-  try {
-    ReadBdnXml(scratch / "in.xml", {}, report);
-    FAIL() << "no error";
-  } catch (const TrackError& error) {
-    EXPECT_EQ(error.problem().place.event, 1);
-    EXPECT_NE(std::string(error.what()).find("a.png: event 1: cannot open"), std::string::npos)
-        << error.what();
-  }
-  testing::WriteAll(scratch / "a.png", "\x89PNG\r\n\x1A\n cut");
-  try {
-    ReadBdnXml(scratch / "in.xml", {}, report);
-    FAIL() << "no error";
-  } catch (const TrackError& error) {
-    EXPECT_NE(std::string(error.what()).find("a.png: event 1: libpng: unreadable PNG image"),
-              std::string::npos)
-        << error.what();
+TEST(BdnFaults, NameAMissingOrBrokenPngAtTheGraphicThatNamesIt) {
+  const struct {
+    const char* name;
+    std::optional<std::string> png;  // none: no file
+    const char* message;             // its start; the decoder tells the rest
+  } cases[] = {
+      {"a missing PNG", std::nullopt, "cannot open a.png: No such file or directory"},
+      {"a directory", "", "a.png is a directory, not a file"},
+      {"no PNG", "GIF89a", "a.png: not a PNG image"},
+      {"a cut PNG", std::string("\x89PNG\r\n\x1A\n cut"), "a.png: libpng: "},
+  };
+  for (const auto& c : cases) {
+    ScratchDirectory scratch;
+    testing::WriteAll(scratch / "in.xml", BdnWith(kFormat25, kGoodEvent));
+    if (!c.png) {
+    } else if (c.png->empty()) {
+      std::filesystem::create_directory(scratch / "a.png");
+    } else {
+      testing::WriteAll(scratch / "a.png", *c.png);
+    }
+    Report report;
+    try {
+      ReadBdnXml(scratch / "in.xml", {}, report);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const TrackError& error) {
+      EXPECT_EQ(error.problem().place.file, (scratch / "in.xml").string()) << c.name;
+      EXPECT_EQ(error.problem().place.line, 7) << c.name;
+      EXPECT_EQ(error.problem().place.event, 1) << c.name;
+      EXPECT_EQ(error.problem().message.rfind(c.message, 0), 0u) << c.name << ": " << error.what();
+    }
   }
 }
 

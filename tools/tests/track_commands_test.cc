@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -253,6 +254,9 @@ struct EventFault {
   const char* file;
   std::string text;
   const char* line;  // the one line on stderr
+  // With --keep-going: an event whose time cannot be shown is left out, one with a tag libass
+  // does not know is drawn without it.
+  std::size_t packetsKept;
 };
 
 const char kAssHead[] =
@@ -263,19 +267,34 @@ const char kAssHead[] =
 const EventFault kEventFaults[] = {
     {"an end before its start", "end.srt",
      "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\n00:00:05,000 --> 00:00:04,000\nBad\n",
-     "xsub: end.srt:6: event 2: the end comes before the start\n"},
+     "xsub: end.srt:6: event 2: the end comes before the start\n", 1},
     {"100 hours", "hours.srt",
      "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\n99:59:59,000 --> 100:00:00,000\nLate\n",
      "xsub: hours.srt:6: event 2: a time of 100 hours or more; packets hold times up to "
-     "99:59:59.999\n"},
+     "99:59:59.999\n",
+     1},
     {"an unknown SubRip tag", "tag.srt",
      "1\n00:00:01,000 --> 00:00:02,000\n<blink>Bad</blink>\n\n2\n00:00:03,000 --> "
      "00:00:04,000\nGood\n",
-     "xsub: tag.srt:2: event 1: unknown tag <blink>\n"},
+     "xsub: tag.srt:2: event 1: unknown tag <blink>\n", 1},
     {"an ASS end before its start", "end.ass",
      std::string(kAssHead) + "Dialogue: 0,0:00:05.00,0:00:04.00,Default,,0,0,0,,Bad\n" +
          "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,Good\n",
-     "xsub: end.ass:8: event 1: the end comes before the start\n"},
+     "xsub: end.ass:8: event 1: the end comes before the start\n", 1},
+    {"an override tag libass does not know", "foo.ass",
+     std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Good\n" +
+         "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1\\foo}Bad\n",
+     "xsub: foo.ass:9: event 2: unknown override tag \\foo\n", 2},
+    {"an override tag that only starts like a known one", "blah.ssa",
+     "[Script Info]\nScriptType: v4.00\n\n[Events]\n"
+     "Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+     "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\blah1}Bad, really\n"
+     "Dialogue: Marked=0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\b1}Good\n",
+     "xsub: blah.ssa:6: event 1: unknown override tag \\blah1\n", 2},
+    {"an unknown override tag in SubRip text", "foo.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Good\n\n2\n00:00:03,000 --> "
+     "00:00:04,000\nBad {\\fscx120\\t(0,500,\\foo1)}\n",
+     "xsub: foo.srt:6: event 2: unknown override tag \\foo1\n", 2},
 };
 
 TEST_F(TrackCommands, StopsAtAFaultyEventAndWritesNothing) {
@@ -298,9 +317,12 @@ TEST_F(TrackCommands, LeavesOutAFaultyEventWithKeepGoing) {
         Xsub({"convert", fault.file, "-o", "track", "--frame", "1920x1080", "--keep-going"});
     EXPECT_EQ(run.status, 1) << fault.name;
     EXPECT_EQ(WithoutNotes(run.err), fault.line) << fault.name;
-    EXPECT_NE(run.out.find("wrote track: 1 packets, "), std::string::npos) << fault.name;
-    EXPECT_NE(run.out.find(", 1 left out\n"), std::string::npos) << fault.name;
-    EXPECT_EQ(CountOf(ReadText(Path("track/track.json")), "\"file\""), 1u) << fault.name;
+    EXPECT_NE(run.out.find("wrote track: " + std::to_string(fault.packetsKept) + " packets, "),
+              std::string::npos)
+        << fault.name << ": " << run.out;
+    EXPECT_NE(run.out.find(", 1 problem\n"), std::string::npos) << fault.name;
+    EXPECT_EQ(CountOf(ReadText(Path("track/track.json")), "\"file\""), fault.packetsKept)
+        << fault.name;
     fs::remove_all(Path("track"));
     fs::remove(Path(fault.file));
   }
@@ -354,8 +376,8 @@ TEST_F(TrackCommands, TellsOfAPictureWhoseTopFieldWouldNotFit) {
 struct BadInput {
   const char* name;
   const char* file;
-  std::string content;
-  const char* line;  // the one line on stderr
+  std::optional<std::string> content;  // none: there is no such file
+  const char* line;                    // the one line on stderr
 };
 
 TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
@@ -380,18 +402,117 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
        "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\" Forced=\"False\">"
        "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gone.png</Graphic></Event>\n"
        "</Events></BDN>\n",
-       "xsub: gone.png: event 1: cannot open: No such file or directory\n"},
+       "xsub: lost.xml:3: event 1: cannot open gone.png: No such file or directory\n"},
+      {"a BDN event whose PNG is no PNG", "gif.xml",
+       "<?xml version=\"1.0\"?>\n<BDN Version=\"0.93\"><Description><Format VideoFormat=\"1080p\" "
+       "FrameRate=\"25\" DropFrame=\"False\"/></Description><Events>\n"
+       "<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\" Forced=\"False\">\n"
+       "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gif.png</Graphic></Event>\n"
+       "</Events></BDN>\n",
+       "xsub: gif.xml:4: event 1: gif.png: not a PNG image\n"},
+      {"a bad BDN timecode", "time.xml",
+       "<?xml version=\"1.0\"?>\n<BDN Version=\"0.93\"><Description><Format VideoFormat=\"1080p\" "
+       "FrameRate=\"25\" DropFrame=\"False\"/></Description><Events>\n"
+       "<Event InTC=\"00:00:01:xx\" OutTC=\"00:00:02:00\" Forced=\"False\">"
+       "<Graphic Width=\"2\" Height=\"2\" X=\"0\" Y=\"0\">gif.png</Graphic></Event>\n"
+       "</Events></BDN>\n",
+       "xsub: time.xml:3: event 1: InTC \"00:00:01:xx\" is not a timecode HH:MM:SS:FF at 25 frames "
+       "a "
+       "second\n"},
+      {"a bad ASS timecode", "time.ass",
+       std::string(kAssHead) + "Dialogue: 0,0:00:0x.00,0:00:02.00,Default,,0,0,0,,A\n",
+       "xsub: time.ass:8: event 1: Start \"0:00:0x.00\" is not a time H:MM:SS.CC\n"},
+      {"a truncated ASS file", "cut.ass", std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:0",
+       "xsub: cut.ass:8: event 1: the Dialogue line holds 3 of the 10 fields its Format names\n"},
+      {"an ASS script without events", "none.ass", std::string(kAssHead),
+       "xsub: none.ass: the script holds no events\n"},
+      {"a missing SubRip file", "gone.srt", std::nullopt,
+       "xsub: gone.srt: cannot open: No such file or directory\n"},
+      {"a missing ASS file", "gone.ass", std::nullopt,
+       "xsub: gone.ass: cannot open: No such file or directory\n"},
+      {"a missing BDN XML", "gone.xml", std::nullopt,
+       "xsub: gone.xml: cannot open: No such file or directory\n"},
       {"a kind of file it does not read", "film.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n",
        "xsub: film.txt: not a kind of track this reads: expected .srt, .ass, .ssa or a BDN .xml\n"},
   };
+  // What the BDN cases name as their picture: a GIF's signature, not a PNG.
+  WriteText(Path("gif.png"), "GIF89a");
   for (const BadInput& c : cases) {
-    WriteText(Path(c.file), c.content);
+    if (c.content) WriteText(Path(c.file), *c.content);
     const Outcome run = Xsub({"convert", c.file, "-o", "track", "--frame", "1920x1080"});
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, c.line) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
     EXPECT_FALSE(fs::exists(Path("track"))) << c.name;
-    EXPECT_EQ(dir_.NamesBesides({c.file}), std::vector<std::string>()) << c.name;
+    EXPECT_EQ(dir_.NamesBesides({c.file, "gif.png"}), std::vector<std::string>()) << c.name;
     fs::remove(Path(c.file));
+  }
+}
+
+TEST_F(TrackCommands, RefusesABrokenTrackDirectoryInOneLineAndWritesNothing) {
+  WriteText(Path("film.srt"), kTwoEvents);
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
+  const std::string manifest = ReadText(Path("track/track.json"));
+  const Bytes packet = ReadBytes(Path("track/00001.xsub"));
+  Bytes longer = packet;
+  longer.push_back(0);
+  const std::string sizes = std::to_string(longer.size()) + " bytes, the manifest says " +
+                            std::to_string(packet.size()) + "\n";
+  const struct {
+    const char* name;
+    const char* file;
+    std::optional<Bytes> bytes;  // none: removed
+    std::string exportLine;      // the one line on stderr, or its start when it ends in a space
+    std::string infoLine;        // empty: info lists the packet's problems instead
+  } cases[] = {
+      {"no manifest", "track.json", std::nullopt,
+       "xsub: broken: not a track directory: no track.json\n",
+       "xsub: cannot read broken: not a regular file\n"},
+      {"a manifest that is not JSON", "track.json", Bytes{'n', 'o', ' ', '{', '\n'},
+       "xsub: broken/track.json: not a track manifest: line 1: unknown word\n",
+       "xsub: broken/track.json: not a track manifest: line 1: unknown word\n"},
+      {"a 0-byte manifest", "track.json", Bytes{},
+       "xsub: broken/track.json: not a track manifest: line 1: the text ends where a value "
+       "should be\n",
+       "xsub: broken/track.json: not a track manifest: line 1: the text ends where a value "
+       "should be\n"},
+      {"a truncated manifest", "track.json", Bytes(manifest.begin(), manifest.begin() + 100),
+       "xsub: broken/track.json: not a track manifest: line 4: an object that does not end\n",
+       "xsub: broken/track.json: not a track manifest: line 4: an object that does not end\n"},
+      {"a missing packet", "00002.xsub", std::nullopt,
+       "xsub: broken/track.json: packet 2 (00002.xsub) is missing\n",
+       "xsub: broken/track.json: packet 2 (00002.xsub) is missing\n"},
+      {"a packet of the wrong size", "00001.xsub", longer,
+       "xsub: broken/track.json: packet 1 (00001.xsub) holds " + sizes,
+       "xsub: broken/track.json: packet 1 (00001.xsub) holds " + sizes},
+      {"a packet of zeros", "00001.xsub", Bytes(packet.size(), 0),
+       "xsub: broken/00001.xsub: event 1: the packet's picture is 0 x 0, the manifest says ", ""},
+  };
+  for (const auto& c : cases) {
+    fs::copy(Path("track"), Path("broken"));
+    if (c.bytes) {
+      WriteBytes(Path("broken") / c.file, *c.bytes);
+    } else {
+      fs::remove(Path("broken") / c.file);
+    }
+    const Outcome exported = Xsub({"export", "broken", "-o", "bdn"});
+    EXPECT_EQ(exported.status, 1) << c.name;
+    if (c.exportLine.ends_with(" ")) {
+      EXPECT_EQ(exported.err.rfind(c.exportLine, 0), 0u) << c.name << ": " << exported.err;
+      EXPECT_EQ(CountOf(exported.err, "\n"), 1u) << c.name << ": " << exported.err;
+    } else {
+      EXPECT_EQ(exported.err, c.exportLine) << c.name;
+    }
+    EXPECT_EQ(exported.out, "") << c.name;
+    EXPECT_EQ(dir_.NamesBesides({"film.srt", "track", "broken"}), std::vector<std::string>())
+        << c.name;
+    if (!c.infoLine.empty()) {
+      const Outcome info = Xsub({"info", "broken"});
+      EXPECT_EQ(info.status, 1) << c.name;
+      EXPECT_EQ(info.err, c.infoLine) << c.name;
+      EXPECT_EQ(info.out, "") << c.name;
+    }
+    fs::remove_all(Path("broken"));
   }
 }
 
@@ -538,6 +659,9 @@ TEST_F(TrackCommands, DrawsNoProgressBarWhenStderrIsNoTerminal) {
   const Outcome run = Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+  const Outcome exported = Xsub({"export", "track", "-o", "bdn"});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.err, "");
 }
 
 // Starts the tool in dir, with no standard streams, and returns its process id.
@@ -636,18 +760,34 @@ std::string StandardErrorOnATerminal(const fs::path& dir, std::vector<std::strin
 TEST_F(TrackCommands, DrawsAProgressBarOnATerminalUnlessQuiet) {
   if (!test::PseudoTerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   WriteText(Path("film.srt"), kTwoEvents);
-  const std::string drawn = StandardErrorOnATerminal(
-      dir_.path(), {"convert", "film.srt", "-o", "track", "--frame", "1920x1080"});
-  EXPECT_NE(drawn.find("\r["), std::string::npos) << drawn;
-  EXPECT_NE(drawn.find("]  2/2 intervals"), std::string::npos) << drawn;
-  // Wiped at the end, so that the next line starts clean.
-  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K") << drawn;
-  EXPECT_TRUE(fs::exists(Path("track/track.json")));
-
-  const std::string quiet = StandardErrorOnATerminal(
-      dir_.path(), {"convert", "film.srt", "-o", "quiet", "--frame", "1920x1080", "--quiet"});
-  EXPECT_EQ(quiet, "");
-  EXPECT_TRUE(fs::exists(Path("quiet/track.json")));
+  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "made", "--frame", "1920x1080"}).status, 0);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* bar;  // the bar when done, or nothing with --quiet
+    const char* written;
+  } cases[] = {
+      {{"convert", "film.srt", "-o", "track", "--frame", "1920x1080"},
+       "]  2/2 intervals",
+       "track/track.json"},
+      {{"convert", "film.srt", "-o", "quiet", "--frame", "1920x1080", "--quiet"},
+       nullptr,
+       "quiet/track.json"},
+      {{"export", "made", "-o", "bdn"}, "]  2/2 packets", "bdn/track.xml"},
+      {{"export", "made", "-o", "bdnquiet", "--quiet"}, nullptr, "bdnquiet/track.xml"},
+  };
+  for (const auto& c : cases) {
+    const std::string drawn = StandardErrorOnATerminal(dir_.path(), c.arguments);
+    if (c.bar == nullptr) {
+      EXPECT_EQ(drawn, "") << c.written;
+    } else {
+      EXPECT_NE(drawn.find("\r["), std::string::npos) << drawn;
+      EXPECT_NE(drawn.find(c.bar), std::string::npos) << drawn;
+      // Wiped at the end, so that the next line starts clean.
+      ASSERT_GE(drawn.size(), 4u) << c.written;
+      EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K") << drawn;
+    }
+    EXPECT_TRUE(fs::exists(Path(c.written))) << c.written;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,13 @@ int PrintProblems(const track::Report& report) {
   return report.problems.empty() ? 0 : 1;
 }
 
+// Not "left out": an event with a tag libass does not know is kept, drawn without the tag.
+std::string ProblemCount(const track::Report& report) {
+  const std::size_t count = report.problems.size();
+  if (count == 0) return "";
+  return ", " + std::to_string(count) + (count == 1 ? " problem" : " problems");
+}
+
 }  // namespace
 
 int RunConvertCommand(const CommandLine& line) {
@@ -155,9 +162,7 @@ int RunConvertCommand(const CommandLine& line) {
               EscapeForTerminal(options.output).c_str(), manifest.packets.size(),
               static_cast<unsigned long long>(bytes), manifest.frameWidth, manifest.frameHeight,
               Span(manifest.packets.front().startMs, manifest.packets.back().endMs).c_str(),
-              report.problems.empty()
-                  ? ""
-                  : (", " + std::to_string(report.problems.size()) + " left out").c_str());
+              ProblemCount(report).c_str());
   return status;
 }
 
@@ -165,10 +170,14 @@ int RunExportCommand(const CommandLine& line) {
   const ExportOptions options = ReadExportOptions(line);
   track::Report report;
   const RemovedIfInterrupted cleanup(options.output);
+  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "packets");
+  track::BdnWriteOptions bdn = options.bdn;
+  bdn.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
   const track::Manifest manifest = AsToolErrors([&] {
-    track::WriteBdnXml(options.input, options.output, options.bdn, report);
+    track::WriteBdnXml(options.input, options.output, bdn, report);
     return track::ReadTrackDirectory(options.input);
   });
+  bar.Finish();
   PrintNotes(report);
   std::printf("wrote %s: %s.xml and %zu PNG images\n", EscapeForTerminal(options.output).c_str(),
               EscapeForTerminal(options.bdn.title).c_str(), manifest.packets.size());

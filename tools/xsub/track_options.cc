@@ -157,6 +157,7 @@ ExportOptions ReadExportOptions(const CommandLine& line) {
   options.bdn.dropFrame = line.Has("--drop-frame");
   if (const auto title = line.Value("--title")) options.bdn.title = *title;
   if (const auto language = line.Value("--language")) options.bdn.language = *language;
+  options.quiet = line.Has("--quiet");
   return options;
 }
 

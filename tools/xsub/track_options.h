@@ -32,6 +32,7 @@ struct ExportOptions {
   std::string input;
   std::string output;
   track::BdnWriteOptions bdn;
+  bool quiet = false;
 };
 
 // Throw UsageError for a missing input or output, ToolError for a value out of range.

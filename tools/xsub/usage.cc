@@ -103,8 +103,9 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--jobs", "N",
      "render and encode on N threads (default 1); the track is the same for any N"},
     {nullptr, "--keep-going", nullptr,
-     "leave out an event that cannot become a packet, say why, and write the rest (the exit "
-     "status is still 1); without it, such an event stops the run and nothing is written"},
+     "leave out an event that cannot become a packet, or draw one with an override tag libass "
+     "does not know without the tag, say why, and write the rest (the exit status is still 1); "
+     "without it, such an event stops the run and nothing is written"},
     {"-q", "--quiet", nullptr,
      "no progress bar (there is none either unless stderr is a terminal)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
@@ -120,6 +121,8 @@ constexpr OptionInfo kExportOptions[] = {
     {nullptr, "--title", "NAME",
      "the index's title and the name of its file, NAME.xml (default track)"},
     {nullptr, "--language", "CODE", "the index's language code (default und)"},
+    {"-q", "--quiet", nullptr,
+     "no progress bar (there is none either unless stderr is a terminal)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
 };
 
@@ -168,7 +171,8 @@ constexpr CommandInfo kCommands[] = {
      kConvertOptions},
     {"export", "TRACKDIR -o DIR [OPTIONS]", "write a track as BDN XML and PNG images",
      "Draws every packet of a track directory into a PNG image (index 0 transparent) and writes "
-     "them with a BDN XML index, TITLE.xml, that shows each at its place and time.",
+     "them with a BDN XML index, TITLE.xml, that shows each at its place and time. On a "
+     "terminal, a progress bar shows how far it is.",
      kExportOptions},
 };
 
