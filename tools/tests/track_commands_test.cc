@@ -467,7 +467,7 @@ TEST_F(TrackCommands, RefusesABrokenTrackDirectoryInOneLineAndWritesNothing) {
   } cases[] = {
       {"no manifest", "track.json", std::nullopt,
        "xsub: broken: not a track directory: no track.json\n",
-       "xsub: cannot read broken: not a regular file\n"},
+       "xsub: broken: not a track directory: no track.json\n"},
       {"a manifest that is not JSON", "track.json", Bytes{'n', 'o', ' ', '{', '\n'},
        "xsub: broken/track.json: not a track manifest: line 1: unknown word\n",
        "xsub: broken/track.json: not a track manifest: line 1: unknown word\n"},

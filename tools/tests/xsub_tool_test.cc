@@ -491,7 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInput{"missing_input", EncodeArgs("missing.png"), 1,
                  "cannot read missing.png: No such file or directory"},
-        BadInput{"input_is_a_directory", {"info", "."}, 1, "cannot read .: not a regular file"},
+        BadInput{
+            "input_is_a_directory", {"info", "."}, 1, ".: not a track directory: no track.json"},
         BadInput{"not_a_png", EncodeArgs("not-a-png.png"), 1, "not-a-png.png: not a PNG image"},
         BadInput{"corrupt_png", EncodeArgs("corrupt.png"), 1, "corrupt.png: unreadable PNG image"},
         BadInput{"image_too_wide", EncodeArgs("wide.png"), 1,

@@ -1,6 +1,7 @@
 // xsub: encode a PNG into an XSUB packet, decode packets into PNGs, or report on packets; and
 // the same for whole tracks: convert a script into a track of packets, export it, report on it.
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "xsub/output_path.h"
 #include "xsub/text_escape.h"
 #include "xsub/tool_error.h"
+#include "xsub/track.hpp"
 #include "xsub/track_commands.h"
 #include "xsub/usage.h"
 
@@ -129,6 +131,10 @@ int RunInfoCommand(const CommandLine& line) {
   const std::vector<std::string> inputs = Inputs(line, "packet");
   const bool track = IsTrackDirectory(inputs[0]);
   if (track && inputs.size() > 1) throw UsageError("a track directory is reported on alone");
+  std::error_code error;
+  if (!track && inputs.size() == 1 && std::filesystem::is_directory(inputs[0], error)) {
+    throw ToolError(inputs[0] + ": not a track directory: no " + track::kManifestName);
+  }
   if (track) return RunTrackInfo(inputs[0], line.Has("--json"));
   return RunInfo({inputs, line.Has("--json")});
 }
