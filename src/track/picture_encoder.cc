@@ -63,8 +63,9 @@ PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
 PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce) {
   if (timed.picture.height % 2 != 0) {
     ++timed.picture.height;
-    timed.picture.rgba.resize(
-        static_cast<std::size_t>(timed.picture.width) * timed.picture.height * 4, 0);
+    timed.picture.rgba.resize(static_cast<std::size_t>(timed.picture.width) *
+                                  static_cast<std::size_t>(timed.picture.height) * 4,
+                              0);
   }
   PictureOutcome outcome = EncodeEven(timed, reduce);
   RecyclePixels(std::move(timed.picture.rgba));
