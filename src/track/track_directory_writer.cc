@@ -29,6 +29,15 @@ void CheckTiming(const std::vector<TimedPicture>& pictures) {
   }
 }
 
+void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory) {
+  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
+    throw TrackError({{directory.string()}, "the track has no frame size"});
+  }
+  if (track.pictures.empty()) {
+    throw TrackError({{directory.string()}, "the track holds no packet; nothing was written"});
+  }
+}
+
 std::string PacketFileName(std::size_t index, int digits) {
   char name[32];
   std::snprintf(name, sizeof name, "%0*zu.xsub", digits, index + 1);
@@ -78,14 +87,12 @@ bool TrackDirectoryWriter::Written(std::size_t index, int digits) {
 }
 
 Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
-  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
-    throw TrackError({{directory_.string()}, "the track has no frame size"});
-  }
-  if (track.pictures.empty()) {
-    throw TrackError({{directory_.string()}, "the track holds no packet; nothing was written"});
-  }
-  if (writtenDigits_.size() > track.pictures.size()) {
-    throw TrackError({{directory_.string()}, "more packets were written than the track holds"});
+  CheckWritable(track, directory_);
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (writtenDigits_.size() > track.pictures.size()) {
+      throw TrackError({{directory_.string()}, "more packets were written than the track holds"});
+    }
   }
   const int digits = PacketNameDigits(track.pictures.size());
   Manifest manifest;
@@ -123,12 +130,8 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
 
 Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory,
                              int32_t jobs) {
-  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
-    throw TrackError({{directory.string()}, "the track has no frame size"});
-  }
-  if (track.pictures.empty()) {
-    throw TrackError({{directory.string()}, "the track holds no packet; nothing was written"});
-  }
+  // Before the temporary directory is made, so that a track that cannot be written makes none.
+  CheckWritable(track, directory);
   return TrackDirectoryWriter(directory).Finish(track, jobs);
 }
 
