@@ -51,7 +51,7 @@ std::vector<LoadedGraphic> LoadGraphics(const BdnIndex& index, const std::filesy
       const Place place{event.place.file, event.place.event, graphic.line};
       const std::filesystem::path file = base / std::filesystem::u8path(graphic.file);
       try {
-        const std::vector<uint8_t> bytes = ReadFileBytes(file, place, graphic.file);
+        const std::vector<uint8_t> bytes = ReadFileBytes(file, place, graphic.file, kMaxPngBytes);
         RgbaPicture picture = DecodePngNamed(bytes, place, graphic.file);
         if (picture.width != graphic.width || picture.height != graphic.height) {
           report.Fail({place, graphic.file + " is " + std::to_string(picture.width) + " x " +
@@ -113,7 +113,7 @@ void CheckPictureSize(const DecodedPacket& decoded, const PacketEntry& entry, co
 
 Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
   const std::string name = file.string();
-  const std::vector<uint8_t> bytes = ReadFileBytes(file);
+  const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxIndexBytes);
   const BdnIndex index = ParseBdnIndex(bytes, name, options, report);
   const std::vector<LoadedGraphic> graphics = LoadGraphics(index, file.parent_path(), report);
   if (graphics.empty()) throw TrackError({{name}, "no event of the index could be read"});
@@ -166,7 +166,7 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
     const PacketEntry& entry = manifest.packets[i];
     const std::filesystem::path packetFile = trackDirectory / entry.file;
     const Place place{packetFile.string(), static_cast<int32_t>(i + 1)};
-    const DecodedPacket decoded = DecodePacket(ReadFileBytes(packetFile), place);
+    const DecodedPacket decoded = DecodePacket(ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), place);
     CheckPictureSize(decoded, entry, place);
     std::vector<Rgba> palette = {{0, 0, 0, 0}};
     for (std::size_t index = 1; index < 4; ++index) {

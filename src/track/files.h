@@ -13,12 +13,34 @@
 
 namespace xsub::track {
 
-// Throw TrackError naming the file.
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
+// How much one input of each kind may hold. Inputs come from strangers: a device or a file that
+// never ends must cost no more than an honest input of its kind could.
+inline constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
+inline constexpr uint64_t kMaxManifestBytes = uint64_t{64} << 20;
+inline constexpr uint64_t kMaxIndexBytes = uint64_t{64} << 20;  // a BDN XML index
+inline constexpr uint64_t kMaxPngBytes = uint64_t{64} << 20;
+inline constexpr uint64_t kMaxPacketBytes = uint64_t{64} << 20;
+inline constexpr uint64_t kMaxFontBytes = uint64_t{256} << 20;
+
+// Reads a regular file of at most maxBytes; anything else (a directory, a FIFO, a device) is
+// refused without reading from it or waiting on it. Throws TrackError naming the file.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, uint64_t maxBytes);
 // The same for a file that another one names: the fault is told at place (the line that names
 // it) with the name written there, "cannot open 0003.png: No such file or directory".
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, const Place& place,
-                                   const std::string& shownName);
+                                   const std::string& shownName, uint64_t maxBytes);
+
+// Reads the file that name (relative, as a track directory or an index writes it) names inside
+// directory, and nothing outside it: an absolute name, one that climbs out through "..", or one
+// that passes through a symbolic link on the way is refused, as is anything but a regular file.
+// Faults are told at place with name as written.
+std::vector<uint8_t> ReadFileInDirectory(const std::filesystem::path& directory,
+                                         const std::string& name, const Place& place,
+                                         uint64_t maxBytes);
+
+// Why name cannot name a file inside a directory ("it leaves the folder"), or empty when it can.
+// Only the spelling is judged here; ReadFileInDirectory also judges what is on disk.
+std::string ConfinedNameFault(const std::string& name);
 void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
 // A directory beside the destination, removed when destroyed unless Commit() renamed it to the

@@ -64,7 +64,7 @@ void CheckOptions(const RenderOptions& options, const std::string& name) {
 std::vector<FontData> LoadFonts(const RenderOptions& options) {
   std::vector<FontData> fonts;
   for (const std::filesystem::path& file : options.fontFiles) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxFontBytes);
     fonts.push_back({file.filename().string(), {bytes.begin(), bytes.end()}});
   }
   return fonts;
@@ -422,7 +422,7 @@ PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOption
   if (extension != ".srt" && extension != ".ass" && extension != ".ssa") {
     throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
   }
-  const std::vector<uint8_t> bytes = ReadFileBytes(file);
+  const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxScriptBytes);
   return extension == ".srt" ? PrepareSubrip(bytes, name, options, report)
                              : PrepareAss(bytes, name, options, report);
 }

@@ -17,7 +17,8 @@ Manifest ReadTrackDirectory(const std::filesystem::path& directory) {
     throw TrackError(
         {{directory.string()}, std::string("not a track directory: no ") + kManifestName});
   }
-  const std::vector<uint8_t> bytes = ReadFileBytes(manifestFile);
+  const std::vector<uint8_t> bytes =
+      ReadFileInDirectory(directory, kManifestName, {manifestFile.string()}, kMaxManifestBytes);
   Manifest manifest = ParseManifest({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                                     manifestFile.string());
   for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
