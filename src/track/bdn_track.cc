@@ -166,7 +166,8 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
     const PacketEntry& entry = manifest.packets[i];
     const std::filesystem::path packetFile = trackDirectory / entry.file;
     const Place place{packetFile.string(), static_cast<int32_t>(i + 1)};
-    const DecodedPacket decoded = DecodePacket(ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), place);
+    const DecodedPacket decoded = DecodePacket(
+        ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), place);
     CheckPictureSize(decoded, entry, place);
     std::vector<Rgba> palette = {{0, 0, 0, 0}};
     for (std::size_t index = 1; index < 4; ++index) {

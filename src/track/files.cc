@@ -130,8 +130,8 @@ std::vector<uint8_t> ReadFileInDirectory(const std::filesystem::path& directory,
   if (const std::string fault = ConfinedNameFault(name); !fault.empty()) {
     throw TrackError({place, Quoted(name) + " " + fault});
   }
-  Descriptor current(open(directory.empty() ? "." : directory.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor current(
+      open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (current.get() < 0) FailToOpen(place, directory.string());
   const std::vector<std::string> parts = NameParts(name);
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -141,9 +141,10 @@ std::vector<uint8_t> ReadFileInDirectory(const std::filesystem::path& directory,
     Descriptor next(openat(current.get(), parts[i].c_str(), flags));
     if (next.get() < 0) {
       struct stat status {};
-      const bool isLink = (errno == ELOOP || errno == ENOTDIR) &&
-                          fstatat(current.get(), parts[i].c_str(), &status,
-                                  AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+      const bool isLink =
+          (errno == ELOOP || errno == ENOTDIR) &&
+          fstatat(current.get(), parts[i].c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(status.st_mode);
       if (isLink) throw TrackError({place, Quoted(name) + " is a symbolic link; it is not read"});
       FailToOpen(place, name);
     }
