@@ -27,6 +27,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/result.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
 
 install(EXPORT xsubTargets NAMESPACE xsub:: DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
+
+# The track library, xsub::track, with the PNG code it is built on, in an export set of its own:
+# a host that finds the package without libass, pugixml or libpng still gets the rest.
+if(TARGET xsub_track)
+  set_target_properties(xsub_track PROPERTIES EXPORT_NAME track)
+  set_target_properties(xsub_png PROPERTIES EXPORT_NAME png)
+  install(TARGETS xsub_track xsub_png EXPORT xsubTrackTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/track.hpp
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
+  install(EXPORT xsubTrackTargets NAMESPACE xsub:: DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
+endif()
 configure_package_config_file(cmake/xsubConfig.cmake.in
   ${PROJECT_BINARY_DIR}/xsubConfig.cmake
   INSTALL_DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
