@@ -32,27 +32,38 @@ std::vector<uint8_t> BufferBytes(const py::object& data) {
   return bytes;
 }
 
+// The header's fields come from xsub_read_header, which only locates the fields; the C++ face's
+// full reading, which scans every code word for problems, waits until the timestamp or the
+// problems are asked for, so that a packet drawn at once is read once.
 class PacketObject {
  public:
   explicit PacketObject(const py::object& data) : bytes_(BufferBytes(data)) {
-    std::optional<Result<Header>> header;
-    {
-      const py::gil_scoped_release unlocked;
-      header.emplace(ParseHeader(bytes_));
+    if (xsub_read_header(bytes_.data(), bytes_.size(), &stored_) != XSUB_PACKET_OK) {
+      // Refused before any scan, in the C++ face's words.
+      throw Failure("not a packet: " + ParseHeader(bytes_).error().message);
     }
-    if (!*header) throw Failure("not a packet: " + header->error().message);
-    header_ = std::move(**header);
   }
 
-  const Header& header() const { return header_; }
+  const XsubHeader& stored() const { return stored_; }
+  // Called with the GIL held, which guards the one reading.
+  const Header& header() const {
+    if (!header_) {
+      Result<Header> header = [&] {
+        const py::gil_scoped_release unlocked;
+        return ParseHeader(bytes_);
+      }();
+      header_.emplace(std::move(*header));
+    }
+    return *header_;
+  }
   py::bytes data() const {
     return py::bytes(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
   }
 
   py::array_t<uint8_t> Indices(const py::object& shown) const {
     const Shown visible = ShownIndices(shown);
-    const std::size_t width = header_.width;
-    const std::size_t height = header_.height;
+    const std::size_t width = stored_.width;
+    const std::size_t height = stored_.height;
     if (width * height > kDefaultMaxDecodePixels) {
       // The C++ face refuses it before drawing anything, in its own words.
       throw Failure(Decode(bytes_, visible).error().message);
@@ -64,8 +75,8 @@ class PacketObject {
     const std::size_t rowBytes = (width + 1) / 2;
     std::vector<uint8_t> packed(rowBytes * height, 0);
     const Bitmap target{packed, static_cast<int32_t>(2 * rowBytes), static_cast<int32_t>(height)};
-    const Result<int32_t> drawn = Draw(header_, bytes_, target, {0, 0}, visible);
-    if (!drawn) throw Failure(drawn.error().message);  // cannot fail: the header is ours
+    const Result<int32_t> drawn = Draw(bytes_, target, {0, 0}, visible);
+    if (!drawn) throw Failure(drawn.error().message);  // cannot fail: the fields were located
     if (width % 2 == 0) {
       UnpackBytes(packed.data(), packed.size(), out);
     } else {
@@ -81,13 +92,13 @@ class PacketObject {
   py::array_t<uint8_t> Rgba(const py::object& shown) const {
     const py::array_t<uint8_t> indices = Indices(shown);
     const std::size_t pixels = static_cast<std::size_t>(indices.size());
-    py::array_t<uint8_t> image({static_cast<std::size_t>(header_.height),
-                                static_cast<std::size_t>(header_.width), std::size_t{4}});
+    py::array_t<uint8_t> image({static_cast<std::size_t>(stored_.height),
+                                static_cast<std::size_t>(stored_.width), std::size_t{4}});
     const uint8_t* const in = indices.data();
     uint8_t* const out = image.mutable_data();
     std::array<std::array<uint8_t, 4>, 4> look{};  // index 0 stays transparent black
     for (std::size_t i = 1; i < 4; ++i) {
-      look[i] = {header_.palette[i][0], header_.palette[i][1], header_.palette[i][2], 255};
+      look[i] = {stored_.palette[i][0], stored_.palette[i][1], stored_.palette[i][2], 255};
     }
     const py::gil_scoped_release unlocked;
     for (std::size_t i = 0; i < pixels; ++i) std::memcpy(out + 4 * i, look[in[i] & 3].data(), 4);
@@ -109,7 +120,7 @@ class PacketObject {
     std::optional<Result<int32_t>> drawn;
     {
       const py::gil_scoped_release unlocked;
-      drawn.emplace(Draw(header_, bytes_, target, at, visible));
+      drawn.emplace(Draw(bytes_, target, at, visible));
     }
     if (!*drawn) throw Failure(drawn->error().message);
     return **drawn;
@@ -117,7 +128,8 @@ class PacketObject {
 
  private:
   std::vector<uint8_t> bytes_;
-  Header header_;
+  XsubHeader stored_{};
+  mutable std::optional<Header> header_;
 };
 
 py::object StartMs(const PacketObject& packet) {
@@ -133,7 +145,7 @@ py::object EndMs(const PacketObject& packet) {
 py::tuple Palette(const PacketObject& packet) {
   py::tuple entries(4);
   for (std::size_t i = 0; i < 4; ++i) {
-    const Color& color = packet.header().palette[i];
+    const uint8_t* const color = packet.stored().palette[i];
     entries[i] = py::make_tuple(color[0], color[1], color[2]);
   }
   return entries;
@@ -146,7 +158,7 @@ py::list Problems(const PacketObject& packet) {
 }
 
 std::string Describe(const PacketObject& packet) {
-  const Header& header = packet.header();
+  const XsubHeader& header = packet.stored();
   return "<xsub.Packet " + std::to_string(header.width) + "x" + std::to_string(header.height) +
          " at " + std::to_string(header.left) + "," + std::to_string(header.top) + ", " +
          std::to_string(header.packetSize) + " bytes>";
@@ -166,12 +178,13 @@ safe to draw is listed in problems.)")
       .def(py::init<const py::object&>(), py::arg("data"))
       .def_property_readonly("data", &PacketObject::data, "The packet's bytes.")
       .def("__bytes__", &PacketObject::data)
-      .def("__len__", [](Self p) { return p.header().packetSize; })
+      .def("__len__", [](Self p) { return p.stored().packetSize; })
       .def("__repr__", &Describe)
       .def_property_readonly(
           "timestamp",
           [](Self p) {
-            return py::bytes(p.header().timestamp.data(), 27).attr("decode")("latin-1");
+            return py::bytes(reinterpret_cast<const char*>(p.stored().timestamp), kTimestampSize)
+                .attr("decode")("latin-1");
           },
           "The header's timestamp text as stored, \"[hh:mm:ss.mmm-hh:mm:ss.mmm]\" when well "
           "formed.")
@@ -180,20 +193,20 @@ safe to draw is listed in problems.)")
       .def_property_readonly(
           "end_ms", &EndMs,
           "When it stops being shown, in ms; None when the timestamp is malformed.")
-      .def_property_readonly("width", [](Self p) { return p.header().width; })
-      .def_property_readonly("height", [](Self p) { return p.header().height; })
+      .def_property_readonly("width", [](Self p) { return p.stored().width; })
+      .def_property_readonly("height", [](Self p) { return p.stored().height; })
       .def_property_readonly(
-          "left", [](Self p) { return p.header().left; },
+          "left", [](Self p) { return p.stored().left; },
           "As stored, 16 bits: a negative position reads as its two's complement.")
       .def_property_readonly(
-          "top", [](Self p) { return p.header().top; },
+          "top", [](Self p) { return p.stored().top; },
           "As stored, 16 bits: a negative position reads as its two's complement.")
-      .def_property_readonly("right", [](Self p) { return p.header().right; })
-      .def_property_readonly("bottom", [](Self p) { return p.header().bottom; })
+      .def_property_readonly("right", [](Self p) { return p.stored().right; })
+      .def_property_readonly("bottom", [](Self p) { return p.stored().bottom; })
       .def_property_readonly("bottom_field_offset",
-                             [](Self p) { return p.header().bottomFieldOffset; })
-      .def_property_readonly("top_field_size", [](Self p) { return p.header().topFieldSize; })
-      .def_property_readonly("bottom_field_size", [](Self p) { return p.header().bottomFieldSize; })
+                             [](Self p) { return p.stored().bottomFieldOffset; })
+      .def_property_readonly("top_field_size", [](Self p) { return p.stored().topFieldSize; })
+      .def_property_readonly("bottom_field_size", [](Self p) { return p.stored().bottomFieldSize; })
       .def_property_readonly("palette", &Palette,
                              "Four (R, G, B) colours, of palette indices 0 to 3.")
       .def_property_readonly("problems", &Problems,
