@@ -32,18 +32,18 @@ uint32_t CheckedTime(long long ms, const char* name) {
   return static_cast<uint32_t>(ms);
 }
 
-// Packs an even width in one pass; the C++ face's own packing, which names a value above 3,
-// takes an odd width and every refusal.
+// Packs in one pass; the C++ face's own packing, which names a value above 3, takes every
+// refusal.
 Result<Packet> EncodeRows(const PixelRows& rows, const Geometry& geometry, const Colors& colors,
                           const Interval& interval) {
   const std::size_t needed = rows.height == 0 ? 0 : rows.stride * (rows.height - 1) + rows.width;
   const Indices indices{{rows.first, needed}, rows.stride};
-  if (rows.width % 2 != 0 || rows.width > kLargestSide || rows.height > kLargestSide) {
+  if (rows.width > kLargestSide || rows.height > kLargestSide) {
     return Encode(indices, geometry, colors, interval);
   }
-  const std::size_t packedSize = rows.width / 2 * rows.height;
+  const std::size_t packedSize = (rows.width * rows.height + 1) / 2;
   const std::unique_ptr<uint8_t[]> packed(new uint8_t[packedSize == 0 ? 1 : packedSize]);
-  if (!PackEvenRows(rows.first, rows.stride, rows.width, rows.height, packed.get())) {
+  if (!PackRows(rows.first, rows.stride, rows.width, rows.height, packed.get())) {
     return Encode(indices, geometry, colors, interval);
   }
   return Encode(std::span<const uint8_t>(packed.get(), packedSize), geometry, colors, interval);

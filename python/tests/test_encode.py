@@ -49,13 +49,18 @@ def views_of(big: np.ndarray):
     yield "every other row", big[::2, 40:760]
     yield "odd start column", big[3:83, 41:761]
     yield "odd width inside", big[3:83, 41:760]
+    yield "odd width and height", big[3:84, 41:760]
+    yield "three pixels a row", big[7:12, 100:103]
     yield "one row", big[5:6, :]
 
 
 @pytest.mark.parametrize("name, view", list(views_of(text_like(200, 800, seed=3))))
 def test_a_view_encodes_as_its_copy(name, view):
     assert not view.flags.c_contiguous or view.shape[0] == 1, name
-    assert xsub.encode(view, COLORS, 5, 6) == xsub.encode(view.copy(), COLORS, 5, 6)
+    data = xsub.encode(view, COLORS, 5, 6)
+    assert data == xsub.encode(view.copy(), COLORS, 5, 6)
+    even = view.shape[0] - view.shape[0] % 2
+    assert (xsub.Packet(data).indices()[:even] == view[:even]).all()
 
 
 def test_read_only_arrays_are_read():
