@@ -18,7 +18,8 @@ import time
 import numpy as np
 import xsub
 
-RUNS = 300
+# XSUB_BENCH_RUNS=3 for a quick check that it still runs.
+RUNS = int(os.environ.get("XSUB_BENCH_RUNS", "300"))
 COLORS = [(255, 255, 255), (0, 0, 0), (128, 128, 128)]
 
 

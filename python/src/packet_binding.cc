@@ -45,15 +45,10 @@ class PacketObject {
   }
 
   const XsubHeader& stored() const { return stored_; }
-  // Called with the GIL held, which guards the one reading.
+  // Called with the GIL held, which it keeps while it reads: another thread that asked at the
+  // same time would otherwise read too and replace the Header under the first one's feet.
   const Header& header() const {
-    if (!header_) {
-      Result<Header> header = [&] {
-        const py::gil_scoped_release unlocked;
-        return ParseHeader(bytes_);
-      }();
-      header_.emplace(std::move(*header));
-    }
+    if (!header_) header_.emplace(std::move(*ParseHeader(bytes_)));
     return *header_;
   }
   py::bytes data() const {

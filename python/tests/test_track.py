@@ -1,6 +1,5 @@
 """xsub.track: a SubRip script into a track directory and back, and its refusals."""
 
-import json
 import os
 
 import pytest
@@ -102,13 +101,22 @@ def test_reading_what_is_no_track_raises(tmp_path):
 
 def test_a_packet_changed_since_the_manifest_raises(script, tmp_path):
     xsub.track.convert(script, tmp_path / "track")
-    manifest = json.loads((tmp_path / "track" / "track.json").read_text())
-    packets = manifest["packets"] if isinstance(manifest, dict) else manifest
-    assert packets
     reader = xsub.track.read(tmp_path / "track")
     first = next(reader)
-    second_file = tmp_path / "track" / sorted(os.listdir(tmp_path / "track"))[1]
-    assert first.file != second_file.name
-    second_file.write_bytes(second_file.read_bytes()[:60])
-    with pytest.raises(xsub.Error, match="the manifest says"):
+    second = tmp_path / "track" / "00002.xsub"
+    assert first.file != second.name
+    second.write_bytes(second.read_bytes()[:60])
+    with pytest.raises(xsub.Error, match="00002.xsub: 60 bytes, the manifest says"):
+        next(reader)
+
+
+def test_a_packet_swapped_for_a_link_since_the_manifest_raises(script, tmp_path):
+    xsub.track.convert(script, tmp_path / "track")
+    reader = xsub.track.read(tmp_path / "track")
+    next(reader)
+    second = tmp_path / "track" / "00002.xsub"
+    (tmp_path / "elsewhere").write_bytes(second.read_bytes())
+    second.unlink()
+    second.symlink_to(tmp_path / "elsewhere")
+    with pytest.raises(xsub.Error, match="00002.xsub"):
         next(reader)
