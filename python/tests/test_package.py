@@ -54,3 +54,8 @@ def test_the_packet_stub_names_every_attribute():
 )
 def test_public_names_say_what_they_do(thing):
     assert thing.__doc__ and len(thing.__doc__.strip()) > 20
+
+
+@pytest.mark.parametrize("thing", [xsub.Error, xsub.Packet, xsub.encode])
+def test_names_belong_to_the_package_users_import(thing):
+    assert thing.__module__ == "xsub"

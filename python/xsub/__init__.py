@@ -22,6 +22,11 @@ from ._xsub import Error, Packet, encode
 
 __all__ = ["Error", "Packet", "Reduction", "encode", "reduce", "track"]
 
+# Tracebacks and help() name them where users import them from.
+for _name in ("Error", "Packet", "encode"):
+    getattr(_xsub, _name).__module__ = __name__
+del _name
+
 Color = Tuple[int, int, int]
 
 
