@@ -698,6 +698,9 @@ TEST_F(TrackCommands, LeavesNoHalfWrittenDirectoryWhenASignalEndsIt) {
   const Outcome convert =
       Xsub({"convert", "many.srt", "-o", "track", "--frame", "1920x1080", "--jobs", "4"});
   ASSERT_EQ(convert.status, 0) << convert.err;
+  // Another run's staging directory for the same output, which this one must leave alone.
+  const std::string other = ".bdn.partial-" + std::to_string(getpid()) + "-0123456789abcdef";
+  fs::create_directory(Path(other));
   // Every signal that ends a process and can be caught.
   for (const int signal :
        {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGPIPE}) {
@@ -716,7 +719,8 @@ TEST_F(TrackCommands, LeavesNoHalfWrittenDirectoryWhenASignalEndsIt) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(seen) << signal;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
-    EXPECT_EQ(dir_.NamesBesides({"many.srt", "track"}), std::vector<std::string>()) << signal;
+    EXPECT_EQ(dir_.NamesBesides({"many.srt", "track", other}), std::vector<std::string>())
+        << signal;
     fs::remove_all(Path("bdn"));
   }
 }
