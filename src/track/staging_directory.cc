@@ -128,6 +128,8 @@ void CheckOutputDirectory(const fs::path& directory) {
     Fail(shown, "is a symbolic link to nothing");
   }
   if (!fs::is_directory(path, error)) Fail(shown, "exists and is not a directory");
+  // What a killed run left in it does not make it any less empty.
+  RemoveStale(path, name);
   if (!fs::is_empty(path, error)) Fail(shown, "exists and is not empty; nothing was written");
   CheckFolderWritable(path, shown, "cannot write into");
 }

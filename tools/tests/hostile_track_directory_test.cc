@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -303,6 +304,32 @@ TEST_F(HostileTrackDirectory, AnEmptyOutputDirectoryKeepsItsModeGroupAndLink) {
     for (const auto& entry : fs::directory_iterator(Path(folder))) {
       EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     }
+  }
+}
+
+TEST_F(HostileTrackDirectory, ExportsIntoAnEmptyDirectoryThatAKilledRunLeftItsStagingIn) {
+  fs::create_directory(Path("bdn"));
+  fs::create_directory(Path("bdn/.bdn.partial-99999999-00000000000000ab"));
+  const Outcome run = Xsub({"export", "track", "-o", "bdn"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(Path("bdn/.bdn.partial-99999999-00000000000000ab")));
+  EXPECT_TRUE(fs::exists(Path("bdn/track.xml")));
+}
+
+TEST_F(HostileTrackDirectory, RefusesADeviceAsTheManifestOrAPacket) {
+  for (const char* file : {"track.json", "00001.xsub"}) {
+    const Bytes kept = ReadBytes(Path("track") / file);
+    fs::remove(Path("track") / file);
+    if (mknod((Path("track") / file).c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+      GTEST_SKIP() << "no device node can be made here";
+    }
+    const Outcome run = Xsub({"export", "track", "-o", "bdn"});
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_NE(run.err.find(std::string(file) + " is not a regular file\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(dir_.NamesBesides({"film.srt", "track"}), std::vector<std::string>());
+    fs::remove(Path("track") / file);
+    WriteBytes(Path("track") / file, kept);
   }
 }
 
