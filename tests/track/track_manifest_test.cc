@@ -43,13 +43,12 @@ bool operator==(const PacketEntry& a, const PacketEntry& b) {
 TEST(TrackManifest, ReadsBackWhatItWrites) {
   const Manifest written = TwoPackets();
   const std::string json = ManifestJson(written);
-  EXPECT_NE(json.find("\"start\": \"01:02:03.004\", \"end\": \"01:02:05.500\""),
-            std::string::npos);
+  EXPECT_NE(json.find("\"start\": \"01:02:03.004\", \"end\": \"01:02:05.500\""), std::string::npos);
   EXPECT_NE(json.find("\"palette\": [\"#0000ff\", \"#0b0b0a\", \"#ffffff\", \"#808080\"]"),
             std::string::npos);
-  EXPECT_EQ(json.rfind("{\n  \"version\": 1,\n  \"frame\": {\"width\": 1920, \"height\": 1080},\n",
-                       0),
-            0u);
+  EXPECT_EQ(
+      json.rfind("{\n  \"version\": 1,\n  \"frame\": {\"width\": 1920, \"height\": 1080},\n", 0),
+      0u);
   const Manifest read = ParseManifest(json, "track.json");
   EXPECT_EQ(read.frameWidth, 1920);
   EXPECT_EQ(read.frameHeight, 1080);
