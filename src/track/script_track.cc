@@ -375,7 +375,8 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
                              const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
   const std::string text = DecodeNoting(bytes, name, report);
-  const std::vector<SubripEvent> events = ParseSubrip(text, name, report);
+  const std::vector<SubripEvent> events =
+      ParseSubrip(text, name, report, SubripReadOptions{options.strict});
   if (events.empty()) throw TrackError({{name}, "no SubRip events could be read"});
   PreparedScript script;
   script.text =
@@ -412,19 +413,41 @@ EncodedTrack ConvertPrepared(const PreparedScript& script, const std::string& na
   return sink.Finish(options, report);
 }
 
-// The script's kind by its extension, and its bytes prepared for libass.
-PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
-                           Report& report) {
-  std::string extension = file.extension().string();
+// The script's kind as options say it, or by name's extension.
+ScriptFormat FormatOf(const std::string& name, const RenderOptions& options) {
+  if (options.format != ScriptFormat::kByExtension) return options.format;
+  std::string extension = std::filesystem::path(name).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".srt") return ScriptFormat::kSubrip;
+  if (extension == ".ass" || extension == ".ssa") return ScriptFormat::kAss;
+  throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
+}
+
+PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
+                            const RenderOptions& options, Report& report) {
+  return FormatOf(name, options) == ScriptFormat::kSubrip
+             ? PrepareSubrip(bytes, name, options, report)
+             : PrepareAss(bytes, name, options, report);
+}
+
+// Its kind is known before it is read, so that a file of no kind costs no reading.
+PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
+                           Report& report) {
   const std::string name = file.string();
-  if (extension != ".srt" && extension != ".ass" && extension != ".ssa") {
-    throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
-  }
-  const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxScriptBytes);
-  return extension == ".srt" ? PrepareSubrip(bytes, name, options, report)
-                             : PrepareAss(bytes, name, options, report);
+  RenderOptions known = options;
+  known.format = FormatOf(name, options);
+  return PrepareBytes(ReadFileBytes(file, kMaxScriptBytes), name, known, report);
+}
+
+Manifest ConvertPreparedToDirectory(const PreparedScript& script, const std::string& name,
+                                    const RenderOptions& options, const Reduce& reduce,
+                                    const std::filesystem::path& directory, Report& report) {
+  // Made before the rendering, so that an output that cannot be written costs no rendering.
+  TrackDirectoryWriter writer(directory);
+  EncodingSink sink(reduce, &writer);
+  ScriptRendering(script, name, options, report).Run(sink);
+  return writer.Finish(sink.Finish(options, report), options.jobs);
 }
 
 }  // namespace
@@ -441,6 +464,11 @@ Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
 
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report) {
   return RenderPrepared(PrepareFile(file, options, report), file.string(), options, report);
+}
+
+Track ReadScript(std::span<const uint8_t> bytes, const std::string& name,
+                 const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareBytes(bytes, name, options, report), name, options, report);
 }
 
 EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& name,
@@ -463,12 +491,15 @@ EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOption
 Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report) {
-  const PreparedScript script = PrepareFile(file, options, report);
-  // Made before the rendering, so that an output that cannot be written costs no rendering.
-  TrackDirectoryWriter writer(directory);
-  EncodingSink sink(reduce, &writer);
-  ScriptRendering(script, file.string(), options, report).Run(sink);
-  return writer.Finish(sink.Finish(options, report), options.jobs);
+  return ConvertPreparedToDirectory(PrepareFile(file, options, report), file.string(), options,
+                                    reduce, directory, report);
+}
+
+Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                  const RenderOptions& options, const Reduce& reduce,
+                                  const std::filesystem::path& directory, Report& report) {
+  return ConvertPreparedToDirectory(PrepareBytes(bytes, name, options, report), name, options,
+                                    reduce, directory, report);
 }
 
 }  // namespace xsub::track
