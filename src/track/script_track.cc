@@ -15,6 +15,7 @@
 #include "track/ass_override_tags.h"
 #include "track/ass_script_builder.h"
 #include "track/files.h"
+#include "track/font_check.h"
 #include "track/libass_renderer.h"
 #include "track/parallel.h"
 #include "track/picture_encoder.h"
@@ -41,6 +42,7 @@ struct PreparedScript {
   std::string text;
   std::vector<Place> places;
   std::optional<std::vector<EventTimes>> exactTimes;
+  std::optional<std::string> family;  // of the one style of a SubRip script
 };
 
 void CheckOptions(const RenderOptions& options, const std::string& name) {
@@ -61,11 +63,15 @@ void CheckOptions(const RenderOptions& options, const std::string& name) {
   }
 }
 
-std::vector<FontData> LoadFonts(const RenderOptions& options) {
+// Each font file given, refused when it is none, and the families they hold.
+std::vector<FontData> LoadFonts(const RenderOptions& options, std::vector<std::string>& families) {
   std::vector<FontData> fonts;
   for (const std::filesystem::path& file : options.fontFiles) {
     const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxFontBytes);
     fonts.push_back({file.filename().string(), {bytes.begin(), bytes.end()}});
+    for (std::string& family : FontFileFamilies(fonts.back().bytes, file.string())) {
+      families.push_back(std::move(family));
+    }
   }
   return fonts;
 }
@@ -181,7 +187,14 @@ class ScriptRendering {
                   const RenderOptions& options, Report& report)
       : script_(script), name_(name), options_(options), report_(report) {
     CheckOptions(options, name);
-    fonts_ = LoadFonts(options);
+    std::vector<std::string> families;
+    fonts_ = LoadFonts(options, families);
+    if (script.family) {
+      if (const std::optional<std::string> putIn = FamilyPutInFor(*script.family, families)) {
+        report.Note(name + ": no font has the family \"" + *script.family + "\"; drawn with \"" +
+                    *putIn + "\" instead");
+      }
+    }
     config_.frameWidth = options.frameWidth;
     config_.frameHeight = options.frameHeight;
     config_.defaultFamily = options.style.fontName;
@@ -381,6 +394,7 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
   PreparedScript script;
   script.text =
       BuildAssScript(events, options.style, options.frameWidth, options.frameHeight, name);
+  script.family = options.style.fontName;
   script.exactTimes.emplace();
   for (const SubripEvent& event : events) {
     script.places.push_back({name, event.number, event.line});
