@@ -53,9 +53,7 @@ std::string FamilyKey(const std::string& family) {
   return key;
 }
 
-bool SameFamily(const std::string& a, const std::string& b) {
-  return FamilyKey(a) == FamilyKey(b);
-}
+bool SameFamily(const std::string& a, const std::string& b) { return FamilyKey(a) == FamilyKey(b); }
 
 bool HoldsFamily(std::span<const std::string> names, const std::string& family) {
   return std::any_of(names.begin(), names.end(),

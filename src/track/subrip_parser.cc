@@ -126,8 +126,8 @@ std::optional<uint64_t> ParseSubripTime(std::string_view text) {
   return ((*hours * 60 + *minutes) * 60 + *seconds) * 1000 + *fraction;
 }
 
-std::vector<SubripEvent> ParseSubrip(std::string_view text, const std::string& name,
-                                     Report& report, const SubripReadOptions& options) {
+std::vector<SubripEvent> ParseSubrip(std::string_view text, const std::string& name, Report& report,
+                                     const SubripReadOptions& options) {
   const std::vector<Line> lines = SplitLines(text);
   std::vector<SubripEvent> events;
   std::set<std::string> skippedTold;

@@ -37,8 +37,8 @@ std::optional<uint64_t> ParseSubripTime(std::string_view text);
 // not drawn go to report.Fail with the event and its line (the text line for the markup); in
 // keep-going mode that block is left out. Markup left out is noted once for each tag name, at
 // its first use.
-std::vector<SubripEvent> ParseSubrip(std::string_view text, const std::string& name,
-                                     Report& report, const SubripReadOptions& options = {});
+std::vector<SubripEvent> ParseSubrip(std::string_view text, const std::string& name, Report& report,
+                                     const SubripReadOptions& options = {});
 
 }  // namespace xsub::track
 

@@ -189,9 +189,9 @@ namespace {
 
 TEST(SubripParser, EndsLinesAtACarriageReturnAlone) {
   Report report;
-  const std::vector<SubripEvent> events = ParseSubrip(
-      "1\r00:00:01,000 --> 00:00:02,000\rA\rB\r\r2\r00:00:03,000 --> 00:00:04,000\rC\r", "mac.srt",
-      report);
+  const std::vector<SubripEvent> events =
+      ParseSubrip("1\r00:00:01,000 --> 00:00:02,000\rA\rB\r\r2\r00:00:03,000 --> 00:00:04,000\rC\r",
+                  "mac.srt", report);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].assText, "A\\NB");
   EXPECT_EQ(events[1].line, 7);
@@ -200,9 +200,9 @@ TEST(SubripParser, EndsLinesAtACarriageReturnAlone) {
 
 TEST(SubripParser, KeepsScriptLinesInTheTextAsText) {
   Report report;
-  const std::vector<SubripEvent> events = ParseSubrip(
-      "1\n00:00:01,000 --> 00:00:02,000\nHi\r[Script Info]\rPlayResX: 1\rPlayResY: 1\n", "x.srt",
-      report);
+  const std::vector<SubripEvent> events =
+      ParseSubrip("1\n00:00:01,000 --> 00:00:02,000\nHi\r[Script Info]\rPlayResX: 1\rPlayResY: 1\n",
+                  "x.srt", report);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].assText, "Hi\\N[Script Info]\\NPlayResX: 1\\NPlayResY: 1");
 }

@@ -62,8 +62,9 @@ TEST_F(SubripWild, DrawsScriptLinesInTheTextAsTextAlone) {
       {"an event of its own after a CR",
        Event(1, "A\rDialogue: 0,0:00:00.00,0:00:09.00,Default,,0,0,0,,injected") + Event(2, "B")},
       {"a style for the next event after CRs",
-       Event(1, "A\r[V4+ Styles]\rStyle: Default,DejaVu Sans,200,&H000000FF,&H000000FF,"
-                "&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,0,0,7,0,0,0,1\r[Events]") +
+       Event(1,
+             "A\r[V4+ Styles]\rStyle: Default,DejaVu Sans,200,&H000000FF,&H000000FF,"
+             "&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,0,0,7,0,0,0,1\r[Events]") +
            Event(2, "B")},
   };
   Write("clean.srt", Event(2, "B"));
@@ -81,8 +82,7 @@ TEST_F(SubripWild, DrawsScriptLinesInTheTextAsTextAlone) {
 
 TEST_F(SubripWild, DrawsWhatPlayersDrawWithOneNoteATagName) {
   Write("wild.srt", Event(1, "Tom &amp; Jerry<br>say <span class=\"x\">hi</span>") +
-                        Event(2, "<c.yellow>and</c> <span>bye</span>") +
-                        Event(3, "{\\an8}top"));
+                        Event(2, "<c.yellow>and</c> <span>bye</span>") + Event(3, "{\\an8}top"));
   Write("plain.srt", Event(1, "Tom & Jerry\nsay hi") + Event(2, "and bye") + Event(3, "top"));
   const Outcome run = Convert("wild.srt", "wild");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -209,18 +209,17 @@ TEST_F(SubripWild, AMalformedValueIsAWrongCommandLine) {
     const char* option;
     const char* value;
   } cases[] = {
-      {"--fps", "fast"},          {"--fps", "0"},          {"--jobs", "many"},
-      {"--jobs", "0"},            {"--font-size", "big"},  {"--outline", "-1"},
-      {"--shadow", "x"},          {"--text-color", "FFF"}, {"--outline-color", "red"},
-      {"--shadow-color", "#12"},  {"--margin", "wide"},    {"--font-name", ""},
+      {"--fps", "fast"},         {"--fps", "0"},          {"--jobs", "many"},
+      {"--jobs", "0"},           {"--font-size", "big"},  {"--outline", "-1"},
+      {"--shadow", "x"},         {"--text-color", "FFF"}, {"--outline-color", "red"},
+      {"--shadow-color", "#12"}, {"--margin", "wide"},    {"--font-name", ""},
       {"--format", "txt"},
   };
   for (const auto& c : cases) {
     const Outcome run = Convert("film.srt", "track", {c.option, c.value});
     EXPECT_EQ(run.status, 2) << c.option << " " << c.value << ": " << run.err;
     EXPECT_EQ(CountOf(run.err, "\n"), 1u) << run.err;
-    EXPECT_NE(run.err.find("(xsub convert --help shows the usage)"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("(xsub convert --help shows the usage)"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir_ / "track"));
   }
   for (const char* frame : {"640x", "0x360", "wide"}) {
