@@ -381,6 +381,7 @@ std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
   DecodedText decoded = DecodeScriptText(bytes);
   if (decoded.readAsLatin1) report.Note(name + ": not UTF-8; read as Latin-1");
+  if (decoded.readAsUtf16) report.Note(name + ": read as UTF-16, by its byte-order mark");
   return std::move(decoded.utf8);
 }
 
