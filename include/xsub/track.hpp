@@ -158,7 +158,7 @@ struct RenderOptions {
   std::vector<std::filesystem::path> fontFiles;
   SubripStyle style;
   // SubRip markup that is not drawn (a tag such as <span>, an override tag other than the
-  // position codes and \i \b \u \s) fails its event instead of being left out with a note.
+  // position codes, \i \b \u \s and \c) fails its event instead of being left out with a note.
   bool strict = false;
   int32_t jobs = 1;
   // Told after each interval of the timeline is done (rendered, and encoded when converting),

@@ -159,6 +159,15 @@ std::optional<char> NumpadOfLegacyAlignment(std::string_view digits) {
   return std::nullopt;
 }
 
+// "&HBBGGRR&" as ASS writes a colour: one to six hex digits, the closing '&' optional.
+bool IsAssColor(std::string_view text) {
+  if (!text.starts_with("&H") && !text.starts_with("&h")) return false;
+  text.remove_prefix(2);
+  if (text.ends_with('&')) text.remove_suffix(1);
+  return !text.empty() && text.size() <= 6 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
 // One tag of an override block, "an8" or "i1", as the tag handed to libass, or nothing when it
 // is not one that SubRip text is drawn with.
 std::optional<std::string> KnownOverrideTag(std::string_view name, std::string_view argument) {
@@ -170,6 +179,10 @@ std::optional<std::string> KnownOverrideTag(std::string_view name, std::string_v
     if (const std::optional<char> numpad = NumpadOfLegacyAlignment(argument)) {
       return std::string("\\an") + *numpad;
     }
+  }
+  if ((name == "c" || name == "1c") && IsAssColor(argument)) {
+    std::string tag("\\");
+    return tag.append(name).append(argument);
   }
   if ((name == "i" || name == "b" || name == "u" || name == "s") &&
       (argument == "0" || argument == "1")) {
@@ -294,9 +307,11 @@ class MarkupConverter {
     std::vector<std::pair<std::string_view, std::string_view>> tags;
     while (!inner.empty()) {
       inner.remove_prefix(1);  // the backslash
-      std::size_t nameEnd = 0;
+      // Names are letters, some after a digit that picks one of the four colours ("1c").
+      std::size_t nameEnd = inner.size() > 1 && IsDigit(inner[0]) && IsLetter(inner[1]) ? 1 : 0;
+      const std::size_t lettersStart = nameEnd;
       while (nameEnd < inner.size() && IsLetter(inner[nameEnd])) ++nameEnd;
-      if (nameEnd == 0) return false;
+      if (nameEnd == lettersStart) return false;
       const std::size_t tagEnd = std::min(inner.find('\\'), inner.size());
       tags.emplace_back(inner.substr(0, nameEnd), inner.substr(nameEnd, tagEnd - nameEnd));
       inner.remove_prefix(tagEnd);

@@ -28,10 +28,11 @@ struct MarkupResult {
 
 // Text lines joined by '\n' into ASS event text. <i> <b> <u> <s> <font color> become override
 // tags, <br> a line break, &amp; &lt; &gt; &quot; &apos; &nbsp; and &#N; &#xN; the characters
-// they name, and override blocks of position codes (\an1 to \an9 and the older \a forms) and of
-// the switches \i \b \u \s (0 or 1) go to libass. Any other tag or override tag is left out and
-// listed in skipped, or with strict is an error. Braces and backslashes outside such blocks are
-// the characters they are; tabs become spaces and other control characters are dropped.
+// they name, and override blocks of position codes (\an1 to \an9 and the older \a forms), of
+// the switches \i \b \u \s (0 or 1) and of the text colour \c (\1c) go to libass. Any other
+// tag or override tag is left out and listed in skipped, or with strict is an error. Braces and
+// backslashes outside such blocks are the characters they are; tabs become spaces and other
+// control characters are dropped.
 MarkupResult SubripMarkupToAss(std::string_view text, bool strict = false);
 
 }  // namespace xsub::track

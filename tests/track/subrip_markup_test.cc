@@ -37,6 +37,8 @@ TEST(SubripMarkup, DrawsWhatFilesInTheWildCarry) {
       {"the older codes as numpad ones", "{\\a1}{\\a3}{\\a5}{\\a6}{\\a7}{\\a9}{\\a10}{\\a11}",
        "{\\an1}{\\an3}{\\an7}{\\an8}{\\an9}{\\an4}{\\an5}{\\an6}"},
       {"switches in a block", "{\\i1}a{\\i0}{\\b1\\u1\\s1}", "{\\i1}a{\\i0}{\\b1\\u1\\s1}"},
+      {"a text colour", "{\\c&H00FFFF&}a{\\1c&hff}b", "{\\c&H00FFFF&}a{\\1c&hff}b"},
+      {"a colour that is none is left out", "{\\c&HXYZ&}{\\c&H1234567&}{\\c}a", "a"},
       {"other override tags are left out", "{\\fs100000}{\\fscx9000\\p1}big", "big"},
       {"a block keeps its known tags only", "{\\an8\\pos(1,2)\\i1}x", "{\\an8\\i1}x"},
       {"out-of-range codes are left out", "{\\an0}{\\an10}{\\a4}{\\b700}x", "x"},
