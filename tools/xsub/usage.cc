@@ -109,8 +109,8 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--jobs", "N",
      "render and encode on N threads (default 1); the track is the same for any N"},
     {nullptr, "--strict", nullptr,
-     "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag other than "
-     "the position codes {\\an1} to {\\an9}) instead of leaving it out with a warning"},
+     "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag such as "
+     "{\\fs20}) instead of leaving it out with a warning"},
     {nullptr, "--keep-going", nullptr,
      "leave out an event that cannot become a packet, or draw one with an override tag libass "
      "does not know without the tag, say why, and write the rest (the exit status is still 1); "
