@@ -59,6 +59,9 @@ TEST_F(SubripWild, DrawsScriptLinesInTheTextAsTextAlone) {
     const char* name;
     std::string attack;
   } attacks[] = {
+      {"a frame of one pixel after CRs",
+       Event(1, "A\r[Script Info]\rPlayResX: 1\rPlayResY: 1\rScaledBorderAndShadow: no\r") +
+           Event(2, "B")},
       {"an event of its own after a CR",
        Event(1, "A\rDialogue: 0,0:00:00.00,0:00:09.00,Default,,0,0,0,,injected") + Event(2, "B")},
       {"a style for the next event after CRs",
