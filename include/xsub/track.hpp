@@ -142,7 +142,12 @@ struct SubripStyle {
   double referenceHeight = 1080;
 };
 
+// The kind of a script. By its name's extension (.srt, .ass, .ssa) unless said; kAss reads SSA
+// scripts as well.
+enum class ScriptFormat { kByExtension, kSubrip, kAss };
+
 struct RenderOptions {
+  ScriptFormat format = ScriptFormat::kByExtension;
   int32_t frameWidth = 1920;
   int32_t frameHeight = 1080;
   // Where the picture changes inside an interval (fades, moves, karaoke), it is split at this rate.
@@ -152,6 +157,9 @@ struct RenderOptions {
   // Font files (TrueType, OpenType) to use beside the system's; the first is also the fallback.
   std::vector<std::filesystem::path> fontFiles;
   SubripStyle style;
+  // SubRip markup that is not drawn (a tag such as <span>, an override tag other than the
+  // position codes, \i \b \u \s and \c) fails its event instead of being left out with a note.
+  bool strict = false;
   int32_t jobs = 1;
   // Told after each interval of the timeline is done (rendered, and encoded when converting),
   // with how many are done of how many; calls come one at a time, from any of the jobs' threads.
@@ -166,8 +174,13 @@ struct RenderOptions {
 // setting.
 void KeepFreedMemory();
 
-// Reads a script by its extension (.srt, .ass, .ssa), renders it and returns its pictures.
+// Reads a script of options.format (by default, by its extension), renders it and returns its
+// pictures.
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report);
+// The same for a script already read (from standard input, say); name is what messages call it,
+// and gives the format by its extension when options.format does not.
+Track ReadScript(std::span<const uint8_t> bytes, const std::string& name,
+                 const RenderOptions& options, Report& report);
 Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
                    const RenderOptions& options, Report& report);
 Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
@@ -262,6 +275,10 @@ Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
 Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report);
+// The same for a script already read, named and of a format as for ReadScript above.
+Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                  const RenderOptions& options, const Reduce& reduce,
+                                  const std::filesystem::path& directory, Report& report);
 
 // How every JSON of this library and of the xsub tool spells a time, "01:02:03.456" as a
 // packet's own header does, and a colour, "#0b0b0a".

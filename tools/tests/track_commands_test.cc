@@ -273,10 +273,6 @@ const EventFault kEventFaults[] = {
      "xsub: hours.srt:6: event 2: a time of 100 hours or more; packets hold times up to "
      "99:59:59.999\n",
      1},
-    {"an unknown SubRip tag", "tag.srt",
-     "1\n00:00:01,000 --> 00:00:02,000\n<blink>Bad</blink>\n\n2\n00:00:03,000 --> "
-     "00:00:04,000\nGood\n",
-     "xsub: tag.srt:2: event 1: unknown tag <blink>\n", 1},
     {"an ASS end before its start", "end.ass",
      std::string(kAssHead) + "Dialogue: 0,0:00:05.00,0:00:04.00,Default,,0,0,0,,Bad\n" +
          "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,Good\n",
@@ -291,10 +287,6 @@ const EventFault kEventFaults[] = {
      "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\blah1}Bad, really\n"
      "Dialogue: Marked=0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\b1}Good\n",
      "xsub: blah.ssa:6: event 1: unknown override tag \\blah1\n", 2},
-    {"an unknown override tag in SubRip text", "foo.srt",
-     "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Good\n\n2\n00:00:03,000 --> "
-     "00:00:04,000\nBad {\\fscx120\\t(0,500,\\foo1)}\n",
-     "xsub: foo.srt:6: event 2: unknown override tag \\foo1\n", 2},
 };
 
 TEST_F(TrackCommands, StopsAtAFaultyEventAndWritesNothing) {
@@ -550,16 +542,16 @@ TEST_F(TrackCommands, RefusesWrongCommandLines) {
       {{"convert", "film.srt", "--frame", "1920x1080"}, 2, "xsub: missing -o DIR"},
       {{"convert", "-o", "t", "--frame", "1920x1080"}, 2, "xsub: missing the input"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "0"},
-       1,
+       2,
        "xsub: --jobs '0': expected a whole number from 1 to 256"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "2.5"},
-       1,
+       2,
        "xsub: --jobs '2.5': expected a whole number from 1 to 256"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--text-color", "FFF"},
-       1,
+       2,
        "xsub: --text-color 'FFF': expected a colour RRGGBB"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--font-size", "big"},
-       1,
+       2,
        "xsub: --font-size 'big': expected a number from 1 to 1000"},
       {{"export", "-o", "bdn"}, 2, "xsub: missing the input track directory"},
       {{"export", "nowhere", "-o", "bdn"}, 1, "xsub: nowhere: not a directory"},
