@@ -54,6 +54,8 @@ track::Manifest ConvertTrack(const ConvertRequest& request, track::Report& repor
   const fs::path input(request.input);
   const fs::path output(request.output);
   const track::RenderOptions& render = request.render;
+  // What reads the whole track before it writes learns first whether it could write at all.
+  track::CheckOutputDirectory(output);
   if (!IsBdnIndex(input) && !request.sharedPalette) {
     return track::ConvertScriptToDirectory(input, render, track::PictureByPictureReducer(), output,
                                            report);
@@ -98,8 +100,9 @@ track::SubripStyle ReadStyle(const py::dict& style) {
 py::dict Convert(const std::string& input, const std::string& output, int32_t frameWidth,
                  int32_t frameHeight, int32_t jobs, double fps,
                  const std::vector<std::string>& fonts, bool keepGoing, bool sharedPalette,
-                 const py::dict& style) {
+                 bool strict, const py::dict& style) {
   ConvertRequest request{input, output, {}, keepGoing, sharedPalette};
+  request.render.strict = strict;
   request.render.frameWidth = frameWidth;
   request.render.frameHeight = frameHeight;
   request.render.jobs = jobs;
@@ -148,7 +151,7 @@ py::tuple ReadManifest(const std::string& directory) {
 void AddTrack(py::module_& module) {
   module.def("_convert", &Convert, py::arg("input"), py::arg("output"), py::arg("frame_width"),
              py::arg("frame_height"), py::arg("jobs"), py::arg("fps"), py::arg("fonts"),
-             py::arg("keep_going"), py::arg("shared_palette"), py::arg("style"));
+             py::arg("keep_going"), py::arg("shared_palette"), py::arg("strict"), py::arg("style"));
   module.def("_read_manifest", &ReadManifest, py::arg("directory"));
 }
 

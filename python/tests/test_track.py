@@ -60,6 +60,15 @@ def test_keep_going_leaves_out_what_cannot_be_a_packet(tmp_path):
     assert conversion.packets == 1 and len(conversion.problems) == 1
 
 
+def test_markup_that_cannot_be_drawn_is_a_note_unless_strict(tmp_path):
+    path = tmp_path / "span.srt"
+    path.write_text(SUBRIP.replace("Hello", "<span>Hello</span>"), encoding="utf-8")
+    conversion = xsub.track.convert(path, tmp_path / "noted")
+    assert conversion.packets == 2 and any("span" in note for note in conversion.notes)
+    with pytest.raises(xsub.Error, match="span.srt"):
+        xsub.track.convert(path, tmp_path / "strict", strict=True)
+
+
 REFUSED = [
     ("a missing script", dict(path="missing.srt"), xsub.Error, "missing.srt"),
     ("a frame of one side", dict(frame=(1920,)), xsub.Error, "expected (width, height)"),

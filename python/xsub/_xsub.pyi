@@ -69,6 +69,7 @@ def _convert(
     fonts: List[str],
     keep_going: bool,
     shared_palette: bool,
+    strict: bool,
     style: Dict[str, Any],
 ) -> Dict[str, Any]: ...
 def _read_manifest(

@@ -136,6 +136,7 @@ def convert(
     fonts: Sequence[PathLike] = (),
     keep_going: bool = False,
     shared_palette: bool = False,
+    strict: bool = False,
     **style: object,
 ) -> Conversion:
     """Converts a subtitle track into a track directory, as `xsub convert` does.
@@ -149,6 +150,8 @@ def convert(
     fonts: font files to use beside the system's.
     keep_going: leave out events that cannot become packets, listed in problems.
     shared_palette: one palette for the whole track (holds every picture in memory).
+    strict: SubRip markup that cannot be drawn (a tag such as <span>) fails its event instead
+        of being left out with a note.
     style: how SubRip text is drawn, in pixels of a 1080-line frame: font_name, font_size,
         bold, outline, shadow, margin (or margin_left, margin_right, margin_vertical) and
         text_color, outline_color, shadow_color as (R, G, B) or (R, G, B, A).
@@ -169,6 +172,7 @@ def convert(
         [os.fspath(font) for font in fonts],
         bool(keep_going),
         bool(shared_palette),
+        bool(strict),
         _style(style),
     )
     return Conversion(**summary)

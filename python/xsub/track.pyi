@@ -30,6 +30,7 @@ def convert(
     fonts: Sequence[PathLike] = (),
     keep_going: bool = False,
     shared_palette: bool = False,
+    strict: bool = False,
     font_name: str = ...,
     font_size: float = ...,
     bold: bool = ...,
