@@ -125,7 +125,7 @@ void LibassAlone(benchmark::State& state) {
                                             options.frameHeight, "dialogue.srt");
   std::vector<TimedItem> items;
   for (const SubripEvent& event : events) items.push_back({event.startMs, event.endMs});
-  const std::vector<TimelineInterval> intervals = SplitTimeline(items);
+  const std::vector<TimelineInterval> intervals = SplitTimeline(items).intervals;
   AssRendererConfig config;
   config.frameWidth = options.frameWidth;
   config.frameHeight = options.frameHeight;

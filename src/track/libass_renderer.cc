@@ -20,6 +20,9 @@ namespace {
 // kept, for the caller to be told.
 constexpr int kWarningLevel = 2;
 
+constexpr int kGlyphCacheEntries = 2000;
+constexpr int kBitmapCacheMegabytes = 16;
+
 void KeepWarning(int level, const char* format, va_list arguments, void* data) {
   if (level > kWarningLevel) return;
   char text[512];
@@ -59,6 +62,9 @@ class LibassRenderer final : public AssRenderer {
     ass_set_storage_size(renderer_.get(), config.frameWidth, config.frameHeight);
     // Hinting follows the font's scale, so leaving it out keeps outlines the same at any size.
     ass_set_hinting(renderer_.get(), ASS_HINTING_NONE);
+    // libass keeps every glyph and bitmap it made, up to hundreds of megabytes a renderer, and
+    // each job has one; a track's events rarely share a bitmap, so a small cache costs little.
+    ass_set_cache_limits(renderer_.get(), kGlyphCacheEntries, kBitmapCacheMegabytes);
     ass_set_fonts(renderer_.get(),
                   config.defaultFontFile.empty() ? nullptr : config.defaultFontFile.c_str(),
                   config.defaultFamily.c_str(), ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
@@ -77,10 +83,20 @@ class LibassRenderer final : public AssRenderer {
     events.reserve(static_cast<std::size_t>(track_->n_events));
     for (int i = 0; i < track_->n_events; ++i) {
       const ASS_Event& event = track_->events[i];
-      events.push_back({event.Start, event.Duration, event.Text ? event.Text : "",
-                        event.Effect ? event.Effect : ""});
+      ScriptEvent out{event.Start, event.Duration, event.Text ? event.Text : "",
+                      event.Effect ? event.Effect : "", {}};
+      if (event.Style >= 0 && event.Style < track_->n_styles) {
+        const ASS_Style& style = track_->styles[event.Style];
+        out.style = {style.FontSize, style.ScaleX * 100, style.ScaleY * 100,
+                     std::max(style.Outline, 0.0), std::max(style.Shadow, 0.0), style.Spacing};
+      }
+      events.push_back(std::move(out));
     }
     return events;
+  }
+
+  ScriptResolution Resolution() const override {
+    return {track_->PlayResX, track_->PlayResY};
   }
 
   void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) override {
