@@ -447,12 +447,26 @@ class ScriptRendering {
            a->picture.height == b->picture.height && a->picture.rgba == b->picture.rgba;
   }
 
+  // Packets hold an even number of rows, so an odd picture gains one, below it; at the frame's
+  // bottom edge it gains it above instead, so that the packet stays inside the frame.
+  void KeepEvenRowsInFrame(PlacedPicture& placed) const {
+    RgbaPicture& picture = placed.picture;
+    if (picture.height % 2 == 0 || placed.top + picture.height < options_.frameHeight ||
+        placed.top == 0) {
+      return;
+    }
+    picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
+    ++picture.height;
+    --placed.top;
+  }
+
   IntervalResult RenderInterval(std::size_t index, AssRenderer& renderer) {
     const TimelineInterval& interval = intervals_[index];
     IntervalResult result;
     const Place& place = PlaceOf(interval.active.front());
     auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
       if (!shown || endMs <= startMs) return;
+      KeepEvenRowsInFrame(*shown);
       result.pictures.push_back(
           {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place});
     };
