@@ -37,8 +37,8 @@ void CheckPicture(const track::EncodedPicture& picture) {
   XSUB_FUZZ_CHECK(picture.left >= 0 && picture.top >= 0 &&
                       picture.left + header->width <= kFrameWidth &&
                       picture.top + header->height <= kFrameHeight,
-                  "a picture %u x %u at (%d, %d) outside the frame", header->width,
-                  header->height, picture.left, picture.top);
+                  "a picture %u x %u at (%d, %d) outside the frame", header->width, header->height,
+                  picture.left, picture.top);
   const Result<IndexImage> image = Decode(picture.packet);
   XSUB_FUZZ_CHECK(image.has_value(), "a packet that does not decode: %s",
                   image.error().message.c_str());

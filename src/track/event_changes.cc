@@ -154,8 +154,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-EventChanges FindEventChanges(std::string_view text, std::string_view effect,
-                              int64_t durationMs) {
+EventChanges FindEventChanges(std::string_view text, std::string_view effect, int64_t durationMs) {
   ChangeFinder finder(durationMs);
   effect.remove_prefix(std::min(effect.find_first_not_of(" \t"), effect.size()));
   if (StartsWithNoCase(effect, "banner") || StartsWithNoCase(effect, "scroll")) finder.Whole();

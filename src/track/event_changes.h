@@ -26,8 +26,7 @@ struct EventChanges {
   bool empty() const { return spans.empty() && instants.empty(); }
 };
 
-EventChanges FindEventChanges(std::string_view text, std::string_view effect,
-                              int64_t durationMs);
+EventChanges FindEventChanges(std::string_view text, std::string_view effect, int64_t durationMs);
 
 // Nothing of the text is drawn: it holds only spaces and line breaks beside its override
 // blocks. A hard space (\h) counts as drawn, since a box style shows it.

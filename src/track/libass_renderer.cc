@@ -83,21 +83,26 @@ class LibassRenderer final : public AssRenderer {
     events.reserve(static_cast<std::size_t>(track_->n_events));
     for (int i = 0; i < track_->n_events; ++i) {
       const ASS_Event& event = track_->events[i];
-      ScriptEvent out{event.Start, event.Duration, event.Text ? event.Text : "",
-                      event.Effect ? event.Effect : "", {}};
+      ScriptEvent out{event.Start,
+                      event.Duration,
+                      event.Text ? event.Text : "",
+                      event.Effect ? event.Effect : "",
+                      {}};
       if (event.Style >= 0 && event.Style < track_->n_styles) {
         const ASS_Style& style = track_->styles[event.Style];
-        out.style = {style.FontSize, style.ScaleX * 100, style.ScaleY * 100,
-                     std::max(style.Outline, 0.0), std::max(style.Shadow, 0.0), style.Spacing};
+        out.style = {style.FontSize,
+                     style.ScaleX * 100,
+                     style.ScaleY * 100,
+                     std::max(style.Outline, 0.0),
+                     std::max(style.Shadow, 0.0),
+                     style.Spacing};
       }
       events.push_back(std::move(out));
     }
     return events;
   }
 
-  ScriptResolution Resolution() const override {
-    return {track_->PlayResX, track_->PlayResY};
-  }
+  ScriptResolution Resolution() const override { return {track_->PlayResX, track_->PlayResY}; }
 
   void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) override {
     ASS_Event& event = track_->events[index];

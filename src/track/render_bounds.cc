@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace xsub::track {
@@ -102,8 +102,9 @@ std::string ReadBlocks(std::string_view text, Demands& demands) {
 }
 
 std::size_t CodePoints(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 // Points of a drawing alternate x and y, whatever commands stand between them.
@@ -172,23 +173,23 @@ std::optional<std::string> CheckSizes(const Demands& d, std::size_t glyphs,
 
 }  // namespace
 
-std::optional<std::string> CheckScriptScale(int32_t playResX, int32_t playResY,
-                                            int32_t frameWidth, int32_t frameHeight,
-                                            ScriptScale& scale) {
+std::optional<std::string> CheckScriptScale(int32_t playResX, int32_t playResY, int32_t frameWidth,
+                                            int32_t frameHeight, ScriptScale& scale) {
   // Where the script gives none, libass takes 384 x 288 or a width of the height's 4:3.
   if (playResY <= 0) playResY = 288;
   if (playResX <= 0) {
-    playResX = playResY == 288 ? 384
-                               : static_cast<int32_t>(std::clamp<int64_t>(
-                                     int64_t{playResY} * 4 / 3, 1, INT32_MAX));
+    playResX =
+        playResY == 288
+            ? 384
+            : static_cast<int32_t>(std::clamp<int64_t>(int64_t{playResY} * 4 / 3, 1, INT32_MAX));
   }
   scale.x = static_cast<double>(frameWidth) / playResX;
   scale.y = static_cast<double>(frameHeight) / playResY;
   if (scale.x > kMostPixelsPerUnit || scale.y > kMostPixelsPerUnit) {
     return "the script's resolution " + std::to_string(playResX) + " x " +
            std::to_string(playResY) + " against a frame " + std::to_string(frameWidth) + " x " +
-           std::to_string(frameHeight) + " makes one unit more than " +
-           Number(kMostPixelsPerUnit) + " pixels";
+           std::to_string(frameHeight) + " makes one unit more than " + Number(kMostPixelsPerUnit) +
+           " pixels";
   }
   return std::nullopt;
 }

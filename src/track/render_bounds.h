@@ -32,9 +32,8 @@ struct ScriptScale {
 // The script's resolution against the frame, or why it cannot be rendered: one script unit
 // may cover at most kMostPixelsPerUnit pixels of the frame.
 inline constexpr double kMostPixelsPerUnit = 64;
-std::optional<std::string> CheckScriptScale(int32_t playResX, int32_t playResY,
-                                            int32_t frameWidth, int32_t frameHeight,
-                                            ScriptScale& scale);
+std::optional<std::string> CheckScriptScale(int32_t playResX, int32_t playResY, int32_t frameWidth,
+                                            int32_t frameHeight, ScriptScale& scale);
 
 // Why the event cannot be rendered in a frame of that size, or nothing when it may be.
 std::optional<std::string> CheckEventDemands(std::string_view text, const EventStyle& style,

@@ -98,22 +98,25 @@ std::string EventName(const Place& place) {
   return text;
 }
 
-// Where rendered pictures go, interval by interval; Take runs on the worker threads, each call
-// for another interval.
+// Where rendered pictures go, as each is made: Take for each picture of an interval in time
+// order, then Done, all on the worker thread that renders the interval. An animated interval
+// makes hundreds of pictures, so none waits for the others as RGBA.
 class IntervalSink {
  public:
   virtual ~IntervalSink() = default;
   // mostPictures bounds the pictures that the intervals can give.
   virtual void Begin(std::size_t intervalCount, std::size_t mostPictures) = 0;
-  virtual void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) = 0;
+  virtual void Take(std::size_t interval, TimedPicture&& picture) = 0;
+  virtual void Done(std::size_t interval) = 0;
 };
 
 class TrackSink final : public IntervalSink {
  public:
   void Begin(std::size_t intervalCount, std::size_t) override { intervals_.resize(intervalCount); }
-  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
-    intervals_[interval] = std::move(pictures);
+  void Take(std::size_t interval, TimedPicture&& picture) override {
+    intervals_[interval].push_back(std::move(picture));
   }
+  void Done(std::size_t) override {}
   Track Finish(const RenderOptions& options) {
     Track track;
     track.frameWidth = options.frameWidth;
@@ -146,15 +149,15 @@ class EncodingSink final : public IntervalSink {
     }
   }
 
-  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
-    std::vector<PictureOutcome> outcomes;
-    for (TimedPicture& picture : pictures) {
-      outcomes.push_back(EncodePicture(std::move(picture), reduce_));
-    }
+  // Each interval's outcomes are its own thread's until Done, so only Done takes the lock.
+  void Take(std::size_t interval, TimedPicture&& picture) override {
+    intervals_[interval].push_back(EncodePicture(std::move(picture), reduce_));
+  }
+
+  void Done(std::size_t interval) override {
     std::vector<std::pair<std::size_t, const Packet*>> ready;
     {
       const std::lock_guard<std::mutex> hold(lock_);
-      intervals_[interval] = std::move(outcomes);
       done_[interval] = true;
       if (streamDigits_ == 0) return;
       for (; nextInterval_ < done_.size() && done_[nextInterval_]; ++nextInterval_) {
@@ -242,8 +245,8 @@ class ScriptRendering {
     std::vector<std::vector<std::string>> notes(intervals_.size());
     std::size_t mostPictures = 0;
     for (const uint32_t budget : probeBudget_) {
-      mostPictures += std::min<std::size_t>(budget + std::size_t{1},
-                                            static_cast<std::size_t>(options_.maxSplitsPerInterval));
+      mostPictures += std::min<std::size_t>(
+          budget + std::size_t{1}, static_cast<std::size_t>(options_.maxSplitsPerInterval));
     }
     sink.Begin(intervals_.size(), mostPictures);
     std::mutex progressLock;
@@ -252,9 +255,8 @@ class ScriptRendering {
       AssRenderer& renderer = Renderer(worker);
       for (std::size_t interval = stretches[item].first; interval < stretches[item].end;
            ++interval) {
-        IntervalResult result = RenderInterval(interval, renderer);
-        notes[interval] = std::move(result.notes);
-        sink.Take(interval, std::move(result.pictures));
+        notes[interval] = RenderInterval(interval, renderer, sink);
+        sink.Done(interval);
         if (options_.progress) {
           const std::lock_guard<std::mutex> hold(progressLock);
           options_.progress(++done, intervals_.size());
@@ -280,11 +282,6 @@ class ScriptRendering {
   }
 
  private:
-  struct IntervalResult {
-    std::vector<TimedPicture> pictures;
-    std::vector<std::string> notes;
-  };
-
   const Place& PlaceOf(std::size_t event) const { return places_[event]; }
 
   // Why an event cannot be shown, or nothing.
@@ -348,11 +345,10 @@ class ScriptRendering {
       if (thinned++ == 0) firstThinned = i;
     }
     if (thinned > 0) {
-      planNotes_.push_back(name_ + ": " + std::to_string(thinned) +
-                           " events move or fade over more than " +
-                           std::to_string(kMostProbesPerEvent) +
-                           " frames and are drawn at fewer, the first " +
-                           EventName(PlaceOf(firstThinned)));
+      planNotes_.push_back(
+          name_ + ": " + std::to_string(thinned) + " events move or fade over more than " +
+          std::to_string(kMostProbesPerEvent) + " frames and are drawn at fewer, the first " +
+          EventName(PlaceOf(firstThinned)));
     }
   }
 
@@ -460,15 +456,16 @@ class ScriptRendering {
     --placed.top;
   }
 
-  IntervalResult RenderInterval(std::size_t index, AssRenderer& renderer) {
+  // Hands the interval's pictures to sink and returns its notes.
+  std::vector<std::string> RenderInterval(std::size_t index, AssRenderer& renderer,
+                                          IntervalSink& sink) {
     const TimelineInterval& interval = intervals_[index];
-    IntervalResult result;
+    std::vector<std::string> notes;
     const Place& place = PlaceOf(interval.active.front());
     auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
       if (!shown || endMs <= startMs) return;
       KeepEvenRowsInFrame(*shown);
-      result.pictures.push_back(
-          {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place});
+      sink.Take(index, {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place});
     };
     std::optional<PlacedPicture> shown = Draw(renderer, interval.startMs, nullptr);
     uint32_t shownFrom = interval.startMs;
@@ -481,10 +478,10 @@ class ScriptRendering {
       std::optional<PlacedPicture> next = Draw(renderer, nowMs, &change);
       if (change == FrameChange::kNone || SamePicture(next, shown)) continue;
       if (pieces == options_.maxSplitsPerInterval) {
-        result.notes.push_back(place.file + ": event " + std::to_string(place.event) +
-                               ": the picture changes more than " +
-                               std::to_string(options_.maxSplitsPerInterval) +
-                               " times in one interval; the last stays to its end");
+        notes.push_back(place.file + ": event " + std::to_string(place.event) +
+                        ": the picture changes more than " +
+                        std::to_string(options_.maxSplitsPerInterval) +
+                        " times in one interval; the last stays to its end");
         break;
       }
       emit(shownFrom, nowMs, shown);
@@ -493,7 +490,7 @@ class ScriptRendering {
       ++pieces;
     }
     emit(shownFrom, interval.endMs, shown);
-    return result;
+    return notes;
   }
 
   const PreparedScript& script_;

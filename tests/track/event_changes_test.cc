@@ -10,7 +10,11 @@ namespace {
 std::string Describe(const EventChanges& changes) {
   std::string text;
   for (const ChangeSpan& span : changes.spans) {
-    text.append("[").append(std::to_string(span.fromMs)).append(",").append(std::to_string(span.toMs)).append("]");
+    text.append("[")
+        .append(std::to_string(span.fromMs))
+        .append(",")
+        .append(std::to_string(span.toMs))
+        .append("]");
   }
   for (const int64_t instant : changes.instants) text.append(" ").append(std::to_string(instant));
   return text;
@@ -48,9 +52,10 @@ TEST(BlankEventText, IsSpacesAndLineBreaksOnly) {
     const char* text;
     bool blank;
   } cases[] = {
-      {"", true},          {"   ", true},         {"{\\an8}", true},    {" \\N \\n\t", true},
-      {"{\\i1} {\\i0}", true}, {"\\h", false},    {"a", false},         {"{\\an8", false},
-      {"{\\p1}m 0 0 l 10 0 10 10", false},        {"\\", false},        {"{}x", false},
+      {"", true},           {"   ", true},           {"{\\an8}", true},
+      {" \\N \\n\t", true}, {"{\\i1} {\\i0}", true}, {"\\h", false},
+      {"a", false},         {"{\\an8", false},       {"{\\p1}m 0 0 l 10 0 10 10", false},
+      {"\\", false},        {"{}x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsBlankEventText(c.text), c.blank) << c.text;
 }

@@ -55,7 +55,8 @@ TEST(RenderBounds, RefuseEventsThatAskForFarMoreThanTheFrame) {
   }
   // A long text at a size that fits a line, but not a page of such lines.
   EXPECT_FALSE(CheckEventDemands(std::string(300, 'x'), style, scale, 1920, 1080));
-  EXPECT_TRUE(CheckEventDemands(std::string("{\\fs400}").append(300, 'x'), style, scale, 1920, 1080));
+  EXPECT_TRUE(
+      CheckEventDemands(std::string("{\\fs400}").append(300, 'x'), style, scale, 1920, 1080));
 }
 
 }  // namespace

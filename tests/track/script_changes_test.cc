@@ -46,17 +46,17 @@ TEST(AnimatedEvents, ChangeAtAKaraokeSyllablesStartToTheMillisecond) {
   // two frames of 25 a second.
   Report report;
   const Track track = RenderAss(
-      Bytes(Ass("Dialogue: 0,0:00:01.01,0:00:02.50,Default,,0,0,0,,{\\k50}Ka{\\k50}ra\n")),
-      "k.ass", Frame(), report);
+      Bytes(Ass("Dialogue: 0,0:00:01.01,0:00:02.50,Default,,0,0,0,,{\\k50}Ka{\\k50}ra\n")), "k.ass",
+      Frame(), report);
   EXPECT_EQ(Times(track), "1010-1510 1510-2500 ");
 }
 
 TEST(AnimatedEvents, StayStillOutsideTheirFadesAndForAnEffectLibassDoesNotKnow) {
   Report report;
-  const Track track = RenderAss(
-      Bytes(Ass("Dialogue: 0,0:00:00.00,0:00:10.00,Default,,0,0,0,,{\\fad(80,80)}Fading\n"
-                "Dialogue: 0,0:00:20.00,0:00:30.00,Default,,0,0,0,Karaoke,Still\n")),
-      "f.ass", Frame(), report);
+  const Track track =
+      RenderAss(Bytes(Ass("Dialogue: 0,0:00:00.00,0:00:10.00,Default,,0,0,0,,{\\fad(80,80)}Fading\n"
+                          "Dialogue: 0,0:00:20.00,0:00:30.00,Default,,0,0,0,Karaoke,Still\n")),
+                "f.ass", Frame(), report);
   // The ramps' frames, and the picture between them and after them whole.
   EXPECT_EQ(Times(track), "40-80 80-9960 9960-10000 20000-30000 ");
 }
@@ -64,10 +64,10 @@ TEST(AnimatedEvents, StayStillOutsideTheirFadesAndForAnEffectLibassDoesNotKnow) 
 TEST(PicturesOfOddHeight, StayInsideTheFrameAtItsBottomEdge) {
   // Seven rows of a drawing that ends at the frame's last row.
   Report report;
-  const EncodedTrack track = ConvertAss(
-      Bytes(Ass("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
-                "{\\an7\\pos(20,101)\\bord0\\p1}m 0 0 l 10 0 10 7 0 7\n")),
-      "o.ass", Frame(), testing::StandInReducer(testing::kWhiteBlackGrey), report);
+  const EncodedTrack track =
+      ConvertAss(Bytes(Ass("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
+                           "{\\an7\\pos(20,101)\\bord0\\p1}m 0 0 l 10 0 10 7 0 7\n")),
+                 "o.ass", Frame(), testing::StandInReducer(testing::kWhiteBlackGrey), report);
   ASSERT_EQ(track.pictures.size(), 1u);
   const Result<Header> header = ParseHeader(track.pictures[0].packet.bytes());
   ASSERT_TRUE(header);

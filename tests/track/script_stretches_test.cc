@@ -31,8 +31,8 @@ std::string SrtTime(uint32_t ms) {
 }
 
 std::string SrtEvent(int number, uint32_t startMs, uint32_t endMs, const std::string& text) {
-  return std::to_string(number) + "\n" + SrtTime(startMs) + " --> " + SrtTime(endMs) + "\n" +
-         text + "\n\n";
+  return std::to_string(number) + "\n" + SrtTime(startMs) + " --> " + SrtTime(endMs) + "\n" + text +
+         "\n\n";
 }
 
 // Chains of bottom lines, each one overlapping the one before and the one after, so that each
@@ -136,9 +136,8 @@ TEST(BlankEvents, DrawNothingAndCutNothing) {
                {"markup around spaces", "<i> </i>"},
                {"a position code and a tab", "{\\an8} \t"}};
   for (const auto& c : cases) {
-    const std::string srt =
-        SrtEvent(1, 1000, 5000, "Spoken words") + SrtEvent(2, 2000, 3000, c.blank) +
-        SrtEvent(3, 6000, 7000, c.blank);
+    const std::string srt = SrtEvent(1, 1000, 5000, "Spoken words") +
+                            SrtEvent(2, 2000, 3000, c.blank) + SrtEvent(3, 6000, 7000, c.blank);
     Report report;
     const Track track = RenderSubrip(Bytes(srt), "b.srt", Frame(1), report);
     ASSERT_EQ(track.pictures.size(), 1u) << c.name;

@@ -46,8 +46,11 @@ TEST(Timeline, LeavesOutWhatStartsWhileTheMostAreShown) {
     std::vector<uint32_t> leftOut;
   } cases[] = {
       {"the third of three at once", {{0, 30}, {5, 30}, {10, 20}}, "[0,5) 0;[5,30) 0 1;", {2}},
-      {"an end makes room at its time", {{0, 10}, {5, 30}, {10, 20}}, "[0,5) 0;[5,10) 0 1;"
-       "[10,20) 1 2;[20,30) 1;", {}},
+      {"an end makes room at its time",
+       {{0, 10}, {5, 30}, {10, 20}},
+       "[0,5) 0;[5,10) 0 1;"
+       "[10,20) 1 2;[20,30) 1;",
+       {}},
       {"room again later", {{0, 10}, {0, 10}, {2, 4}, {12, 14}}, "[0,10) 0 1;[12,14) 3;", {2}},
   };
   for (const auto& c : cases) {

@@ -68,24 +68,27 @@ const std::vector<HostileScript>& Scripts() {
                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hello\n"),
        1,
        "the script's resolution 1 x 1 against a frame 1920 x 1080 makes one "
-       "unit more than 64 pixels\n", 1},
+       "unit more than 64 pixels\n",
+       1},
       {"a width scale of 100000 %", "wide.srt",
        "1\n00:00:01,000 --> 00:00:02,000\n{\\fscx100000}Wide\n", 1,
        "event 1: a font size of 56 at a width scale of 100000 % asks for "
-       "56000 pixels where 3840 is the most drawn in this frame\n", 1},
-      {"a font size of 100000", "big.srt", "1\n00:00:01,000 --> 00:00:02,000\n{\\fs100000}Big\n",
-       1,
+       "56000 pixels where 3840 is the most drawn in this frame\n",
+       1},
+      {"a font size of 100000", "big.srt", "1\n00:00:01,000 --> 00:00:02,000\n{\\fs100000}Big\n", 1,
        "event 1: a font size of 100000 at a height scale of 100 % asks for "
-       "100000 pixels where 2160 is the most drawn in this frame\n", 1},
+       "100000 pixels where 2160 is the most drawn in this frame\n",
+       1},
       {"a drawing of huge coordinates", "draw.ass",
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\p1}m 0 0 l 9000000 0 "
                  "9000000 9000000\n"),
        1,
        "event 1: a drawing 9e+06 pixels wide, reaching 9e+06 pixels from "
-       "the origin, in a frame 1920 x 1080\n", 1},
-      {"a fade over 99:59:59", "fade.srt",
-       "1\n00:00:00,000 --> 99:59:59,000\n{\\fad(500,500)}x\n", 0, "", 0},
+       "the origin, in a frame 1920 x 1080\n",
+       1},
+      {"a fade over 99:59:59", "fade.srt", "1\n00:00:00,000 --> 99:59:59,000\n{\\fad(500,500)}x\n",
+       0, "", 0},
       {"an Effect field over 99:59:59", "effect.ass",
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
                  "Dialogue: 0,0:00:00.00,99:59:59.00,Default,,0,0,0,Anything,Still\n"),
@@ -100,7 +103,8 @@ const std::vector<HostileScript>& Scripts() {
        2},
       {"2,000 staggered overlapping events", "crowd.srt", StaggeredOverlaps(2000), 0,
        "1968 events left out where more than 32 would be on screen at once, the first event "
-       "33 (line ", 1},
+       "33 (line ",
+       1},
   };
   return scripts;
 }
@@ -109,9 +113,9 @@ TEST(HostileScripts, AreRefusedInOneLineOrConvertedWithinTheCaps) {
   const test::ScratchDirectory dir;
   for (const HostileScript& script : Scripts()) {
     WriteText(dir / script.file, script.text);
-    const Outcome run = test::RunTool(XSUB_TOOL_PATH, dir.path(),
-                                      {"convert", script.file, "-o", "track", "--frame",
-                                       "1920x1080", "--jobs", "2"});
+    const Outcome run = test::RunTool(
+        XSUB_TOOL_PATH, dir.path(),
+        {"convert", script.file, "-o", "track", "--frame", "1920x1080", "--jobs", "2"});
     EXPECT_EQ(run.status, script.status) << script.name << ": " << run.err;
     EXPECT_EQ(run.err.rfind("xsub: ", 0), script.lines == 0 ? std::string::npos : 0u)
         << script.name << ": " << run.err;
