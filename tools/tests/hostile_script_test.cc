@@ -128,5 +128,48 @@ TEST(HostileScripts, AreRefusedInOneLineOrConvertedWithinTheCaps) {
   }
 }
 
+// Every file of a directory by name, with its bytes.
+std::vector<std::pair<std::string, Bytes>> Contents(const fs::path& directory) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    files.emplace_back(entry.path().filename().string(), test::ReadBytes(entry.path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Runs of bottom lines that overlap, each stacked over those still shown and kept there while
+// they leave, with gaps between the runs so that the jobs share them out.
+std::string CollidingRuns() {
+  std::string srt;
+  uint32_t number = 1;
+  for (uint32_t run = 0; run < 6; ++run) {
+    for (uint32_t line = 0; line < 10; ++line, ++number) {
+      const uint32_t startMs = run * 30000 + line * 800;
+      srt += std::to_string(number) + "\n" + SrtTime(startMs) + " --> " +
+             SrtTime(startMs + 1700 + line % 3 * 500) + "\nLine " + std::to_string(number) +
+             (line % 4 == 0 ? "\nof two rows" : "") + "\n\n";
+    }
+  }
+  return srt;
+}
+
+TEST(CollidingScripts, ConvertToTheSameFilesForOneThreeAndEightJobs) {
+  const test::ScratchDirectory dir;
+  WriteText(dir / "runs.srt", CollidingRuns());
+  std::vector<std::pair<std::string, Bytes>> ofOneJob;
+  for (const char* jobs : {"1", "3", "8"}) {
+    const std::string out = std::string("track") + jobs;
+    const Outcome run =
+        test::RunTool(XSUB_TOOL_PATH, dir.path(),
+                      {"convert", "runs.srt", "-o", out, "--frame", "1280x720", "--jobs", jobs});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::pair<std::string, Bytes>> files = Contents(dir / out);
+    if (ofOneJob.empty()) ofOneJob = files;
+    EXPECT_GT(files.size(), 60u);
+    EXPECT_TRUE(files == ofOneJob) << jobs << " jobs";
+  }
+}
+
 }  // namespace
 }  // namespace xsub::tool
