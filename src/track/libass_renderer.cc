@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -88,18 +89,34 @@ class LibassRenderer final : public AssRenderer {
                       event.Text ? event.Text : "",
                       event.Effect ? event.Effect : "",
                       {}};
-      if (event.Style >= 0 && event.Style < track_->n_styles) {
-        const ASS_Style& style = track_->styles[event.Style];
-        out.style = {style.FontSize,
-                     style.ScaleX * 100,
-                     style.ScaleY * 100,
-                     std::max(style.Outline, 0.0),
-                     std::max(style.Shadow, 0.0),
-                     style.Spacing};
+      // A \r may switch to any style, so such an event is held to the largest of them all.
+      if (out.text.find("\\r") != std::string::npos) {
+        out.style = LargestStyle();
+      } else if (event.Style >= 0 && event.Style < track_->n_styles) {
+        out.style = StyleOf(track_->styles[event.Style]);
       }
       events.push_back(std::move(out));
     }
     return events;
+  }
+
+  static EventStyle StyleOf(const ASS_Style& style) {
+    return {std::fabs(style.FontSize), std::fabs(style.ScaleX) * 100, std::fabs(style.ScaleY) * 100,
+            std::fabs(style.Outline),  std::fabs(style.Shadow),       std::fabs(style.Spacing),
+            std::fabs(style.Blur)};
+  }
+
+  EventStyle LargestStyle() const {
+    EventStyle largest{0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < track_->n_styles; ++i) {
+      const EventStyle style = StyleOf(track_->styles[i]);
+      largest = {
+          std::max(largest.fontSize, style.fontSize), std::max(largest.scaleX, style.scaleX),
+          std::max(largest.scaleY, style.scaleY),     std::max(largest.outline, style.outline),
+          std::max(largest.shadow, style.shadow),     std::max(largest.spacing, style.spacing),
+          std::max(largest.blur, style.blur)};
+    }
+    return largest;
   }
 
   ScriptResolution Resolution() const override { return {track_->PlayResX, track_->PlayResY}; }

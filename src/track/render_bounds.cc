@@ -198,7 +198,7 @@ std::optional<std::string> CheckEventDemands(std::string_view text, const EventS
                                              const ScriptScale& scale, int32_t frameWidth,
                                              int32_t frameHeight) {
   Demands demands{std::fabs(style.fontSize), std::fabs(style.scaleX), std::fabs(style.scaleY),
-                  std::fabs(style.outline),  std::fabs(style.shadow), 0,
+                  std::fabs(style.outline),  std::fabs(style.shadow), std::fabs(style.blur),
                   std::fabs(style.spacing)};
   const std::string outside = ReadBlocks(text, demands);
   // A drawing's commands are no glyphs; its own extent is checked instead.

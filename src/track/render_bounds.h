@@ -21,6 +21,7 @@ struct EventStyle {
   double outline = 0;
   double shadow = 0;
   double spacing = 0;
+  double blur = 0;
 };
 
 // Script units to frame pixels.

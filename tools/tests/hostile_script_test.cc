@@ -21,13 +21,16 @@ void WriteText(const fs::path& path, const std::string& text) {
   test::WriteBytes(path, Bytes(text.begin(), text.end()));
 }
 
-std::string AssScript(const std::string& playRes, const std::string& events) {
+std::string AssScript(const std::string& playRes, const std::string& events,
+                      const std::string& moreStyles = "") {
   return "[Script Info]\nScriptType: v4.00+\n" + playRes +
          "\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
          "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, "
          "Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, "
          "Encoding\nStyle: Default,DejaVu Sans,40,&H00FFFFFF,&H00FFFFFF,&H00000000,&H80000000,"
-         "0,0,0,0,100,100,0,0,1,2,0,2,20,20,20,1\n\n[Events]\nFormat: Layer, Start, End, "
+         "0,0,0,0,100,100,0,0,1,2,0,2,20,20,20,1\n" +
+         moreStyles +
+         "\n[Events]\nFormat: Layer, Start, End, "
          "Style, Name, MarginL, MarginR, MarginV, Effect, Text\n" +
          events;
 }
@@ -87,6 +90,12 @@ const std::vector<HostileScript>& Scripts() {
        "event 1: a drawing 9e+06 pixels wide, reaching 9e+06 pixels from "
        "the origin, in a frame 1920 x 1080\n",
        1},
+      {"a style of font size 100000 reached by \\r", "reset.ass",
+       AssScript("PlayResX: 1920\nPlayResY: 1080\n",
+                 "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\rHuge}Big\n",
+                 "Style: Huge,DejaVu Sans,100000,&H00FFFFFF,&H00FFFFFF,&H00000000,&H80000000,"
+                 "0,0,0,0,100,100,0,0,1,2,0,2,20,20,20,1\n"),
+       1, "event 1: a font size of 100000 at a height scale of 100 %", 1},
       {"a fade over 99:59:59", "fade.srt", "1\n00:00:00,000 --> 99:59:59,000\n{\\fad(500,500)}x\n",
        0, "", 0},
       {"an Effect field over 99:59:59", "effect.ass",
