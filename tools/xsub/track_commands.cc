@@ -149,7 +149,9 @@ int RunConvertCommand(const CommandLine& line) {
   track::KeepFreedMemory();
   track::Report report;
   report.keepGoing = options.keepGoing;
-  const RemovedIfInterrupted cleanup(options.output);
+  // Before the rendering, which may take long, rather than when its output is written.
+  AsToolErrors([&] { track::CheckOutputDirectory(options.output); });
+  const RemovedIfInterrupted cleanup;
   const track::Manifest manifest = AsToolErrors([&] {
     return KindOf(options.input) == InputKind::kScript ? ConvertScript(options, report)
                                                        : ConvertBdnXml(options, report);
@@ -169,7 +171,8 @@ int RunConvertCommand(const CommandLine& line) {
 int RunExportCommand(const CommandLine& line) {
   const ExportOptions options = ReadExportOptions(line);
   track::Report report;
-  const RemovedIfInterrupted cleanup(options.output);
+  AsToolErrors([&] { track::CheckOutputDirectory(options.output); });
+  const RemovedIfInterrupted cleanup;
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "packets");
   track::BdnWriteOptions bdn = options.bdn;
   bdn.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };

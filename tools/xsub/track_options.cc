@@ -33,6 +33,7 @@ std::string OutputDirectory(const CommandLine& line) {
   // "DIR/", as completion writes it, names the same directory; the temporary directory beside
   // it is named after its last component, which a trailing slash leaves empty.
   std::string directory = line.Required("--output");
+  if (directory.empty()) throw UsageError("-o '': names no directory to write");
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   return directory;
 }
