@@ -78,13 +78,14 @@ TEST(PicturesOfOddHeight, StayInsideTheFrameAtItsBottomEdge) {
 TEST(HostileEvents, AreLeftOutWithTheirReasonInKeepGoingMode) {
   Report report;
   report.keepGoing = true;
-  const Track track = RenderSubrip(Bytes("1\n00:00:01,000 --> 00:00:02,000\n{\\fscy90000}High\n\n"
-                                         "2\n00:00:03,000 --> 00:00:04,000\nFine\n"),
-                                   "h.srt", Frame(), report);
+  const Track track =
+      RenderAss(Bytes(Ass("Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\fscy90000}High\n"
+                          "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,Fine\n")),
+                "h.ass", Frame(), report);
   EXPECT_EQ(Times(track), "3000-4000 ");
   ASSERT_EQ(report.problems.size(), 1u);
   EXPECT_EQ(report.problems[0].place.event, 1);
-  EXPECT_EQ(report.problems[0].message.rfind("a font size of 5.6 at a height scale of 90000 %", 0),
+  EXPECT_EQ(report.problems[0].message.rfind("a font size of 20 at a height scale of 90000 %", 0),
             0u)
       << report.problems[0].message;
 }

@@ -73,12 +73,18 @@ const std::vector<HostileScript>& Scripts() {
        "the script's resolution 1 x 1 against a frame 1920 x 1080 makes one "
        "unit more than 64 pixels\n",
        1},
-      {"a width scale of 100000 %", "wide.srt",
-       "1\n00:00:01,000 --> 00:00:02,000\n{\\fscx100000}Wide\n", 1,
-       "event 1: a font size of 56 at a width scale of 100000 % asks for "
-       "56000 pixels where 3840 is the most drawn in this frame\n",
+      // SubRip draws no size tags at all (they are left out with a note), so these come as ASS.
+      {"a width scale of 100000 %", "wide.ass",
+       AssScript("PlayResX: 1920\nPlayResY: 1080\n",
+                 "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\fscx100000}Wide\n"),
+       1,
+       "event 1: a font size of 40 at a width scale of 100000 % asks for "
+       "40000 pixels where 3840 is the most drawn in this frame\n",
        1},
-      {"a font size of 100000", "big.srt", "1\n00:00:01,000 --> 00:00:02,000\n{\\fs100000}Big\n", 1,
+      {"a font size of 100000", "big.ass",
+       AssScript("PlayResX: 1920\nPlayResY: 1080\n",
+                 "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\fs100000}Big\n"),
+       1,
        "event 1: a font size of 100000 at a height scale of 100 % asks for "
        "100000 pixels where 2160 is the most drawn in this frame\n",
        1},
@@ -96,7 +102,9 @@ const std::vector<HostileScript>& Scripts() {
                  "Style: Huge,DejaVu Sans,100000,&H00FFFFFF,&H00FFFFFF,&H00000000,&H80000000,"
                  "0,0,0,0,100,100,0,0,1,2,0,2,20,20,20,1\n"),
        1, "event 1: a font size of 100000 at a height scale of 100 %", 1},
-      {"a fade over 99:59:59", "fade.srt", "1\n00:00:00,000 --> 99:59:59,000\n{\\fad(500,500)}x\n",
+      {"a fade over 99:59:59", "fade.ass",
+       AssScript("PlayResX: 1920\nPlayResY: 1080\n",
+                 "Dialogue: 0,0:00:00.00,99:59:59.00,Default,,0,0,0,,{\\fad(500,500)}x\n"),
        0, "", 0},
       {"an Effect field over 99:59:59", "effect.ass",
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
