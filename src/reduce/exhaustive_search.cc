@@ -74,12 +74,11 @@ Palette ExhaustivePalette(const Targets& targets, std::size_t candidateCount) {
 }
 
 Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCount) {
-  return ReduceImage(
-      image, false,
-      [candidateCount](const Targets& targets, const ColorHistogram&) {
-        return ExhaustivePalette(targets, candidateCount);
-      },
-      true);
+  return ReduceImage(image, {},
+                     [candidateCount](const Targets& targets, const ColorHistogram&,
+                                      const std::vector<InkValue>&) {
+                       return ExhaustivePalette(targets, candidateCount);
+                     });
 }
 
 }  // namespace xsub::reduce

@@ -14,15 +14,20 @@ namespace xsub::reduce {
 int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette);
 
 // Alternates between giving each of terms its cheapest choice and moving each colour to the mean
-// look of what chose it, for at most rounds rounds; returns the cheapest palette met.
-Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds);
+// look of what chose it, for at most rounds rounds; returns the cheapest palette met. The first
+// pinnedCount colours stay where they are.
+Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds,
+                  std::size_t pinnedCount = 0);
 
-// Moves one channel of one colour at a time by 8, 4, 2, then 1 level while that lowers the total.
-Palette Polish(std::span<const CostTerms> terms, const Palette& start);
+// Moves one channel of one colour at a time by 8, 4, 2, then 1 level while that lowers the total;
+// the first pinnedCount colours stay where they are.
+Palette Polish(std::span<const CostTerms> terms, const Palette& start, std::size_t pinnedCount = 0);
 
 // The fast search: seeds from groups of similar values, alternation and polishing on the groups,
-// then alternation on the exact values.
-Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries);
+// then alternation on the exact values. The pinned colours (at most three) take the first
+// entries as they are; the search has the others.
+Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries,
+                      std::span<const Color> pinned = {});
 
 }  // namespace xsub::reduce
 
