@@ -1,6 +1,7 @@
 #include "inks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,8 @@ namespace {
 // edges, where a run of one value along an edge has other values on either side.
 constexpr uint64_t kInkShare = 512;
 constexpr uint64_t kMinInkPixels = 16;
+// An ink that the picture before held needs no more pixels than this.
+constexpr uint64_t kMinHeldPixels = 4;
 constexpr uint64_t kInteriorShare = 4;
 // Looks this close in every channel are one colour to the eye: such values form a gradient, not
 // inks of their own.
@@ -71,21 +74,142 @@ std::vector<uint64_t> InteriorPixels(const Image& image, const std::vector<uint3
   return interior;
 }
 
-std::vector<InkValue> Candidates(const ColorHistogram& histogram, const Targets& targets,
-                                 const std::vector<uint64_t>& interior,
-                                 const std::optional<Palette>& previous) {
+// A value no farther than this in any premultiplied channel from a mix of inks is that mix.
+constexpr int64_t kMixLevels = 6;
+
+using Premultiplied = std::array<int64_t, 4>;
+
+Premultiplied PremultipliedOf(RgbaKey key) {
+  const int64_t alpha = key & 0xFFu;
+  Premultiplied p{};
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    const int64_t level = (key >> (24 - 8 * channel)) & 0xFFu;
+    p[channel] = (level * alpha + 127) / 255;
+  }
+  p[3] = alpha;
+  return p;
+}
+
+int64_t Dot(const Premultiplied& a, const Premultiplied& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+
+// Whether v is near s a + u b with s, u >= least and s + u <= 1 (the rest transparent), the
+// least squares mix. Integers throughout: every product stays below 2^45.
+bool IsMix(const Premultiplied& v, const Premultiplied& a, const Premultiplied& b,
+           int64_t leastTenths = 0) {
+  const int64_t aa = Dot(a, a);
+  const int64_t bb = Dot(b, b);
+  const int64_t ab = Dot(a, b);
+  const int64_t det = aa * bb - ab * ab;
+  if (det <= 0) return false;
+  const int64_t s = Dot(a, v) * bb - Dot(b, v) * ab;
+  const int64_t u = Dot(b, v) * aa - Dot(a, v) * ab;
+  // Two opaque inks mix to an opaque value: s + u is 1 then, but for rounding.
+  if (s * 10 < leastTenths * det || u * 10 < leastTenths * det || s + u > det + det / 32) {
+    return false;
+  }
+  for (std::size_t channel = 0; channel < 4; ++channel) {
+    const int64_t off = v[channel] * det - (s * a[channel] + u * b[channel]);
+    if (off > kMixLevels * det || off < -kMixLevels * det) return false;
+  }
+  return true;
+}
+
+// Whether v is near s a with 0 <= s <= 1: a with transparent.
+bool IsShade(const Premultiplied& v, const Premultiplied& a) {
+  const int64_t aa = Dot(a, a);
+  const int64_t av = Dot(a, v);
+  if (aa == 0 || av < 0 || av > aa + aa / 32) return false;
+  for (std::size_t channel = 0; channel < 4; ++channel) {
+    const int64_t off = v[channel] * aa - av * a[channel];
+    if (off > kMixLevels * aa || off < -kMixLevels * aa) return false;
+  }
+  return true;
+}
+
+// Whether v is a mix of two of inks (but the one at skip) or, with shades, one of them over
+// transparent. Without shades, each of the two makes a tenth of the mix at least: a shadow is
+// black over transparent, no mix of black and the fill.
+bool IsMixOf(const Premultiplied& v, const std::vector<Premultiplied>& inks, std::size_t skip,
+             bool shades) {
+  for (std::size_t i = 0; i < inks.size(); ++i) {
+    if (i == skip) continue;
+    if (shades && IsShade(v, inks[i])) return true;
+    for (std::size_t j = i + 1; j < inks.size(); ++j) {
+      if (j != skip && IsMix(v, inks[i], inks[j], shades ? 0 : 1)) return true;
+    }
+  }
+  return false;
+}
+
+struct Candidate {
+  InkValue ink;
+  bool interior = false;
+};
+
+std::vector<Candidate> Candidates(const ColorHistogram& histogram, const Targets& targets,
+                                  const std::vector<uint64_t>& interior,
+                                  const std::optional<Palette>& previous) {
   const uint64_t share = std::max(kMinInkPixels, histogram.pixels() / kInkShare);
-  std::vector<InkValue> candidates;
+  std::vector<Candidate> candidates;
   const std::vector<HistogramEntry>& entries = histogram.entries();
   for (std::size_t t = 0; t < entries.size(); ++t) {
-    if (entries[t].count < kMinInkPixels || interior[t] * kInteriorShare < entries[t].count) {
-      continue;
-    }
+    if (entries[t].count < kMinHeldPixels) continue;
     const Color look = MeanLook(targets.perPixel[t]);
     if (entries[t].count < share && !HeldBy(look, previous)) continue;
-    candidates.push_back({t, look, entries[t].count, OpaqueCost(targets.perPixel[t], look), false});
+    candidates.push_back({{t, look, entries[t].count, OpaqueCost(targets.perPixel[t], look), false},
+                          interior[t] * kInteriorShare >= entries[t].count});
   }
+  // Most pixels first, then in the histogram's order.
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const Candidate& a, const Candidate& b) { return a.ink.pixels > b.ink.pixels; });
   return candidates;
+}
+
+bool NearAny(const Color& look, const std::vector<InkValue>& inks) {
+  return std::any_of(inks.begin(), inks.end(), [&](const InkValue& ink) {
+    return ChannelDistance(ink.look, look) <= kSameColorLevels;
+  });
+}
+
+// Values that fill areas, but for those of one colour but for a few levels.
+std::vector<InkValue> AreaInks(const std::vector<Candidate>& candidates) {
+  std::vector<InkValue> inks;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!candidates[i].interior) continue;
+    bool alone = true;
+    for (std::size_t j = 0; j < candidates.size() && alone; ++j) {
+      alone = i == j || !candidates[j].interior ||
+              ChannelDistance(candidates[i].ink.look, candidates[j].ink.look) > kSameColorLevels;
+    }
+    if (alone) inks.push_back(candidates[i].ink);
+  }
+  return inks;
+}
+
+// Adds the values too thin to fill areas (the strokes of small text) that are no mix of the
+// inks, then drops the inks that the others show to be mixes, the smallest first: a blend along
+// an edge may make squares of its own where the edge is straight.
+void AddThinInks(const std::vector<Candidate>& candidates, const ColorHistogram& histogram,
+                 std::vector<InkValue>& inks) {
+  const std::size_t areaInks = inks.size();
+  std::vector<Premultiplied> mixes;
+  for (const InkValue& ink : inks)
+    mixes.push_back(PremultipliedOf(histogram.entries()[ink.entry].key));
+  for (const Candidate& candidate : candidates) {
+    if (candidate.interior) continue;
+    const Premultiplied value = PremultipliedOf(histogram.entries()[candidate.ink.entry].key);
+    if (IsMixOf(value, mixes, mixes.size(), true) || NearAny(candidate.ink.look, inks)) continue;
+    inks.push_back(candidate.ink);
+    mixes.push_back(value);
+  }
+  for (std::size_t i = inks.size(); i-- > 0;) {
+    if (!IsMixOf(mixes[i], mixes, i, i >= areaInks)) continue;
+    inks.erase(inks.begin() + static_cast<std::ptrdiff_t>(i));
+    mixes.erase(mixes.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 }  // namespace
@@ -93,18 +217,13 @@ std::vector<InkValue> Candidates(const ColorHistogram& histogram, const Targets&
 std::vector<InkValue> FindInks(const Image& image, const std::vector<uint32_t>& positions,
                                const ColorHistogram& histogram, const Targets& targets,
                                const std::optional<Palette>& previous) {
-  const std::vector<InkValue> candidates = Candidates(
+  const std::vector<Candidate> candidates = Candidates(
       histogram, targets, InteriorPixels(image, positions, histogram.entries().size()), previous);
-  std::vector<InkValue> inks;
+  std::vector<InkValue> inks = AreaInks(candidates);
+  AddThinInks(candidates, histogram, inks);
   uint32_t mostAlpha = 0;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    bool alone = true;
-    for (std::size_t j = 0; j < candidates.size() && alone; ++j) {
-      alone = i == j || ChannelDistance(candidates[i].look, candidates[j].look) > kSameColorLevels;
-    }
-    if (!alone) continue;
-    inks.push_back(candidates[i]);
-    mostAlpha = std::max(mostAlpha, histogram.entries()[candidates[i].entry].key & 0xFFu);
+  for (const InkValue& ink : inks) {
+    mostAlpha = std::max(mostAlpha, histogram.entries()[ink.entry].key & 0xFFu);
   }
   for (InkValue& ink : inks) {
     ink.text = (histogram.entries()[ink.entry].key & 0xFFu) >= mostAlpha - mostAlpha / 8;

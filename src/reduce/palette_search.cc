@@ -1,6 +1,7 @@
 #include "palette_search.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -123,8 +124,18 @@ int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette) {
   return total;
 }
 
+Color Within(const Color& wanted, const Color& ink) {
+  Color color = wanted;
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    const int low = std::max(0, ink[channel] - kInkSlackLevels);
+    const int high = std::min(255, ink[channel] + kInkSlackLevels);
+    color[channel] = static_cast<uint8_t>(std::clamp<int>(wanted[channel], low, high));
+  }
+  return color;
+}
+
 Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds,
-                  std::size_t pinnedCount) {
+                  std::span<const Color> pinned) {
   Palette palette = start;
   Palette best = start;
   int64_t bestTotal = INT64_MAX;
@@ -149,8 +160,11 @@ Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int ro
       best = palette;
     }
     Palette next = palette;
-    for (std::size_t entry = pinnedCount; entry < 3; ++entry) {
-      if (clusters[entry].weight > 0) {
+    for (std::size_t entry = 0; entry < 3; ++entry) {
+      if (entry < pinned.size()) {
+        if (clusters[entry].weight > 0)
+          next[entry] = Within(MeanLook(clusters[entry]), pinned[entry]);
+      } else if (clusters[entry].weight > 0) {
         next[entry] = MeanLook(clusters[entry]);
       } else if (worstCost > 0 && terms[worst].weight > 0) {
         // An unused colour goes where the error is largest.
@@ -164,14 +178,15 @@ Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int ro
   return best;
 }
 
-Palette Polish(std::span<const CostTerms> terms, const Palette& start, std::size_t pinnedCount) {
+Palette Polish(std::span<const CostTerms> terms, const Palette& start,
+               std::span<const Color> pinned) {
   Palette palette = start;
   std::vector<int64_t> others(terms.size());
   for (const int step : {8, 4, 2, 1}) {
     bool improved = true;
     while (improved) {
       improved = false;
-      for (std::size_t entry = pinnedCount; entry < 3; ++entry) {
+      for (std::size_t entry = 0; entry < 3; ++entry) {
         // The cheapest of the other choices, which moving this colour leaves alone.
         int64_t total = 0;
         for (std::size_t t = 0; t < terms.size(); ++t) {
@@ -185,6 +200,10 @@ Palette Polish(std::span<const CostTerms> terms, const Palette& start, std::size
           for (const int direction : {-1, 1}) {
             const int level = palette[entry][channel] + direction * step;
             if (level < 0 || level > 255) continue;
+            if (entry < pinned.size() &&
+                std::abs(level - pinned[entry][channel]) > kInkSlackLevels) {
+              continue;
+            }
             Color moved = palette[entry];
             moved[channel] = static_cast<uint8_t>(level);
             int64_t movedTotal = 0;
@@ -206,7 +225,6 @@ Palette Polish(std::span<const CostTerms> terms, const Palette& start, std::size
 
 Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries,
                       std::span<const Color> pinned) {
-  if (pinned.size() >= 3) return Palette{pinned[0], pinned[1], pinned[2]};
   const std::vector<CostTerms> groups = GroupTargets(targets.weighted, entries);
   std::vector<int64_t> benefit(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) benefit[g] = Benefit(groups[g]);
@@ -221,15 +239,15 @@ Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> en
   int64_t bestTotal = INT64_MAX;
   for (const Palette& seed :
        {GreedySeed(groups, byBenefit, pinned), FarthestSeed(groups, benefit, byBenefit, pinned)}) {
-    const Palette settled = Alternate(groups, seed, kGroupRounds, pinned.size());
+    const Palette settled = Alternate(groups, seed, kGroupRounds, pinned);
     const int64_t total = TotalCost(groups, settled);
     if (total < bestTotal) {
       bestTotal = total;
       best = settled;
     }
   }
-  best = Polish(groups, best, pinned.size());
-  return Alternate(targets.weighted, best, kExactRounds, pinned.size());
+  best = Polish(groups, best, pinned);
+  return Alternate(targets.weighted, best, kExactRounds, pinned);
 }
 
 }  // namespace xsub::reduce

@@ -13,19 +13,24 @@ namespace xsub::reduce {
 // The objective summed over the terms, each taking its cheapest choice.
 int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette);
 
+// A pinned colour moves no more than this in any channel: an ink's entry keeps the ink's colour
+// within what the eye takes for the same, and may still serve the blends beside it.
+inline constexpr int kInkSlackLevels = 4;
+
 // Alternates between giving each of terms its cheapest choice and moving each colour to the mean
 // look of what chose it, for at most rounds rounds; returns the cheapest palette met. The first
-// pinnedCount colours stay where they are.
+// colours stay within kInkSlackLevels of the pinned ones.
 Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds,
-                  std::size_t pinnedCount = 0);
+                  std::span<const Color> pinned = {});
 
-// Moves one channel of one colour at a time by 8, 4, 2, then 1 level while that lowers the total;
-// the first pinnedCount colours stay where they are.
-Palette Polish(std::span<const CostTerms> terms, const Palette& start, std::size_t pinnedCount = 0);
+// Moves one channel of one colour at a time by 8, 4, 2, then 1 level while that lowers the total,
+// the first within kInkSlackLevels of the pinned colours.
+Palette Polish(std::span<const CostTerms> terms, const Palette& start,
+               std::span<const Color> pinned = {});
 
 // The fast search: seeds from groups of similar values, alternation and polishing on the groups,
 // then alternation on the exact values. The pinned colours (at most three) take the first
-// entries as they are; the search has the others.
+// entries, each kept within kInkSlackLevels of its own; the search has the others.
 Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries,
                       std::span<const Color> pinned = {});
 
