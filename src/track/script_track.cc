@@ -18,6 +18,7 @@
 #include "track/libass_renderer.h"
 #include "track/parallel.h"
 #include "track/picture_encoder.h"
+#include "track/reduction_notes.h"
 #include "track/rgba_canvas.h"
 #include "track/subrip_parser.h"
 #include "track/text_encoding.h"
@@ -134,7 +135,8 @@ class EncodingSink final : public IntervalSink {
   void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
     std::vector<PictureOutcome> outcomes;
     for (TimedPicture& picture : pictures) {
-      outcomes.push_back(EncodePicture(std::move(picture), reduce_));
+      const PictureOutcome* before = outcomes.empty() ? nullptr : &outcomes.back();
+      outcomes.push_back(EncodePicture(std::move(picture), reduce_, before));
     }
     std::vector<std::pair<std::size_t, const Packet*>> ready;
     {
@@ -155,12 +157,15 @@ class EncodingSink final : public IntervalSink {
     EncodedTrack track;
     track.frameWidth = options.frameWidth;
     track.frameHeight = options.frameHeight;
+    ReductionNotes notes;
     for (std::vector<PictureOutcome>& outcomes : intervals_) {
       for (PictureOutcome& outcome : outcomes) {
+        notes.Add(outcome);
         if (outcome.problem) report.Fail(std::move(*outcome.problem));
         if (outcome.encoded) track.pictures.push_back(std::move(*outcome.encoded));
       }
     }
+    notes.Tell(report);
     return track;
   }
 
@@ -318,8 +323,10 @@ class ScriptRendering {
     const Place& place = PlaceOf(interval.active.front());
     auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
       if (!shown || endMs <= startMs) return;
+      // The pieces of one interval show the same events going on.
+      const bool continues = !result.pictures.empty();
       result.pictures.push_back(
-          {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place});
+          {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place, continues});
     };
     std::optional<PlacedPicture> shown = Draw(renderer, interval.startMs, nullptr);
     uint32_t shownFrom = interval.startMs;
