@@ -18,6 +18,7 @@ constexpr uint64_t kInkShare = 512;
 constexpr uint64_t kMinInkPixels = 16;
 // An ink that the picture before held needs no more pixels than this.
 constexpr uint64_t kMinHeldPixels = 4;
+constexpr std::size_t kMostCandidates = 48;
 constexpr uint64_t kInteriorShare = 4;
 // Looks this close in every channel are one colour to the eye: such values form a gradient, not
 // inks of their own.
@@ -161,10 +162,12 @@ std::vector<Candidate> Candidates(const ColorHistogram& histogram, const Targets
     candidates.push_back({{t, look, entries[t].count, OpaqueCost(targets.perPixel[t], look), false},
                           interior[t] * kInteriorShare >= entries[t].count});
   }
-  // Most pixels first, then in the histogram's order.
+  // Most pixels first, then in the histogram's order. A subtitle has a handful of inks; the
+  // bound keeps the pairs tried for mixes few whatever the image holds.
   std::stable_sort(
       candidates.begin(), candidates.end(),
       [](const Candidate& a, const Candidate& b) { return a.ink.pixels > b.ink.pixels; });
+  if (candidates.size() > kMostCandidates) candidates.resize(kMostCandidates);
   return candidates;
 }
 
