@@ -145,12 +145,16 @@ struct Track {
 
 // The colour reducer of xsub/reduce.hpp as a Reduce. Each picture gets the three colours that
 // suit it best: a packet carries its own palette, so nothing is lost by this, and a picture is
-// reduced as soon as it is rendered, so the whole track is never held as RGBA.
+// reduced as soon as it is rendered, so the whole track is never held as RGBA. A picture that
+// continues the one before keeps that one's colours where they still serve; one whose text,
+// box and shadow need more than three colours keeps the text's and notes the rest.
 Reduce PictureByPictureReducer();
 
 // Every picture reduced with the same three colours, the best for the track as a whole, so that
 // a subtitle's colours cannot shift from one packet to the next; needs every picture of the
-// track first. Throws TrackError when the track is too large for one palette's counts.
+// track first. The text colours of the most pictures take entries first; a picture whose colours
+// the three cannot hold is noted. Throws TrackError when the track is too large for one
+// palette's counts.
 Reduce SharedPaletteReducer(const Track& track);
 
 // ABGR as in ASS scripts would be confusing here: colours are plain RGB with an opacity.
