@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "track/ass_event_checks.h"
@@ -26,6 +27,7 @@
 #include "track/libass_renderer.h"
 #include "track/parallel.h"
 #include "track/picture_encoder.h"
+#include "track/reduction_notes.h"
 #include "track/render_bounds.h"
 #include "track/rgba_canvas.h"
 #include "track/subrip_parser.h"
@@ -155,9 +157,17 @@ class EncodingSink final : public IntervalSink {
     }
   }
 
-  // Each interval's outcomes are its own thread's until Done, so only Done takes the lock.
+  // Each interval's outcomes are its own thread's until Done, so only Done takes the lock. A
+  // stretch is drawn in order on one thread, so the picture before a continuing one is this
+  // thread's too: the last one kept in this interval or the nearest one before it.
   void Take(std::size_t interval, TimedPicture&& picture) override {
-    intervals_[interval].push_back(EncodePicture(std::move(picture), reduce_));
+    const PictureOutcome* before = nullptr;
+    if (picture.continuesPrevious) {
+      for (std::size_t at = interval + 1; at-- > 0 && before == nullptr;) {
+        if (!intervals_[at].empty()) before = &intervals_[at].back();
+      }
+    }
+    intervals_[interval].push_back(EncodePicture(std::move(picture), reduce_, before));
   }
 
   void Done(std::size_t interval) override {
@@ -179,12 +189,15 @@ class EncodingSink final : public IntervalSink {
     EncodedTrack track;
     track.frameWidth = options.frameWidth;
     track.frameHeight = options.frameHeight;
+    ReductionNotes notes;
     for (std::vector<PictureOutcome>& outcomes : intervals_) {
       for (PictureOutcome& outcome : outcomes) {
+        notes.Add(outcome);
         if (outcome.problem) report.Fail(std::move(*outcome.problem));
         if (outcome.encoded) track.pictures.push_back(std::move(*outcome.encoded));
       }
     }
+    notes.Tell(report);
     return track;
   }
 
@@ -266,9 +279,10 @@ class ScriptRendering {
     std::size_t done = 0;
     ForEachItem(stretches.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
       AssRenderer& renderer = Renderer(worker);
+      bool stretchDrawn = false;
       for (std::size_t interval = stretches[item].first; interval < stretches[item].end;
            ++interval) {
-        notes[interval] = RenderInterval(interval, renderer, sink);
+        notes[interval] = RenderInterval(interval, renderer, sink, stretchDrawn);
         sink.Done(interval);
         if (options_.progress) {
           const std::lock_guard<std::mutex> hold(progressLock);
@@ -470,15 +484,20 @@ class ScriptRendering {
   }
 
   // Hands the interval's pictures to sink and returns its notes.
+  // stretchDrawn tells whether a picture of this interval's stretch was handed on before.
   std::vector<std::string> RenderInterval(std::size_t index, AssRenderer& renderer,
-                                          IntervalSink& sink) {
+                                          IntervalSink& sink, bool& stretchDrawn) {
     const TimelineInterval& interval = intervals_[index];
     std::vector<std::string> notes;
     const Place& place = PlaceOf(interval.active.front());
     auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
       if (!shown || endMs <= startMs) return;
       KeepEvenRowsInFrame(*shown);
-      sink.Take(index, {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place});
+      // Pictures of one stretch follow each other on screen: the reducer may keep the colours
+      // of the one before.
+      const bool continues = std::exchange(stretchDrawn, true);
+      sink.Take(index, {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place,
+                        continues});
     };
     std::optional<PlacedPicture> shown = Draw(renderer, interval.startMs, nullptr);
     uint32_t shownFrom = interval.startMs;

@@ -105,7 +105,8 @@ const std::vector<HostileScript>& Scripts() {
       {"a fade over 99:59:59", "fade.ass",
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
                  "Dialogue: 0,0:00:00.00,99:59:59.00,Default,,0,0,0,,{\\fad(500,500)}x\n"),
-       0, "", 0},
+       // The ramps' frames are drawn, and the reducer says how it showed their partial alpha.
+       0, "event 1: more colours than a packet's three", 1},
       {"an Effect field over 99:59:59", "effect.ass",
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
                  "Dialogue: 0,0:00:00.00,99:59:59.00,Default,,0,0,0,Anything,Still\n"),
