@@ -139,7 +139,7 @@ Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& option
   Track track;
   track.frameWidth = index.frameWidth;
   track.frameHeight = index.frameHeight;
-  for (const TimelineInterval& interval : SplitTimeline(items)) {
+  for (const TimelineInterval& interval : SplitTimeline(items).intervals) {
     std::vector<const PlacedPicture*> shown;
     for (const uint32_t item : interval.active) shown.push_back(&graphics[item].picture);
     PlacedPicture composed = ComposePictures(shown);
