@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "track/bdn_video_format.h"
+#include "track/bdn_xml_reader.h"
 #include "track/json_value.h"
 
 namespace xsub::track {
@@ -91,6 +93,40 @@ PacketEntry ParseEntry(const JsonValue& value, std::size_t index, const std::str
   return entry;
 }
 
+// "bdn": {"language": "eng", "videoFormat": "1080i"}, both optional, from a BDN XML source.
+BdnDescription ParseBdnDescription(const JsonValue& root, const Manifest& manifest,
+                                   const std::string& file) {
+  BdnDescription bdn;
+  const JsonValue* value = root.Member("bdn");
+  if (value == nullptr) return bdn;
+  if (value->kind != JsonValue::Kind::kObject) Fail(file, "\"bdn\" is not an object");
+  if (value->Member("language") != nullptr) {
+    bdn.language = Text(*value, "language", file, "bdn");
+    if (!IsLanguageCode(bdn.language)) {
+      Fail(file, "bdn: \"language\" must be a language code such as \"eng\"");
+    }
+  }
+  if (value->Member("videoFormat") != nullptr) {
+    bdn.videoFormat = Text(*value, "videoFormat", file, "bdn");
+    const std::optional<FrameSize> size = FrameSizeOfVideoFormat(bdn.videoFormat);
+    if (!size || size->width != manifest.frameWidth || size->height != manifest.frameHeight) {
+      Fail(file, "bdn: \"videoFormat\" must name the frame's size, as \"1080i\" names 1920 x 1080");
+    }
+  }
+  return bdn;
+}
+
+std::string BdnDescriptionJson(const BdnDescription& bdn) {
+  if (bdn.language.empty() && bdn.videoFormat.empty()) return "";
+  std::string members;
+  if (!bdn.language.empty()) members += "\"language\": " + JsonQuote(bdn.language);
+  if (!bdn.videoFormat.empty()) {
+    members += (members.empty() ? "" : ", ") + std::string("\"videoFormat\": ") +
+               JsonQuote(bdn.videoFormat);
+  }
+  return "  \"bdn\": {" + members + "},\n";
+}
+
 }  // namespace
 
 std::string TimeText(uint32_t ms) {
@@ -102,8 +138,8 @@ std::string TimeText(uint32_t ms) {
 
 std::string ManifestJson(const Manifest& manifest) {
   std::string json = "{\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +
-                     ", \"height\": " + std::to_string(manifest.frameHeight) +
-                     "},\n  \"packets\": [";
+                     ", \"height\": " + std::to_string(manifest.frameHeight) + "},\n" +
+                     BdnDescriptionJson(manifest.bdn) + "  \"packets\": [";
   for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
     const PacketEntry& entry = manifest.packets[i];
     json += i == 0 ? "\n" : ",\n";
@@ -137,6 +173,7 @@ Manifest ParseManifest(std::string_view text, const std::string& file) {
   Manifest manifest;
   manifest.frameWidth = static_cast<int32_t>(Integer(*frame, "width", 1, 65535, file, "frame"));
   manifest.frameHeight = static_cast<int32_t>(Integer(*frame, "height", 1, 65535, file, "frame"));
+  manifest.bdn = ParseBdnDescription(root, manifest, file);
   const JsonValue* packets = root.Member("packets");
   if (packets == nullptr || packets->kind != JsonValue::Kind::kArray) {
     Fail(file, "not a track manifest: no \"packets\" list");

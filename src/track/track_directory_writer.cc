@@ -55,6 +55,7 @@ EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs,
   EncodedTrack encoded;
   encoded.frameWidth = track.frameWidth;
   encoded.frameHeight = track.frameHeight;
+  encoded.bdn = track.bdn;
   for (PictureOutcome& outcome : outcomes) {
     if (outcome.problem) report.Fail(std::move(*outcome.problem));
     if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
@@ -98,6 +99,7 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
   Manifest manifest;
   manifest.frameWidth = track.frameWidth;
   manifest.frameHeight = track.frameHeight;
+  manifest.bdn = track.bdn;
   for (const EncodedPicture& picture : track.pictures) {
     // A Packet comes from the encoder, so its header is all the manifest needs to read: checking
     // its fields again would cost more than writing it.
