@@ -68,8 +68,9 @@ int64_t LastFrame(const FrameRate& rate) {
 
 std::string FrameText(const FrameRate& rate) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.1f ms",
-                1000.0 * static_cast<double>(rate.denominator) / static_cast<double>(rate.numerator));
+  std::snprintf(
+      text, sizeof text, "%.1f ms",
+      1000.0 * static_cast<double>(rate.denominator) / static_cast<double>(rate.numerator));
   return text;
 }
 
@@ -90,8 +91,8 @@ std::vector<PlannedEvent> PlanEvents(const Manifest& manifest, const FrameRate& 
       ++held;
     }
     if (out <= in) {
-      const bool nextShowsIt = i + 1 < manifest.packets.size() &&
-                               MsToFrame(manifest.packets[i + 1].startMs, rate) <= in;
+      const bool nextShowsIt =
+          i + 1 < manifest.packets.size() && MsToFrame(manifest.packets[i + 1].startMs, rate) <= in;
       if (nextShowsIt || in >= last) {
         ++left;
         continue;
@@ -124,8 +125,8 @@ struct Visible {
   int32_t left, top, width, height;
 };
 
-Visible VisiblePart(const DecodedPacket& decoded, const PacketEntry& entry, const Manifest& manifest,
-                    const Place& place) {
+Visible VisiblePart(const DecodedPacket& decoded, const PacketEntry& entry,
+                    const Manifest& manifest, const Place& place) {
   const int32_t x0 = std::max(entry.geometry.left, 0), y0 = std::max(entry.geometry.top, 0);
   const int32_t x1 = std::min(entry.geometry.left + decoded.width, manifest.frameWidth);
   const int32_t y1 = std::min(entry.geometry.top + decoded.height, manifest.frameHeight);
@@ -155,10 +156,10 @@ std::vector<uint8_t> VisibleIndices(const DecodedPacket& decoded, const PacketEn
   std::vector<uint8_t> indices;
   indices.reserve(static_cast<std::size_t>(visible.width) * visible.height);
   for (int32_t y = 0; y < visible.height; ++y) {
-    const auto row = decoded.indices.begin() +
-                     (static_cast<std::ptrdiff_t>(visible.top - entry.geometry.top + y) *
-                          decoded.width +
-                      (visible.left - entry.geometry.left));
+    const auto row =
+        decoded.indices.begin() +
+        (static_cast<std::ptrdiff_t>(visible.top - entry.geometry.top + y) * decoded.width +
+         (visible.left - entry.geometry.left));
     indices.insert(indices.end(), row, row + visible.width);
   }
   return indices;
@@ -170,8 +171,8 @@ std::string WriteEvent(const std::filesystem::path& trackDirectory, const Manife
                        const std::filesystem::path& staging) {
   const PacketEntry& entry = manifest.packets[event.packet];
   const Place place{(trackDirectory / entry.file).string(), static_cast<int32_t>(event.packet + 1)};
-  const DecodedPacket decoded = DecodePacket(
-      ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), place);
+  const DecodedPacket decoded =
+      DecodePacket(ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), place);
   CheckPictureSize(decoded, entry, place);
   const Visible visible = VisiblePart(decoded, entry, manifest, place);
   std::vector<Rgba> palette = {{0, 0, 0, 0}};
@@ -215,7 +216,8 @@ std::string IndexXml(const BdnWriteOptions& options, const std::string& language
          EscapeXml(options.title) + "\" Content=\"\"/>\n    <Language Code=\"" +
          EscapeXml(language) + "\"/>\n    <Format VideoFormat=\"" + videoFormat +
          "\" FrameRate=\"" + FrameRateText(rate) + "\" DropFrame=\"" +
-         (rate.dropFrame ? "True" : "False") + "\"/>\n    <Events Type=\"Graphic\" FirstEventInTC=\"" +
+         (rate.dropFrame ? "True" : "False") +
+         "\"/>\n    <Events Type=\"Graphic\" FirstEventInTC=\"" +
          FormatTimecode(planned.front().inFrame, rate) + "\" LastEventOutTC=\"" +
          FormatTimecode(planned.back().outFrame, rate) + "\" NumberofEvents=\"" +
          std::to_string(planned.size()) + "\"/>\n  </Description>\n  <Events>\n" + events +
@@ -238,14 +240,15 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
   }
   const Manifest manifest = ReadTrackDirectory(trackDirectory);
   const std::string videoFormat = VideoFormatOf(manifest, directory, report);
-  const std::string language = !options.language.empty()      ? options.language
+  const std::string language = !options.language.empty()        ? options.language
                                : !manifest.bdn.language.empty() ? manifest.bdn.language
                                                                 : "und";
   const std::vector<PlannedEvent> planned = PlanEvents(manifest, *rate, directory, report);
   StagingDirectory staging(directory);
   std::string events;
   for (std::size_t i = 0; i < planned.size(); ++i) {
-    events += WriteEvent(trackDirectory, manifest, planned[i], *rate, options.title, staging.path());
+    events +=
+        WriteEvent(trackDirectory, manifest, planned[i], *rate, options.title, staging.path());
     if (options.progress) options.progress(i + 1, planned.size());
   }
   const std::string xml = IndexXml(options, language, videoFormat, *rate, planned, events);
