@@ -31,7 +31,8 @@ constexpr uint8_t kOutsideColor[3] = {1, 2, 3};
 
 void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The work directory of this process: the folder "in", the output "out", and "outside.png".
@@ -40,11 +41,11 @@ const fs::path& Work() {
     char name[] = "/tmp/bdn_track_fuzz.XXXXXX";
     XSUB_FUZZ_CHECK(mkdtemp(name) != nullptr, "no temporary directory");
     const fs::path made = name;
-    const std::vector<track::Rgba> palette = {{0, 0, 0, 0}, {kOutsideColor[0], kOutsideColor[1],
-                                                              kOutsideColor[2], 255}};
+    const std::vector<track::Rgba> palette = {
+        {0, 0, 0, 0}, {kOutsideColor[0], kOutsideColor[1], kOutsideColor[2], 255}};
     WriteBytes(made / "outside.png",
-               track::EncodePalettedPng(kOutsideWidth, 1,
-                                        std::vector<uint8_t>(kOutsideWidth, 1), palette, {"x"}));
+               track::EncodePalettedPng(kOutsideWidth, 1, std::vector<uint8_t>(kOutsideWidth, 1),
+                                        palette, {"x"}));
     std::atexit([] { fs::remove_all(Work()); });
     return made;
   }();
@@ -143,9 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   track::Report converting;
   converting.keepGoing = true;
   try {
-    const track::Manifest manifest = track::ConvertBdnXmlToDirectory(
-        work / "in" / "index.xml", options, track::PictureByPictureReducer(), work / "out",
-        converting);
+    const track::Manifest manifest =
+        track::ConvertBdnXmlToDirectory(work / "in" / "index.xml", options,
+                                        track::PictureByPictureReducer(), work / "out", converting);
     fuzz::CheckTrackDirectory(manifest, work / "out");
   } catch (const track::TrackError&) {
     XSUB_FUZZ_CHECK(!fs::exists(work / "out"), "a failed conversion left its output");

@@ -59,9 +59,12 @@ struct PlannedEvent {
   int64_t outFrame;
 };
 
-// The last frame whose start the reader takes: packets hold times below 100 hours.
+// The last frame the reader takes back: its timecode's hours have two digits (drop-frame
+// timecodes reach 100:00:00:00 a third of a second before 100 hours do), and its time is below
+// 100 hours, which packets cannot reach.
 int64_t LastFrame(const FrameRate& rate) {
-  int64_t frame = MsToFrame(kMaxTimeMs, rate);
+  const std::string text = "99:59:59:" + std::to_string(rate.framesPerSecondLabel - 1);
+  int64_t frame = std::min(MsToFrame(kMaxTimeMs, rate), ParseTimecode(text, rate).value_or(0));
   while (FrameToMs(frame, rate) > kMaxTimeMs) --frame;
   return frame;
 }
@@ -103,15 +106,17 @@ std::vector<PlannedEvent> PlanEvents(const Manifest& manifest, const FrameRate& 
     events.push_back({i, in, out});
   }
   if (extended + left > 0) {
-    report.Note(directory.string() + ": " + std::to_string(extended + left) +
-                " packets are shown for less than a frame (" + FrameText(rate) + " at " +
-                FrameRateText(rate) + " frames a second): " + std::to_string(extended) +
-                " last one frame, " + std::to_string(left) +
-                " are left out as the next event shows their frame");
+    report.Note(directory.string() + ": packets shown for less than a frame (" + FrameText(rate) +
+                " at " + FrameRateText(rate) +
+                " frames a second): " + std::to_string(extended + left) + "; " +
+                std::to_string(extended) + " made to last one frame, " + std::to_string(left) +
+                " left out as the next event shows their frame");
   }
   if (held > 0) {
-    report.Note(directory.string() + ": " + std::to_string(held) +
-                " packets end after the last frame before 100 hours; they end at it");
+    report.Note(directory.string() +
+                ": packets ending after the last frame a timecode names before 100 hours, made "
+                "to end at it: " +
+                std::to_string(held));
   }
   if (events.empty()) {
     throw TrackError({{directory.string()}, "no packet lasts a frame; nothing was written"});
@@ -136,7 +141,9 @@ Visible VisiblePart(const DecodedPacket& decoded, const PacketEntry& entry,
     for (int32_t x = 0; x < decoded.width; ++x) {
       const int32_t frameX = entry.geometry.left + x;
       const bool inside = frameX >= x0 && frameX < x1 && frameY >= y0 && frameY < y1;
-      if (!inside && decoded.indices[static_cast<std::size_t>(y) * decoded.width + x] != 0) {
+      if (!inside &&
+          decoded.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) +
+                          static_cast<std::size_t>(x)] != 0) {
         drawnOutside = true;
         break;
       }
@@ -154,7 +161,8 @@ std::vector<uint8_t> VisibleIndices(const DecodedPacket& decoded, const PacketEn
                                     const Visible& visible) {
   if (visible.width == decoded.width && visible.height == decoded.height) return decoded.indices;
   std::vector<uint8_t> indices;
-  indices.reserve(static_cast<std::size_t>(visible.width) * visible.height);
+  indices.reserve(static_cast<std::size_t>(visible.width) *
+                  static_cast<std::size_t>(visible.height));
   for (int32_t y = 0; y < visible.height; ++y) {
     const auto row =
         decoded.indices.begin() +
