@@ -35,21 +35,29 @@ void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
-// The work directory of this process: the folder "in", the output "out", and "outside.png".
-const fs::path& Work() {
-  static const fs::path work = [] {
+// The work directory of this process: the folder "in", the output "out", and "outside.png";
+// removed when the process ends.
+struct WorkDirectory {
+  WorkDirectory() {
     char name[] = "/tmp/bdn_track_fuzz.XXXXXX";
     XSUB_FUZZ_CHECK(mkdtemp(name) != nullptr, "no temporary directory");
-    const fs::path made = name;
+    path = name;
     const std::vector<track::Rgba> palette = {
         {0, 0, 0, 0}, {kOutsideColor[0], kOutsideColor[1], kOutsideColor[2], 255}};
-    WriteBytes(made / "outside.png",
+    WriteBytes(path / "outside.png",
                track::EncodePalettedPng(kOutsideWidth, 1, std::vector<uint8_t>(kOutsideWidth, 1),
                                         palette, {"x"}));
-    std::atexit([] { fs::remove_all(Work()); });
-    return made;
-  }();
-  return work;
+  }
+  ~WorkDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+const fs::path& Work() {
+  static const WorkDirectory work;
+  return work.path;
 }
 
 void BuildFolder(InputReader& input, const fs::path& folder) {
