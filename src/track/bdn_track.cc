@@ -145,10 +145,6 @@ BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& option
   return plan;
 }
 
-PlacedPicture Placed(const ShownGraphic& shown, PngCache& cache) {
-  return {shown.graphic->x, shown.graphic->y, *cache.Get(*shown.graphic, shown.event->place)};
-}
-
 // The graphics of one interval over the union of their areas, uncropped so that a graphic's
 // own position and transparent border survive; one graphic comes as it is.
 TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interval,
@@ -159,27 +155,15 @@ TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interv
                                   " graphics are shown at once here; at most " +
                                   std::to_string(kMostGraphicsShown) + " are composed"});
   }
-  if (interval.active.size() == 1) {
-    PlacedPicture only = Placed(plan.shown[interval.active.front()], cache);
-    return {interval.startMs, interval.endMs, only.left, only.top, std::move(only.picture), source};
-  }
-  int32_t left = plan.index.frameWidth, top = plan.index.frameHeight, right = 0, bottom = 0;
-  for (const uint32_t item : interval.active) {
-    const BdnGraphic& graphic = *plan.shown[item].graphic;
-    left = std::min(left, graphic.x);
-    top = std::min(top, graphic.y);
-    right = std::max(right, graphic.x + graphic.width);
-    bottom = std::max(bottom, graphic.y + graphic.height);
-  }
-  PictureStack stack(left, top, right - left, bottom - top);
+  // Held from the cache while composing: a PNG shown twice is one picture.
+  std::vector<std::shared_ptr<const RgbaPicture>> held;
+  std::vector<PictureView> views;
   for (const uint32_t item : interval.active) {
     const ShownGraphic& shown = plan.shown[item];
-    if (!stack.Over(
-            {shown.graphic->x, shown.graphic->y, *cache.Get(*shown.graphic, shown.event->place)})) {
-      throw TrackError({shown.event->place, "a graphic cannot be composed where it is placed"});
-    }
+    held.push_back(cache.Get(*shown.graphic, shown.event->place));
+    views.push_back({shown.graphic->x, shown.graphic->y, held.back().get()});
   }
-  PlacedPicture composed = std::move(stack).Finish();
+  PlacedPicture composed = ComposePictures(views);
   return {interval.startMs,
           interval.endMs,
           composed.left,

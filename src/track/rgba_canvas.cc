@@ -289,61 +289,40 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
   return out;
 }
 
-PictureStack::PictureStack(int32_t left, int32_t top, int32_t width, int32_t height,
-                           CanvasBuild build)
-    : left_(left),
-      top_(top),
-      width_(width),
-      height_(height),
-      build_(build),
-      canvas_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0.0f) {}
-
-PictureStack::PictureStack(int32_t left, int32_t top, int32_t width, int32_t height)
-    : PictureStack(left, top, width, height, cpu::Fastest(kCanvasBuilds)) {}
-
-bool PictureStack::Over(const PlacedPicture& placed) {
-  const RgbaPicture& picture = placed.picture;
-  if (placed.left < left_ || placed.top < top_ ||
-      int64_t{placed.left} + picture.width > int64_t{left_} + width_ ||
-      int64_t{placed.top} + picture.height > int64_t{top_} + height_ ||
-      picture.rgba.size() !=
-          static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
-    return false;
-  }
-  const auto width = static_cast<std::size_t>(width_);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    const uint8_t* from =
-        &picture.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) * 4];
-    float* at = &canvas_[(static_cast<std::size_t>(placed.top + y - top_) * width +
-                          static_cast<std::size_t>(placed.left - left_)) *
-                         4];
-    for (int32_t x = 0; x < picture.width; ++x, from += 4, at += 4) {
-      Blend(at, from[0] / 255.0f, from[1] / 255.0f, from[2] / 255.0f, from[3] / 255.0f);
-    }
-  }
-  return true;
+PlacedPicture ComposePictures(std::span<const PictureView> pictures) {
+  static const CanvasBuild fastest = cpu::Fastest(kCanvasBuilds);
+  return ComposePictures(fastest, pictures);
 }
 
-PlacedPicture PictureStack::Finish() && {
-  PlacedPicture out{left_, top_, {width_, height_, {}}};
-  out.picture.rgba.resize(canvas_.size());
-  ToStraight(build_, canvas_.data(), static_cast<int32_t>(canvas_.size() / 4),
-             out.picture.rgba.data());
-  canvas_ = {};
-  return out;
-}
-
-PlacedPicture ComposePictures(std::span<const PlacedPicture* const> pictures) {
-  if (pictures.size() == 1) return *pictures[0];
+PlacedPicture ComposePictures(CanvasBuild build, std::span<const PictureView> pictures) {
+  if (pictures.size() == 1) return {pictures[0].left, pictures[0].top, *pictures[0].picture};
   Box box;
-  for (const PlacedPicture* placed : pictures) {
-    box.Add(placed->left, placed->top, placed->left + placed->picture.width,
-            placed->top + placed->picture.height);
+  for (const PictureView& view : pictures) {
+    box.Add(view.left, view.top, view.left + view.picture->width, view.top + view.picture->height);
   }
   if (box.Empty()) return PlacedPicture{};
-  PictureStack stack(box.left, box.top, box.right - box.left, box.bottom - box.top);
-  for (const PlacedPicture* placed : pictures) stack.Over(*placed);
-  return std::move(stack).Finish();
+  // A row at a time in premultiplied floats, so that only the straight bytes of the area are
+  // held, a quarter of the floats' size.
+  const auto width = static_cast<std::size_t>(box.right - box.left);
+  PlacedPicture out{box.left, box.top, {box.right - box.left, box.bottom - box.top, {}}};
+  out.picture.rgba.resize(width * static_cast<std::size_t>(box.bottom - box.top) * 4);
+  std::vector<float> row(width * 4);
+  for (int32_t y = box.top; y < box.bottom; ++y) {
+    std::fill(row.begin(), row.end(), 0.0f);
+    for (const PictureView& view : pictures) {
+      const RgbaPicture& picture = *view.picture;
+      if (y < view.top || y >= view.top + picture.height) continue;
+      const uint8_t* from = &picture.rgba[static_cast<std::size_t>(y - view.top) *
+                                          static_cast<std::size_t>(picture.width) * 4];
+      float* at = &row[static_cast<std::size_t>(view.left - box.left) * 4];
+      for (int32_t x = 0; x < picture.width; ++x, from += 4, at += 4) {
+        Blend(at, from[0] / 255.0f, from[1] / 255.0f, from[2] / 255.0f, from[3] / 255.0f);
+      }
+    }
+    ToStraight(build, row.data(), static_cast<int32_t>(width),
+               &out.picture.rgba[static_cast<std::size_t>(y - box.top) * width * 4]);
+  }
+  return out;
 }
 
 }  // namespace xsub::track

@@ -57,31 +57,18 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
 // and given back to the system that often costs every job a page fault a page.
 void RecyclePixels(std::vector<uint8_t>&& rgba);
 
-// Pictures laid over one another, back to front, on an area known before the first comes: the
-// union of theirs. Each may be dropped once it is laid, so that no more than one of them need be
-// held at a time, whatever the count.
-class PictureStack {
- public:
-  PictureStack(int32_t left, int32_t top, int32_t width, int32_t height);
-  PictureStack(int32_t left, int32_t top, int32_t width, int32_t height, CanvasBuild build);
-
-  // False, with nothing laid, when the picture leaves the area or its pixels are not its size.
-  bool Over(const PlacedPicture& placed);
-  // The whole area in straight RGBA, uncropped.
-  PlacedPicture Finish() &&;
-
- private:
-  int32_t left_;
-  int32_t top_;
-  int32_t width_;
-  int32_t height_;
-  CanvasBuild build_;
-  std::vector<float> canvas_;  // premultiplied
+// A picture where it is placed, held by someone else.
+struct PictureView {
+  int32_t left = 0;
+  int32_t top = 0;
+  const RgbaPicture* picture = nullptr;  // its pixels are width * height * 4 bytes
 };
 
-// The pictures over the union of their areas, uncropped so that a picture's own position and
-// transparent border survive. One picture comes back as it is.
-PlacedPicture ComposePictures(std::span<const PlacedPicture* const> pictures);
+// The pictures over the union of their areas, back to front, uncropped so that a picture's own
+// position and transparent border survive. One picture comes back as it is. Only the result is
+// held, with a row of work.
+PlacedPicture ComposePictures(std::span<const PictureView> pictures);
+PlacedPicture ComposePictures(CanvasBuild build, std::span<const PictureView> pictures);
 
 }  // namespace xsub::track
 

@@ -77,7 +77,7 @@ TEST(RgbaCanvas, FindsNothingInInvisibleLayers) {
 TEST(RgbaCanvas, ComposesPicturesOverTheUnionOfTheirAreas) {
   const PlacedPicture red{0, 0, {1, 1, {255, 0, 0, 255}}};
   const PlacedPicture blue{2, 1, {1, 1, {0, 0, 255, 255}}};
-  const PlacedPicture* const both[] = {&red, &blue};
+  const PictureView both[] = {{0, 0, &red.picture}, {2, 1, &blue.picture}};
   const PlacedPicture placed = ComposePictures(both);
   EXPECT_EQ(placed.left, 0);
   EXPECT_EQ(placed.top, 0);
@@ -91,7 +91,7 @@ TEST(RgbaCanvas, ComposesPicturesOverTheUnionOfTheirAreas) {
 TEST(RgbaCanvas, KeepsOnePictureAsItIs) {
   // A transparent border and colour under alpha 0 would not survive a composition.
   const PlacedPicture one{7, 9, {2, 1, {1, 2, 3, 0, 10, 20, 30, 77}}};
-  const PlacedPicture* const only[] = {&one};
+  const PictureView only[] = {{7, 9, &one.picture}};
   const PlacedPicture placed = ComposePictures(only);
   EXPECT_EQ(placed.left, 7);
   EXPECT_EQ(placed.top, 9);
@@ -100,7 +100,7 @@ TEST(RgbaCanvas, KeepsOnePictureAsItIs) {
 
 // Every build the CPU runs gives the plain build's bytes, on layers of every coverage and
 // colour, runs of every length (the vector paths work 16 and 4 pixels at a time), and pictures
-// of every alpha laid over each other.
+// of every alpha laid over each other, overlapping or apart.
 TEST(RgbaCanvas, GivesTheSameBytesInEveryBuild) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> byte(0, 255), side(1, 70), offset(-8, 40);
@@ -129,10 +129,12 @@ TEST(RgbaCanvas, GivesTheSameBytesInEveryBuild) {
     }
     const std::optional<PlacedPicture> plainLayers =
         ComposeLayers(CanvasBuild::kPlain, layers, 64, 48);
+    std::vector<PictureView> views;
+    for (const PlacedPicture& placed : pictures) {
+      views.push_back({placed.left, placed.top, &placed.picture});
+    }
     const auto stacked = [&](CanvasBuild build) {
-      PictureStack stack(0, 0, 120, 120, build);
-      for (const PlacedPicture& picture : pictures) EXPECT_TRUE(stack.Over(picture));
-      return std::move(stack).Finish().picture.rgba;
+      return ComposePictures(build, views).picture.rgba;
     };
     const std::vector<uint8_t> plainStack = stacked(CanvasBuild::kPlain);
     for (const cpu::Build<CanvasBuild>& build : test::BuildsThisCpuRuns(kCanvasBuilds)) {
@@ -146,15 +148,6 @@ TEST(RgbaCanvas, GivesTheSameBytesInEveryBuild) {
       EXPECT_EQ(stacked(build.entry), plainStack) << build.name << " " << round;
     }
   }
-}
-
-TEST(RgbaCanvas, LaysNoPictureOutsideTheStacksArea) {
-  PictureStack stack(10, 10, 4, 4);
-  EXPECT_FALSE(stack.Over({9, 10, {2, 2, std::vector<uint8_t>(16, 255)}}));
-  EXPECT_FALSE(stack.Over({13, 13, {2, 2, std::vector<uint8_t>(16, 255)}}));
-  EXPECT_FALSE(stack.Over({10, 10, {2, 2, std::vector<uint8_t>(15, 255)}}));  // pixels missing
-  EXPECT_TRUE(stack.Over({12, 12, {2, 2, std::vector<uint8_t>(16, 255)}}));
-  EXPECT_EQ(std::move(stack).Finish().picture.rgba.size(), 64u);
 }
 
 }  // namespace
