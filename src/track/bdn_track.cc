@@ -23,9 +23,6 @@
 namespace xsub::track {
 namespace {
 
-// No picture of a packet is larger than the header's 65535 x 65535, and a PNG claiming more
-// pixels than a frame of 8K by 8K would only exhaust memory.
-constexpr uint64_t kMaxPngPixels = uint64_t{8192} * 8192;
 // Decoded PNGs kept for the pictures that show them again.
 constexpr uint64_t kPngCacheBytes = uint64_t{32} << 20;
 // More graphics on screen at once than anyone can read: composing them would cost the frame's
@@ -35,9 +32,9 @@ constexpr std::size_t kMostGraphicsShown = 32;
 // The PNG decoder's fault with the name of the file it was read from: "0003.png: not a PNG
 // image".
 RgbaPicture DecodePngNamed(std::span<const uint8_t> bytes, const Place& place,
-                           const std::string& name) {
+                           const std::string& name, uint64_t maxPixels) {
   try {
-    return DecodePng(bytes, place, kMaxPngPixels);
+    return DecodePng(bytes, place, maxPixels);
   } catch (const TrackError& error) {
     throw TrackError({place, name + ": " + error.problem().message});
   }
@@ -47,7 +44,9 @@ RgbaPicture DecodePngNamed(std::span<const uint8_t> bytes, const Place& place,
 // the most recent kept up to a budget.
 class PngCache {
  public:
-  explicit PngCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // A graphic lies inside the frame, so no PNG it names has more pixels than the frame.
+  PngCache(std::filesystem::path folder, uint64_t framePixels)
+      : folder_(std::move(folder)), framePixels_(framePixels) {}
 
   // The PNG that graphic names, checked against the size the index gives it; throws TrackError
   // at the <Graphic>.
@@ -58,8 +57,9 @@ class PngCache {
     }
     // Faults of a PNG are told at the <Graphic> that names it, where they can be put right.
     const Place place{event.file, event.event, graphic.line};
-    auto picture = std::make_shared<RgbaPicture>(DecodePngNamed(
-        ReadFileInDirectory(folder_, graphic.file, place, kMaxPngBytes), place, graphic.file));
+    auto picture = std::make_shared<RgbaPicture>(
+        DecodePngNamed(ReadFileInDirectory(folder_, graphic.file, place, kMaxPngBytes), place,
+                       graphic.file, framePixels_));
     if (picture->width != graphic.width || picture->height != graphic.height) {
       throw TrackError({place, graphic.file + " is " + std::to_string(picture->width) + " x " +
                                    std::to_string(picture->height) + ", the <Graphic> says " +
@@ -87,6 +87,7 @@ class PngCache {
   }
 
   const std::filesystem::path folder_;
+  const uint64_t framePixels_;
   std::mutex lock_;
   std::map<std::string, std::shared_ptr<const RgbaPicture>> held_;
   std::deque<std::string> order_;  // of held_'s names, oldest first
@@ -102,13 +103,15 @@ struct ShownGraphic {
 // the intervals of the timeline, each showing some of them.
 struct BdnPlan {
   BdnIndex index;
+  std::unique_ptr<PngCache> cache;
   std::vector<ShownGraphic> shown;
   std::vector<TimelineInterval> intervals;
 };
 
 // Every PNG read and checked once before any picture is made, so that a fault is told in the
 // index's order and an event with one is left out whole (in keep-going mode).
-void CheckGraphics(BdnPlan& plan, PngCache& cache, int32_t jobs, Report& report) {
+void CheckGraphics(BdnPlan& plan, int32_t jobs, Report& report) {
+  PngCache& cache = *plan.cache;
   const std::vector<BdnEvent>& events = plan.index.events;
   std::vector<std::optional<Problem>> faults(events.size());
   ForEachItem(events.size(), jobs, [&](std::size_t item, std::size_t) {
@@ -129,12 +132,14 @@ void CheckGraphics(BdnPlan& plan, PngCache& cache, int32_t jobs, Report& report)
   }
 }
 
-BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& options, PngCache& cache,
-                 Report& report) {
+BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
   const std::string name = file.string();
   BdnPlan plan;
   plan.index = ParseBdnIndex(ReadFileBytes(file, kMaxIndexBytes), name, options, report);
-  CheckGraphics(plan, cache, options.jobs, report);
+  plan.cache = std::make_unique<PngCache>(
+      file.parent_path(),
+      static_cast<uint64_t>(plan.index.frameWidth) * static_cast<uint64_t>(plan.index.frameHeight));
+  CheckGraphics(plan, options.jobs, report);
   if (plan.shown.empty()) throw TrackError({{name}, "no event of the index could be read"});
   // Events may overlap like a script's, and are cut into intervals the same way.
   std::vector<TimedItem> items;
@@ -147,8 +152,7 @@ BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& option
 
 // The graphics of one interval over the union of their areas, uncropped so that a graphic's
 // own position and transparent border survive; one graphic comes as it is.
-TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interval,
-                             PngCache& cache) {
+TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interval) {
   const Place& source = plan.shown[interval.active.front()].event->place;
   if (interval.active.size() > kMostGraphicsShown) {
     throw TrackError({source, std::to_string(interval.active.size()) +
@@ -160,7 +164,7 @@ TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interv
   std::vector<PictureView> views;
   for (const uint32_t item : interval.active) {
     const ShownGraphic& shown = plan.shown[item];
-    held.push_back(cache.Get(*shown.graphic, shown.event->place));
+    held.push_back(plan.cache->Get(*shown.graphic, shown.event->place));
     views.push_back({shown.graphic->x, shown.graphic->y, held.back().get()});
   }
   PlacedPicture composed = ComposePictures(views);
@@ -173,14 +177,14 @@ TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interv
 }
 
 // Each interval composed, reduced and encoded on one of the jobs; the faults told in time order.
-EncodedTrack EncodePlan(const BdnPlan& plan, PngCache& cache, const BdnReadOptions& options,
-                        const Reduce& reduce, Report& report) {
+EncodedTrack EncodePlan(const BdnPlan& plan, const BdnReadOptions& options, const Reduce& reduce,
+                        Report& report) {
   std::vector<PictureOutcome> outcomes(plan.intervals.size());
   std::mutex progressLock;
   std::size_t done = 0;
   ForEachItem(plan.intervals.size(), options.jobs, [&](std::size_t item, std::size_t) {
     try {
-      outcomes[item] = EncodePicture(ComposeInterval(plan, plan.intervals[item], cache), reduce);
+      outcomes[item] = EncodePicture(ComposeInterval(plan, plan.intervals[item]), reduce);
     } catch (const TrackError& error) {
       outcomes[item].problem = error.problem();
     }
@@ -203,33 +207,30 @@ EncodedTrack EncodePlan(const BdnPlan& plan, PngCache& cache, const BdnReadOptio
 }  // namespace
 
 Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
-  PngCache cache(file.parent_path());
-  const BdnPlan plan = ReadPlan(file, options, cache, report);
+  const BdnPlan plan = ReadPlan(file, options, report);
   Track track;
   track.frameWidth = plan.index.frameWidth;
   track.frameHeight = plan.index.frameHeight;
   track.bdn = {plan.index.language, plan.index.videoFormat};
   for (const TimelineInterval& interval : plan.intervals) {
-    track.pictures.push_back(ComposeInterval(plan, interval, cache));
+    track.pictures.push_back(ComposeInterval(plan, interval));
   }
   return track;
 }
 
 EncodedTrack ConvertBdnXml(const std::filesystem::path& file, const BdnReadOptions& options,
                            const Reduce& reduce, Report& report) {
-  PngCache cache(file.parent_path());
-  const BdnPlan plan = ReadPlan(file, options, cache, report);
-  return EncodePlan(plan, cache, options, reduce, report);
+  const BdnPlan plan = ReadPlan(file, options, report);
+  return EncodePlan(plan, options, reduce, report);
 }
 
 Manifest ConvertBdnXmlToDirectory(const std::filesystem::path& file, const BdnReadOptions& options,
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report) {
-  PngCache cache(file.parent_path());
-  const BdnPlan plan = ReadPlan(file, options, cache, report);
+  const BdnPlan plan = ReadPlan(file, options, report);
   // Made before the pictures, so that an output that cannot be written costs no composing.
   TrackDirectoryWriter writer(directory);
-  return writer.Finish(EncodePlan(plan, cache, options, reduce, report), options.jobs);
+  return writer.Finish(EncodePlan(plan, options, reduce, report), options.jobs);
 }
 
 }  // namespace xsub::track

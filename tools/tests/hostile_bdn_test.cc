@@ -154,6 +154,19 @@ TEST_F(HostileBdn, RefusesGraphicsOutsideTheFrame) {
   }
 }
 
+// No graphic inside the frame can show more pixels than the frame has: such a PNG is refused
+// from its header, before its pixels are decoded.
+TEST_F(HostileBdn, RefusesAPngLargerThanTheFrameBeforeDecodingIt) {
+  std::vector<uint8_t> rgba(std::size_t{2000} * 1100 * 4, 0);
+  test::WriteBytes(Path("in/big.png"), EncodeRgbaPng(2000, 1100, rgba));
+  WriteText(Path("in/i.xml"),
+            BdnIndex(Event("00:00:01:00", "00:00:02:00", Graphic(2, 2, 0, 0, "big.png"))));
+  ExpectRefused(Xsub({"convert", "in/i.xml", "-o", "out"}),
+                "xsub: in/i.xml:6: event 1: big.png: 2000 x 1100 pixels is larger than a picture "
+                "may be\n",
+                "a PNG larger than the frame");
+}
+
 TEST_F(HostileBdn, RefusesMoreGraphicsAtOnceThanAnyoneReads) {
   std::string graphics;
   for (int i = 0; i < 33; ++i) graphics += Graphic(2, 2, 2 * i, 0, "a.png");
