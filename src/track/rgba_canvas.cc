@@ -42,9 +42,7 @@ void Blend(float* at, float red, float green, float blue, float alpha) {
   at[3] = 1.0f * alpha + at[3] * keep;
 }
 
-// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha. Glyph
-// masks are mostly empty between and around their strokes; a pixel of no coverage is left as it
-// is, which is what blending it would give to the bit, so blocks of them are skipped whole.
+// The pixels of a run that are skipped at once where none of them is covered.
 constexpr int32_t kBlock = 16;
 
 void BlendRunPlain(float* at, const uint8_t* coverage, int32_t count, const float color[4],
