@@ -3,7 +3,8 @@
 // the index, and the folder is converted into a track directory through composition, reduction
 // and encoding. Beside the folder lies a PNG of a colour nothing inside has: no picture may show
 // it, and nothing beside the folder may change. Every packet written decodes, the times follow
-// one another, and every picture lies inside the frame (an odd height's padding row aside).
+// one another, every picture lies inside the frame (an odd height's padding row aside), and the
+// track exported as BDN XML at any rate reads back.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,12 +118,36 @@ void CheckWorkUntouched(const fs::path& work) {
   std::size_t entries = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
     const std::string name = entry.path().filename().string();
-    XSUB_FUZZ_CHECK(name == "in" || name == "out" || name == "outside.png",
+    XSUB_FUZZ_CHECK(name == "in" || name == "out" || name == "bdn" || name == "outside.png",
                     "%s was made beside the folder", name.c_str());
     ++entries;
   }
-  XSUB_FUZZ_CHECK(entries <= 3, "more entries beside the folder");
+  XSUB_FUZZ_CHECK(entries <= 4, "more entries beside the folder");
   XSUB_FUZZ_CHECK(fs::file_size(work / "outside.png") > 0, "outside.png was changed");
+}
+
+// What export writes from the track, at a rate the input chooses, convert reads back whole.
+void CheckExportReadsBack(const fs::path& work, uint8_t choice) {
+  static const struct {
+    double fps;
+    bool dropFrame;
+  } kRates[] = {{23.976, false}, {24, false}, {25, false},    {29.97, false}, {29.97, true},
+                {30, false},     {50, false}, {59.94, false}, {59.94, true},  {60, false}};
+  track::BdnWriteOptions options;
+  options.fps = kRates[choice % std::size(kRates)].fps;
+  options.dropFrame = kRates[choice % std::size(kRates)].dropFrame;
+  track::Report exporting;
+  try {
+    track::WriteBdnXml(work / "out", work / "bdn", options, exporting);
+  } catch (const track::TrackError& error) {
+    // Packets all shorter than a frame of the rate leave no event to write.
+    XSUB_FUZZ_CHECK(std::string(error.what()).find("no packet lasts a frame") != std::string::npos,
+                    "export refused the track: %s", error.what());
+    return;
+  }
+  track::Report reading;  // not keep-going: every event must read
+  const track::Track back = track::ReadBdnXml(work / "bdn" / "track.xml", {}, reading);
+  XSUB_FUZZ_CHECK(!back.pictures.empty(), "the export reads back as no picture");
 }
 
 }  // namespace
@@ -134,9 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const fs::path& work = fuzz::Work();
   fs::remove_all(work / "in");
   fs::remove_all(work / "out");
+  fs::remove_all(work / "bdn");
   fuzz::InputReader input(data, size);
+  const auto rate = input.TakeFromBack<uint8_t>();
   fuzz::BuildFolder(input, work / "in");
-  const std::vector<uint8_t> index(data + (size - input.restSize()), data + size);
+  const uint8_t* const rest = data + (size - input.restSize() - (size > 0 ? 1 : 0));
+  const std::vector<uint8_t> index(rest, rest + input.restSize());
   fuzz::WriteBytes(work / "in" / "index.xml", index);
 
   track::BdnReadOptions options;
@@ -156,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         track::ConvertBdnXmlToDirectory(work / "in" / "index.xml", options,
                                         track::PictureByPictureReducer(), work / "out", converting);
     fuzz::CheckTrackDirectory(manifest, work / "out");
+    fuzz::CheckExportReadsBack(work, rate);
   } catch (const track::TrackError&) {
     XSUB_FUZZ_CHECK(!fs::exists(work / "out"), "a failed conversion left its output");
   }
