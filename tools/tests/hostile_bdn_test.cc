@@ -4,6 +4,7 @@
 // frame, the track's language and VideoFormat.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <functional>
@@ -121,6 +122,17 @@ TEST_F(HostileBdn, RefusesGraphicsThatAreNotFilesInTheFolderInOneLine) {
               BdnIndex(Event("00:00:01:00", "00:00:02:00", Graphic(2, 2, 0, 0, c.file))));
     ExpectRefused(Xsub({"convert", "in/i.xml", "-o", "out"}), c.line, c.name);
   }
+}
+
+// The device itself in the folder, where this machine lets a test make one.
+TEST_F(HostileBdn, RefusesAGraphicThatIsADeviceWithoutReadingIt) {
+  if (mknod(Path("in/zero.png").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    GTEST_SKIP() << "no device nodes can be made here";
+  }
+  WriteText(Path("in/i.xml"),
+            BdnIndex(Event("00:00:01:00", "00:00:02:00", Graphic(2, 2, 0, 0, "zero.png"))));
+  ExpectRefused(Xsub({"convert", "in/i.xml", "-o", "out"}),
+                "xsub: in/i.xml:6: event 1: zero.png is not a regular file\n", "/dev/zero");
 }
 
 TEST_F(HostileBdn, RefusesAnIndexThatIsNoRegularFileWithoutWaiting) {
