@@ -48,29 +48,34 @@ class PngCache {
   PngCache(std::filesystem::path folder, uint64_t framePixels)
       : folder_(std::move(folder)), framePixels_(framePixels) {}
 
-  // The PNG that graphic names, checked against the size the index gives it; throws TrackError
-  // at the <Graphic>.
+  // The PNG that graphic names, checked against the size this <Graphic> gives it (another that
+  // names the same file may give another); throws TrackError at the <Graphic>.
   std::shared_ptr<const RgbaPicture> Get(const BdnGraphic& graphic, const Place& event) {
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      if (const auto found = held_.find(graphic.file); found != held_.end()) return found->second;
-    }
     // Faults of a PNG are told at the <Graphic> that names it, where they can be put right.
     const Place place{event.file, event.event, graphic.line};
-    auto picture = std::make_shared<RgbaPicture>(
-        DecodePngNamed(ReadFileInDirectory(folder_, graphic.file, place, kMaxPngBytes), place,
-                       graphic.file, framePixels_));
+    std::shared_ptr<const RgbaPicture> picture = Held(graphic.file);
+    if (!picture) {
+      picture = std::make_shared<const RgbaPicture>(
+          DecodePngNamed(ReadFileInDirectory(folder_, graphic.file, place, kMaxPngBytes), place,
+                         graphic.file, framePixels_));
+      Keep(graphic.file, picture);
+    }
     if (picture->width != graphic.width || picture->height != graphic.height) {
       throw TrackError({place, graphic.file + " is " + std::to_string(picture->width) + " x " +
                                    std::to_string(picture->height) + ", the <Graphic> says " +
                                    std::to_string(graphic.width) + " x " +
                                    std::to_string(graphic.height)});
     }
-    Keep(graphic.file, picture);
     return picture;
   }
 
  private:
+  std::shared_ptr<const RgbaPicture> Held(const std::string& name) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const auto found = held_.find(name);
+    return found == held_.end() ? nullptr : found->second;
+  }
+
   void Keep(const std::string& name, const std::shared_ptr<const RgbaPicture>& picture) {
     const uint64_t size = picture->rgba.size();
     if (size > kPngCacheBytes) return;

@@ -179,6 +179,16 @@ TEST_F(HostileBdn, RefusesAPngLargerThanTheFrameBeforeDecodingIt) {
                 "a PNG larger than the frame");
 }
 
+// A PNG read once for many events is checked against each <Graphic> that names it.
+TEST_F(HostileBdn, RefusesAGraphicWhoseSizeIsNotThatOfItsPngWhenAnotherOneIsRight) {
+  WriteText(Path("in/i.xml"),
+            BdnIndex(Event("00:00:01:00", "00:00:02:00", Graphic(2, 2, 0, 0, "a.png")) +
+                     Event("00:00:03:00", "00:00:04:00", Graphic(4, 2, 60, 0, "a.png"))));
+  ExpectRefused(Xsub({"convert", "in/i.xml", "-o", "out"}),
+                "xsub: in/i.xml:7: event 2: a.png is 2 x 2, the <Graphic> says 4 x 2\n",
+                "one PNG of two sizes");
+}
+
 TEST_F(HostileBdn, RefusesMoreGraphicsAtOnceThanAnyoneReads) {
   std::string graphics;
   for (int i = 0; i < 33; ++i) graphics += Graphic(2, 2, 2 * i, 0, "a.png");
