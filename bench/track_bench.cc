@@ -14,6 +14,7 @@
 #include "track/libass_renderer.h"
 #include "track/packet_pixels.h"
 #include "track/parallel.h"
+#include "track/staging_directory.h"
 #include "track/subrip_parser.h"
 #include "track/timeline.h"
 #include "track/track_directory_format.h"
@@ -218,11 +219,10 @@ void WritePackets(benchmark::State& state) {
     state.ResumeTiming();
     StagingDirectory staging(directory);
     for (std::size_t i = 0; i < packets.size(); ++i) {
-      WriteFileBytes(staging.path() / manifest.packets[i].file, packets[i].bytes());
+      staging.Write(manifest.packets[i].file, packets[i].bytes());
     }
     const std::string json = ManifestJson(manifest);
-    WriteFileBytes(staging.path() / kManifestName,
-                   {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+    staging.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
     staging.Commit();
   }
   std::filesystem::remove_all(directory);

@@ -3,7 +3,7 @@
 // the index, and the folder is converted into a track directory through composition, reduction
 // and encoding. Beside the folder lies a PNG of a colour nothing inside has: no picture may show
 // it, and nothing beside the folder may change. Every packet written decodes, the times follow
-// one another, every picture lies inside the frame (an odd height's padding row aside), and the
+// one another, every picture lies inside the frame (an odd height padded within it), and the
 // track exported as BDN XML at any rate reads back.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,7 +103,7 @@ void CheckTrackDirectory(const track::Manifest& manifest, const fs::path& out) {
     previousEnd = entry.endMs;
     const Geometry& g = entry.geometry;
     XSUB_FUZZ_CHECK(g.left >= 0 && g.top >= 0 && g.left + g.width <= manifest.frameWidth &&
-                        g.top + g.height <= manifest.frameHeight + 1 && g.width != kOutsideWidth,
+                        g.top + g.height <= manifest.frameHeight && g.width != kOutsideWidth,
                     "%s: %d x %d at (%d, %d) in %d x %d", entry.file.c_str(), g.width, g.height,
                     g.left, g.top, manifest.frameWidth, manifest.frameHeight);
     const std::vector<uint8_t> bytes =

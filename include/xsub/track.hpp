@@ -150,7 +150,12 @@ struct SubripStyle {
   double referenceHeight = 1080;
 };
 
+// The kind of a script. By its name's extension (.srt, .ass, .ssa) unless said; kAss reads SSA
+// scripts as well.
+enum class ScriptFormat { kByExtension, kSubrip, kAss };
+
 struct RenderOptions {
+  ScriptFormat format = ScriptFormat::kByExtension;
   int32_t frameWidth = 1920;
   int32_t frameHeight = 1080;
   // Where the picture changes inside an interval (fades, moves, karaoke), it is split at this rate.
@@ -160,6 +165,9 @@ struct RenderOptions {
   // Font files (TrueType, OpenType) to use beside the system's; the first is also the fallback.
   std::vector<std::filesystem::path> fontFiles;
   SubripStyle style;
+  // SubRip markup that is not drawn (a tag such as <span>, an override tag other than the
+  // position codes, \i \b \u \s and \c) fails its event instead of being left out with a note.
+  bool strict = false;
   int32_t jobs = 1;
   // Told after each interval of the timeline is done (rendered, and encoded when converting),
   // with how many are done of how many; calls come one at a time, from any of the jobs' threads.
@@ -174,8 +182,13 @@ struct RenderOptions {
 // setting.
 void KeepFreedMemory();
 
-// Reads a script by its extension (.srt, .ass, .ssa), renders it and returns its pictures.
+// Reads a script of options.format (by default, by its extension), renders it and returns its
+// pictures.
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report);
+// The same for a script already read (from standard input, say); name is what messages call it,
+// and gives the format by its extension when options.format does not.
+Track ReadScript(std::span<const uint8_t> bytes, const std::string& name,
+                 const RenderOptions& options, Report& report);
 Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
                    const RenderOptions& options, Report& report);
 Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
@@ -251,6 +264,16 @@ struct Manifest {
 
 inline constexpr const char* kManifestName = "track.json";
 
+// Throws TrackError naming directory as given when it cannot become a new output: it has no
+// name, or names "." or "..", its parent folder is missing or cannot be written, or it exists
+// and is not an empty directory (or a symbolic link to one). Writing a track or an export checks
+// this first; a caller that works long before it writes may check it before starting.
+void CheckOutputDirectory(const std::filesystem::path& directory);
+
+// Removes the temporary directories of the outputs this process is writing, for a caller about
+// to end the process on a signal; they are removed when the writing ends otherwise.
+void RemoveUnfinishedOutputs();
+
 struct DirectoryWriteOptions {
   int32_t jobs = 1;
 };
@@ -273,6 +296,10 @@ Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
 Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report);
+// The same for a script already read, named and of a format as for ReadScript above.
+Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                  const RenderOptions& options, const Reduce& reduce,
+                                  const std::filesystem::path& directory, Report& report);
 
 // ConvertBdnXml and the above: the same files as WriteTrackDirectory after it, and nothing
 // left when it fails.
@@ -280,7 +307,36 @@ Manifest ConvertBdnXmlToDirectory(const std::filesystem::path& file, const BdnRe
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report);
 
-// Reads track.json and checks that each packet it lists is there with its byte count.
+// How every JSON of this library and of the xsub tool spells a time, "01:02:03.456" as a
+// packet's own header does, and a colour, "#0b0b0a".
+std::string TimeText(uint32_t ms);
+std::string ColorText(const Color& color);
+
+// One thing wrong with a track directory: the file it is about (a packet, or a file that
+// track.json does not list), and what is wrong, in words that read after "FILE: ".
+struct TrackFault {
+  std::size_t packet = 0;  // the manifest's entry, from 1; 0 for a file it does not list
+  std::string file;
+  std::string message;
+};
+
+struct TrackCheck {
+  Manifest manifest;
+  std::vector<TrackFault> faults;  // entry by entry, then the files not listed
+};
+
+// Reads track.json and checks every packet it lists against its entry, the entries before it
+// and the frame: missing, not a regular file (a symbolic link is not followed), cut or changed,
+// shown at other times or with another picture than the entry says, outside the frame, too
+// large to draw. Throws TrackError only when track.json itself cannot be read.
+TrackCheck CheckTrackDirectory(const std::filesystem::path& directory);
+
+// What is wrong with the bytes of one packet against its entry (which CheckTrackDirectory holds
+// to the frame); empty when nothing is.
+std::vector<std::string> PacketFaults(const PacketEntry& entry, std::span<const uint8_t> bytes);
+
+// CheckTrackDirectory, throwing TrackError with the first fault of a listed packet; files that
+// track.json does not list are no fault here.
 Manifest ReadTrackDirectory(const std::filesystem::path& directory);
 
 struct BdnWriteOptions {

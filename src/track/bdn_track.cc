@@ -155,6 +155,18 @@ BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& option
   return plan;
 }
 
+// A picture of an odd height gets a transparent row below it when it is encoded; at the frame's
+// bottom that row would lie outside the frame, so the row goes above it instead.
+void PadAboveAtTheFrameBottom(TimedPicture& timed, int32_t frameHeight) {
+  RgbaPicture& picture = timed.picture;
+  if (picture.height % 2 == 0 || timed.top + picture.height < frameHeight || timed.top == 0) {
+    return;
+  }
+  picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
+  ++picture.height;
+  --timed.top;
+}
+
 // The graphics of one interval over the union of their areas, uncropped so that a graphic's
 // own position and transparent border survive; one graphic comes as it is.
 TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interval) {
@@ -173,12 +185,10 @@ TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interv
     views.push_back({shown.graphic->x, shown.graphic->y, held.back().get()});
   }
   PlacedPicture composed = ComposePictures(views);
-  return {interval.startMs,
-          interval.endMs,
-          composed.left,
-          composed.top,
-          std::move(composed.picture),
-          source};
+  TimedPicture timed{interval.startMs, interval.endMs, composed.left, composed.top, {}, source};
+  timed.picture = std::move(composed.picture);
+  PadAboveAtTheFrameBottom(timed, plan.index.frameHeight);
+  return timed;
 }
 
 // Each interval composed, reduced and encoded on one of the jobs; the faults told in time order.

@@ -1,6 +1,6 @@
 // A track directory back to PNGs and a BDN XML index that subtitle editors open, written so that
 // the reader of this library takes it back: every event at least a frame long, every time below
-// 100 hours, every graphic inside the frame.
+// 100 hours, every graphic inside the frame (which reading the track directory has checked).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +11,7 @@
 #include "track/files.h"
 #include "track/packet_pixels.h"
 #include "track/png_codec.h"
+#include "track/staging_directory.h"
 #include "track/xml_tree.h"
 #include "xsub/track.hpp"
 
@@ -124,79 +125,39 @@ std::vector<PlannedEvent> PlanEvents(const Manifest& manifest, const FrameRate& 
   return events;
 }
 
-// The rows and columns of a picture that fall outside the frame must be transparent (the rows
-// that pad an odd height to an even one below the frame are); they are left out of its PNG.
-struct Visible {
-  int32_t left, top, width, height;
-};
-
-Visible VisiblePart(const DecodedPacket& decoded, const PacketEntry& entry,
-                    const Manifest& manifest, const Place& place) {
-  const int32_t x0 = std::max(entry.geometry.left, 0), y0 = std::max(entry.geometry.top, 0);
-  const int32_t x1 = std::min(entry.geometry.left + decoded.width, manifest.frameWidth);
-  const int32_t y1 = std::min(entry.geometry.top + decoded.height, manifest.frameHeight);
-  bool drawnOutside = x1 <= x0 || y1 <= y0;
-  for (int32_t y = 0; y < decoded.height && !drawnOutside; ++y) {
-    const int32_t frameY = entry.geometry.top + y;
-    for (int32_t x = 0; x < decoded.width; ++x) {
-      const int32_t frameX = entry.geometry.left + x;
-      const bool inside = frameX >= x0 && frameX < x1 && frameY >= y0 && frameY < y1;
-      if (!inside &&
-          decoded.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) +
-                          static_cast<std::size_t>(x)] != 0) {
-        drawnOutside = true;
-        break;
-      }
-    }
+// The packet is checked again as it is decoded, since the directory may change after it was
+// read: nothing is drawn that its entry and the frame do not allow.
+DecodedPacket DecodeChecked(const std::vector<uint8_t>& bytes, const PacketEntry& entry,
+                            const Place& place) {
+  if (const std::vector<std::string> faults = PacketFaults(entry, bytes); !faults.empty()) {
+    throw TrackError({place, faults.front()});
   }
-  if (drawnOutside) {
-    throw TrackError({place, "the packet draws outside the frame of " +
-                                 std::to_string(manifest.frameWidth) + " x " +
-                                 std::to_string(manifest.frameHeight) + "; BDN cannot place it"});
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-std::vector<uint8_t> VisibleIndices(const DecodedPacket& decoded, const PacketEntry& entry,
-                                    const Visible& visible) {
-  if (visible.width == decoded.width && visible.height == decoded.height) return decoded.indices;
-  std::vector<uint8_t> indices;
-  indices.reserve(static_cast<std::size_t>(visible.width) *
-                  static_cast<std::size_t>(visible.height));
-  for (int32_t y = 0; y < visible.height; ++y) {
-    const auto row =
-        decoded.indices.begin() +
-        (static_cast<std::ptrdiff_t>(visible.top - entry.geometry.top + y) * decoded.width +
-         (visible.left - entry.geometry.left));
-    indices.insert(indices.end(), row, row + visible.width);
-  }
-  return indices;
+  DecodedPacket decoded = DecodePacket(bytes, place);
+  CheckPictureSize(decoded, entry, place);
+  return decoded;
 }
 
 // Decodes the event's packet, writes its PNG and gives its <Event> element.
 std::string WriteEvent(const std::filesystem::path& trackDirectory, const Manifest& manifest,
                        const PlannedEvent& event, const FrameRate& rate, const std::string& title,
-                       const std::filesystem::path& staging) {
+                       const StagingDirectory& staging) {
   const PacketEntry& entry = manifest.packets[event.packet];
   const Place place{(trackDirectory / entry.file).string(), static_cast<int32_t>(event.packet + 1)};
-  const DecodedPacket decoded =
-      DecodePacket(ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), place);
-  CheckPictureSize(decoded, entry, place);
-  const Visible visible = VisiblePart(decoded, entry, manifest, place);
+  const DecodedPacket decoded = DecodeChecked(
+      ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), entry, place);
   std::vector<Rgba> palette = {{0, 0, 0, 0}};
   for (std::size_t index = 1; index < 4; ++index) {
     const Color& color = decoded.header.palette[index];
     palette.push_back({color[0], color[1], color[2], 255});
   }
   const std::string png = PngName(title, event.packet);
-  WriteFileBytes(staging / png, EncodePalettedPng(visible.width, visible.height,
-                                                  VisibleIndices(decoded, entry, visible), palette,
-                                                  {png, static_cast<int32_t>(event.packet + 1)}));
+  staging.Write(png, EncodePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
+                                       {png, static_cast<int32_t>(event.packet + 1)}));
   return "    <Event InTC=\"" + FormatTimecode(event.inFrame, rate) + "\" OutTC=\"" +
          FormatTimecode(event.outFrame, rate) + "\" Forced=\"False\">\n      <Graphic Width=\"" +
-         std::to_string(visible.width) + "\" Height=\"" + std::to_string(visible.height) +
-         "\" X=\"" + std::to_string(visible.left) + "\" Y=\"" + std::to_string(visible.top) +
-         "\">" + EscapeXml(png) + "</Graphic>\n    </Event>\n";
+         std::to_string(decoded.width) + "\" Height=\"" + std::to_string(decoded.height) +
+         "\" X=\"" + std::to_string(entry.geometry.left) + "\" Y=\"" +
+         std::to_string(entry.geometry.top) + "\">" + EscapeXml(png) + "</Graphic>\n    </Event>\n";
 }
 
 // The track's own VideoFormat where it has one for its frame, else the first name of the size.
@@ -255,13 +216,11 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
   StagingDirectory staging(directory);
   std::string events;
   for (std::size_t i = 0; i < planned.size(); ++i) {
-    events +=
-        WriteEvent(trackDirectory, manifest, planned[i], *rate, options.title, staging.path());
+    events += WriteEvent(trackDirectory, manifest, planned[i], *rate, options.title, staging);
     if (options.progress) options.progress(i + 1, planned.size());
   }
   const std::string xml = IndexXml(options, language, videoFormat, *rate, planned, events);
-  WriteFileBytes(staging.path() / (options.title + ".xml"),
-                 {reinterpret_cast<const uint8_t*>(xml.data()), xml.size()});
+  staging.Write(options.title + ".xml", {reinterpret_cast<const uint8_t*>(xml.data()), xml.size()});
   staging.Commit();
 }
 

@@ -15,6 +15,7 @@
 #include "track/ass_override_tags.h"
 #include "track/ass_script_builder.h"
 #include "track/files.h"
+#include "track/font_check.h"
 #include "track/libass_renderer.h"
 #include "track/parallel.h"
 #include "track/picture_encoder.h"
@@ -41,6 +42,7 @@ struct PreparedScript {
   std::string text;
   std::vector<Place> places;
   std::optional<std::vector<EventTimes>> exactTimes;
+  std::optional<std::string> family;  // of the one style of a SubRip script
 };
 
 void CheckOptions(const RenderOptions& options, const std::string& name) {
@@ -61,11 +63,15 @@ void CheckOptions(const RenderOptions& options, const std::string& name) {
   }
 }
 
-std::vector<FontData> LoadFonts(const RenderOptions& options) {
+// Each font file given, refused when it is none, and the families they hold.
+std::vector<FontData> LoadFonts(const RenderOptions& options, std::vector<std::string>& families) {
   std::vector<FontData> fonts;
   for (const std::filesystem::path& file : options.fontFiles) {
     const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxFontBytes);
     fonts.push_back({file.filename().string(), {bytes.begin(), bytes.end()}});
+    for (std::string& family : FontFileFamilies(fonts.back().bytes, file.string())) {
+      families.push_back(std::move(family));
+    }
   }
   return fonts;
 }
@@ -181,7 +187,14 @@ class ScriptRendering {
                   const RenderOptions& options, Report& report)
       : script_(script), name_(name), options_(options), report_(report) {
     CheckOptions(options, name);
-    fonts_ = LoadFonts(options);
+    std::vector<std::string> families;
+    fonts_ = LoadFonts(options, families);
+    if (script.family) {
+      if (const std::optional<std::string> putIn = FamilyPutInFor(*script.family, families)) {
+        report.Note(name + ": no font has the family \"" + *script.family + "\"; drawn with \"" +
+                    *putIn + "\" instead");
+      }
+    }
     config_.frameWidth = options.frameWidth;
     config_.frameHeight = options.frameHeight;
     config_.defaultFamily = options.style.fontName;
@@ -368,6 +381,7 @@ std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
   DecodedText decoded = DecodeScriptText(bytes);
   if (decoded.readAsLatin1) report.Note(name + ": not UTF-8; read as Latin-1");
+  if (decoded.readAsUtf16) report.Note(name + ": read as UTF-16, by its byte-order mark");
   return std::move(decoded.utf8);
 }
 
@@ -375,11 +389,13 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
                              const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
   const std::string text = DecodeNoting(bytes, name, report);
-  const std::vector<SubripEvent> events = ParseSubrip(text, name, report);
+  const std::vector<SubripEvent> events =
+      ParseSubrip(text, name, report, SubripReadOptions{options.strict});
   if (events.empty()) throw TrackError({{name}, "no SubRip events could be read"});
   PreparedScript script;
   script.text =
       BuildAssScript(events, options.style, options.frameWidth, options.frameHeight, name);
+  script.family = options.style.fontName;
   script.exactTimes.emplace();
   for (const SubripEvent& event : events) {
     script.places.push_back({name, event.number, event.line});
@@ -412,19 +428,41 @@ EncodedTrack ConvertPrepared(const PreparedScript& script, const std::string& na
   return sink.Finish(options, report);
 }
 
-// The script's kind by its extension, and its bytes prepared for libass.
-PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
-                           Report& report) {
-  std::string extension = file.extension().string();
+// The script's kind as options say it, or by name's extension.
+ScriptFormat FormatOf(const std::string& name, const RenderOptions& options) {
+  if (options.format != ScriptFormat::kByExtension) return options.format;
+  std::string extension = std::filesystem::path(name).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".srt") return ScriptFormat::kSubrip;
+  if (extension == ".ass" || extension == ".ssa") return ScriptFormat::kAss;
+  throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
+}
+
+PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
+                            const RenderOptions& options, Report& report) {
+  return FormatOf(name, options) == ScriptFormat::kSubrip
+             ? PrepareSubrip(bytes, name, options, report)
+             : PrepareAss(bytes, name, options, report);
+}
+
+// Its kind is known before it is read, so that a file of no kind costs no reading.
+PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
+                           Report& report) {
   const std::string name = file.string();
-  if (extension != ".srt" && extension != ".ass" && extension != ".ssa") {
-    throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
-  }
-  const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxScriptBytes);
-  return extension == ".srt" ? PrepareSubrip(bytes, name, options, report)
-                             : PrepareAss(bytes, name, options, report);
+  RenderOptions known = options;
+  known.format = FormatOf(name, options);
+  return PrepareBytes(ReadFileBytes(file, kMaxScriptBytes), name, known, report);
+}
+
+Manifest ConvertPreparedToDirectory(const PreparedScript& script, const std::string& name,
+                                    const RenderOptions& options, const Reduce& reduce,
+                                    const std::filesystem::path& directory, Report& report) {
+  // Made before the rendering, so that an output that cannot be written costs no rendering.
+  TrackDirectoryWriter writer(directory);
+  EncodingSink sink(reduce, &writer);
+  ScriptRendering(script, name, options, report).Run(sink);
+  return writer.Finish(sink.Finish(options, report), options.jobs);
 }
 
 }  // namespace
@@ -441,6 +479,11 @@ Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
 
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report) {
   return RenderPrepared(PrepareFile(file, options, report), file.string(), options, report);
+}
+
+Track ReadScript(std::span<const uint8_t> bytes, const std::string& name,
+                 const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareBytes(bytes, name, options, report), name, options, report);
 }
 
 EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& name,
@@ -463,12 +506,15 @@ EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOption
 Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report) {
-  const PreparedScript script = PrepareFile(file, options, report);
-  // Made before the rendering, so that an output that cannot be written costs no rendering.
-  TrackDirectoryWriter writer(directory);
-  EncodingSink sink(reduce, &writer);
-  ScriptRendering(script, file.string(), options, report).Run(sink);
-  return writer.Finish(sink.Finish(options, report), options.jobs);
+  return ConvertPreparedToDirectory(PrepareFile(file, options, report), file.string(), options,
+                                    reduce, directory, report);
+}
+
+Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                  const RenderOptions& options, const Reduce& reduce,
+                                  const std::filesystem::path& directory, Report& report) {
+  return ConvertPreparedToDirectory(PrepareBytes(bytes, name, options, report), name, options,
+                                    reduce, directory, report);
 }
 
 }  // namespace xsub::track

@@ -71,7 +71,7 @@ TrackDirectoryWriter::TrackDirectoryWriter(const std::filesystem::path& director
     : directory_(directory), staging_(directory) {}
 
 void TrackDirectoryWriter::WritePacket(std::size_t index, int digits, const Packet& packet) {
-  WriteFileBytes(staging_.path() / PacketFileName(index, digits), packet.bytes());
+  staging_.Write(PacketFileName(index, digits), packet.bytes());
   const std::lock_guard<std::mutex> hold(lock_);
   if (writtenDigits_.size() <= index) writtenDigits_.resize(index + 1, 0);
   writtenDigits_[index] = digits;
@@ -124,8 +124,7 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
     if (!Written(item, digits)) WritePacket(item, digits, track.pictures[item].packet);
   });
   const std::string json = ManifestJson(manifest);
-  WriteFileBytes(staging_.path() / kManifestName,
-                 {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+  staging_.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
   staging_.Commit();
   return manifest;
 }

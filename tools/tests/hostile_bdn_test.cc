@@ -280,7 +280,8 @@ TEST_F(BdnExport, GivesEveryEventAFrameAndSaysHowMany) {
 }
 
 TEST_F(BdnExport, KeepsTheLanguageAndVideoFormatOfTheBdnItWasConvertedFrom) {
-  WritePng("in/b.png", 4, 3);  // an odd height at the frame's bottom gets a row below it
+  // An odd height is padded to even; at the frame's bottom, with a row above, inside the frame.
+  WritePng("in/b.png", 4, 3);
   WriteText(Path("in/i.xml"),
             BdnIndex(Event("00:00:01:00", "00:00:02:00", Graphic(4, 3, 10, 1077, "b.png"))));
   ASSERT_EQ(Xsub({"convert", "in/i.xml", "-o", "track"}).status, 0);
@@ -288,7 +289,7 @@ TEST_F(BdnExport, KeepsTheLanguageAndVideoFormatOfTheBdnItWasConvertedFrom) {
   const std::string xml = ReadText(Path("out/track.xml"));
   EXPECT_NE(xml.find("<Language Code=\"eng\"/>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("VideoFormat=\"1080i\""), std::string::npos) << xml;
-  EXPECT_NE(xml.find("Width=\"4\" Height=\"3\" X=\"10\" Y=\"1077\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("Width=\"4\" Height=\"4\" X=\"10\" Y=\"1076\""), std::string::npos) << xml;
   // Read back, the same packet.
   ASSERT_EQ(Xsub({"convert", "out/track.xml", "-o", "back"}).status, 0);
   EXPECT_EQ(test::ReadBytes(Path("back/00001.xsub")), test::ReadBytes(Path("track/00001.xsub")));

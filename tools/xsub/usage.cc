@@ -79,11 +79,17 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--frame", "WxH",
      "the size of the video, such as 1920x1080: needed for a script; for BDN XML, used only when "
      "its VideoFormat names no size"},
+    {nullptr, "--format", "srt|ass|ssa",
+     "read the input as SubRip or as an ASS/SSA script whatever its name says; needed for - "
+     "(standard input)"},
     {nullptr, "--fps", "RATE",
      "for a script, the rate at which a picture that moves or fades is split (default 25)"},
     {nullptr, "--font", "FILE",
-     "a font file (TrueType, OpenType) to draw with beside the system's"},
-    {nullptr, "--font-name", "NAME", "the font family of SubRip text (default DejaVu Sans)"},
+     "a font file (TrueType, OpenType) to draw with beside the system's; one that cannot be "
+     "read as a font is an error"},
+    {nullptr, "--font-name", "NAME",
+     "the font family of SubRip text (default DejaVu Sans); a warning names the family drawn "
+     "with instead when no font has it"},
     {nullptr, "--font-size", "PX",
      "the size of SubRip text (default 56); this and the other sizes are pixels of a 1080-line "
      "frame, scaled to --frame"},
@@ -102,6 +108,9 @@ constexpr OptionInfo kConvertOptions[] = {
      "the best for each picture; holds the whole track in memory"},
     {nullptr, "--jobs", "N",
      "render and encode on N threads (default 1); the track is the same for any N"},
+    {nullptr, "--strict", nullptr,
+     "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag such as "
+     "{\\fs20}) instead of leaving it out with a warning"},
     {nullptr, "--keep-going", nullptr,
      "leave out an event that cannot become a packet, or draw one with an override tag libass "
      "does not know without the tag, say why, and write the rest (the exit status is still 1); "
@@ -165,7 +174,9 @@ constexpr CommandInfo kCommands[] = {
      "Reads a SubRip (.srt) or ASS/SSA (.ass, .ssa) script, draws each moment of it into a "
      "picture, or reads the pictures of a BDN XML index (.xml) and its PNG images, reduces each "
      "picture to a transparent index and three colours, and writes the packets into a track "
-     "directory that xsub export and xsub info read.\n"
+     "directory that xsub export and xsub info read. SubRip text is drawn as players draw it: "
+     "<i> <b> <u> <s> <font color> and <br>, character references such as &amp;, and the "
+     "position codes such as {\\an8}; other tags are left out, with one warning a tag name.\n"
      "An event that cannot become a packet (a time of 100 hours or more, an end before its "
      "start, a picture too large for a packet) is told with its file, line and event number; "
      "it stops the run, and nothing is written, unless --keep-going is given. On a terminal, a "
