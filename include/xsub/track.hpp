@@ -21,6 +21,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,12 +43,44 @@ struct IndexedPicture {
   int32_t height = 0;
   std::vector<uint8_t> indices;
   std::array<Color, 3> colors{};
+  // What the reduction could not keep, such as a colour of the picture that no entry shows
+  // near: told in Report::notes once an event, at the event's place.
+  std::vector<std::string> notes;
 };
 
 // Turns a rendered picture into four colours. Called from several threads at once when more
 // than one job is asked for, so it must not keep state between calls; it must return a picture
-// of the same size.
-using Reduce = std::function<IndexedPicture(const RgbaPicture&)>;
+// of the same size. It may take a second argument, the colours of the picture shown just before
+// where this one goes on from it (TimedPicture::continuesPrevious), else null: keeping them
+// where they still serve keeps colours from drifting between the pictures of a fade or a
+// karaoke line. Either kind of callable converts to a Reduce.
+class Reduce {
+ public:
+  using PreviousColors = const std::array<Color, 3>*;
+
+  Reduce() = default;
+  template <typename F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Reduce> &&
+           std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&>)
+      Reduce(F reduce)  // NOLINT: converts as the std::function it once was
+      : reduce_([reduce = std::move(reduce)](const RgbaPicture& picture, PreviousColors) {
+          return reduce(picture);
+        }) {}
+  template <typename F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Reduce> &&
+           !std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&> &&
+           std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&, PreviousColors>)
+      Reduce(F reduce)  // NOLINT: as above
+      : reduce_(std::move(reduce)) {}
+
+  IndexedPicture operator()(const RgbaPicture& picture, PreviousColors previous = nullptr) const {
+    return reduce_(picture, previous);
+  }
+  explicit operator bool() const { return static_cast<bool>(reduce_); }
+
+ private:
+  std::function<IndexedPicture(const RgbaPicture&, PreviousColors)> reduce_;
+};
 
 // Where a fault or a picture comes from. event and line are 1-based; 0 means none.
 struct Place {
@@ -99,6 +132,9 @@ struct TimedPicture {
   int32_t top = 0;
   RgbaPicture picture;
   Place source;  // the first event shown in it
+  // Shown from the end of the picture before it in the track, the same events going on (a
+  // fade, a move, karaoke): its reduction is given that picture's colours.
+  bool continuesPrevious = false;
 };
 
 // What a BDN XML index tells of its track beside the pictures, kept through a track directory
@@ -117,12 +153,16 @@ struct Track {
 
 // The colour reducer of xsub/reduce.hpp as a Reduce. Each picture gets the three colours that
 // suit it best: a packet carries its own palette, so nothing is lost by this, and a picture is
-// reduced as soon as it is rendered, so the whole track is never held as RGBA.
+// reduced as soon as it is rendered, so the whole track is never held as RGBA. A picture that
+// continues the one before keeps that one's colours where they still serve; one whose text,
+// box and shadow need more than three colours keeps the text's and notes the rest.
 Reduce PictureByPictureReducer();
 
 // Every picture reduced with the same three colours, the best for the track as a whole, so that
 // a subtitle's colours cannot shift from one packet to the next; needs every picture of the
-// track first. Throws TrackError when the track is too large for one palette's counts.
+// track first. The text colours of the most pictures take entries first; a picture whose colours
+// the three cannot hold is noted. Throws TrackError when the track is too large for one
+// palette's counts.
 Reduce SharedPaletteReducer(const Track& track);
 
 // ABGR as in ASS scripts would be confusing here: colours are plain RGB with an opacity.

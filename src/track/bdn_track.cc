@@ -14,6 +14,7 @@
 #include "track/files.h"
 #include "track/parallel.h"
 #include "track/picture_encoder.h"
+#include "track/reduction_notes.h"
 #include "track/png_codec.h"
 #include "track/rgba_canvas.h"
 #include "track/timeline.h"
@@ -151,7 +152,7 @@ BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& option
   for (const ShownGraphic& shown : plan.shown) {
     items.push_back({shown.event->startMs, shown.event->endMs});
   }
-  plan.intervals = SplitTimeline(items);
+  plan.intervals = SplitTimeline(items).intervals;
   return plan;
 }
 
@@ -212,10 +213,13 @@ EncodedTrack EncodePlan(const BdnPlan& plan, const BdnReadOptions& options, cons
   encoded.frameWidth = plan.index.frameWidth;
   encoded.frameHeight = plan.index.frameHeight;
   encoded.bdn = {plan.index.language, plan.index.videoFormat};
+  ReductionNotes notes;
   for (PictureOutcome& outcome : outcomes) {
+    notes.Add(outcome);
     if (outcome.problem) report.Fail(std::move(*outcome.problem));
     if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
   }
+  notes.Tell(report);
   return encoded;
 }
 

@@ -166,7 +166,7 @@ TEST(TrackDirectory, RefusesPicturesThatOverlapInTime) {
 TEST(TrackDirectory, RefusesAReducerThatChangesTheSize) {
   ScratchDirectory scratch;
   Report report;
-  const Reduce shrink = [](const RgbaPicture&) { return IndexedPicture{1, 2, {0, 1}, {}}; };
+  const Reduce shrink = [](const RgbaPicture&) { return IndexedPicture{1, 2, {0, 1}, {}, {}}; };
   try {
     WriteTrackDirectory(ThreeSquares(), shrink, scratch / "track", {}, report);
     FAIL() << "no error";
