@@ -1,225 +1,255 @@
-// Image tracks in and out: BDN XML with its PNGs to timed pictures, and a track directory back
-// to PNGs and an index that subtitle editors open.
-#include <cmath>
-#include <cstdio>
+// BDN XML with its PNGs to timed pictures: the index checked, the timeline of its graphics cut
+// into intervals, and each interval composed from its PNGs when its picture is wanted, so that
+// a track is never held whole as RGBA and a PNG shown by many events is decoded once while the
+// cache keeps it.
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "track/bdn_timecode.h"
-#include "track/bdn_video_format.h"
 #include "track/bdn_xml_reader.h"
 #include "track/files.h"
-#include "track/packet_pixels.h"
+#include "track/parallel.h"
+#include "track/picture_encoder.h"
 #include "track/png_codec.h"
+#include "track/reduction_notes.h"
 #include "track/rgba_canvas.h"
-#include "track/staging_directory.h"
 #include "track/timeline.h"
-#include "track/xml_tree.h"
+#include "track/track_directory_writer.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
 namespace {
 
-// No picture of a packet is larger than the header's 65535 x 65535, and a PNG claiming more
-// pixels than a frame of 8K by 8K would only exhaust memory.
-constexpr uint64_t kMaxPngPixels = uint64_t{8192} * 8192;
+// Decoded PNGs kept for the pictures that show them again.
+constexpr uint64_t kPngCacheBytes = uint64_t{32} << 20;
+// More graphics on screen at once than anyone can read: composing them would cost the frame's
+// area that many times over.
+constexpr std::size_t kMostGraphicsShown = 32;
 
 // The PNG decoder's fault with the name of the file it was read from: "0003.png: not a PNG
 // image".
 RgbaPicture DecodePngNamed(std::span<const uint8_t> bytes, const Place& place,
-                           const std::string& name) {
+                           const std::string& name, uint64_t maxPixels) {
   try {
-    return DecodePng(bytes, place, kMaxPngPixels);
+    return DecodePng(bytes, place, maxPixels);
   } catch (const TrackError& error) {
     throw TrackError({place, name + ": " + error.problem().message});
   }
 }
 
-struct LoadedGraphic {
-  std::size_t event;
-  PlacedPicture picture;
+// The decoded PNGs of the index's folder by the name the index gives them, shared by the jobs,
+// the most recent kept up to a budget.
+class PngCache {
+ public:
+  // A graphic lies inside the frame, so no PNG it names has more pixels than the frame.
+  PngCache(std::filesystem::path folder, uint64_t framePixels)
+      : folder_(std::move(folder)), framePixels_(framePixels) {}
+
+  // The PNG that graphic names, checked against the size this <Graphic> gives it (another that
+  // names the same file may give another); throws TrackError at the <Graphic>.
+  std::shared_ptr<const RgbaPicture> Get(const BdnGraphic& graphic, const Place& event) {
+    // Faults of a PNG are told at the <Graphic> that names it, where they can be put right.
+    const Place place{event.file, event.event, graphic.line};
+    std::shared_ptr<const RgbaPicture> picture = Held(graphic.file);
+    if (!picture) {
+      picture = std::make_shared<const RgbaPicture>(
+          DecodePngNamed(ReadFileInDirectory(folder_, graphic.file, place, kMaxPngBytes), place,
+                         graphic.file, framePixels_));
+      Keep(graphic.file, picture);
+    }
+    if (picture->width != graphic.width || picture->height != graphic.height) {
+      throw TrackError({place, graphic.file + " is " + std::to_string(picture->width) + " x " +
+                                   std::to_string(picture->height) + ", the <Graphic> says " +
+                                   std::to_string(graphic.width) + " x " +
+                                   std::to_string(graphic.height)});
+    }
+    return picture;
+  }
+
+ private:
+  std::shared_ptr<const RgbaPicture> Held(const std::string& name) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const auto found = held_.find(name);
+    return found == held_.end() ? nullptr : found->second;
+  }
+
+  void Keep(const std::string& name, const std::shared_ptr<const RgbaPicture>& picture) {
+    const uint64_t size = picture->rgba.size();
+    if (size > kPngCacheBytes) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (!held_.emplace(name, picture).second) return;
+    order_.push_back(name);
+    bytes_ += size;
+    while (bytes_ > kPngCacheBytes) {
+      const auto oldest = held_.find(order_.front());
+      bytes_ -= oldest->second->rgba.size();
+      held_.erase(oldest);
+      order_.pop_front();
+    }
+  }
+
+  const std::filesystem::path folder_;
+  const uint64_t framePixels_;
+  std::mutex lock_;
+  std::map<std::string, std::shared_ptr<const RgbaPicture>> held_;
+  std::deque<std::string> order_;  // of held_'s names, oldest first
+  uint64_t bytes_ = 0;
 };
 
-std::vector<LoadedGraphic> LoadGraphics(const BdnIndex& index, const std::filesystem::path& base,
-                                        Report& report) {
-  std::vector<LoadedGraphic> graphics;
-  for (std::size_t i = 0; i < index.events.size(); ++i) {
-    const BdnEvent& event = index.events[i];
-    std::vector<LoadedGraphic> ofEvent;
-    bool failed = false;
-    for (const BdnGraphic& graphic : event.graphics) {
-      // Faults of a PNG are told at the <Graphic> that names it, where they can be put right.
-      const Place place{event.place.file, event.place.event, graphic.line};
-      const std::filesystem::path file = base / std::filesystem::u8path(graphic.file);
-      try {
-        const std::vector<uint8_t> bytes = ReadFileBytes(file, place, graphic.file, kMaxPngBytes);
-        RgbaPicture picture = DecodePngNamed(bytes, place, graphic.file);
-        if (picture.width != graphic.width || picture.height != graphic.height) {
-          report.Fail({place, graphic.file + " is " + std::to_string(picture.width) + " x " +
-                                  std::to_string(picture.height) + ", the <Graphic> says " +
-                                  std::to_string(graphic.width) + " x " +
-                                  std::to_string(graphic.height)});
-          failed = true;
-          break;
-        }
-        ofEvent.push_back({i, {graphic.x, graphic.y, std::move(picture)}});
-      } catch (const TrackError& error) {
-        report.Fail(error.problem());
-        failed = true;
-        break;
-      }
+struct ShownGraphic {
+  const BdnEvent* event;
+  const BdnGraphic* graphic;
+};
+
+// What the track's pictures are made of: the graphics of the events whose PNGs all read, and
+// the intervals of the timeline, each showing some of them.
+struct BdnPlan {
+  BdnIndex index;
+  std::unique_ptr<PngCache> cache;
+  std::vector<ShownGraphic> shown;
+  std::vector<TimelineInterval> intervals;
+};
+
+// Every PNG read and checked once before any picture is made, so that a fault is told in the
+// index's order and an event with one is left out whole (in keep-going mode).
+void CheckGraphics(BdnPlan& plan, int32_t jobs, Report& report) {
+  PngCache& cache = *plan.cache;
+  const std::vector<BdnEvent>& events = plan.index.events;
+  std::vector<std::optional<Problem>> faults(events.size());
+  ForEachItem(events.size(), jobs, [&](std::size_t item, std::size_t) {
+    try {
+      for (const BdnGraphic& graphic : events[item].graphics)
+        cache.Get(graphic, events[item].place);
+    } catch (const TrackError& error) {
+      faults[item] = error.problem();
     }
-    if (failed) continue;
-    for (LoadedGraphic& graphic : ofEvent) graphics.push_back(std::move(graphic));
-  }
-  return graphics;
-}
-
-std::optional<FrameRate> RateOfFps(double fps, bool dropFrame) {
-  if (!(fps > 0 && fps < 1000)) return std::nullopt;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", fps);
-  return ParseFrameRate(text, dropFrame);
-}
-
-std::string PngName(const std::string& title, std::size_t index) {
-  char number[32];
-  std::snprintf(number, sizeof number, "_%04zu.png", index + 1);
-  return title + number;
-}
-
-void CheckTitle(const std::string& title, const std::filesystem::path& directory) {
-  if (title.empty() || title == "." || title == ".." ||
-      title.find_first_of("/\\") != std::string::npos) {
-    throw TrackError({{directory.string()},
-                      "the title \"" + title + "\" cannot name files: empty, or with a slash"});
+  });
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (faults[i]) {
+      report.Fail(std::move(*faults[i]));
+      continue;
+    }
+    for (const BdnGraphic& graphic : events[i].graphics)
+      plan.shown.push_back({&events[i], &graphic});
   }
 }
 
-// A packet whose picture is not the manifest's, or is empty, was damaged after it was written;
-// its PNG would be wrong or could not be written at all.
-void CheckPictureSize(const DecodedPacket& decoded, const PacketEntry& entry, const Place& place) {
-  const std::string size = std::to_string(decoded.width) + " x " + std::to_string(decoded.height);
-  if (decoded.width != entry.geometry.width || decoded.height != entry.geometry.height) {
-    throw TrackError({place, "the packet's picture is " + size + ", the manifest says " +
-                                 std::to_string(entry.geometry.width) + " x " +
-                                 std::to_string(entry.geometry.height)});
+BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
+  const std::string name = file.string();
+  BdnPlan plan;
+  plan.index = ParseBdnIndex(ReadFileBytes(file, kMaxIndexBytes), name, options, report);
+  plan.cache = std::make_unique<PngCache>(
+      file.parent_path(),
+      static_cast<uint64_t>(plan.index.frameWidth) * static_cast<uint64_t>(plan.index.frameHeight));
+  CheckGraphics(plan, options.jobs, report);
+  if (plan.shown.empty()) throw TrackError({{name}, "no event of the index could be read"});
+  // Events may overlap like a script's, and are cut into intervals the same way.
+  std::vector<TimedItem> items;
+  for (const ShownGraphic& shown : plan.shown) {
+    items.push_back({shown.event->startMs, shown.event->endMs});
   }
-  if (decoded.width == 0 || decoded.height == 0) {
-    throw TrackError({place, "the packet's picture is " + size + ": no PNG can hold it"});
-  }
+  plan.intervals = SplitTimeline(items).intervals;
+  return plan;
 }
 
-// The packet is checked again as it is decoded, since the directory may change after it was
-// read: nothing is drawn that its entry and the frame do not allow.
-DecodedPacket DecodeChecked(const std::vector<uint8_t>& bytes, const PacketEntry& entry,
-                            const Place& place) {
-  if (const std::vector<std::string> faults = PacketFaults(entry, bytes); !faults.empty()) {
-    throw TrackError({place, faults.front()});
+// A picture of an odd height gets a transparent row below it when it is encoded; at the frame's
+// bottom that row would lie outside the frame, so the row goes above it instead.
+void PadAboveAtTheFrameBottom(TimedPicture& timed, int32_t frameHeight) {
+  RgbaPicture& picture = timed.picture;
+  if (picture.height % 2 == 0 || timed.top + picture.height < frameHeight || timed.top == 0) {
+    return;
   }
-  DecodedPacket decoded = DecodePacket(bytes, place);
-  CheckPictureSize(decoded, entry, place);
-  return decoded;
+  picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
+  ++picture.height;
+  --timed.top;
+}
+
+// The graphics of one interval over the union of their areas, uncropped so that a graphic's
+// own position and transparent border survive; one graphic comes as it is.
+TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interval) {
+  const Place& source = plan.shown[interval.active.front()].event->place;
+  if (interval.active.size() > kMostGraphicsShown) {
+    throw TrackError({source, std::to_string(interval.active.size()) +
+                                  " graphics are shown at once here; at most " +
+                                  std::to_string(kMostGraphicsShown) + " are composed"});
+  }
+  // Held from the cache while composing: a PNG shown twice is one picture.
+  std::vector<std::shared_ptr<const RgbaPicture>> held;
+  std::vector<PictureView> views;
+  for (const uint32_t item : interval.active) {
+    const ShownGraphic& shown = plan.shown[item];
+    held.push_back(plan.cache->Get(*shown.graphic, shown.event->place));
+    views.push_back({shown.graphic->x, shown.graphic->y, held.back().get()});
+  }
+  PlacedPicture composed = ComposePictures(views);
+  TimedPicture timed{interval.startMs, interval.endMs, composed.left, composed.top, {}, source};
+  timed.picture = std::move(composed.picture);
+  PadAboveAtTheFrameBottom(timed, plan.index.frameHeight);
+  return timed;
+}
+
+// Each interval composed, reduced and encoded on one of the jobs; the faults told in time order.
+EncodedTrack EncodePlan(const BdnPlan& plan, const BdnReadOptions& options, const Reduce& reduce,
+                        Report& report) {
+  std::vector<PictureOutcome> outcomes(plan.intervals.size());
+  std::mutex progressLock;
+  std::size_t done = 0;
+  ForEachItem(plan.intervals.size(), options.jobs, [&](std::size_t item, std::size_t) {
+    try {
+      outcomes[item] = EncodePicture(ComposeInterval(plan, plan.intervals[item]), reduce);
+    } catch (const TrackError& error) {
+      outcomes[item].problem = error.problem();
+    }
+    if (options.progress) {
+      const std::lock_guard<std::mutex> hold(progressLock);
+      options.progress(++done, plan.intervals.size());
+    }
+  });
+  EncodedTrack encoded;
+  encoded.frameWidth = plan.index.frameWidth;
+  encoded.frameHeight = plan.index.frameHeight;
+  encoded.bdn = {plan.index.language, plan.index.videoFormat};
+  ReductionNotes notes;
+  for (PictureOutcome& outcome : outcomes) {
+    notes.Add(outcome);
+    if (outcome.problem) report.Fail(std::move(*outcome.problem));
+    if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
+  }
+  notes.Tell(report);
+  return encoded;
 }
 
 }  // namespace
 
 Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
-  const std::string name = file.string();
-  const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxIndexBytes);
-  const BdnIndex index = ParseBdnIndex(bytes, name, options, report);
-  const std::vector<LoadedGraphic> graphics = LoadGraphics(index, file.parent_path(), report);
-  if (graphics.empty()) throw TrackError({{name}, "no event of the index could be read"});
-
-  // Events may overlap like a script's, and are cut into intervals the same way.
-  std::vector<TimedItem> items;
-  for (const LoadedGraphic& graphic : graphics) {
-    items.push_back({index.events[graphic.event].startMs, index.events[graphic.event].endMs});
-  }
+  const BdnPlan plan = ReadPlan(file, options, report);
   Track track;
-  track.frameWidth = index.frameWidth;
-  track.frameHeight = index.frameHeight;
-  for (const TimelineInterval& interval : SplitTimeline(items).intervals) {
-    std::vector<const PlacedPicture*> shown;
-    for (const uint32_t item : interval.active) shown.push_back(&graphics[item].picture);
-    PlacedPicture composed = ComposePictures(shown);
-    track.pictures.push_back({interval.startMs, interval.endMs, composed.left, composed.top,
-                              std::move(composed.picture),
-                              index.events[graphics[interval.active.front()].event].place});
+  track.frameWidth = plan.index.frameWidth;
+  track.frameHeight = plan.index.frameHeight;
+  track.bdn = {plan.index.language, plan.index.videoFormat};
+  for (const TimelineInterval& interval : plan.intervals) {
+    track.pictures.push_back(ComposeInterval(plan, interval));
   }
   return track;
 }
 
-void WriteBdnXml(const std::filesystem::path& trackDirectory,
-                 const std::filesystem::path& directory, const BdnWriteOptions& options,
-                 Report& report) {
-  CheckTitle(options.title, directory);
-  const std::optional<FrameRate> rate = RateOfFps(options.fps, options.dropFrame);
-  if (!rate) {
-    throw TrackError({{directory.string()},
-                      "frame rate " + std::to_string(options.fps) +
-                          (options.dropFrame ? " with drop-frame" : "") +
-                          " is none of 23.976, 24, 25, 29.97, 30, 50, 59.94, 60 (drop-frame at "
-                          "29.97 and 59.94 only)"});
-  }
-  const Manifest manifest = ReadTrackDirectory(trackDirectory);
-  std::optional<std::string> videoFormat =
-      VideoFormatOfFrameSize({manifest.frameWidth, manifest.frameHeight});
-  if (!videoFormat) {
-    report.Note(directory.string() + ": BDN names no frame of " +
-                std::to_string(manifest.frameWidth) + " x " + std::to_string(manifest.frameHeight) +
-                "; the index says 1080p");
-    videoFormat = "1080p";
-  }
+EncodedTrack ConvertBdnXml(const std::filesystem::path& file, const BdnReadOptions& options,
+                           const Reduce& reduce, Report& report) {
+  const BdnPlan plan = ReadPlan(file, options, report);
+  return EncodePlan(plan, options, reduce, report);
+}
 
-  StagingDirectory staging(directory);
-  std::string events;
-  std::string firstIn, lastOut;
-  for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
-    const PacketEntry& entry = manifest.packets[i];
-    const std::filesystem::path packetFile = trackDirectory / entry.file;
-    const Place place{packetFile.string(), static_cast<int32_t>(i + 1)};
-    const DecodedPacket decoded = DecodeChecked(
-        ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), entry, place);
-    std::vector<Rgba> palette = {{0, 0, 0, 0}};
-    for (std::size_t index = 1; index < 4; ++index) {
-      const Color& color = decoded.header.palette[index];
-      palette.push_back({color[0], color[1], color[2], 255});
-    }
-    const std::string png = PngName(options.title, i);
-    staging.Write(png, EncodePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
-                                         {png, static_cast<int32_t>(i + 1)}));
-    if (options.progress) options.progress(i + 1, manifest.packets.size());
-    const int64_t inFrame = MsToFrame(entry.startMs, *rate);
-    const int64_t outFrame = MsToFrame(entry.endMs, *rate);
-    if (outFrame == inFrame) {
-      report.Note(entry.file + ": shown for less than half a frame; InTC and OutTC are equal");
-    }
-    const std::string inTc = FormatTimecode(inFrame, *rate);
-    const std::string outTc = FormatTimecode(outFrame, *rate);
-    if (i == 0) firstIn = inTc;
-    lastOut = outTc;
-    events += "    <Event InTC=\"" + inTc + "\" OutTC=\"" + outTc +
-              "\" Forced=\"False\">\n      <Graphic Width=\"" + std::to_string(decoded.width) +
-              "\" Height=\"" + std::to_string(decoded.height) + "\" X=\"" +
-              std::to_string(entry.geometry.left) + "\" Y=\"" + std::to_string(entry.geometry.top) +
-              "\">" + EscapeXml(png) + "</Graphic>\n    </Event>\n";
-  }
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<BDN Version=\"0.93\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-      "xsi:noNamespaceSchemaLocation=\"BD-03-006-0093b BDN File Format.xsd\">\n"
-      "  <Description>\n"
-      "    <Name Title=\"" +
-      EscapeXml(options.title) + "\" Content=\"\"/>\n    <Language Code=\"" +
-      EscapeXml(options.language) + "\"/>\n    <Format VideoFormat=\"" + *videoFormat +
-      "\" FrameRate=\"" + FrameRateText(*rate) + "\" DropFrame=\"" +
-      (rate->dropFrame ? "True" : "False") +
-      "\"/>\n    <Events Type=\"Graphic\" FirstEventInTC=\"" + firstIn + "\" LastEventOutTC=\"" +
-      lastOut + "\" NumberofEvents=\"" + std::to_string(manifest.packets.size()) +
-      "\"/>\n  </Description>\n  <Events>\n" + events + "  </Events>\n</BDN>\n";
-  staging.Write(options.title + ".xml", {reinterpret_cast<const uint8_t*>(xml.data()), xml.size()});
-  staging.Commit();
+Manifest ConvertBdnXmlToDirectory(const std::filesystem::path& file, const BdnReadOptions& options,
+                                  const Reduce& reduce, const std::filesystem::path& directory,
+                                  Report& report) {
+  const BdnPlan plan = ReadPlan(file, options, report);
+  // Made before the pictures, so that an output that cannot be written costs no composing.
+  TrackDirectoryWriter writer(directory);
+  return writer.Finish(EncodePlan(plan, options, reduce, report), options.jobs);
 }
 
 }  // namespace xsub::track

@@ -1,13 +1,19 @@
 #include "track/bdn_xml_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
 #include "track/bdn_video_format.h"
+#include "track/files.h"
 #include "track/xml_tree.h"
 
 namespace xsub::track {
 namespace {
+
+// Some 110,000 events of one graphic each: hours more than any film or series holds, and a
+// tree of about a hundred megabytes at most.
+constexpr std::size_t kMaxIndexNodes = 1000000;
 
 constexpr int64_t kHundredHoursMs = int64_t{100} * 3600 * 1000;
 
@@ -44,6 +50,7 @@ class IndexReader {
     const XmlElement* format = description ? description->Child("Format") : nullptr;
     if (format == nullptr) Throw(root.line, "no <Description><Format> element");
     ReadFormat(*format);
+    ReadLanguage(*description);
     const XmlElement* events = root.Child("Events");
     if (events == nullptr) Throw(root.line, "no <Events> element");
     int32_t number = 0;
@@ -77,6 +84,7 @@ class IndexReader {
     index_.rate = *rate;
     const std::string videoFormat(format.Attribute("VideoFormat").value_or(""));
     if (const std::optional<FrameSize> size = FrameSizeOfVideoFormat(videoFormat)) {
+      index_.videoFormat = videoFormat;
       index_.frameWidth = size->width;
       index_.frameHeight = size->height;
     } else if (options_.fallbackWidth > 0 && options_.fallbackHeight > 0) {
@@ -87,6 +95,19 @@ class IndexReader {
     } else {
       Throw(format.line,
             "VideoFormat \"" + videoFormat + "\" names no known frame size; give the frame size");
+    }
+  }
+
+  void ReadLanguage(const XmlElement& description) {
+    const XmlElement* language = description.Child("Language");
+    const std::optional<std::string_view> code =
+        language ? language->Attribute("Code") : std::nullopt;
+    if (!code) return;
+    if (IsLanguageCode(Trim(*code))) {
+      index_.language = std::string(Trim(*code));
+    } else {
+      report_.Note(name_ + ": Language Code \"" + std::string(*code) +
+                   "\" is no language code; the track keeps none");
     }
   }
 
@@ -124,8 +145,8 @@ class IndexReader {
       int32_t low;
     } fields[] = {{"Width", &graphic.width, 1},
                   {"Height", &graphic.height, 1},
-                  {"X", &graphic.x, -32768},
-                  {"Y", &graphic.y, -32768}};
+                  {"X", &graphic.x, 0},
+                  {"Y", &graphic.y, 0}};
     for (const auto& field : fields) {
       const std::optional<std::string_view> text = element.Attribute(field.name);
       const std::optional<int32_t> value = text ? ReadInteger(*text) : std::nullopt;
@@ -138,9 +159,26 @@ class IndexReader {
       }
       *field.value = *value;
     }
+    // A graphic that leaves the frame would be shown nowhere, or be cut where the index
+    // cannot say; and the frame bounds what composing an event may cost.
+    if (int64_t{graphic.x} + graphic.width > index_.frameWidth ||
+        int64_t{graphic.y} + graphic.height > index_.frameHeight) {
+      report_.Fail({place, "<Graphic> of " + std::to_string(graphic.width) + " x " +
+                               std::to_string(graphic.height) + " at (" +
+                               std::to_string(graphic.x) + ", " + std::to_string(graphic.y) +
+                               ") leaves the frame of " + std::to_string(index_.frameWidth) +
+                               " x " + std::to_string(index_.frameHeight)});
+      return std::nullopt;
+    }
     graphic.file = std::string(Trim(element.text));
     if (graphic.file.empty()) {
       report_.Fail({place, "<Graphic> names no PNG file"});
+      return std::nullopt;
+    }
+    // Judged here by its spelling, so that a name that leaves the folder is never opened and
+    // nothing is told of what lies outside it.
+    if (const std::string fault = ConfinedNameFault(graphic.file); !fault.empty()) {
+      report_.Fail({place, "<Graphic> \"" + graphic.file + "\" " + fault});
       return std::nullopt;
     }
     return graphic;
@@ -181,10 +219,18 @@ class IndexReader {
 
 }  // namespace
 
+bool IsLanguageCode(std::string_view text) {
+  constexpr std::size_t kLongest = 12;
+  if (text.empty() || text.size() > kLongest || text.front() == '-') return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
+}
+
 BdnIndex ParseBdnIndex(std::span<const uint8_t> bytes, const std::string& name,
                        const BdnReadOptions& options, Report& report) {
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
-  const XmlParseResult parsed = ParseXml(bytes);
+  const XmlParseResult parsed = ParseXml(bytes, kMaxIndexNodes);
   if (!parsed.root) throw TrackError({{name, 0, parsed.errorLine}, parsed.error});
   return IndexReader(name, options, report).Read(*parsed.root);
 }

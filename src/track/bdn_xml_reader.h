@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "track/bdn_timecode.h"
@@ -34,8 +35,13 @@ struct BdnIndex {
   FrameRate rate;
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
+  std::string videoFormat;  // as the index names the frame, empty when it names none known
+  std::string language;     // the Language Code, empty when there is none that fits one
   std::vector<BdnEvent> events;
 };
+
+// Whether text can stand as a language code in a track: "eng", "de", "pt-BR".
+bool IsLanguageCode(std::string_view text);
 
 BdnIndex ParseBdnIndex(std::span<const uint8_t> bytes, const std::string& name,
                        const BdnReadOptions& options, Report& report);

@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
-#if defined(__SSE2__)
+#include "cpu/cpu_features.h"
+
+#if defined(XSUB_HAVE_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -40,13 +42,24 @@ void Blend(float* at, float red, float green, float blue, float alpha) {
   at[3] = 1.0f * alpha + at[3] * keep;
 }
 
-// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha. Glyph
-// masks are mostly empty between and around their strokes; a pixel of no coverage is left as it
-// is, which is what blending it would give to the bit, so blocks of them are skipped whole.
-void BlendRun(float* at, const uint8_t* coverage, int32_t count, const float color[4],
-              float scale) {
-  constexpr int32_t kBlock = 16;
-#if defined(__SSE2__)
+// The pixels of a run that are skipped at once where none of them is covered.
+constexpr int32_t kBlock = 16;
+
+void BlendRunPlain(float* at, const uint8_t* coverage, int32_t count, const float color[4],
+                   float scale) {
+  for (int32_t start = 0; start < count; start += kBlock) {
+    const int32_t end = std::min(start + kBlock, count);
+    if (std::all_of(coverage + start, coverage + end, [](uint8_t c) { return c == 0; })) continue;
+    float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
+    for (int32_t i = start; i < end; ++i, pixel += 4) {
+      Blend(pixel, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
+    }
+  }
+}
+
+#if defined(XSUB_HAVE_SSE2)
+void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const float color[4],
+                  float scale) {
   const __m128 paint = _mm_loadu_ps(color);
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128i zero = _mm_setzero_si128();
@@ -64,30 +77,64 @@ void BlendRun(float* at, const uint8_t* coverage, int32_t count, const float col
                     _mm_add_ps(_mm_mul_ps(paint, alpha), _mm_mul_ps(_mm_loadu_ps(pixel), keep)));
     }
   }
-#else
-  for (int32_t start = 0; start < count; start += kBlock) {
-    const int32_t end = std::min(start + kBlock, count);
-    if (std::all_of(coverage + start, coverage + end, [](uint8_t c) { return c == 0; })) continue;
-    float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
-    for (int32_t i = start; i < end; ++i, pixel += 4) {
-      Blend(pixel, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
-    }
-  }
+}
 #endif
+
+// One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha. Glyph
+// masks are mostly empty between and around their strokes; a pixel of no coverage is left as it
+// is, which is what blending it would give to the bit, so blocks of them are skipped whole.
+void BlendRun(CanvasBuild build, float* at, const uint8_t* coverage, int32_t count,
+              const float color[4], float scale) {
+#if defined(XSUB_HAVE_SSE2)
+  if (build == CanvasBuild::kSse2) return BlendRunSse2(at, coverage, count, color, scale);
+#endif
+  (void)build;
+  BlendRunPlain(at, coverage, count, color, scale);
 }
 
-#if !defined(__SSE2__)
 // 0 to 1 to the nearest of 0 to 255.
 uint8_t ToByte(float value) {
   const float low = value > 0.0f ? value : 0.0f;
   const float clamped = low < 1.0f ? low : 1.0f;
   return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
-#endif
 
 // Premultiplied floats to straight RGBA bytes; a pixel whose alpha rounds to 0 is all zeros.
-void ToStraight(const float* from, int32_t count, uint8_t* to) {
-#if defined(__SSE2__)
+void ToStraightPlain(const float* from, int32_t count, uint8_t* to) {
+  for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
+    const float alpha = from[3];
+    const float drawn = alpha >= kHalfStep ? 1.0f : 0.0f;
+    const float unmultiply = drawn / (alpha > kHalfStep ? alpha : kHalfStep);
+    to[0] = ToByte(from[0] * unmultiply);
+    to[1] = ToByte(from[1] * unmultiply);
+    to[2] = ToByte(from[2] * unmultiply);
+    to[3] = ToByte(alpha * drawn);
+  }
+}
+
+#if defined(XSUB_HAVE_SSE2)
+// The last one to three pixels of a run, one at a time, as the four-pixel loop works each.
+void ToStraightSse2Tail(const float* from, int32_t count, uint8_t* to) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 full = _mm_set1_ps(255.0f);
+  for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
+    const float alpha = from[3];
+    const float drawn = alpha >= kHalfStep ? 1.0f : 0.0f;
+    const float unmultiply = drawn / (alpha > kHalfStep ? alpha : kHalfStep);
+    // The colour channels divided by alpha, alpha itself kept (times drawn).
+    const __m128 factors = _mm_set_ps(drawn, unmultiply, unmultiply, unmultiply);
+    const __m128 straight = _mm_mul_ps(_mm_loadu_ps(from), factors);
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(straight, zero), one);
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, full), half));
+    const __m128i words = _mm_packs_epi32(bytes, bytes);
+    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(to, &packed, 4);
+  }
+}
+
+void ToStraightSse2(const float* from, int32_t count, uint8_t* to) {
   const __m128 zero = _mm_setzero_ps();
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 half = _mm_set1_ps(0.5f);
@@ -121,30 +168,16 @@ void ToStraight(const float* from, int32_t count, uint8_t* to) {
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b0, b1), _mm_packs_epi32(b2, b3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
   }
-  for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
-    const float alpha = from[3];
-    const float drawn = alpha >= kHalfStep ? 1.0f : 0.0f;
-    const float unmultiply = drawn / (alpha > kHalfStep ? alpha : kHalfStep);
-    // The colour channels divided by alpha, alpha itself kept (times drawn).
-    const __m128 factors = _mm_set_ps(drawn, unmultiply, unmultiply, unmultiply);
-    const __m128 straight = _mm_mul_ps(_mm_loadu_ps(from), factors);
-    const __m128 clamped = _mm_min_ps(_mm_max_ps(straight, zero), one);
-    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, full), half));
-    const __m128i words = _mm_packs_epi32(bytes, bytes);
-    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(to, &packed, 4);
-  }
-#else
-  for (int32_t i = 0; i < count; ++i, from += 4, to += 4) {
-    const float alpha = from[3];
-    const float drawn = alpha >= kHalfStep ? 1.0f : 0.0f;
-    const float unmultiply = drawn / (alpha > kHalfStep ? alpha : kHalfStep);
-    to[0] = ToByte(from[0] * unmultiply);
-    to[1] = ToByte(from[1] * unmultiply);
-    to[2] = ToByte(from[2] * unmultiply);
-    to[3] = ToByte(alpha * drawn);
-  }
+  ToStraightSse2Tail(from, count, to);
+}
 #endif
+
+void ToStraight(CanvasBuild build, const float* from, int32_t count, uint8_t* to) {
+#if defined(XSUB_HAVE_SSE2)
+  if (build == CanvasBuild::kSse2) return ToStraightSse2(from, count, to);
+#endif
+  (void)build;
+  ToStraightPlain(from, count, to);
 }
 
 thread_local std::vector<uint8_t> spareRgba;
@@ -169,6 +202,12 @@ void RecyclePixels(std::vector<uint8_t>&& rgba) {
 
 std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, int32_t frameWidth,
                                            int32_t frameHeight) {
+  static const CanvasBuild fastest = cpu::Fastest(kCanvasBuilds);
+  return ComposeLayers(fastest, layers, frameWidth, frameHeight);
+}
+
+std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const AlphaLayer> layers,
+                                           int32_t frameWidth, int32_t frameHeight) {
   Box box;
   for (const AlphaLayer& layer : layers) {
     box.Add(std::max(layer.left, 0), std::max(layer.top, 0),
@@ -208,7 +247,7 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
                                 static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
                                 (x0 - layer.left);
       float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
-      BlendRun(at, coverage, x1 - x0, paint.color, paint.scale);
+      BlendRun(build, at, coverage, x1 - x0, paint.color, paint.scale);
     }
     int32_t first = 0;
     while (first < width && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
@@ -220,7 +259,7 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
       while (row[static_cast<std::size_t>(last) * 4 + 3] < kHalfStep) --last;
       std::fill(target, target + static_cast<std::size_t>(first) * 4, uint8_t{0});
       drawn.Add(box.left + first, y, box.left + last + 1, y + 1);
-      ToStraight(row.data() + static_cast<std::size_t>(first) * 4, last + 1 - first,
+      ToStraight(build, row.data() + static_cast<std::size_t>(first) * 4, last + 1 - first,
                  target + static_cast<std::size_t>(first) * 4);
       std::fill(target + static_cast<std::size_t>(last + 1) * 4,
                 target + static_cast<std::size_t>(width) * 4, uint8_t{0});
@@ -248,33 +287,39 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
   return out;
 }
 
-PlacedPicture ComposePictures(std::span<const PlacedPicture* const> pictures) {
-  if (pictures.size() == 1) return *pictures[0];
+PlacedPicture ComposePictures(std::span<const PictureView> pictures) {
+  static const CanvasBuild fastest = cpu::Fastest(kCanvasBuilds);
+  return ComposePictures(fastest, pictures);
+}
+
+PlacedPicture ComposePictures(CanvasBuild build, std::span<const PictureView> pictures) {
+  if (pictures.size() == 1) return {pictures[0].left, pictures[0].top, *pictures[0].picture};
   Box box;
-  for (const PlacedPicture* placed : pictures) {
-    box.Add(placed->left, placed->top, placed->left + placed->picture.width,
-            placed->top + placed->picture.height);
+  for (const PictureView& view : pictures) {
+    box.Add(view.left, view.top, view.left + view.picture->width, view.top + view.picture->height);
   }
   if (box.Empty()) return PlacedPicture{};
+  // A row at a time in premultiplied floats, so that only the straight bytes of the area are
+  // held, a quarter of the floats' size.
   const auto width = static_cast<std::size_t>(box.right - box.left);
-  const auto height = static_cast<std::size_t>(box.bottom - box.top);
-  std::vector<float> canvas(width * height * 4, 0.0f);
-  for (const PlacedPicture* placed : pictures) {
-    const RgbaPicture& picture = placed->picture;
-    for (int32_t y = 0; y < picture.height; ++y) {
-      const uint8_t* from =
-          &picture.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) * 4];
-      float* at = &canvas[(static_cast<std::size_t>(placed->top + y - box.top) * width +
-                           static_cast<std::size_t>(placed->left - box.left)) *
-                          4];
+  PlacedPicture out{box.left, box.top, {box.right - box.left, box.bottom - box.top, {}}};
+  out.picture.rgba.resize(width * static_cast<std::size_t>(box.bottom - box.top) * 4);
+  std::vector<float> row(width * 4);
+  for (int32_t y = box.top; y < box.bottom; ++y) {
+    std::fill(row.begin(), row.end(), 0.0f);
+    for (const PictureView& view : pictures) {
+      const RgbaPicture& picture = *view.picture;
+      if (y < view.top || y >= view.top + picture.height) continue;
+      const uint8_t* from = &picture.rgba[static_cast<std::size_t>(y - view.top) *
+                                          static_cast<std::size_t>(picture.width) * 4];
+      float* at = &row[static_cast<std::size_t>(view.left - box.left) * 4];
       for (int32_t x = 0; x < picture.width; ++x, from += 4, at += 4) {
         Blend(at, from[0] / 255.0f, from[1] / 255.0f, from[2] / 255.0f, from[3] / 255.0f);
       }
     }
+    ToStraight(build, row.data(), static_cast<int32_t>(width),
+               &out.picture.rgba[static_cast<std::size_t>(y - box.top) * width * 4]);
   }
-  PlacedPicture out{box.left, box.top, {box.right - box.left, box.bottom - box.top, {}}};
-  out.picture.rgba.resize(width * height * 4);
-  ToStraight(canvas.data(), static_cast<int32_t>(width * height), out.picture.rgba.data());
   return out;
 }
 

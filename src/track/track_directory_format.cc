@@ -23,13 +23,30 @@ std::string ManifestString(std::string_view text) {
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+// "bdn": {"language": "eng", "videoFormat": "1080i"}, each member only when known, the whole
+// only for a track converted from BDN XML.
+std::string BdnDescriptionJson(const BdnDescription& bdn) {
+  if (bdn.language.empty() && bdn.videoFormat.empty()) return "";
+  std::string members;
+  if (!bdn.language.empty()) members += "\"language\": " + ManifestString(bdn.language);
+  if (!bdn.videoFormat.empty()) {
+    members += (members.empty() ? "" : ", ") + std::string("\"videoFormat\": ") +
+               ManifestString(bdn.videoFormat);
+  }
+  return "  \"bdn\": {" + members + "},\n";
+}
+
+}  // namespace
+
 // One packet a line, so that a manifest reads and compares line by line; the values are
 // spelled by the JSON library.
 std::string ManifestJson(const Manifest& manifest) {
   std::string json = "{\n  \"version\": " + std::to_string(kManifestVersion) +
                      ",\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +
-                     ", \"height\": " + std::to_string(manifest.frameHeight) +
-                     "},\n  \"packets\": [";
+                     ", \"height\": " + std::to_string(manifest.frameHeight) + "},\n" +
+                     BdnDescriptionJson(manifest.bdn) + "  \"packets\": [";
   for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
     const PacketEntry& entry = manifest.packets[i];
     json += i == 0 ? "\n" : ",\n";

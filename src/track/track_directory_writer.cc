@@ -67,6 +67,7 @@ EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs,
   EncodedTrack encoded;
   encoded.frameWidth = track.frameWidth;
   encoded.frameHeight = track.frameHeight;
+  encoded.bdn = track.bdn;
   ReductionNotes notes;
   for (PictureOutcome& outcome : outcomes) {
     notes.Add(outcome);
@@ -113,6 +114,7 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
   Manifest manifest;
   manifest.frameWidth = track.frameWidth;
   manifest.frameHeight = track.frameHeight;
+  manifest.bdn = track.bdn;
   for (const EncodedPicture& picture : track.pictures) {
     // A Packet comes from the encoder, so its header is all the manifest needs to read: checking
     // its fields again would cost more than writing it.

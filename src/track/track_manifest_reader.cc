@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "track/bdn_video_format.h"
+#include "track/bdn_xml_reader.h"
 #include "track/track_directory_format.h"
 
 namespace xsub::track {
@@ -109,6 +111,30 @@ PacketEntry ParseEntry(const Json& value, std::size_t index, const std::string& 
   return entry;
 }
 
+// "bdn": {"language": "eng", "videoFormat": "1080i"}, both optional, from a BDN XML source; held
+// to what a conversion writes, since an export puts them into its index.
+BdnDescription ParseBdnDescription(const Json& root, const Manifest& manifest,
+                                   const std::string& file) {
+  BdnDescription bdn;
+  const auto value = root.find("bdn");
+  if (value == root.end()) return bdn;
+  if (!value->is_object()) Fail(file, "\"bdn\" is not an object");
+  if (value->contains("language")) {
+    bdn.language = Text(*value, "language", file, "bdn");
+    if (!IsLanguageCode(bdn.language)) {
+      Fail(file, "bdn: \"language\" must be a language code such as \"eng\"");
+    }
+  }
+  if (value->contains("videoFormat")) {
+    bdn.videoFormat = Text(*value, "videoFormat", file, "bdn");
+    const std::optional<FrameSize> size = FrameSizeOfVideoFormat(bdn.videoFormat);
+    if (!size || size->width != manifest.frameWidth || size->height != manifest.frameHeight) {
+      Fail(file, "bdn: \"videoFormat\" must name the frame's size, as \"1080i\" names 1920 x 1080");
+    }
+  }
+  return bdn;
+}
+
 std::string LineOf(std::string_view text, std::size_t offset) {
   std::size_t line = 1;
   for (std::size_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
@@ -147,6 +173,7 @@ class ManifestEvents final : public nlohmann::json_sax<Json> {
     manifest_.frameWidth = static_cast<int32_t>(Integer(*frame, "width", 1, 65535, file_, "frame"));
     manifest_.frameHeight =
         static_cast<int32_t>(Integer(*frame, "height", 1, 65535, file_, "frame"));
+    manifest_.bdn = ParseBdnDescription(root_, manifest_, file_);
     if (!sawPacketList_) Fail(file_, "not a track manifest: no \"packets\" list");
     return std::move(manifest_);
   }

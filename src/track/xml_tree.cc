@@ -72,6 +72,21 @@ std::optional<XmlElement> Convert(const pugi::xml_node& top, const LineIndex& li
   return root;
 }
 
+// An upper bound of the elements and attributes: every element opens with '<' followed by
+// something other than '/', '!' or '?', and every attribute holds an '='.
+std::size_t CountedNodes(std::span<const uint8_t> bytes) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '=') {
+      ++count;
+    } else if (bytes[i] == '<' && i + 1 < bytes.size()) {
+      const uint8_t next = bytes[i + 1];
+      count += next != '/' && next != '!' && next != '?';
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 std::optional<std::string_view> XmlElement::Attribute(std::string_view attributeName) const {
@@ -88,8 +103,14 @@ const XmlElement* XmlElement::Child(std::string_view childName) const {
   return nullptr;
 }
 
-XmlParseResult ParseXml(std::span<const uint8_t> bytes) {
+XmlParseResult ParseXml(std::span<const uint8_t> bytes, std::size_t maxNodes) {
   XmlParseResult result;
+  if (CountedNodes(bytes) > maxNodes) {
+    result.errorLine = 0;
+    result.error = "more than " + std::to_string(maxNodes) +
+                   " elements and attributes, more than an index of its kind holds";
+    return result;
+  }
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);

@@ -3,6 +3,7 @@
 #ifndef XSUB_TRACK_XML_TREE_H_
 #define XSUB_TRACK_XML_TREE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,7 +31,10 @@ struct XmlParseResult {
   int32_t errorLine = 0;
 };
 
-XmlParseResult ParseXml(std::span<const uint8_t> bytes);
+// Refuses, before any tree is built, a document of more than maxNodes elements and attributes
+// (counted from above by the '<' that open a tag and by the '=' anywhere), so that what the tree
+// costs is bounded by what the reader allows, not by how small a node can be written.
+XmlParseResult ParseXml(std::span<const uint8_t> bytes, std::size_t maxNodes);
 
 // Text escaped for an attribute value or character data.
 std::string EscapeXml(std::string_view text);
