@@ -18,8 +18,8 @@
 
 #include "fuzz_support.h"
 #include "track/files.h"
-#include "track/packet_pixels.h"
-#include "track/png_codec.h"
+#include "track/picture/packet_pixels.h"
+#include "track/picture/png_codec.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "track/bdn_timecode.h"
-#include "track/bdn_xml_reader.h"
+#include "track/bdn/timecode.h"
+#include "track/bdn/xml_reader.h"
 #include "track/files.h"
 #include "xsub/track.hpp"
 

@@ -10,8 +10,8 @@
 
 #include "bdn_fixture.h"
 #include "stand_in_reducer.h"
-#include "track/bdn_xml_reader.h"
-#include "track/png_codec.h"
+#include "track/bdn/xml_reader.h"
+#include "track/picture/png_codec.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 

@@ -1,4 +1,4 @@
-#include "track/rgba_canvas.h"
+#include "track/picture/rgba_canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "track/xml_tree.h"
+#include "track/bdn/xml_tree.h"
 
 #include <gtest/gtest.h>
 
