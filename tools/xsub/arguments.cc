@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/color.h"
+#include "common/text.h"
+#include "common/time.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
@@ -13,7 +16,7 @@ namespace {
 bool AllDigits(const std::string& text) {
   if (text.empty()) return false;
   for (const char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (!common::IsDigit(c)) return false;
   }
   return true;
 }
@@ -27,13 +30,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     if (end == std::string::npos) return parts;
     begin = end + 1;
   }
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -88,12 +84,7 @@ uint32_t EndFromDuration(uint32_t startMs, uint32_t durationMs) {
   return static_cast<uint32_t>(end);
 }
 
-std::string FormatTime(uint32_t ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%u:%02u:%02u.%03u", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, ms % 1000);
-  return text;
-}
+std::string FormatTime(uint32_t ms) { return common::FormatClock(ms); }
 
 std::array<Color, 3> ParseColors(const std::string& text) {
   const std::vector<std::string> parts = Split(text, ',');
@@ -103,23 +94,15 @@ std::array<Color, 3> ParseColors(const std::string& text) {
   if (parts.size() != 3) throw ToolError(expected);
   std::array<Color, 3> colors{};
   for (std::size_t entry = 0; entry < 3; ++entry) {
-    const std::string hex =
-        !parts[entry].empty() && parts[entry][0] == '#' ? parts[entry].substr(1) : parts[entry];
-    if (hex.size() != 6) throw ToolError(expected);
-    for (std::size_t byte = 0; byte < 3; ++byte) {
-      const int high = HexDigit(hex[2 * byte]);
-      const int low = HexDigit(hex[2 * byte + 1]);
-      if (high < 0 || low < 0) throw ToolError(expected);
-      colors[entry][byte] = static_cast<uint8_t>(high * 16 + low);
-    }
+    const std::optional<Color> color = common::ParseRrggbb(parts[entry]);
+    if (!color) throw ToolError(expected);
+    colors[entry] = *color;
   }
   return colors;
 }
 
 std::string ColorHex(const Color& color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", color[0], color[1], color[2]);
-  return text;
+  return common::FormatRrggbb(color, common::HexCase::kUpper);
 }
 
 Position ParsePosition(const std::string& text) {

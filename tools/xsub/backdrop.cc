@@ -1,5 +1,6 @@
 #include "xsub/backdrop.h"
 
+#include "common/color.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
@@ -18,26 +19,11 @@ std::optional<Backdrop> ParseBackdrop(const std::string& text) {
   if (text == "none") return std::nullopt;
   if (text == "checker") return Backdrop{true, {}};
   if (text == "grey" || text == "gray") return Backdrop{false, kGrey};
-  const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-  Backdrop backdrop;
-  bool valid = hex.size() == 6;
-  for (std::size_t byte = 0; valid && byte < 3; ++byte) {
-    unsigned value = 0;
-    for (std::size_t digit = 0; digit < 2; ++digit) {
-      const char c = hex[2 * byte + digit];
-      const int nibble = c >= '0' && c <= '9'   ? c - '0'
-                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                : -1;
-      if (nibble < 0) valid = false;
-      value = value * 16 + static_cast<unsigned>(nibble);
-    }
-    backdrop.color[byte] = static_cast<uint8_t>(value);
-  }
-  if (!valid) {
+  const std::optional<Color> color = common::ParseRrggbb(text);
+  if (!color) {
     throw ToolError("--backdrop '" + text + "': expected checker, grey, none or a colour RRGGBB");
   }
-  return backdrop;
+  return Backdrop{false, *color};
 }
 
 std::vector<uint8_t> PaintOnBackdrop(const IndexedImage& picture,

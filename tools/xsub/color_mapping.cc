@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/color.h"
 #include "xsub/arguments.h"
 #include "xsub/color_reduction.h"
 #include "xsub/tool_error.h"
@@ -17,13 +18,6 @@ uint32_t Key(const Color& color) {
 }
 
 Color RgbOf(const Rgba& rgba) { return {rgba[0], rgba[1], rgba[2]}; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Which pixels are index 0: alpha 0, and the key colour.
 class Transparency {
@@ -123,20 +117,14 @@ Census FirstFourColors(const PngImage& image, const Transparency& transparency) 
   return census;
 }
 
-int Distance(const Color& a, const Color& b) {
-  int sum = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const int difference = int{a[i]} - int{b[i]};
-    sum += difference * difference;
-  }
-  return sum;
-}
-
 // The index of the nearest target, the first of equals; an equal colour is nearest of all.
 uint8_t Nearest(const Color& color, const std::vector<Color>& targets) {
   std::size_t best = 0;
   for (std::size_t t = 1; t < targets.size(); ++t) {
-    if (Distance(color, targets[t]) < Distance(color, targets[best])) best = t;
+    if (common::SquaredDistance(color, targets[t]) <
+        common::SquaredDistance(color, targets[best])) {
+      best = t;
+    }
   }
   return static_cast<uint8_t>(best + 1);
 }
@@ -196,20 +184,12 @@ void NoteDitherUnused(const MappingOptions& options, const std::string& name,
 
 TransparentColor ParseTransparentColor(const std::string& text) {
   if (text == "auto") return {true, {}};
-  const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-  TransparentColor result;
-  bool valid = hex.size() == 6;
-  for (std::size_t byte = 0; valid && byte < 3; ++byte) {
-    const int high = HexDigit(hex[2 * byte]);
-    const int low = HexDigit(hex[2 * byte + 1]);
-    valid = high >= 0 && low >= 0;
-    result.color[byte] = static_cast<uint8_t>(valid ? high * 16 + low : 0);
-  }
-  if (!valid) {
+  const std::optional<Color> color = common::ParseRrggbb(text);
+  if (!color) {
     throw ToolError("--transparent '" + text +
                     "': expected a colour RRGGBB, e.g. 00FF00, or auto for the corners' colour");
   }
-  return result;
+  return {false, *color};
 }
 
 IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,

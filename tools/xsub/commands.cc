@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/text.h"
 #include "xsub/color_mapping.h"
 #include "xsub/files.h"
 #include "xsub/png_file.h"
@@ -260,9 +261,9 @@ void PrintText(const std::string& path, const Header& header) {
 // Members one to a line, each line starting with indent.
 void PrintJson(const std::string& path, const Header& header, const std::string& indent) {
   const char* const in = indent.c_str();
-  std::printf("%s{\n%s  \"file\": %s,\n%s  \"size\": %zu,\n", in, in, JsonString(path).c_str(), in,
-              header.packetSize);
-  std::printf("%s  \"timestamp\": %s,\n", in, JsonString(header.TimestampText()).c_str());
+  std::printf("%s{\n%s  \"file\": %s,\n%s  \"size\": %zu,\n", in, in,
+              common::JsonString(path).c_str(), in, header.packetSize);
+  std::printf("%s  \"timestamp\": %s,\n", in, common::JsonString(header.TimestampText()).c_str());
   if (header.interval) {
     std::printf("%s  \"start\": \"%s\",\n%s  \"startMs\": %u,\n", in,
                 track::TimeText(header.interval->startMs).c_str(), in, header.interval->startMs);
@@ -290,7 +291,8 @@ void PrintJson(const std::string& path, const Header& header, const std::string&
   std::printf("],\n%s  \"problems\": [", in);
   for (std::size_t i = 0; i < header.problems.size(); ++i) {
     std::printf("%s\n%s    {\"code\": \"%s\", \"message\": %s}", i == 0 ? "" : ",", in,
-                Name(header.problems[i].code), JsonString(header.problems[i].message).c_str());
+                Name(header.problems[i].code),
+                common::JsonString(header.problems[i].message).c_str());
   }
   std::printf("%s]\n%s}", header.problems.empty() ? "" : ("\n" + indent + "  ").c_str(), in);
 }
@@ -298,8 +300,8 @@ void PrintJson(const std::string& path, const Header& header, const std::string&
 void PrintJsonError(const std::string& path, const std::string& message,
                     const std::string& indent) {
   const char* const in = indent.c_str();
-  std::printf("%s{\n%s  \"file\": %s,\n%s  \"error\": %s\n%s}", in, in, JsonString(path).c_str(),
-              in, JsonString(message).c_str(), in);
+  std::printf("%s{\n%s  \"file\": %s,\n%s  \"error\": %s\n%s}", in, in,
+              common::JsonString(path).c_str(), in, common::JsonString(message).c_str(), in);
 }
 
 // What info found in one input: its header, or why it has none.

@@ -12,11 +12,6 @@ namespace xsub::tool {
 // become \xHH for each of their bytes, as does every byte that is not part of valid UTF-8.
 std::string EscapeForTerminal(std::string_view text);
 
-// A JSON string literal, quotes included. Valid UTF-8 stays UTF-8; control characters become
-// \u00XX; a byte that is not part of valid UTF-8 becomes the six characters \\xHH (a backslash
-// and x in the decoded text), so that the output is always valid UTF-8.
-std::string JsonString(std::string_view text);
-
 // The one way a failure reaches stderr: "xsub: " and the message, escaped, on one line.
 void PrintErrorLine(std::string_view message);
 // "xsub: note: " and the message, escaped: something done that the user did not ask for.

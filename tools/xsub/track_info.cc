@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "xsub.hpp"
 #include "xsub/arguments.h"
 #include "xsub/text_escape.h"
@@ -69,7 +70,7 @@ void PrintText(const std::string& directory, const TrackSummary& summary) {
 void PrintJson(const std::string& directory, const TrackSummary& summary) {
   const track::Manifest& manifest = summary.manifest;
   std::printf("{\n  \"track\": %s,\n  \"frameWidth\": %d,\n  \"frameHeight\": %d,\n",
-              JsonString(directory).c_str(), manifest.frameWidth, manifest.frameHeight);
+              common::JsonString(directory).c_str(), manifest.frameWidth, manifest.frameHeight);
   std::printf("  \"packets\": %zu,\n  \"bytes\": %llu,\n", manifest.packets.size(),
               static_cast<unsigned long long>(summary.bytes));
   if (manifest.packets.empty()) {
@@ -78,15 +79,15 @@ void PrintJson(const std::string& directory, const TrackSummary& summary) {
     std::printf("  \"startMs\": %u,\n  \"endMs\": %u,\n", manifest.packets.front().startMs,
                 manifest.packets.back().endMs);
     std::printf("  \"largest\": {\"file\": %s, \"bytes\": %llu, \"startMs\": %u},\n",
-                JsonString(summary.largest->file).c_str(),
+                common::JsonString(summary.largest->file).c_str(),
                 static_cast<unsigned long long>(summary.largest->byteCount),
                 summary.largest->startMs);
   }
   std::printf("  \"problems\": [");
   for (std::size_t i = 0; i < summary.problems.size(); ++i) {
     std::printf("%s\n    {\"file\": %s, \"message\": %s}", i == 0 ? "" : ",",
-                JsonString(summary.problems[i].file).c_str(),
-                JsonString(summary.problems[i].message).c_str());
+                common::JsonString(summary.problems[i].file).c_str(),
+                common::JsonString(summary.problems[i].message).c_str());
   }
   std::printf("%s]\n}\n", summary.problems.empty() ? "" : "\n  ");
 }

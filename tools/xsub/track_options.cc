@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/color.h"
 #include "xsub/arguments.h"
 #include "xsub/tool_error.h"
 
@@ -47,13 +48,6 @@ int32_t ParseJobs(const std::string& text) {
                     std::to_string(kMostJobs));
   }
   return jobs;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 constexpr const char* kSubripStyleOptions[] = {"--font-name",     "--font-size",    "--outline",
@@ -107,21 +101,14 @@ double ParseNumber(const std::string& option, const std::string& text, double lo
 }
 
 track::StyleColor ParseStyleColor(const std::string& option, const std::string& text) {
-  const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-  uint8_t channels[4] = {0, 0, 0, 255};
-  bool good = digits.size() == 6 || digits.size() == 8;
-  for (std::size_t i = 0; good && i < digits.size(); i += 2) {
-    const int high = HexDigit(digits[i]);
-    const int low = HexDigit(digits[i + 1]);
-    good = high >= 0 && low >= 0;
-    if (good) channels[i / 2] = static_cast<uint8_t>(high * 16 + low);
+  if (const auto rgb = common::ParseHexChannels<3>(text))
+    return {(*rgb)[0], (*rgb)[1], (*rgb)[2], 255};
+  if (const auto rgba = common::ParseHexChannels<4>(text)) {
+    return {(*rgba)[0], (*rgba)[1], (*rgba)[2], (*rgba)[3]};
   }
-  if (!good) {
-    throw ToolError(option + " '" + text +
-                    "': expected a colour RRGGBB, or RRGGBBAA with an opacity (00 transparent, "
-                    "FF opaque)");
-  }
-  return {channels[0], channels[1], channels[2], channels[3]};
+  throw ToolError(option + " '" + text +
+                  "': expected a colour RRGGBB, or RRGGBBAA with an opacity (00 transparent, "
+                  "FF opaque)");
 }
 
 namespace {
