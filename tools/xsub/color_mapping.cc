@@ -231,11 +231,11 @@ void EvenOutTheHeight(IndexedImage& result, const std::string& name) {
                     " pixels, but a packet codes lines in pairs and holds at most 65534 of them; "
                     "crop the image by a line");
   }
-  result.indices.resize(result.indices.size() + result.width, 0);
   result.notes.push_back(name + " is " + std::to_string(result.height) +
                          " lines high; added a transparent line, since a packet drops the last "
                          "line of an odd height");
-  ++result.height;
+  result.height =
+      static_cast<uint32_t>(PadToEvenHeight(result.indices, result.width, result.height));
 }
 
 }  // namespace xsub::tool

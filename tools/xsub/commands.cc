@@ -20,14 +20,6 @@ namespace {
 constexpr uint64_t kMaxInputBytes = uint64_t{1} << 28;
 constexpr uint64_t kMaxImagePixels = uint64_t{1} << 26;
 
-std::vector<uint8_t> Pack(const IndexedImage& image) {
-  std::vector<uint8_t> packed((image.indices.size() + 1) / 2, 0);
-  for (std::size_t i = 0; i < image.indices.size(); ++i) {
-    packed[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? image.indices[i] << 4 : image.indices[i]);
-  }
-  return packed;
-}
-
 // Problems with the timestamp leave the picture intact; every other one changes what is drawn.
 bool AffectsPicture(Errc code) {
   return code != Errc::kMalformedTimestamp && code != Errc::kEndBeforeStart;
@@ -115,11 +107,10 @@ void RunEncode(const EncodeOptions& options) {
     at = PlaceInFrame(options.placement->frame, options.placement->alignment,
                       options.placement->margin, image.width, image.height);
   }
-  const std::vector<uint8_t> packed = Pack(image);
   const Geometry geometry = {at.x, at.y, static_cast<int32_t>(image.width),
                              static_cast<int32_t>(image.height)};
   const Result<Packet> packet =
-      Encode(packed, geometry, image.colors, {options.startMs, options.endMs});
+      Encode(Indices{image.indices}, geometry, image.colors, {options.startMs, options.endMs});
   if (!packet) throw ToolError("cannot encode " + options.input + ": " + packet.error().message);
   WriteFileAtomically(options.output, packet->bytes(), options.input);
   // Only once the packet is written, so that a failure stays one line.
@@ -157,28 +148,14 @@ void CheckPictureSize(const std::string& what, uint64_t width, uint64_t height) 
 }
 
 // The packet's bitmap at its own size, one index a pixel.
-IndexedImage DrawPacket(const std::string& path, const Header& header,
-                        const std::vector<uint8_t>& bytes, const Shown& shown) {
-  // Rows of whole bytes: an odd width gets one spare pixel a row, dropped below.
-  const uint32_t width = header.width;
-  const uint32_t height = header.height;
-  const uint32_t bitmapWidth = width + width % 2;
-  std::vector<uint8_t> bitmap(std::size_t{bitmapWidth} / 2 * height, 0);
-  const Result<int32_t> drawn =
-      Draw(header, bytes, {bitmap, static_cast<int32_t>(bitmapWidth), static_cast<int32_t>(height)},
-           {0, 0}, shown);
+IndexedImage DrawPacket(const std::string& path, const std::vector<uint8_t>& bytes,
+                        const Shown& shown) {
+  Result<IndexImage> drawn = Decode(bytes, shown, kMaxImagePixels);
   if (!drawn) throw ToolError(path + ": cannot draw: " + drawn.error().message);
   IndexedImage picture;
-  picture.width = width;
-  picture.height = height;
-  picture.indices.resize(std::size_t{width} * height);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t byte = bitmap[std::size_t{y} * (bitmapWidth / 2) + x / 2];
-      picture.indices[std::size_t{y} * width + x] =
-          static_cast<uint8_t>(x % 2 == 0 ? byte >> 4 : byte & 0x0F);
-    }
-  }
+  picture.width = static_cast<uint32_t>(drawn->width);
+  picture.height = static_cast<uint32_t>(drawn->height);
+  picture.indices = std::move(drawn->indices);
   return picture;
 }
 
@@ -194,7 +171,7 @@ void RunDecode(const DecodeOptions& options) {
   }
   CheckPictureSize(options.input + ": the packet's bitmap", header.width, header.height);
   if (options.frame) CheckPictureSize("--frame", options.frame->width, options.frame->height);
-  IndexedImage picture = DrawPacket(options.input, header, bytes, options.shown);
+  IndexedImage picture = DrawPacket(options.input, bytes, options.shown);
   if (options.frame) {
     picture = DrawInFrame(picture, {ScreenPosition(header.left), ScreenPosition(header.top)},
                           *options.frame);
