@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/color_mapping.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 #include "fuzz_support.h"
 #include "xsub.hpp"
-#include "xsub/color_mapping.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
 
 namespace xsub::fuzz {
 namespace {

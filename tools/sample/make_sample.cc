@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "xsub/files.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
+#include "cli/files.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 
 namespace {
 

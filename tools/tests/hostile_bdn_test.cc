@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/png_file.h"
 #include "tool_process.h"
-#include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "cli/files.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 #include "png/png_fixture.h"
 #include "tool_process.h"
-#include "xsub/files.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {

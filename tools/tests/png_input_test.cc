@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 #include "png/png_fixture.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {

@@ -1,5 +1,5 @@
 // File names hold any bytes: what reaches a terminal or a JSON reader must be safe and readable.
-#include "xsub/text_escape.h"
+#include "cli/text_escape.h"
 
 #include <gtest/gtest.h>
 

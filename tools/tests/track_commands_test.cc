@@ -17,8 +17,8 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/png_file.h"
 #include "tool_process.h"
-#include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/png_file.h"
+#include "cli/usage.h"
 #include "support/test_util.h"
 #include "support/worked_example.h"
 #include "tool_process.h"
 #include "xsub.hpp"
-#include "xsub/png_file.h"
-#include "xsub/usage.h"
 
 namespace xsub::tool {
 namespace {

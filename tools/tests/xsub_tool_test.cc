@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/files.h"
+#include "cli/png_file.h"
 #include "support/test_util.h"
 #include "support/worked_example.h"
 #include "tool_process.h"
 #include "xsub.hpp"
-#include "xsub/files.h"
-#include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {
