@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "cli/packet_commands.h"
+#include "cli/track_commands.h"
 #include "xsub_packet.h"
 
 namespace xsub::tool {
@@ -154,12 +156,12 @@ constexpr CommandInfo kCommands[] = {
      "A TIME is H:MM:SS.mmm (such as 0:01:02.003), HH:MM:SS,mmm as in SubRip files, H:MM:SS.cc "
      "as in subtitle scripts, or seconds such as 62.5; hours run to 99. The end must come after "
      "the start.",
-     kEncodeOptions},
+     kEncodeOptions, RunEncodeCommand, "png"},
     {"decode", "IN.xsub... -o OUT.png|DIR/ [OPTIONS]", "draw packets into PNG images",
      "Draws each packet into a bitmap of its own size (or of --frame) and writes a paletted PNG "
      "in the packet's colours, index 0 transparent. A malformed packet whose picture is affected "
      "is refused; xsub info lists what is wrong with it.",
-     kDecodeOptions},
+     kDecodeOptions, RunDecodeCommand, "xsub"},
     {"info", "IN.xsub...|TRACKDIR [--json]", "report on packets or on a track",
      "Prints every header field of each packet, its times as text and in milliseconds, the "
      "sizes and lines of its two fields, and every problem of a malformed packet; exits with "
@@ -168,7 +170,7 @@ constexpr CommandInfo kCommands[] = {
      "it is shown, its largest packet, and its problems (packets that disagree with the manifest "
      "or are malformed, reach outside the frame or overlap in time), with status 1 when it has "
      "any.",
-     kInfoOptions},
+     kInfoOptions, RunInfoCommand, "xsub"},
     {"convert", "INPUT -o TRACKDIR --frame WxH [OPTIONS]",
      "turn a subtitle script or BDN XML into a track of packets",
      "Reads a SubRip (.srt) or ASS/SSA (.ass, .ssa) script, draws each moment of it into a "
@@ -181,12 +183,12 @@ constexpr CommandInfo kCommands[] = {
      "start, a picture too large for a packet) is told with its file, line and event number; "
      "it stops the run, and nothing is written, unless --keep-going is given. On a terminal, a "
      "progress bar shows how far it is.",
-     kConvertOptions},
+     kConvertOptions, RunConvertCommand, "srt ass ssa xml"},
     {"export", "TRACKDIR -o DIR [OPTIONS]", "write a track as BDN XML and PNG images",
      "Draws every packet of a track directory into a PNG image (index 0 transparent) and writes "
      "them with a BDN XML index, TITLE.xml, that shows each at its place and time. On a "
      "terminal, a progress bar shows how far it is.",
-     kExportOptions},
+     kExportOptions, RunExportCommand, ""},
 };
 
 const char kTagline[] = "XSUB subtitle packets from PNG images, and back";
@@ -274,6 +276,15 @@ std::string Roff(std::string_view text) {
 }  // namespace
 
 std::span<const CommandInfo> Commands() { return kCommands; }
+
+std::string CommandNames() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    names += i == 0 ? "" : i + 1 == std::size(kCommands) ? " or " : ", ";
+    names += kCommands[i].name;
+  }
+  return names;
+}
 
 const CommandInfo* FindCommand(std::string_view name) {
   for (const CommandInfo& command : kCommands) {

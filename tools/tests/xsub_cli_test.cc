@@ -153,6 +153,7 @@ TEST_F(XsubCommandLine, BashCompletesCommandsOptionsAndPlaces) {
     const char* offers;
   } cases[] = {
       {"xsub e", "encode\nexport\n"},
+      {"xsub ''", "encode\ndecode\ninfo\nconvert\nexport\nhelp\n--help\n--version\n"},
       {"xsub convert film.srt --sh", "--shadow\n--shadow-color\n--shared-palette\n"},
       {"xsub decode --b", "--backdrop\n"},
       {"xsub encode in.png --du", "--duration\n"},
