@@ -1,6 +1,7 @@
 // xsub: encode a PNG into an XSUB packet, decode packets into PNGs, or report on packets; and
 // the same for whole tracks: convert a script into a track of packets, export it, report on it.
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/text_escape.h"
 #include "cli/tool_error.h"
 #include "cli/usage.h"
+#include "xsub/track.hpp"
 
 namespace xsub::tool {
 namespace {
@@ -68,6 +70,15 @@ int main(int argc, char** argv) {
     PrintErrorLine(std::string(error.what()) + " (xsub --help shows the usage)");
     return 2;
   } catch (const xsub::tool::ToolError& error) {
+    PrintErrorLine(error.what());
+    return 1;
+  } catch (const xsub::track::TrackError& error) {
+    // The track library names the file and the place in it already.
+    PrintErrorLine(error.what());
+    return 1;
+  } catch (const std::filesystem::filesystem_error& error) {
+    // The track library promises TrackError alone; should a file system error still escape it,
+    // it ends as one line like any other bad input, not as an abort.
     PrintErrorLine(error.what());
     return 1;
   } catch (const std::bad_alloc&) {

@@ -53,19 +53,6 @@ InputKind KindOf(const ConvertOptions& options) {
                   ".xml");
 }
 
-// Runs body with the library's failures turned into the tool's, so that main prints each as
-// one line.
-template <typename Body>
-auto AsToolErrors(Body&& body) {
-  try {
-    return body();
-  } catch (const track::TrackError& error) {
-    throw ToolError(error.what());
-  } catch (const fs::filesystem_error& error) {
-    throw ToolError(error.what());
-  }
-}
-
 // Counts the pictures the reducer has taken, which EncodeTrack does one of per picture: the
 // only progress there is to show while a track read whole is encoded.
 track::Reduce CountingReducer(track::Reduce reduce, ProgressBar& bar, std::size_t total) {
@@ -182,12 +169,11 @@ int RunConvertCommand(const CommandLine& line) {
   track::Report report;
   report.keepGoing = options.keepGoing;
   // Before the rendering, which may take long, rather than when its output is written.
-  AsToolErrors([&] { track::CheckOutputDirectory(options.output); });
+  track::CheckOutputDirectory(options.output);
   const RemovedIfInterrupted cleanup;
-  const track::Manifest manifest = AsToolErrors([&] {
-    return KindOf(options) == InputKind::kScript ? ConvertScript(options, report)
-                                                 : ConvertBdnXml(options, report);
-  });
+  const track::Manifest manifest = KindOf(options) == InputKind::kScript
+                                       ? ConvertScript(options, report)
+                                       : ConvertBdnXml(options, report);
   PrintNotes(report);
   const int status = PrintProblems(report);
   uint64_t bytes = 0;
@@ -203,15 +189,13 @@ int RunConvertCommand(const CommandLine& line) {
 int RunExportCommand(const CommandLine& line) {
   const ExportOptions options = ReadExportOptions(line);
   track::Report report;
-  AsToolErrors([&] { track::CheckOutputDirectory(options.output); });
+  track::CheckOutputDirectory(options.output);
   const RemovedIfInterrupted cleanup;
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "packets");
   track::BdnWriteOptions bdn = options.bdn;
   bdn.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
-  const track::Manifest manifest = AsToolErrors([&] {
-    track::WriteBdnXml(options.input, options.output, bdn, report);
-    return track::ReadTrackDirectory(options.input);
-  });
+  track::WriteBdnXml(options.input, options.output, bdn, report);
+  const track::Manifest manifest = track::ReadTrackDirectory(options.input);
   bar.Finish();
   PrintNotes(report);
   std::printf("wrote %s: %s.xml and %zu PNG images\n", EscapeForTerminal(options.output).c_str(),

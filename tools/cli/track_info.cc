@@ -30,13 +30,9 @@ std::string Span(uint32_t startMs, uint32_t endMs) {
 
 TrackSummary Summarise(const std::string& directory) {
   TrackSummary summary;
-  try {
-    track::TrackCheck check = track::CheckTrackDirectory(directory);
-    summary.manifest = std::move(check.manifest);
-    summary.problems = std::move(check.faults);
-  } catch (const track::TrackError& error) {
-    throw ToolError(error.what());
-  }
+  track::TrackCheck check = track::CheckTrackDirectory(directory);
+  summary.manifest = std::move(check.manifest);
+  summary.problems = std::move(check.faults);
   for (const track::PacketEntry& entry : summary.manifest.packets) {
     summary.bytes += entry.byteCount;
     if (summary.largest == nullptr || entry.byteCount > summary.largest->byteCount) {
