@@ -25,22 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::CountOf;
 using test::Outcome;
 using test::ReadBytes;
 using test::ReadText;
 using test::WriteBytes;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  WriteBytes(path, Bytes(text.begin(), text.end()));
-}
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
+using test::WriteText;
 
 // What stderr holds besides notes, which tell of choices made (a font put in for another).
 std::string WithoutNotes(const std::string& err) {
@@ -431,12 +421,8 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
   WriteText(Path("gif.png"), "GIF89a");
   for (const BadInput& c : cases) {
     if (c.content) WriteText(Path(c.file), *c.content);
-    const Outcome run = Xsub({"convert", c.file, "-o", "track", "--frame", "1920x1080"});
-    EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, c.line) << c.name;
-    EXPECT_EQ(run.out, "") << c.name;
-    EXPECT_FALSE(fs::exists(Path("track"))) << c.name;
-    EXPECT_EQ(dir_.NamesBesides({c.file, "gif.png"}), std::vector<std::string>()) << c.name;
+    test::ExpectRefusedInOneLine(Xsub({"convert", c.file, "-o", "track", "--frame", "1920x1080"}),
+                                 c.line, dir_, {c.file, "gif.png"}, c.name);
     fs::remove(Path(c.file));
   }
 }
