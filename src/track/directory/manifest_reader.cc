@@ -11,7 +11,7 @@
 #include "common/color.h"
 #include "track/bdn/video_format.h"
 #include "track/bdn/xml_reader.h"
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 
 namespace xsub::track {
 namespace {

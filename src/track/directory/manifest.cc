@@ -1,8 +1,10 @@
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 
 #include "common/color.h"
 #include "common/text.h"
 #include "common/time.h"
+
+#include "xsub/track/manifest.hpp"
 
 namespace xsub::track {
 
