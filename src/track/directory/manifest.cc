@@ -3,7 +3,6 @@
 #include "common/color.h"
 #include "common/text.h"
 #include "common/time.h"
-
 #include "xsub/track/manifest.hpp"
 
 namespace xsub::track {
