@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FixChunkCrcs(file);
   tool::PngImage image;
   try {
-    image = tool::DecodePng({file.data(), file.size()}, "fuzz.png", kMaxPixels);
-  } catch (const tool::ToolError&) {
+    image = tool::DecodePng({file.data(), file.size()}, {.maxPixels = kMaxPixels});
+  } catch (const tool::PngError&) {
     return 0;
   }
   CheckDecoded(image);

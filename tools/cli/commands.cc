@@ -79,7 +79,13 @@ Position Shifted(const Position& at, const CropBox& box, const std::string& inpu
 
 void RunEncode(const EncodeOptions& options) {
   const std::vector<uint8_t> file = ReadWholeFile(options.input, kMaxInputBytes);
-  const PngImage png = DecodePng(file, options.input, kMaxImagePixels);
+  const PngImage png = [&] {
+    try {
+      return DecodePng(file, {.maxPixels = kMaxImagePixels});
+    } catch (const PngError& error) {
+      throw PngFailure(error, options.input, kMaxImagePixels);
+    }
+  }();
   if (png.width > 0xFFFF || png.height > 0xFFFF) {
     throw ToolError(options.input + ": " + std::to_string(png.width) + " x " +
                     std::to_string(png.height) +

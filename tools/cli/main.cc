@@ -10,6 +10,7 @@
 #include "cli/text_escape.h"
 #include "cli/tool_error.h"
 #include "cli/usage.h"
+#include "png/png_image.h"
 #include "xsub/track.hpp"
 
 namespace xsub::tool {
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
     PrintErrorLine(std::string(error.what()) + " (xsub --help shows the usage)");
     return 2;
   } catch (const xsub::tool::ToolError& error) {
+    PrintErrorLine(error.what());
+    return 1;
+  } catch (const xsub::png::PngError& error) {
+    // A PNG the tool could not write; one it could not read is a ToolError naming the file.
     PrintErrorLine(error.what());
     return 1;
   } catch (const xsub::track::TrackError& error) {

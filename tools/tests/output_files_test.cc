@@ -312,8 +312,7 @@ TEST_F(StandardStreams, DecodeWritesStandardOutput) {
   const test::Outcome run = Xsub({"decode", "in.xsub", "-o", "-"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "wrote -: 4 x 2\n");
-  const PngImage image =
-      DecodePng(Bytes(run.out.begin(), run.out.end()), "standard output", 1 << 20);
+  const PngImage image = DecodePng(Bytes(run.out.begin(), run.out.end()), {.maxPixels = 1 << 20});
   EXPECT_EQ(image.pixels, (Bytes{1, 1, 2, 3, 0, 0, 0, 0}));
 }
 

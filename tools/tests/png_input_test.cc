@@ -27,9 +27,9 @@ PngFixture Grey(uint32_t width, uint32_t height) {
 
 std::string ErrorOf(const Bytes& file, uint64_t maxPixels) {
   try {
-    DecodePng(file, "in.png", maxPixels);
-  } catch (const ToolError& error) {
-    return error.what();
+    DecodePng(file, {.maxPixels = maxPixels});
+  } catch (const PngError& error) {
+    return PngFailure(error, "in.png", maxPixels).what();
   }
   return "";
 }

@@ -120,7 +120,8 @@ TEST_F(TrackCommands, ConvertsAScriptThatExportShowsAtItsPlacesAndTimes) {
       EXPECT_GT(y, 900) << file;
       EXPECT_LE(y + height, 1080) << file;
     }
-    const PngImage png = DecodePng(ReadBytes(Path(std::string("bdn/") + file)), file, 1 << 24);
+    const PngImage png =
+        DecodePng(ReadBytes(Path(std::string("bdn/") + file)), {.maxPixels = 1 << 24});
     EXPECT_EQ(png.width, static_cast<uint32_t>(width)) << file;
     EXPECT_EQ(png.height, static_cast<uint32_t>(height)) << file;
     bool clear = false, textColour = false;
@@ -172,7 +173,7 @@ TEST_F(TrackCommands, GivesBackTheBdnPicturesItReadPixelForPixel) {
                      "track_0001.png</Graphic>"),
             std::string::npos)
       << xml;
-  const PngImage png = DecodePng(ReadBytes(Path("bdn/track_0001.png")), "png", 1 << 20);
+  const PngImage png = DecodePng(ReadBytes(Path("bdn/track_0001.png")), {.maxPixels = 1 << 20});
   ASSERT_EQ(png.width * png.height, pixels.size());
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const Rgba pixel = png.PixelColor(i);

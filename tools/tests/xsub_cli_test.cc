@@ -72,7 +72,7 @@ class XsubCommandLine : public ::testing::Test {
   }
 
   PngImage ReadPng(const std::string& name) {
-    return DecodePng(ReadBytes(Path(name)), name, 1 << 26);
+    return DecodePng(ReadBytes(Path(name)), {.maxPixels = 1 << 26});
   }
 
   std::set<std::string> Files() const {

@@ -73,7 +73,7 @@ class XsubTool : public ::testing::Test {
   }
 
   PngImage ReadPng(const std::string& name) {
-    return DecodePng(ReadBytes(Path(name)), name, 1 << 26);
+    return DecodePng(ReadBytes(Path(name)), {.maxPixels = 1 << 26});
   }
 
   // Files in the scratch directory other than those named: a temporary file left behind shows
