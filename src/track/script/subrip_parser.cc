@@ -167,10 +167,10 @@ std::optional<SubripEvent> EventOf(const SubripBlock& block, const Place& event,
     report.Fail({place, "the end comes before the start"});
     return std::nullopt;
   }
-  MarkupResult markup = SubripMarkupToAss(block.body, options.strictMarkup);
-  if (!markup.error.empty()) {
-    report.Fail(
-        {{event.file, event.event, block.firstTextLine + markup.errorLineOffset}, markup.error});
+  MarkupResult markup = SubripMarkupToAss(block.body, options.strictMarkup,
+                                          {event.file, event.event, block.firstTextLine});
+  if (markup.error) {
+    report.Fail(std::move(*markup.error));
     return std::nullopt;
   }
   for (const SkippedMarkup& skipped : markup.skipped) {
