@@ -46,18 +46,23 @@ void EncodingSink::Take(std::size_t interval, TimedPicture&& picture) {
 }
 
 void EncodingSink::Done(std::size_t interval) {
-  std::vector<std::pair<std::size_t, const Packet*>> ready;
+  std::vector<std::pair<std::size_t, EncodedPicture*>> ready;
   {
     const std::lock_guard<std::mutex> hold(lock_);
     done_[interval] = true;
     if (streamDigits_ == 0) return;
     for (; nextInterval_ < done_.size() && done_[nextInterval_]; ++nextInterval_) {
-      for (const PictureOutcome& outcome : intervals_[nextInterval_]) {
-        if (outcome.encoded) ready.emplace_back(nextPacket_++, &outcome.encoded->packet);
+      for (PictureOutcome& outcome : intervals_[nextInterval_]) {
+        if (outcome.encoded) ready.emplace_back(nextPacket_++, &*outcome.encoded);
       }
     }
   }
-  for (const auto& [index, packet] : ready) writer_->WritePacket(index, streamDigits_, *packet);
+  // The writer keeps what the manifest needs of a packet written, so its bytes go at once: a
+  // long script would otherwise hold every packet until the end.
+  for (const auto& [index, picture] : ready) {
+    writer_->WritePacket(index, streamDigits_, *picture);
+    picture->packet = Packet();
+  }
 }
 
 EncodedTrack EncodingSink::Finish(const RenderOptions& options, Report& report) {
