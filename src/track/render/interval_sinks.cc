@@ -69,15 +69,11 @@ EncodedTrack EncodingSink::Finish(const RenderOptions& options, Report& report) 
   EncodedTrack track;
   track.frameWidth = options.frameWidth;
   track.frameHeight = options.frameHeight;
-  ReductionNotes notes;
-  for (std::vector<PictureOutcome>& outcomes : intervals_) {
-    for (PictureOutcome& outcome : outcomes) {
-      notes.Add(outcome);
-      if (outcome.problem) report.Fail(std::move(*outcome.problem));
-      if (outcome.encoded) track.pictures.push_back(std::move(*outcome.encoded));
-    }
+  std::vector<PictureOutcome> outcomes;
+  for (std::vector<PictureOutcome>& ofInterval : intervals_) {
+    for (PictureOutcome& outcome : ofInterval) outcomes.push_back(std::move(outcome));
   }
-  notes.Tell(report);
+  GatherOutcomes(outcomes, track, report);
   return track;
 }
 
