@@ -224,9 +224,7 @@ bool IsLanguageCode(std::string_view text) {
 BdnIndex ParseBdnIndex(std::span<const uint8_t> bytes, const std::string& name,
                        const BdnReadOptions& options, Report& report) {
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
-  const XmlParseResult parsed = ParseXml(bytes, kMaxIndexNodes);
-  if (!parsed.root) throw TrackError({{name, 0, parsed.errorLine}, parsed.error});
-  return IndexReader(name, options, report).Read(*parsed.root);
+  return IndexReader(name, options, report).Read(ParseXml(bytes, kMaxIndexNodes, name));
 }
 
 }  // namespace xsub::track

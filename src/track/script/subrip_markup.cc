@@ -170,11 +170,11 @@ std::optional<std::string> KnownOverrideTag(std::string_view name, std::string_v
 
 class MarkupConverter {
  public:
-  explicit MarkupConverter(bool strict) : strict_(strict) {}
+  MarkupConverter(bool strict, const Place& firstLine) : strict_(strict), firstLine_(firstLine) {}
 
   MarkupResult Convert(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && result_.error.empty()) {
+    while (at < text.size() && !result_.error) {
       const char c = text[at];
       if (c == '<' && TakeTag(text, at)) continue;
       if (c == '{' && TakeOverrideBlock(text, at)) continue;
@@ -209,10 +209,10 @@ class MarkupConverter {
   }
 
   void Skip(std::string what) {
-    if (!result_.error.empty()) return;
+    if (result_.error) return;
     if (strict_) {
-      result_.error = "unknown " + what;
-      result_.errorLineOffset = lineOffset_;
+      result_.error = Problem({firstLine_.file, firstLine_.event, firstLine_.line + lineOffset_},
+                              "unknown " + what);
     } else {
       result_.skipped.push_back({std::move(what), lineOffset_});
     }
@@ -305,6 +305,7 @@ class MarkupConverter {
   }
 
   const bool strict_;
+  const Place& firstLine_;
   int32_t lineOffset_ = 0;
   MarkupResult result_;
   std::vector<std::string> colors_;  // "" for a <font> without colour
@@ -312,8 +313,8 @@ class MarkupConverter {
 
 }  // namespace
 
-MarkupResult SubripMarkupToAss(std::string_view text, bool strict) {
-  return MarkupConverter(strict).Convert(text);
+MarkupResult SubripMarkupToAss(std::string_view text, bool strict, const Place& firstLine) {
+  return MarkupConverter(strict, firstLine).Convert(text);
 }
 
 }  // namespace xsub::track

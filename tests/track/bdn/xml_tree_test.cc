@@ -9,13 +9,21 @@ namespace {
 
 using testing::Bytes;
 
+// What ParseXml's TrackError says of text, or "" when it reads it.
+std::string Refusal(const std::string& text, std::size_t maxNodes) {
+  try {
+    ParseXml(Bytes(text), maxNodes, "index.xml");
+  } catch (const TrackError& error) {
+    return error.problem().Text();
+  }
+  return "";
+}
+
 TEST(XmlTree, KeepsNamesAttributesTextAndLines) {
-  const XmlParseResult parsed =
+  const XmlElement root =
       ParseXml(Bytes("<?xml version=\"1.0\"?>\n<a x=\"1\" y='&amp;'>\n  <b>t&lt;xt</b>\n"
                      "  <!-- c -->\n  <c/>\n</a>\n"),
-               100);
-  ASSERT_TRUE(parsed.root) << parsed.error;
-  const XmlElement& root = *parsed.root;
+               100, "index.xml");
   EXPECT_EQ(root.name, "a");
   EXPECT_EQ(root.line, 2);
   EXPECT_EQ(root.Attribute("y"), "&");
@@ -28,31 +36,26 @@ TEST(XmlTree, KeepsNamesAttributesTextAndLines) {
 
 TEST(XmlTree, ReadsUtf16WithAByteOrderMark) {
   const char utf16[] = "\xFF\xFE<\0a\0/\0>\0";
-  const XmlParseResult parsed =
-      ParseXml({reinterpret_cast<const uint8_t*>(utf16), sizeof utf16 - 1}, 100);
-  ASSERT_TRUE(parsed.root) << parsed.error;
-  EXPECT_EQ(parsed.root->name, "a");
+  EXPECT_EQ(
+      ParseXml({reinterpret_cast<const uint8_t*>(utf16), sizeof utf16 - 1}, 100, "index.xml").name,
+      "a");
 }
 
 TEST(XmlTree, RefusesDeepNestingWithItsLine) {
   std::string deep;
   for (int i = 0; i < 70; ++i) deep += "<a>\n";
   for (int i = 0; i < 70; ++i) deep += "</a>";
-  const XmlParseResult parsed = ParseXml(Bytes(deep), 100);
-  EXPECT_FALSE(parsed.root);
-  EXPECT_EQ(parsed.errorLine, 65);
-  EXPECT_EQ(parsed.error, "elements nested more than 64 deep");
+  EXPECT_EQ(Refusal(deep, 100), "index.xml:65: elements nested more than 64 deep");
 }
 
 // Tiny elements and attributes cost the tree far more than their bytes: the count is judged
 // before any is built, closing tags, comments and declarations aside.
 TEST(XmlTree, RefusesMoreNodesThanAllowedBeforeBuildingTheTree) {
   const std::string three = "<a x=\"1\"><!-- c --><b/></a>\n";
-  EXPECT_TRUE(ParseXml(Bytes(three), 3).root);
-  const XmlParseResult refused = ParseXml(Bytes(three), 2);
-  EXPECT_FALSE(refused.root);
-  EXPECT_EQ(refused.error,
-            "more than 2 elements and attributes, more than an index of its kind holds");
+  EXPECT_EQ(ParseXml(Bytes(three), 3, "index.xml").children.size(), 1u);
+  EXPECT_EQ(Refusal(three, 2),
+            "index.xml: more than 2 elements and attributes, more than an index of its kind "
+            "holds");
 }
 
 TEST(XmlTree, EscapesTheFiveSpecialCharacters) {

@@ -52,7 +52,7 @@ TEST(SubripMarkup, DrawsWhatFilesInTheWildCarry) {
   };
   for (const auto& c : cases) {
     const MarkupResult result = SubripMarkupToAss(c.srt);
-    EXPECT_EQ(result.error, "") << c.name;
+    EXPECT_FALSE(result.error) << c.name;
     EXPECT_EQ(result.assText, c.ass) << c.name;
   }
 }
@@ -83,14 +83,16 @@ TEST(SubripMarkup, StrictRefusesWhatIsNotDrawnAtItsLine) {
       {"a\n<c.x>b</c>", "unknown tag <c>", 1},
   };
   for (const auto& c : cases) {
-    const MarkupResult result = SubripMarkupToAss(c.srt, true);
-    EXPECT_EQ(result.error, c.error) << c.srt;
-    EXPECT_EQ(result.errorLineOffset, c.lineOffset) << c.srt;
+    const MarkupResult result = SubripMarkupToAss(c.srt, true, {"film.srt", 4, 10});
+    ASSERT_TRUE(result.error) << c.srt;
+    EXPECT_EQ(result.error->message, c.error) << c.srt;
+    EXPECT_EQ(result.error->place.line, 10 + c.lineOffset) << c.srt;
+    EXPECT_EQ(result.error->place.event, 4) << c.srt;
     EXPECT_TRUE(result.skipped.empty()) << c.srt;
   }
   // What is drawn is drawn in strict mode too.
   const MarkupResult drawn = SubripMarkupToAss("{\\an8}a<br>&amp;", true);
-  EXPECT_EQ(drawn.error, "");
+  EXPECT_FALSE(drawn.error);
   EXPECT_EQ(drawn.assText, "{\\an8}a\\N&");
 }
 

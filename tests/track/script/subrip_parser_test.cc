@@ -58,16 +58,25 @@ TEST(SubripMarkup, BecomesOverrideTagsAndKeepsOtherTextAsItIs) {
   };
   for (const auto& c : cases) {
     const MarkupResult result = SubripMarkupToAss(c.srt);
-    EXPECT_EQ(result.error, "") << c.name;
+    EXPECT_FALSE(result.error) << c.name;
     EXPECT_EQ(result.assText, c.ass) << c.name;
   }
 }
 
 TEST(SubripMarkup, StrictRefusesUnknownTagsAndColours) {
-  EXPECT_EQ(SubripMarkupToAss("<blink>x</blink>", true).error, "unknown tag <blink>");
-  EXPECT_EQ(SubripMarkupToAss("x</span>", true).error, "unknown tag <span>");
-  EXPECT_EQ(SubripMarkupToAss("<font color=\"#12345\">x</font>", true).error,
-            "unknown colour \"#12345\" in <font>");
+  const struct {
+    const char* srt;
+    const char* message;
+  } cases[] = {
+      {"<blink>x</blink>", "unknown tag <blink>"},
+      {"x</span>", "unknown tag <span>"},
+      {"<font color=\"#12345\">x</font>", "unknown colour \"#12345\" in <font>"},
+  };
+  for (const auto& c : cases) {
+    const MarkupResult result = SubripMarkupToAss(c.srt, true);
+    ASSERT_TRUE(result.error) << c.srt;
+    EXPECT_EQ(result.error->message, c.message) << c.srt;
+  }
 }
 
 std::vector<SubripEvent> Parse(const std::string& text, Report& report) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stand_in_reducer.h"
+#include "track/directory/writer.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 
@@ -73,6 +74,27 @@ Reduce FailingOnTheFourth(std::atomic<int>& calls) {
     if (++calls == 4) throw TrackError({{}, "the reducer gave up"});
     return reduce(picture);
   };
+}
+
+// A packet written as it comes is kept only as its manifest entry, so that a long script does
+// not hold every packet until track.json: the caller frees its bytes, and the end writes the
+// same files as writing the whole track at once.
+TEST(StreamedDirectory, NeedsNoBytesOfThePacketsWrittenBefore) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  Report report;
+  EncodedTrack track = ConvertScript(Fixture("dialogue.srt"), SmallFrame(1), reduce, report);
+  ASSERT_GE(track.pictures.size(), 3u);
+  WriteTrackDirectory(track, scratch / "whole");
+  const int digits = PacketNameDigits(track.pictures.size());
+  TrackDirectoryWriter writer(scratch / "streamed");
+  for (std::size_t i = 0; i + 1 < track.pictures.size(); i += 2) {
+    writer.WritePacket(i, digits, track.pictures[i]);
+    track.pictures[i].packet = Packet();
+  }
+  const Manifest manifest = writer.Finish(track, 2);
+  EXPECT_EQ(manifest.packets.size(), track.pictures.size());
+  ExpectSameDirectories(scratch / "whole", scratch / "streamed", "every other packet freed");
 }
 
 TEST(StreamedDirectory, LeavesNothingWhenALaterPictureFails) {
