@@ -1,7 +1,6 @@
 // xsub: encode a PNG into an XSUB packet, decode packets into PNGs, or report on packets; and
 // the same for whole tracks: convert a script into a track of packets, export it, report on it.
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -79,11 +78,6 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const xsub::track::TrackError& error) {
     // The track library names the file and the place in it already.
-    PrintErrorLine(error.what());
-    return 1;
-  } catch (const std::filesystem::filesystem_error& error) {
-    // The track library promises TrackError alone; should a file system error still escape it,
-    // it ends as one line like any other bad input, not as an abort.
     PrintErrorLine(error.what());
     return 1;
   } catch (const std::bad_alloc&) {
