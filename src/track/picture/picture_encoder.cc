@@ -46,7 +46,7 @@ PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
   std::vector<Problem> notes;
   for (const std::string& note : reduced.notes) notes.emplace_back(timed.source, note);
   Result<Packet> packet =
-      Encode(PackIndices(reduced), Geometry{timed.left, timed.top, padded.width, padded.height},
+      Encode(Indices{reduced.indices}, Geometry{timed.left, timed.top, padded.width, padded.height},
              reduced.colors, Interval{timed.startMs, timed.endMs});
   if (!packet) {
     return {std::nullopt,
@@ -66,18 +66,13 @@ PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce,
   // Most pictures have an even height already and need no copy of their pixels.
   if (timed.picture.height % 2 == 0) return EncodeEven(timed, reduce, before);
   TimedPicture padded = timed;
-  padded.picture = PadToEvenHeight(timed.picture);
+  PadToEvenHeight(padded.picture);
   return EncodeEven(padded, reduce, before);
 }
 
 PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce,
                              const PictureOutcome* before) {
-  if (timed.picture.height % 2 != 0) {
-    ++timed.picture.height;
-    timed.picture.rgba.resize(static_cast<std::size_t>(timed.picture.width) *
-                                  static_cast<std::size_t>(timed.picture.height) * 4,
-                              0);
-  }
+  PadToEvenHeight(timed.picture);
   PictureOutcome outcome = EncodeEven(timed, reduce, before);
   RecyclePixels(std::move(timed.picture.rgba));
   return outcome;

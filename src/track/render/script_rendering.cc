@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/time.h"
 #include "track/files.h"
 #include "track/parallel.h"
 #include "track/picture/rgba_canvas.h"
@@ -31,8 +31,6 @@
 
 namespace xsub::track {
 namespace {
-
-constexpr int64_t kHundredHoursMs = int64_t{100} * 3600 * 1000;
 
 // Each font file given, refused when it is none, and the families they hold.
 std::vector<FontData> LoadFonts(const RenderOptions& options, std::vector<std::string>& families) {
@@ -53,13 +51,6 @@ constexpr std::size_t kMostOnScreen = 32;
 // Renderings of moving pictures (fades, moves, karaoke) for one event and for the whole track.
 constexpr std::size_t kMostProbesPerEvent = 2500;
 constexpr std::size_t kMostProbesPerTrack = 100000;
-
-std::string FormatTime(uint32_t ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%u:%02u:%02u.%03u", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, ms % 1000);
-  return text;
-}
 
 std::string EventName(const Place& place) {
   std::string text = "event " + std::to_string(place.event);
@@ -194,7 +185,7 @@ class ScriptRendering {
     const int64_t endMs = times.startMs + times.durationMs;
     if (times.startMs < 0) return "the event starts before 0:00:00.00";
     if (times.durationMs < 0) return "the end comes before the start";
-    if (times.startMs >= kHundredHoursMs || endMs >= kHundredHoursMs) {
+    if (times.startMs > int64_t{kMaxTimeMs} || endMs > int64_t{kMaxTimeMs}) {
       return "a time of 100 hours or more; packets hold times up to 99:59:59.999";
     }
     return CheckEventDemands(event.text, event.style, scale_, options_.frameWidth,
@@ -225,10 +216,10 @@ class ScriptRendering {
     if (leftOut.empty()) return;
     const uint32_t firstMs = items_[leftOut.front()].startMs;
     for (const uint32_t event : leftOut) times_[event] = {0, 0};
-    planNotes_.push_back(name_ + ": " + std::to_string(leftOut.size()) +
-                         " events left out where more than " + std::to_string(kMostOnScreen) +
-                         " would be on screen at once, the first " +
-                         EventName(PlaceOf(leftOut.front())) + " at " + FormatTime(firstMs));
+    planNotes_.push_back(
+        name_ + ": " + std::to_string(leftOut.size()) + " events left out where more than " +
+        std::to_string(kMostOnScreen) + " would be on screen at once, the first " +
+        EventName(PlaceOf(leftOut.front())) + " at " + common::FormatClock(firstMs));
   }
 
   // Where each shown event's picture may change, and every how many frames it is rendered
@@ -311,7 +302,7 @@ class ScriptRendering {
         planNotes_.push_back(name_ + ": moving pictures beyond the track's " +
                              std::to_string(kMostProbesPerTrack) +
                              " renderings of them are drawn still from " +
-                             FormatTime(intervals_[i].startMs) + " on");
+                             common::FormatClock(intervals_[i].startMs) + " on");
         told = true;
       }
       wanted.resize(std::min(wanted.size(), left));

@@ -3,18 +3,14 @@
 #include <set>
 #include <utility>
 
+#include "common/text.h"
+#include "xsub.hpp"
+
 namespace xsub::track {
 namespace {
 
-constexpr uint64_t kHundredHoursMs = 100ull * 3600 * 1000;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+using common::IsDigit;
+using common::Trim;
 
 // Reads digits at text[at...], at least minDigits and at most maxDigits.
 std::optional<uint64_t> TakeNumber(std::string_view text, std::size_t& at, std::size_t minDigits,
@@ -159,7 +155,7 @@ std::optional<SubripEvent> EventOf(const SubripBlock& block, const Place& event,
                                    std::set<std::string>& skippedTold, Report& report) {
   const Place place{event.file, event.event, block.timingLine.number};
   const Timing& timing = block.timing;
-  if (timing.startMs >= kHundredHoursMs || timing.endMs >= kHundredHoursMs) {
+  if (timing.startMs > kMaxTimeMs || timing.endMs > kMaxTimeMs) {
     report.Fail({place, "a time of 100 hours or more; packets hold times up to 99:59:59.999"});
     return std::nullopt;
   }

@@ -80,7 +80,7 @@ TEST(TrackManifest, TakesNamesAsUtf8AndRefusesThoseThatCannotNameAFile) {
       {"a NUL", OneEntry("\"00001.xsub\\u0000zz\""),
        "m.json: packet 1: \"00001.xsub\\u0000zz\" holds a control character"},
       {"a line break", OneEntry("\"a\\nb.xsub\""),
-       "m.json: packet 1: \"a\\nb.xsub\" holds a control character"},
+       "m.json: packet 1: \"a\\u000Ab.xsub\" holds a control character"},
       {"a lone surrogate", OneEntry("\"\\ud83c.xsub\""),
        "m.json: not a track manifest: line 1: syntax error while parsing value - invalid string: "
        "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},

@@ -5,28 +5,22 @@
 namespace xsub::track {
 namespace {
 
-TEST(PacketPixels, PacksTwoIndicesAByteLeftInTheHighNibble) {
-  IndexedPicture picture;
-  picture.width = 3;
-  picture.height = 2;
-  picture.indices = {1, 2, 3, 0, 3, 1};  // lines back to back, across the byte
-  EXPECT_EQ(PackIndices(picture), (std::vector<uint8_t>{0x12, 0x30, 0x31}));
-}
-
 TEST(PacketPixels, PadsAnOddHeightWithATransparentLine) {
-  const RgbaPicture odd{1, 1, {9, 9, 9, 9}};
-  const RgbaPicture padded = PadToEvenHeight(odd);
-  EXPECT_EQ(padded.height, 2);
-  EXPECT_EQ(padded.rgba, (std::vector<uint8_t>{9, 9, 9, 9, 0, 0, 0, 0}));
-  const RgbaPicture even{1, 2, {1, 1, 1, 1, 2, 2, 2, 2}};
-  EXPECT_EQ(PadToEvenHeight(even).rgba, even.rgba);
+  RgbaPicture odd{1, 1, {9, 9, 9, 9}};
+  PadToEvenHeight(odd);
+  EXPECT_EQ(odd.height, 2);
+  EXPECT_EQ(odd.rgba, (std::vector<uint8_t>{9, 9, 9, 9, 0, 0, 0, 0}));
+  RgbaPicture even{1, 2, {1, 1, 1, 1, 2, 2, 2, 2}};
+  PadToEvenHeight(even);
+  EXPECT_EQ(even.height, 2);
+  EXPECT_EQ(even.rgba, (std::vector<uint8_t>{1, 1, 1, 1, 2, 2, 2, 2}));
 }
 
 TEST(PacketPixels, DecodesEachIndexOfAPacketOfOddWidth) {
   const std::vector<uint8_t> indices = {1, 2, 3, 0, 3, 1, 2, 2, 0, 1, 0, 3};  // 3 x 4
   IndexedPicture picture{3, 4, indices, {}, {}};
   const Result<Packet> packet =
-      Encode(PackIndices(picture), Geometry{5, 7, 3, 4},
+      Encode(Indices{picture.indices}, Geometry{5, 7, 3, 4},
              {Color{1, 2, 3}, Color{4, 5, 6}, Color{7, 8, 9}}, Interval{10, 20});
   ASSERT_TRUE(packet);
   const DecodedPacket decoded = DecodePacket(packet->bytes(), {"test"});

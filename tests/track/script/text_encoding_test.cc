@@ -23,23 +23,6 @@ TEST(TextEncoding, ReadsTextThatIsNotUtf8AsLatin1) {
   EXPECT_TRUE(decoded.readAsLatin1);
 }
 
-TEST(TextEncoding, TellsUtf8FromWhatOnlyLooksLikeIt) {
-  const struct {
-    const char* name;
-    std::string_view text;
-    bool valid;
-  } cases[] = {
-      {"ASCII", "abc", true},
-      {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true},
-      {"a lone continuation byte", "\x80", false},
-      {"a sequence cut short", "\xE4\xB8", false},
-      {"an overlong slash", "\xC0\xAF", false},
-      {"a surrogate", "\xED\xA0\x80", false},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.name;
-}
-
 }  // namespace
 }  // namespace xsub::track
 
