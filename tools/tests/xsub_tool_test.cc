@@ -2,6 +2,7 @@
 // at its exit status, its stdout and stderr, and the files it wrote or left alone.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -326,6 +327,19 @@ TEST_F(XsubTool, InfoListsEveryProblemOfAMalformedPacketAndFails) {
       EXPECT_NE(run.out.find(code), std::string::npos) << code << " in\n" << run.out;
     }
     EXPECT_EQ(run.err, "xsub: bad.xsub: malformed packet: 3 problems found, listed above\n");
+  }
+}
+
+// A FIFO no one writes to would hold the tool forever were it waited on.
+TEST(XsubToolInput, RefusesAnInputThatIsNotARegularFileWithoutWaitingOnIt) {
+  for (const std::string command : {"decode", "info"}) {
+    test::ScratchDirectory dir;
+    ASSERT_EQ(mkfifo((dir / "in.xsub").c_str(), 0600), 0);
+    std::vector<std::string> arguments = {command, "in.xsub"};
+    if (command == "decode") arguments.insert(arguments.end(), {"-o", "out.png"});
+    test::ExpectRefusedInOneLine(test::RunTool(XSUB_TOOL_PATH, dir.path(), arguments, {}),
+                                 "xsub: cannot read in.xsub: not a regular file\n", dir,
+                                 {"in.xsub"}, command);
   }
 }
 
