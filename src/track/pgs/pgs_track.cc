@@ -1,0 +1,109 @@
+#include "track/pgs/pgs_track.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "track/pgs/pgs_compose.h"
+#include "track/pgs/pgs_display_sets.h"
+#include "track/pgs/pgs_segments.h"
+#include "track/track_directory_format.h"
+
+namespace xsub::track {
+namespace {
+
+bool SameShown(const PgsShownObject& a, const PgsShownObject& b) {
+  return a.x == b.x && a.y == b.y && a.cropX == b.cropX && a.cropY == b.cropY &&
+         a.cropWidth == b.cropWidth && a.cropHeight == b.cropHeight &&
+         a.object->width == b.object->width && a.object->height == b.object->height &&
+         (a.object == b.object || a.object->code == b.object->code);
+}
+
+bool SamePalette(const PgsPalette& a, const PgsPalette& b) {
+  for (std::size_t i = 0; i < a.entries.size(); ++i) {
+    const PgsPaletteEntry& x = a.entries[i];
+    const PgsPaletteEntry& y = b.entries[i];
+    if (x.y != y.y || x.cr != y.cr || x.cb != y.cb || x.alpha != y.alpha) return false;
+  }
+  return true;
+}
+
+// An acquisition point repeats what is shown so that a player can start there; it changes
+// nothing on the screen, so the picture before it goes on.
+bool SameScreen(const PgsComposition& a, const PgsComposition& b) {
+  if (a.objects.size() != b.objects.size()) return false;
+  for (std::size_t i = 0; i < a.objects.size(); ++i) {
+    if (!SameShown(a.objects[i], b.objects[i])) return false;
+  }
+  return a.objects.empty() || SamePalette(a.palette, b.palette);
+}
+
+void KeepForcedObjects(std::vector<PgsComposition>& sets) {
+  for (PgsComposition& set : sets) {
+    std::erase_if(set.objects, [](const PgsShownObject& shown) { return !shown.forced; });
+  }
+}
+
+// Sets whose time goes back are left out: a track's pictures follow one another.
+std::vector<PgsComposition> InTimeOrder(std::vector<PgsComposition>&& sets,
+                                        const std::string& name, Report& report) {
+  std::vector<PgsComposition> ordered;
+  for (PgsComposition& set : sets) {
+    if (!ordered.empty() && set.pts < ordered.back().pts) {
+      report.Fail({{name}, StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
+                               std::to_string(set.number) + ": its time goes back, before the " +
+                               TimeText(PgsMs(ordered.back().pts)) + " of display set " +
+                               std::to_string(ordered.back().number)});
+      continue;
+    }
+    ordered.push_back(std::move(set));
+  }
+  return ordered;
+}
+
+}  // namespace
+
+DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
+                        const DiscReadOptions& options, const DiscLimits& limits, Report& report) {
+  const PgsSegments segments = ReadPgsSegments(bytes);
+  PgsCompositions read = ReadPgsCompositions(segments, name, options.fallbackWidth,
+                                             options.fallbackHeight, limits, report);
+  std::vector<PgsComposition> sets = InTimeOrder(std::move(read.sets), name, report);
+  if (options.forcedOnly) KeepForcedObjects(sets);
+  auto shown = std::make_shared<std::vector<PgsComposition>>();
+  DiscTrack track;
+  track.frameWidth = read.frameWidth;
+  track.frameHeight = read.frameHeight;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    PgsComposition& set = sets[i];
+    if (set.objects.empty()) continue;
+    const uint32_t startMs = PgsMs(set.pts);
+    std::size_t next = i + 1;
+    while (next < sets.size() && SameScreen(set, sets[next])) ++next;
+    const uint32_t endMs = next < sets.size() ? PgsMs(sets[next].pts) : startMs + kOpenEndCapMs;
+    if (endMs <= startMs) continue;
+    bool forced = false;
+    for (const PgsShownObject& object : set.objects) forced = forced || object.forced;
+    track.pictures.push_back({startMs, endMs, forced, {name, set.number},
+                              StreamPosition(set.offset, startMs)});
+    shown->push_back(std::move(set));
+    i = next - 1;
+  }
+  const bool bt709 = UsesBt709(track.frameWidth);
+  track.decode = [shown, bt709, name](std::size_t index) {
+    const PgsComposition& set = (*shown)[index];
+    DecodedDiscPicture decoded;
+    PlacedPicture picture;
+    if (auto fault = ComposePgs(set, bt709, picture)) {
+      throw TrackError({{name}, StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
+                                    std::to_string(set.number) + ": " + *fault});
+    }
+    decoded.left = picture.left;
+    decoded.top = picture.top;
+    decoded.rgba = std::move(picture.picture);
+    return decoded;
+  };
+  return track;
+}
+
+}  // namespace xsub::track

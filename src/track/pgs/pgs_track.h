@@ -1,0 +1,21 @@
+// A PGS stream's compositions as the pictures of a track: each shown from its display set's PTS
+// until the next display set changes the screen (new objects, a new palette, or none at all).
+#ifndef XSUB_TRACK_PGS_PGS_TRACK_H_
+#define XSUB_TRACK_PGS_PGS_TRACK_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "track/disc_track.h"
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+// bytes must outlive nothing: the track keeps what it decodes from.
+DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
+                        const DiscReadOptions& options, const DiscLimits& limits, Report& report);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_PGS_PGS_TRACK_H_
