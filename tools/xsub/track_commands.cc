@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class InputKind { kScript, kBdnXml };
+enum class InputKind { kScript, kBdnXml, kDisc };
 
 std::string LowerCaseExtension(const std::string& input) {
   std::string extension = fs::path(input).extension().string();
@@ -36,9 +36,13 @@ InputKind KindOf(const std::string& input) {
   const std::string extension = LowerCaseExtension(input);
   if (extension == ".srt" || extension == ".ass" || extension == ".ssa") return InputKind::kScript;
   if (extension == ".xml") return InputKind::kBdnXml;
+  if (extension == ".sup" || extension == ".idx") return InputKind::kDisc;
+  if (extension == ".sub") {
+    throw ToolError(input + ": a VobSub track is read through its index: give the .idx beside it");
+  }
   throw ToolError(input +
-                  ": not a kind of track this reads: expected .srt, .ass, .ssa or a BDN "
-                  ".xml");
+                  ": not a kind of track this reads: expected .srt, .ass, .ssa, a BDN .xml, a "
+                  "PGS .sup or a VobSub .idx");
 }
 
 // Runs body with the library's failures turned into the tool's, so that main prints each as
@@ -77,16 +81,24 @@ track::EncodedTrack EncodeWhole(const track::Track& track, const ConvertOptions&
 // Style options that the input does not use are said, not refused: a script of either kind
 // may come with the same command line.
 void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Report& report) {
-  if (kind == InputKind::kBdnXml) {
+  const char* const pictures =
+      kind == InputKind::kBdnXml ? "BDN XML holds pictures" : "a disc's track holds pictures";
+  if (kind != InputKind::kScript) {
     for (const std::string& option : options.scriptOptions) {
-      report.Note(options.input + ": " + option + " draws scripts only; BDN XML holds pictures");
+      report.Note(options.input + ": " + option + " draws scripts only; " + pictures);
     }
+  }
+  const bool vobSub = LowerCaseExtension(options.input) == ".idx";
+  for (const std::string& option : options.discOptions) {
+    if (kind == InputKind::kDisc && (vobSub || option == "--forced-only")) continue;
+    report.Note(options.input + ": " + option +
+                (option == "--forced-only" ? " reads a disc's track (.sup, .idx) only"
+                                           : " chooses a VobSub track (.idx) only"));
   }
   if (LowerCaseExtension(options.input) == ".srt") return;
   for (const std::string& option : options.subripStyleOptions) {
     report.Note(options.input + ": " + option + " styles SubRip text only; " +
-                (kind == InputKind::kScript ? "the script's own styles are used"
-                                            : "BDN XML holds pictures"));
+                (kind == InputKind::kScript ? "the script's own styles are used" : pictures));
   }
 }
 
@@ -121,6 +133,24 @@ track::Manifest ConvertBdnXml(const ConvertOptions& options, track::Report& repo
                                     options.render.jobs);
 }
 
+track::Manifest ConvertDisc(const ConvertOptions& options, track::Report& report) {
+  NoteUnusedOptions(options, InputKind::kDisc, report);
+  if (options.sharedPalette) {
+    // One palette for the track needs all of its pictures before the first is reduced; the
+    // pictures that map exactly keep their own colours.
+    const track::Track track = track::ReadDiscTrack(options.input, options.disc, report);
+    return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
+                                      options.render.jobs);
+  }
+  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
+  track::DiscReadOptions read = options.disc;
+  read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
+  track::EncodedTrack encoded =
+      track::ConvertDiscTrack(options.input, read, track::PictureByPictureReducer(), report);
+  bar.Finish();
+  return track::WriteTrackDirectory(encoded, options.output, options.render.jobs);
+}
+
 std::string Span(uint32_t startMs, uint32_t endMs) {
   return FormatTime(startMs) + " to " + FormatTime(endMs);
 }
@@ -151,8 +181,12 @@ int RunConvertCommand(const CommandLine& line) {
   report.keepGoing = options.keepGoing;
   const RemovedIfInterrupted cleanup(options.output);
   const track::Manifest manifest = AsToolErrors([&] {
-    return KindOf(options.input) == InputKind::kScript ? ConvertScript(options, report)
-                                                       : ConvertBdnXml(options, report);
+    switch (KindOf(options.input)) {
+      case InputKind::kScript: return ConvertScript(options, report);
+      case InputKind::kBdnXml: return ConvertBdnXml(options, report);
+      case InputKind::kDisc: break;
+    }
+    return ConvertDisc(options, report);
   });
   PrintNotes(report);
   const int status = PrintProblems(report);

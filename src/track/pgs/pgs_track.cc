@@ -13,7 +13,7 @@ namespace xsub::track {
 namespace {
 
 bool SameShown(const PgsShownObject& a, const PgsShownObject& b) {
-  return a.x == b.x && a.y == b.y && a.cropX == b.cropX && a.cropY == b.cropY &&
+  return a.x == b.x && a.y == b.y && a.forced == b.forced && a.cropX == b.cropX && a.cropY == b.cropY &&
          a.cropWidth == b.cropWidth && a.cropHeight == b.cropHeight &&
          a.object->width == b.object->width && a.object->height == b.object->height &&
          (a.object == b.object || a.object->code == b.object->code);
