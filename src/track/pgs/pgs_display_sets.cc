@@ -82,6 +82,21 @@ std::string SizeText(int32_t width, int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// The display set being read, until its end segment.
+struct OpenSet {
+  uint64_t offset = 0;
+  uint32_t pts = 0;
+  int32_t number = 0;
+  Pcs pcs;
+  std::optional<std::string> fault;
+  uint64_t faultOffset = 0;
+};
+
+struct PendingObject {
+  std::shared_ptr<PgsObject> object;
+  std::size_t declared = 0;  // run-length bytes the first segment announced
+};
+
 // Reads display sets one after another, keeping the epoch's objects and palettes.
 class DisplaySetReader {
  public:
@@ -104,20 +119,6 @@ class DisplaySetReader {
   }
 
  private:
-  struct OpenSet {
-    uint64_t offset = 0;
-    uint32_t pts = 0;
-    int32_t number = 0;
-    Pcs pcs;
-    std::optional<std::string> fault;
-    uint64_t faultOffset = 0;
-  };
-
-  struct PendingObject {
-    std::shared_ptr<PgsObject> object;
-    std::size_t declared = 0;  // run-length bytes the first segment announced
-  };
-
   void Fail(const OpenSet& set, const std::string& message, uint64_t offset = 0) {
     report_.Fail({{name_}, StreamPosition(offset != 0 ? offset : set.offset, PgsMs(set.pts)) +
                                ": display set " + std::to_string(set.number) + ": " + message});
