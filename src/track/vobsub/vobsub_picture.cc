@@ -6,17 +6,33 @@
 namespace xsub::track {
 namespace {
 
-// Packet indices for the unit's four: 0 for a transparent ink, 1 to 3 for the opaque colours in
-// the order of the unit's indices (so that the usual transparent 0 and opaque 1 to 3 keep their
-// numbers); nothing when an ink used is partly transparent or there are more than three colours.
+// Packet indices for the unit's four: where index 0 is transparent (or unused), each index
+// keeps its number, transparent ones becoming 0; otherwise the opaque colours take 1 to 3 in
+// the order of the unit's indices. Nothing when an ink used is partly transparent or the
+// opaque ones hold more than three colours.
+std::optional<std::array<uint8_t, 4>> SameNumbers(const std::array<bool, 4>& used,
+                                                  const VobSubInks& inks,
+                                                  std::array<Color, 3>& colors) {
+  if (used[0] && inks.alpha[0] != 0) return std::nullopt;
+  std::array<uint8_t, 4> mapping{};
+  for (std::size_t ink = 1; ink < 4; ++ink) {
+    colors[ink - 1] = inks.colors[ink];
+    mapping[ink] = used[ink] && inks.alpha[ink] == 0 ? 0 : static_cast<uint8_t>(ink);
+  }
+  return mapping;
+}
+
 std::optional<std::array<uint8_t, 4>> ExactMapping(const std::array<bool, 4>& used,
                                                    const VobSubInks& inks,
                                                    std::array<Color, 3>& colors) {
+  for (std::size_t ink = 0; ink < 4; ++ink) {
+    if (used[ink] && inks.alpha[ink] != 0 && inks.alpha[ink] != 15) return std::nullopt;
+  }
+  if (auto same = SameNumbers(used, inks, colors)) return same;
   std::array<uint8_t, 4> mapping{};
   std::size_t colorCount = 0;
   for (std::size_t ink = 0; ink < 4; ++ink) {
     if (!used[ink] || inks.alpha[ink] == 0) continue;
-    if (inks.alpha[ink] != 15) return std::nullopt;
     std::size_t slot = 0;
     while (slot < colorCount && colors[slot] != inks.colors[ink]) ++slot;
     if (slot == colorCount) {

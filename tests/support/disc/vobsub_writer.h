@@ -25,6 +25,8 @@ struct VobSubPictureSpec {
   std::array<uint8_t, 4> alpha{0, 15, 15, 15};
   uint16_t x = 0, y = 0, width = 0, height = 0;
   std::vector<uint8_t> indices;  // width x height, 0 to 3
+  // When given, the unit as it is, instead of one coded from the fields above (for damage).
+  std::vector<uint8_t> rawUnit;
 };
 
 class NibbleWriter {
@@ -193,8 +195,9 @@ inline VobSubFilesBytes WriteVobSub(const std::vector<VobSubPictureSpec>& pictur
     std::snprintf(line, sizeof line, "timestamp: %s, filepos: %09zx\n",
                   VobSubTimestamp(picture.ms).c_str(), files.sub.size());
     entries[static_cast<std::size_t>(picture.track)] += line;
-    const std::vector<uint8_t> packed =
-        PackVobSubUnit(EncodeVobSubUnit(picture), picture.ms * 90, picture.track);
+    const std::vector<uint8_t> packed = PackVobSubUnit(
+        picture.rawUnit.empty() ? EncodeVobSubUnit(picture) : picture.rawUnit, picture.ms * 90,
+        picture.track);
     files.sub.insert(files.sub.end(), packed.begin(), packed.end());
   }
   std::string& idx = files.idx;
