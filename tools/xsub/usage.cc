@@ -169,7 +169,7 @@ constexpr CommandInfo kCommands[] = {
      "span, and the damage a conversion would stop at, with status 1 when it has any.",
      kInfoOptions},
     {"convert", "INPUT -o TRACKDIR [--frame WxH] [OPTIONS]",
-     "turn a subtitle script, BDN XML or a disc's track into a track of packets",
+     "turn a script, BDN XML, a .sup or an .idx into a track of packets",
      "Reads a SubRip (.srt) or ASS/SSA (.ass, .ssa) script, draws each moment of it into a "
      "picture, or reads the pictures of a BDN XML index (.xml) and its PNG images, of a Blu-ray "
      "PGS stream (.sup) or of a DVD VobSub track (the .idx, with the .sub of its name beside "
