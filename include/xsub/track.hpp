@@ -308,6 +308,14 @@ Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const Rende
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report);
 
+// ConvertDiscTrack and WriteTrackDirectory in one pass: each packet file is written as soon as
+// the pictures before it are done, while later ones are still decoded, so that the file system's
+// time hides behind the decoding. The same files as the two apart, and nothing left when it
+// fails.
+Manifest ConvertDiscTrackToDirectory(const std::filesystem::path& file,
+                                     const DiscReadOptions& options, const Reduce& reduce,
+                                     const std::filesystem::path& directory, Report& report);
+
 // Reads track.json and checks that each packet it lists is there with its byte count.
 Manifest ReadTrackDirectory(const std::filesystem::path& directory);
 

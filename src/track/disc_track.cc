@@ -14,6 +14,7 @@
 #include "track/pgs/pgs_track.h"
 #include "track/picture_encoder.h"
 #include "track/track_directory_format.h"
+#include "track/track_directory_writer.h"
 #include "track/vobsub/vobsub_index.h"
 #include "track/vobsub/vobsub_track.h"
 
@@ -111,6 +112,68 @@ TimedPicture Timed(const PlannedPicture& planned, DecodedDiscPicture&& decoded) 
   return timed;
 }
 
+// Hands each packet to the writer as soon as every picture before it is done, which fixes its
+// place in time order, while later pictures are still being decoded and encoded.
+class StreamingPackets {
+ public:
+  StreamingPackets(TrackDirectoryWriter* writer, std::vector<PictureOutcome>& outcomes)
+      : writer_(writer), outcomes_(outcomes), done_(outcomes.size(), false) {
+    // A file's name has as many digits as the final count needs, known at once only where the
+    // planned count needs the fewest.
+    if (writer_ != nullptr && PacketNameDigits(outcomes.size()) == PacketNameDigits(0)) {
+      digits_ = PacketNameDigits(0);
+    }
+  }
+
+  void Done(std::size_t item) {
+    if (digits_ == 0) return;
+    std::vector<std::pair<std::size_t, const Packet*>> ready;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      done_[item] = true;
+      for (; next_ < done_.size() && done_[next_]; ++next_) {
+        if (outcomes_[next_].encoded) ready.emplace_back(packet_++, &outcomes_[next_].encoded->packet);
+      }
+    }
+    for (const auto& [index, packet] : ready) writer_->WritePacket(index, digits_, *packet);
+  }
+
+ private:
+  TrackDirectoryWriter* const writer_;
+  std::vector<PictureOutcome>& outcomes_;
+  int digits_ = 0;  // 0 while packets wait for the end
+  std::mutex lock_;
+  std::vector<bool> done_;
+  std::size_t next_ = 0;    // the first item not done
+  std::size_t packet_ = 0;  // the time-order index of the next packet written
+};
+
+EncodedTrack EncodeDiscPictures(const DiscTrack& disc, const Reduce& reduce, int32_t jobs,
+                                const std::function<void(std::size_t, std::size_t)>& progress,
+                                TrackDirectoryWriter* writer, Report& report) {
+  std::vector<PictureOutcome> outcomes(disc.pictures.size());
+  ProgressTeller teller(progress, disc.pictures.size());
+  StreamingPackets streaming(writer, outcomes);
+  ForEachItem(disc.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
+    const PlannedPicture& planned = disc.pictures[item];
+    try {
+      outcomes[item] = EncodePicture(Timed(planned, disc.decode(item)), reduce);
+    } catch (const TrackError& error) {
+      outcomes[item].problem = error.problem();
+    }
+    streaming.Done(item);
+    teller.Tell();
+  });
+  EncodedTrack encoded;
+  encoded.frameWidth = disc.frameWidth;
+  encoded.frameHeight = disc.frameHeight;
+  for (PictureOutcome& outcome : outcomes) {
+    if (outcome.problem) report.Fail(std::move(*outcome.problem));
+    if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
+  }
+  return encoded;
+}
+
 }  // namespace
 
 std::string StreamPosition(uint64_t byteOffset, uint32_t ms) {
@@ -134,25 +197,7 @@ RgbaPicture PaintIndexed(const IndexedPicture& indexed) {
 EncodedTrack EncodeDiscTrack(const DiscTrack& disc, const Reduce& reduce, int32_t jobs,
                              const std::function<void(std::size_t, std::size_t)>& progress,
                              Report& report) {
-  std::vector<PictureOutcome> outcomes(disc.pictures.size());
-  ProgressTeller teller(progress, disc.pictures.size());
-  ForEachItem(disc.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    const PlannedPicture& planned = disc.pictures[item];
-    try {
-      outcomes[item] = EncodePicture(Timed(planned, disc.decode(item)), reduce);
-    } catch (const TrackError& error) {
-      outcomes[item].problem = error.problem();
-    }
-    teller.Tell();
-  });
-  EncodedTrack encoded;
-  encoded.frameWidth = disc.frameWidth;
-  encoded.frameHeight = disc.frameHeight;
-  for (PictureOutcome& outcome : outcomes) {
-    if (outcome.problem) report.Fail(std::move(*outcome.problem));
-    if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
-  }
-  return encoded;
+  return EncodeDiscPictures(disc, reduce, jobs, progress, nullptr, report);
 }
 
 Track DecodeDiscTrack(const DiscTrack& disc, int32_t jobs, Report& report) {
@@ -189,6 +234,18 @@ EncodedTrack ConvertDiscTrack(const std::filesystem::path& file, const DiscReadO
   const DiscTrack disc = ReadDisc(file, options, report);
   CheckNotEmpty(disc, file, options);
   return EncodeDiscTrack(disc, reduce, options.jobs, options.progress, report);
+}
+
+Manifest ConvertDiscTrackToDirectory(const std::filesystem::path& file,
+                                     const DiscReadOptions& options, const Reduce& reduce,
+                                     const std::filesystem::path& directory, Report& report) {
+  const DiscTrack disc = ReadDisc(file, options, report);
+  CheckNotEmpty(disc, file, options);
+  // Made before the decoding, so that an output that cannot be written costs no decoding.
+  TrackDirectoryWriter writer(directory);
+  const EncodedTrack track =
+      EncodeDiscPictures(disc, reduce, options.jobs, options.progress, &writer, report);
+  return writer.Finish(track, options.jobs);
 }
 
 DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options) {

@@ -409,3 +409,43 @@ TEST(DiscTrack, ReadsTheSubOnlyAsARegularFileBesideItsIndex) {
 
 }  // namespace
 }  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Files(const std::filesystem::path& dir) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    files.emplace_back(entry.path().filename().string(), testing::ReadAll(entry.path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(DiscTrack, WritesTheSameFilesStreamingAsApart) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "in.sup", xsub::testing::SamplePgs());
+  DiscReadOptions options;
+  options.jobs = 4;
+  Report report;
+  const Reduce reduce = PictureByPictureReducer();
+  ConvertDiscTrackToDirectory(dir / "in.sup", options, reduce, dir / "streamed", report);
+  WriteTrackDirectory(ConvertDiscTrack(dir / "in.sup", options, reduce, report), dir / "apart", 1);
+  EXPECT_EQ(Files(dir / "streamed"), Files(dir / "apart"));
+  // A damaged picture met after others were written leaves no directory behind.
+  std::vector<uint8_t> stream = xsub::testing::SamplePgs();
+  PgsWriter tail;
+  tail.Composition(900000, 1920, 1080, xsub::testing::kPgsEpochStart, false, 0,
+                   {{0, 0, 0, false, {}}});
+  tail.Palette(900000, 0, kPalette);
+  tail.Object(900000, 0, 2, 1, {0x00, 0x83, 0x01, 0x00, 0x00});
+  tail.End(900000);
+  stream.insert(stream.end(), tail.bytes().begin(), tail.bytes().end());
+  WriteBytes(dir / "bad.sup", stream);
+  EXPECT_THROW(ConvertDiscTrackToDirectory(dir / "bad.sup", options, reduce, dir / "bad", report),
+               TrackError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
+}
+
+}  // namespace
+}  // namespace xsub::track

@@ -145,10 +145,10 @@ track::Manifest ConvertDisc(const ConvertOptions& options, track::Report& report
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
   track::DiscReadOptions read = options.disc;
   read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
-  track::EncodedTrack encoded =
-      track::ConvertDiscTrack(options.input, read, track::PictureByPictureReducer(), report);
+  track::Manifest manifest = track::ConvertDiscTrackToDirectory(
+      options.input, read, track::PictureByPictureReducer(), options.output, report);
   bar.Finish();
-  return track::WriteTrackDirectory(encoded, options.output, options.render.jobs);
+  return manifest;
 }
 
 std::string Span(uint32_t startMs, uint32_t endMs) {
