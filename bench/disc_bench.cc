@@ -28,8 +28,21 @@ uint32_t Next(uint32_t& seed) {
   return (seed >> 16) & 0x7FFF;
 }
 
-// Lines of text-like glyphs: strokes in index 1 with an outline of index 2 and a soft edge of
-// index 3 beside it, letters a few pixels apart, words further.
+// Lines of text-like glyphs: each letter one or two upright strokes, some with a bar across,
+// the fill in index 1 inside an outline of index 2 with a soft edge of index 3 beside it;
+// letters a few pixels apart, words further.
+void DrawBox(std::vector<uint8_t>& indices, int width, int left, int top, int right, int bottom) {
+  for (int y = top - 3; y < bottom + 3; ++y) {
+    for (int x = left - 3; x < right + 3; ++x) {
+      uint8_t& pixel = indices[static_cast<std::size_t>(y * width + x)];
+      const bool inside = x >= left && x < right && y >= top && y < bottom;
+      const bool edge = x < left - 2 || x >= right + 2 || y < top - 2 || y >= bottom + 2;
+      const uint8_t ink = inside ? 1 : edge ? 3 : 2;
+      if (pixel == 0 || ink < pixel) pixel = ink;
+    }
+  }
+}
+
 std::vector<uint8_t> TextLines(int width, int height, uint32_t seed) {
   std::vector<uint8_t> indices(static_cast<std::size_t>(width * height), 0);
   const int lineHeight = 60;
@@ -37,14 +50,11 @@ std::vector<uint8_t> TextLines(int width, int height, uint32_t seed) {
     int x = 8;
     while (x + 40 < width) {
       const int letter = 14 + static_cast<int>(Next(seed) % 12);
-      for (int y = top + 12; y < top + 52; ++y) {
-        for (int dx = 0; dx < letter; ++dx) {
-          const bool stroke = dx > 3 && dx < letter - 4 && ((y + dx + static_cast<int>(seed)) % 9 < 5);
-          const bool outline = dx <= 3 || dx >= letter - 4;
-          const uint8_t index = stroke ? 1 : outline ? (dx == 0 || dx == letter - 1 ? 3 : 2) : 0;
-          indices[static_cast<std::size_t>(y * width + x + dx)] = index;
-        }
-      }
+      const int shape = static_cast<int>(Next(seed) % 4);
+      const int high = top + (shape == 0 ? 8 : 20);
+      DrawBox(indices, width, x + 3, high, x + 8, top + 50);
+      if (shape != 1) DrawBox(indices, width, x + letter - 8, top + 20, x + letter - 3, top + 50);
+      if (shape >= 2) DrawBox(indices, width, x + 3, top + 20, x + letter - 3, top + 25);
       x += letter + (Next(seed) % 5 == 0 ? 18 : 3);
     }
   }

@@ -2,6 +2,7 @@
 // segments, compositions and the run-length code, with the checks of disc_checks.h.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "disc_checks.h"
 #include "fuzz_support.h"
@@ -14,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     track::DiscReadOptions options;
     options.fallbackWidth = 720;
     options.fallbackHeight = 480;
+    // As a file is read: objects decoded from the stream's own bytes, which outlive the track.
+    const std::shared_ptr<const void> owner(input.data(), [](const void*) {});
     return track::ReadPgsStream({input.data(), input.size()}, "in.sup", options,
-                                fuzz::FuzzLimits(), report);
+                                fuzz::FuzzLimits(), report, owner);
   });
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -60,9 +61,10 @@ DiscTrack ReadDisc(const std::filesystem::path& file, const DiscReadOptions& opt
                    Report& report) {
   const DiscLimits limits;
   if (KindOf(file) == DiscKind::kPgs) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxPgsBytes);
-    if (bytes.empty()) throw TrackError({{file.string()}, "the file is empty"});
-    return ReadPgsStream(bytes, file.string(), options, limits, report);
+    // Kept by the track, whose objects are decoded from the file's bytes as they are.
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFileBytes(file, kMaxPgsBytes));
+    if (bytes->empty()) throw TrackError({{file.string()}, "the file is empty"});
+    return ReadPgsStream(*bytes, file.string(), options, limits, report, bytes);
   }
   const VobSubFiles files = ReadVobSubFiles(file, report);
   const VobSubLanguage& language = ChooseVobSubLanguage(files.index, options, file.string());
@@ -266,8 +268,8 @@ DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscRead
   const DiscLimits limits;
   if (KindOf(file) == DiscKind::kPgs) {
     summary.kind = "PGS";
-    const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxPgsBytes);
-    summarise(ReadPgsStream(bytes, file.string(), options, limits, report), 0, "");
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFileBytes(file, kMaxPgsBytes));
+    summarise(ReadPgsStream(*bytes, file.string(), options, limits, report, bytes), 0, "");
   } else {
     summary.kind = "VobSub";
     const VobSubFiles files = ReadVobSubFiles(file, report);

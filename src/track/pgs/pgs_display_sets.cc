@@ -2,6 +2,7 @@
 
 #include "track/pgs/pgs_rle.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <utility>
@@ -101,11 +102,12 @@ struct PendingObject {
 class DisplaySetReader {
  public:
   DisplaySetReader(const std::string& name, int32_t fallbackWidth, int32_t fallbackHeight,
-                   const DiscLimits& limits, Report& report)
+                   const DiscLimits& limits, bool viewStream, Report& report)
       : name_(name),
         fallbackWidth_(fallbackWidth),
         fallbackHeight_(fallbackHeight),
         limits_(limits),
+        viewStream_(viewStream),
         report_(report) {}
 
   PgsCompositions Run(const PgsSegments& segments) {
@@ -222,7 +224,14 @@ class DisplaySetReader {
       return "object " + std::to_string(id) + " has more data than the " +
              std::to_string(pending.declared) + " bytes it announced";
     }
-    pending.object->code.insert(pending.object->code.end(), code.begin(), code.end());
+    PgsObject& object = *pending.object;
+    if (viewStream_ && object.code.empty() && object.joined.empty()) {
+      object.code = code;
+    } else {
+      if (object.joined.empty()) object.joined.assign(object.code.begin(), object.code.end());
+      object.joined.insert(object.joined.end(), code.begin(), code.end());
+      object.code = object.joined;
+    }
     if ((sequence & kLastInSequence) == 0) return std::nullopt;
     if (pending.object->code.size() != pending.declared) {
       return "object " + std::to_string(id) + " ends after " +
@@ -337,6 +346,7 @@ class DisplaySetReader {
   const int32_t fallbackWidth_;
   const int32_t fallbackHeight_;
   const DiscLimits& limits_;
+  const bool viewStream_;
   Report& report_;
   PgsCompositions result_;
   std::optional<OpenSet> open_;
@@ -354,8 +364,9 @@ uint32_t PgsMs(uint32_t pts) { return static_cast<uint32_t>((uint64_t{pts} + 45)
 
 PgsCompositions ReadPgsCompositions(const PgsSegments& segments, const std::string& name,
                                     int32_t fallbackWidth, int32_t fallbackHeight,
-                                    const DiscLimits& limits, Report& report) {
-  return DisplaySetReader(name, fallbackWidth, fallbackHeight, limits, report).Run(segments);
+                                    const DiscLimits& limits, bool viewStream, Report& report) {
+  return DisplaySetReader(name, fallbackWidth, fallbackHeight, limits, viewStream, report)
+      .Run(segments);
 }
 
 }  // namespace xsub::track

@@ -21,8 +21,11 @@ struct PgsObject {
   uint32_t id = 0;
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<uint8_t> code;  // the run-length bytes of every segment, in order
-  uint64_t offset = 0;        // of its first segment
+  // The run-length bytes of every segment, in order: a view of the stream where one segment
+  // holds them all and the stream's bytes are kept, else a view of joined.
+  std::span<const uint8_t> code;
+  std::vector<uint8_t> joined;
+  uint64_t offset = 0;  // of its first segment
 };
 
 struct PgsShownObject {
@@ -54,10 +57,11 @@ struct PgsCompositions {
 // Milliseconds of a 90 kHz time, to the nearest.
 uint32_t PgsMs(uint32_t pts);
 
-// fallbackWidth x fallbackHeight stands for a frame the stream gives as 0 x 0.
+// fallbackWidth x fallbackHeight stands for a frame the stream gives as 0 x 0. With
+// viewStream, objects may view the stream's bytes, which the caller then keeps as long as they.
 PgsCompositions ReadPgsCompositions(const PgsSegments& segments, const std::string& name,
                                     int32_t fallbackWidth, int32_t fallbackHeight,
-                                    const DiscLimits& limits, Report& report);
+                                    const DiscLimits& limits, bool viewStream, Report& report);
 
 }  // namespace xsub::track
 

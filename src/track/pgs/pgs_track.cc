@@ -1,5 +1,6 @@
 #include "track/pgs/pgs_track.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,7 +17,8 @@ bool SameShown(const PgsShownObject& a, const PgsShownObject& b) {
   return a.x == b.x && a.y == b.y && a.forced == b.forced && a.cropX == b.cropX && a.cropY == b.cropY &&
          a.cropWidth == b.cropWidth && a.cropHeight == b.cropHeight &&
          a.object->width == b.object->width && a.object->height == b.object->height &&
-         (a.object == b.object || a.object->code == b.object->code);
+         (a.object == b.object || std::equal(a.object->code.begin(), a.object->code.end(),
+                                             b.object->code.begin(), b.object->code.end()));
 }
 
 bool SamePalette(const PgsPalette& a, const PgsPalette& b) {
@@ -64,10 +66,12 @@ std::vector<PgsComposition> InTimeOrder(std::vector<PgsComposition>&& sets,
 }  // namespace
 
 DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
-                        const DiscReadOptions& options, const DiscLimits& limits, Report& report) {
+                        const DiscReadOptions& options, const DiscLimits& limits, Report& report,
+                        std::shared_ptr<const void> owner) {
   const PgsSegments segments = ReadPgsSegments(bytes);
   PgsCompositions read = ReadPgsCompositions(segments, name, options.fallbackWidth,
-                                             options.fallbackHeight, limits, report);
+                                             options.fallbackHeight, limits, owner != nullptr,
+                                             report);
   std::vector<PgsComposition> sets = InTimeOrder(std::move(read.sets), name, report);
   if (options.forcedOnly) KeepForcedObjects(sets);
   auto shown = std::make_shared<std::vector<PgsComposition>>();
@@ -90,7 +94,7 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
     i = next - 1;
   }
   const bool bt709 = UsesBt709(track.frameWidth);
-  track.decode = [shown, bt709, name](std::size_t index) {
+  track.decode = [shown, bt709, name, owner](std::size_t index) {
     const PgsComposition& set = (*shown)[index];
     DecodedDiscPicture decoded;
     PlacedPicture picture;

@@ -4,6 +4,7 @@
 #define XSUB_TRACK_PGS_PGS_TRACK_H_
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -12,9 +13,11 @@
 
 namespace xsub::track {
 
-// bytes must outlive nothing: the track keeps what it decodes from.
+// Without an owner the track copies what it decodes from, and bytes may go once this returns;
+// given the owner of bytes, the track keeps it and decodes from bytes themselves.
 DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
-                        const DiscReadOptions& options, const DiscLimits& limits, Report& report);
+                        const DiscReadOptions& options, const DiscLimits& limits, Report& report,
+                        std::shared_ptr<const void> owner = nullptr);
 
 }  // namespace xsub::track
 
