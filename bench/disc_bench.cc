@@ -124,8 +124,8 @@ std::filesystem::path BenchDirectory() {
 }
 
 void WriteFile(const std::filesystem::path& file, const void* data, std::size_t size) {
-  std::ofstream(file, std::ios::binary).write(static_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(file, std::ios::binary)
+      .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 // The input file of each kind, written once.
@@ -147,15 +147,14 @@ const Reduce& Reducer() {
 }
 
 const Track& Decoded(bool pgs) {
-  static const Track tracks[2] = {
-      [] {
-        Report report;
-        return ReadDiscTrack(Input(false), {}, report);
-      }(),
-      [] {
-        Report report;
-        return ReadDiscTrack(Input(true), {}, report);
-      }()};
+  static const Track tracks[2] = {[] {
+                                    Report report;
+                                    return ReadDiscTrack(Input(false), {}, report);
+                                  }(),
+                                  [] {
+                                    Report report;
+                                    return ReadDiscTrack(Input(true), {}, report);
+                                  }()};
   return tracks[pgs ? 1 : 0];
 }
 
@@ -216,19 +215,19 @@ void EncodeStage(benchmark::State& state, bool pgs) {
   const std::vector<IndexedPicture>& reduced = Reduced(pgs);
   for (auto _ : state) {
     std::vector<Packet> packets(reduced.size());
-    ForEachItem(reduced.size(), static_cast<int32_t>(state.range(0)),
-                [&](std::size_t item, std::size_t) {
-                  const TimedPicture& timed = track.pictures[item];
-                  IndexedPicture even = reduced[item];
-                  if (even.height % 2 != 0) {
-                    ++even.height;
-                    even.indices.resize(even.indices.size() + static_cast<std::size_t>(even.width));
-                  }
-                  Result<Packet> packet =
-                      Encode(PackIndices(even), Geometry{timed.left, timed.top, even.width, even.height},
-                             even.colors, Interval{timed.startMs, timed.endMs});
-                  if (packet) packets[item] = std::move(*packet);
-                });
+    ForEachItem(
+        reduced.size(), static_cast<int32_t>(state.range(0)), [&](std::size_t item, std::size_t) {
+          const TimedPicture& timed = track.pictures[item];
+          IndexedPicture even = reduced[item];
+          if (even.height % 2 != 0) {
+            ++even.height;
+            even.indices.resize(even.indices.size() + static_cast<std::size_t>(even.width));
+          }
+          Result<Packet> packet =
+              Encode(PackIndices(even), Geometry{timed.left, timed.top, even.width, even.height},
+                     even.colors, Interval{timed.startMs, timed.endMs});
+          if (packet) packets[item] = std::move(*packet);
+        });
     benchmark::DoNotOptimize(packets);
   }
   Count(state, pgs);

@@ -28,8 +28,8 @@ inline void CheckPlan(const track::DiscTrack& disc) {
                   "a frame of %d x %d", disc.frameWidth, disc.frameHeight);
   for (std::size_t i = 0; i < disc.pictures.size(); ++i) {
     const track::PlannedPicture& picture = disc.pictures[i];
-    XSUB_FUZZ_CHECK(picture.startMs < picture.endMs, "picture %zu: %u to %u ms", i,
-                    picture.startMs, picture.endMs);
+    XSUB_FUZZ_CHECK(picture.startMs < picture.endMs, "picture %zu: %u to %u ms", i, picture.startMs,
+                    picture.endMs);
     XSUB_FUZZ_CHECK(i == 0 || disc.pictures[i - 1].endMs <= picture.startMs,
                     "picture %zu starts at %u, before the one before it ends", i, picture.startMs);
   }
@@ -56,8 +56,7 @@ inline void CheckExactPacket(const track::TimedPicture& timed) {
 inline void CheckDecoded(const track::DiscTrack& disc, const track::Track& track) {
   for (const track::TimedPicture& timed : track.pictures) {
     const track::RgbaPicture& picture = timed.picture;
-    XSUB_FUZZ_CHECK(timed.left >= 0 && timed.top >= 0 && picture.width > 0 &&
-                        picture.height > 0 &&
+    XSUB_FUZZ_CHECK(timed.left >= 0 && timed.top >= 0 && picture.width > 0 && picture.height > 0 &&
                         int64_t{timed.left} + picture.width <= disc.frameWidth &&
                         int64_t{timed.top} + picture.height <= disc.frameHeight,
                     "a %d x %d picture at %d,%d outside the %d x %d frame", picture.width,

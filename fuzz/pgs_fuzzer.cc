@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     options.fallbackHeight = 480;
     // As a file is read: objects decoded from the stream's own bytes, which outlive the track.
     const std::shared_ptr<const void> owner(input.data(), [](const void*) {});
-    return track::ReadPgsStream({input.data(), input.size()}, "in.sup", options,
-                                fuzz::FuzzLimits(), report, owner);
+    return track::ReadPgsStream({input.data(), input.size()}, "in.sup", options, fuzz::FuzzLimits(),
+                                report, owner);
   });
   return 0;
 }

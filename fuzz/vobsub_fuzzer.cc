@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace xsub;
   if (size < 2) return 0;
-  const std::size_t idxSize = std::min<std::size_t>((std::size_t{data[0]} << 8) | data[1], size - 2);
+  const std::size_t idxSize =
+      std::min<std::size_t>((std::size_t{data[0]} << 8) | data[1], size - 2);
   const fuzz::ExactBlock idx(data + 2, idxSize);
   const fuzz::ExactBlock sub(data + 2 + idxSize, size - 2 - idxSize);
   const std::string_view text(reinterpret_cast<const char*>(idx.data()), idx.size());
@@ -32,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (candidate.line == language.line) same = &candidate;
       }
       if (same == nullptr) throw track::TrackError({{"in.idx"}, "the track is gone"});
-      return track::ReadVobSubLanguage(read, *same, {sub.data(), sub.size()}, "in.idx",
-                                       "in.sub", options, fuzz::FuzzLimits(), report);
+      return track::ReadVobSubLanguage(read, *same, {sub.data(), sub.size()}, "in.idx", "in.sub",
+                                       options, fuzz::FuzzLimits(), report);
     });
   }
   return 0;

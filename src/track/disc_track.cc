@@ -68,16 +68,16 @@ DiscTrack ReadDisc(const std::filesystem::path& file, const DiscReadOptions& opt
   }
   const VobSubFiles files = ReadVobSubFiles(file, report);
   const VobSubLanguage& language = ChooseVobSubLanguage(files.index, options, file.string());
-  return ReadVobSubLanguage(files.index, language, files.sub, file.string(), files.subName,
-                            options, limits, report);
+  return ReadVobSubLanguage(files.index, language, files.sub, file.string(), files.subName, options,
+                            limits, report);
 }
 
 void CheckNotEmpty(const DiscTrack& disc, const std::filesystem::path& file,
                    const DiscReadOptions& options) {
   if (!disc.pictures.empty()) return;
-  throw TrackError({{file.string()}, options.forcedOnly
-                                         ? "the track holds no forced picture"
-                                         : "the track holds no picture that could be read"});
+  throw TrackError({{file.string()},
+                    options.forcedOnly ? "the track holds no forced picture"
+                                       : "the track holds no picture that could be read"});
 }
 
 // Tells progress one call at a time, whichever thread finishes.
@@ -134,7 +134,8 @@ class StreamingPackets {
       const std::lock_guard<std::mutex> hold(lock_);
       done_[item] = true;
       for (; next_ < done_.size() && done_[next_]; ++next_) {
-        if (outcomes_[next_].encoded) ready.emplace_back(packet_++, &outcomes_[next_].encoded->packet);
+        if (outcomes_[next_].encoded)
+          ready.emplace_back(packet_++, &outcomes_[next_].encoded->packet);
       }
     }
     for (const auto& [index, packet] : ready) writer_->WritePacket(index, digits_, *packet);
@@ -274,8 +275,8 @@ DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscRead
     summary.kind = "VobSub";
     const VobSubFiles files = ReadVobSubFiles(file, report);
     for (const VobSubLanguage& language : files.index.languages) {
-      summarise(ReadVobSubLanguage(files.index, language, files.sub, file.string(),
-                                   files.subName, options, limits, report),
+      summarise(ReadVobSubLanguage(files.index, language, files.sub, file.string(), files.subName,
+                                   options, limits, report),
                 language.index, language.code);
     }
   }

@@ -13,7 +13,8 @@ namespace {
 std::optional<std::string> CheckReduced(const IndexedPicture& reduced, int32_t width,
                                         int32_t height) {
   if (reduced.width != width || reduced.height != height || width < 0 || height < 0 ||
-      reduced.indices.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+      reduced.indices.size() !=
+          static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return "the colour reducer returned a picture of another size";
   }
   for (const uint8_t index : reduced.indices) {
@@ -23,9 +24,9 @@ std::optional<std::string> CheckReduced(const IndexedPicture& reduced, int32_t w
 }
 
 PictureOutcome EncodeIndexed(const TimedPicture& timed, const IndexedPicture& indexed) {
-  Result<Packet> packet = Encode(PackIndices(indexed),
-                                 Geometry{timed.left, timed.top, indexed.width, indexed.height},
-                                 indexed.colors, Interval{timed.startMs, timed.endMs});
+  Result<Packet> packet =
+      Encode(PackIndices(indexed), Geometry{timed.left, timed.top, indexed.width, indexed.height},
+             indexed.colors, Interval{timed.startMs, timed.endMs});
   if (!packet) {
     return {std::nullopt,
             Problem{timed.source, "cannot encode the picture shown from " +

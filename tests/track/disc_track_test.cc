@@ -1,6 +1,8 @@
 // Disc tracks whole: VobSub pictures that keep every pixel and colour, damaged PGS and VobSub
 // streams told at their byte offset and time and left out in keep-going mode, the same bytes
 // for any job count, and the .sub read only beside its .idx.
+#include "track/disc_track.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 
 #include "stand_in_reducer.h"
 #include "support/disc/disc_samples.h"
-#include "track/disc_track.h"
 #include "track/packet_pixels.h"
 #include "track/pgs/pgs_track.h"
 #include "track_test_util.h"
@@ -36,8 +37,8 @@ void WriteVobSubFiles(const ScratchDirectory& dir, const xsub::testing::VobSubFi
 
 // A reducer that must not be called: pictures that map exactly skip it.
 Reduce CountingReducer(std::atomic<int>& calls) {
-  const Reduce stand = testing::StandInReducer({Color{255, 255, 255}, Color{0, 0, 0},
-                                                Color{128, 128, 128}});
+  const Reduce stand =
+      testing::StandInReducer({Color{255, 255, 255}, Color{0, 0, 0}, Color{128, 128, 128}});
   return [&calls, stand](const RgbaPicture& picture) {
     ++calls;
     return stand(picture);
@@ -55,8 +56,8 @@ TEST(DiscTrack, VobSubPicturesOfOpaqueInksKeepEveryPixelAndColour) {
     options.trackIndex = trackIndex;
     std::atomic<int> calls{0};
     Report report;
-    const EncodedTrack track = ConvertDiscTrack(dir / "in.idx", options, CountingReducer(calls),
-                                                report);
+    const EncodedTrack track =
+        ConvertDiscTrack(dir / "in.idx", options, CountingReducer(calls), report);
     std::size_t picture = 0;
     int soft = 0;
     for (const VobSubPictureSpec& unit : units) {
@@ -77,8 +78,8 @@ TEST(DiscTrack, VobSubPicturesOfOpaqueInksKeepEveryPixelAndColour) {
       for (int y = 0; y < unit.height; ++y) {
         for (int x = 0; x < unit.width; ++x) {
           const std::size_t at = static_cast<std::size_t>(y * unit.width + x);
-          ASSERT_EQ(decoded.indices[at], unit.indices[at]) << "unit at " << unit.ms << " ms, " << x
-                                                           << "," << y;
+          ASSERT_EQ(decoded.indices[at], unit.indices[at])
+              << "unit at " << unit.ms << " ms, " << x << "," << y;
         }
       }
       for (std::size_t index = 1; index < 4; ++index) {
@@ -165,64 +166,83 @@ TEST(DiscTrack, TellsEachDamagedDisplaySetAtItsOffsetAndTime) {
   using xsub::testing::kPgsEpochStart;
   using xsub::testing::kPgsNormal;
   const PgsDamage cases[] = {
-      {"cut short", [](PgsWriter& w) {
+      {"cut short",
+       [](PgsWriter& w) {
          const std::size_t at = Here(w);
          w.Composition(180000, 1920, 1080, kPgsNormal, false, 0, {{0, 20, 20, false, {}}});
          w.Palette(180000, 0, kPalette);
          return at;
-       }, "00:00:02.000", "display set 2: the display set is cut short: a new one begins"},
-      {"an object never defined", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "display set 2: the display set is cut short: a new one begins"},
+      {"an object never defined",
+       [](PgsWriter& w) {
          const std::size_t at = Here(w);
          w.Composition(180000, 1920, 1080, kPgsNormal, false, 0, {{7, 20, 20, false, {}}});
          w.End(180000);
          return at;
-       }, "00:00:02.000", "it shows object 7, never defined"},
-      {"a palette never defined", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "it shows object 7, never defined"},
+      {"a palette never defined",
+       [](PgsWriter& w) {
          const std::size_t at = Here(w);
          w.Composition(180000, 1920, 1080, kPgsNormal, false, 3, {{0, 20, 20, false, {}}});
          w.End(180000);
          return at;
-       }, "00:00:02.000", "it shows palette 3, never defined"},
-      {"a palette out of range", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "it shows palette 3, never defined"},
+      {"a palette out of range",
+       [](PgsWriter& w) {
          w.Composition(180000, 1920, 1080, kPgsNormal, false, 0, {{0, 20, 20, false, {}}});
          const std::size_t at = Here(w);
          w.Palette(180000, 9, kPalette);
          w.End(180000);
          return at;
-       }, "00:00:02.000", "palette 9 is out of range (0 to 7)"},
-      {"a run-length code past its object", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "palette 9 is out of range (0 to 7)"},
+      {"a run-length code past its object",
+       [](PgsWriter& w) {
          const std::size_t at = Here(w);
          w.Composition(180000, 1920, 1080, kPgsEpochStart, false, 0, {{0, 20, 20, false, {}}});
          w.Palette(180000, 0, kPalette);
          w.Object(180000, 0, 2, 1, {0x00, 0x83, 0x01, 0x00, 0x00});  // 3 pixels on a line of 2
          w.End(180000);
          return at;
-       }, "00:00:02.000", "object 0: the run-length code overruns line 1 of the 2 x 1 object"},
-      {"a time that goes back", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "object 0: the run-length code overruns line 1 of the 2 x 1 object"},
+      {"a time that goes back",
+       [](PgsWriter& w) {
          const std::size_t at = Here(w);
          w.EpochWith(45000, 1920, 1080, kPalette, {{10, 10, 4, 2, Box(4, 2)}});
          return at;
-       }, "00:00:00.500", "its time goes back, before the 00:00:01.000 of display set 1"},
-      {"a 65535 x 65535 object of 20 bytes", [](PgsWriter& w) {
+       },
+       "00:00:00.500", "its time goes back, before the 00:00:01.000 of display set 1"},
+      {"a 65535 x 65535 object of 20 bytes",
+       [](PgsWriter& w) {
          w.Composition(180000, 1920, 1080, kPgsEpochStart, false, 0, {{0, 0, 0, false, {}}});
          const std::size_t at = Here(w);
          w.Object(180000, 0, 65535, 65535, std::vector<uint8_t>(20, 1));
          w.End(180000);
          return at;
-       }, "00:00:02.000", "object 0 of 65535 x 65535 is refused"},
-      {"a 1920 x 1080 object of 20 bytes", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "object 0 of 65535 x 65535 is refused"},
+      {"a 1920 x 1080 object of 20 bytes",
+       [](PgsWriter& w) {
          w.Composition(180000, 1920, 1080, kPgsEpochStart, false, 0, {{0, 0, 0, false, {}}});
          const std::size_t at = Here(w);
          w.Object(180000, 0, 1920, 1080, std::vector<uint8_t>(20, 1));
          w.End(180000);
          return at;
-       }, "00:00:02.000", "its 20 bytes of run-length code cannot cover its lines"},
-      {"an object outside the frame", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "its 20 bytes of run-length code cannot cover its lines"},
+      {"an object outside the frame",
+       [](PgsWriter& w) {
          const std::size_t at = Here(w);
          w.EpochWith(180000, 1920, 1080, kPalette, {{1900, 10, 40, 2, Box(40, 2)}});
          return at;
-       }, "00:00:02.000", "object 0 (40 x 2 at 1900,10) reaches outside the 1920 x 1080 frame"},
-      {"a crop outside the object", [](PgsWriter& w) {
+       },
+       "00:00:02.000", "object 0 (40 x 2 at 1900,10) reaches outside the 1920 x 1080 frame"},
+      {"a crop outside the object",
+       [](PgsWriter& w) {
          const std::size_t at = Here(w);
          w.Composition(180000, 1920, 1080, kPgsEpochStart, false, 0,
                        {{0, 20, 20, false, xsub::testing::PgsCrop{2, 0, 4, 2}}});
@@ -230,13 +250,13 @@ TEST(DiscTrack, TellsEachDamagedDisplaySetAtItsOffsetAndTime) {
          w.Object(180000, 0, 4, 2, xsub::testing::EncodePgsRle(Box(4, 2), 4, 2));
          w.End(180000);
          return at;
-       }, "00:00:02.000", "its crop of object 0 (4 x 2 at 2,0) reaches outside the 4 x 2 object"},
+       },
+       "00:00:02.000", "its crop of object 0 (4 x 2 at 2,0) reaches outside the 4 x 2 object"},
   };
   for (const PgsDamage& c : cases) {
     std::size_t offset = 0;
     const std::vector<uint8_t> stream = StreamWith(c, offset);
-    const std::string where =
-        "in.sup: byte " + std::to_string(offset) + ", " + c.time + ": ";
+    const std::string where = "in.sup: byte " + std::to_string(offset) + ", " + c.time + ": ";
     Report strict;
     try {
       const DiscTrack disc = ReadPgsStream(stream, "in.sup", {}, {}, strict);
@@ -316,8 +336,7 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
       {"a .sub cut short", none,
        [](xsub::testing::VobSubFilesBytes& f) { f.sub.erase(f.sub.end() - 2000, f.sub.end()); },
        "a packet at byte 4110 runs past the end of the stream", true},
-      {"packs out of order",
-       [](std::vector<VobSubPictureSpec>& u) { u[1] = Unit(3000, 700, 60); },
+      {"packs out of order", [](std::vector<VobSubPictureSpec>& u) { u[1] = Unit(3000, 700, 60); },
        [](xsub::testing::VobSubFilesBytes& f) {
          // b spans the second and third packs: swap them.
          std::swap_ranges(f.sub.begin() + 2048, f.sub.begin() + 4096, f.sub.begin() + 4096);
@@ -359,8 +378,8 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
     std::vector<VobSubPictureSpec> units = {Unit(1000, 40, 10), Unit(3000, 40, 10),
                                             Unit(5000, 40, 10)};
     c.units(units);
-    xsub::testing::VobSubFilesBytes files = xsub::testing::WriteVobSub(
-        units, {"en"}, xsub::testing::SampleVobSubPalette(), 720, 576);
+    xsub::testing::VobSubFilesBytes files =
+        xsub::testing::WriteVobSub(units, {"en"}, xsub::testing::SampleVobSubPalette(), 720, 576);
     c.files(files);
     ScratchDirectory dir;
     WriteVobSubFiles(dir, files);
@@ -403,8 +422,7 @@ TEST(DiscTrack, ReadsTheSubOnlyAsARegularFileBesideItsIndex) {
   }
   std::filesystem::remove(dir / "in.sub");
   ASSERT_EQ(mkfifo((dir / "in.sub").c_str(), 0600), 0);
-  EXPECT_THROW(ConvertDiscTrack(dir / "in.idx", {}, PictureByPictureReducer(), report),
-               TrackError);
+  EXPECT_THROW(ConvertDiscTrack(dir / "in.idx", {}, PictureByPictureReducer(), report), TrackError);
 }
 
 }  // namespace

@@ -42,8 +42,7 @@ TEST(PgsRle, DecodesEachCodeOfTheFormat) {
 TEST(PgsRle, Decodes14BitRuns) {
   std::vector<uint8_t> indices;
   // 00 41 00: 256 of index 0; 00 C1 00 09: 256 of index 9.
-  ASSERT_EQ(DecodePgsRle(xsub::test::FromHex("00 41 00 00 00 00 C1 00 09 00 00"), 256, 2,
-                         indices),
+  ASSERT_EQ(DecodePgsRle(xsub::test::FromHex("00 41 00 00 00 00 C1 00 09 00 00"), 256, 2, indices),
             std::nullopt);
   EXPECT_EQ(std::count(indices.begin(), indices.begin() + 256, 0), 256);
   EXPECT_EQ(std::count(indices.begin() + 256, indices.end(), 9), 256);
@@ -66,8 +65,7 @@ TEST(PgsRle, RefusesDamagedCodes) {
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> indices;
-    const auto fault =
-        DecodePgsRle(xsub::test::FromHex(c.hex), c.width, c.height, indices);
+    const auto fault = DecodePgsRle(xsub::test::FromHex(c.hex), c.width, c.height, indices);
     ASSERT_TRUE(fault.has_value()) << c.name;
     EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
   }
@@ -84,9 +82,13 @@ TEST(PgsPalette, ConvertsLimitedRangeByTheFrameSize) {
       {"white", {235, 128, 128, 255}, true, {255, 255, 255, 255}},
       {"black", {16, 128, 128, 255}, false, {0, 0, 0, 255}},
       {"grey 110 / 219", {126, 128, 128, 200}, true, {128, 128, 128, 200}},
-      {"red difference, BT.709: G = 0.1918 / 0.7152", {126, 240, 128, 255}, true,
+      {"red difference, BT.709: G = 0.1918 / 0.7152",
+       {126, 240, 128, 255},
+       true,
        {255, 68, 128, 255}},
-      {"red difference, BT.601: G = 0.0853 / 0.587", {126, 240, 128, 255}, false,
+      {"red difference, BT.601: G = 0.0853 / 0.587",
+       {126, 240, 128, 255},
+       false,
        {255, 37, 128, 255}},
       {"below the range clamps to black", {0, 128, 128, 255}, true, {0, 0, 0, 255}},
   };
@@ -152,14 +154,15 @@ TEST(PgsTrack, ComposesTwoObjectsIntoOnePicture) {
   EXPECT_EQ(Pixel(picture.rgba, 1, 1)[0], 255);  // the first object, white
   EXPECT_EQ(Pixel(picture.rgba, 3, 5)[0], 0);    // the second, black
   EXPECT_EQ(Pixel(picture.rgba, 3, 5)[3], 255);
-  EXPECT_EQ(Pixel(picture.rgba, 2, 0)[3], 0);    // between them, nothing
+  EXPECT_EQ(Pixel(picture.rgba, 2, 0)[3], 0);  // between them, nothing
 }
 
 TEST(PgsTrack, ShowsTheCroppedAreaOfAnObjectWhereTheCompositionSays) {
   std::vector<uint8_t> indices(10 * 4);
   for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(1 + i % 10);
   std::vector<PgsEntry> palette;
-  for (uint8_t i = 1; i <= 10; ++i) palette.push_back({i, static_cast<uint8_t>(16 + i * 20), 128, 128, 255});
+  for (uint8_t i = 1; i <= 10; ++i)
+    palette.push_back({i, static_cast<uint8_t>(16 + i * 20), 128, 128, 255});
   PgsWriter writer;
   writer.Composition(kPts, 720, 576, xsub::testing::kPgsEpochStart, false, 0,
                      {{0, 50, 60, false, xsub::testing::PgsCrop{3, 1, 4, 2}}});

@@ -61,9 +61,9 @@ TEST_F(DiscCommands, ConvertsAPgsStreamWithItsFrameAndTimes) {
   EXPECT_NE(run.out.find("1920 x 1080, shown 0:00:01.000 to 0:00:08.000"), std::string::npos)
       << run.out;
   const std::string manifest = test::ReadText(dir_ / "track/track.json");
-  for (const char* times : {"\"startMs\": 1000, \"endMs\": 2000", "\"startMs\": 2000, \"endMs\": 3000",
-                            "\"startMs\": 4000, \"endMs\": 6000",
-                            "\"startMs\": 7000, \"endMs\": 8000"}) {
+  for (const char* times :
+       {"\"startMs\": 1000, \"endMs\": 2000", "\"startMs\": 2000, \"endMs\": 3000",
+        "\"startMs\": 4000, \"endMs\": 6000", "\"startMs\": 7000, \"endMs\": 8000"}) {
     EXPECT_NE(manifest.find(times), std::string::npos) << times << "\n" << manifest;
   }
 }
@@ -178,10 +178,14 @@ TEST_F(DiscCommands, ConvertsWhatMkvextractWritesAndExportsItAsBdnXml) {
     std::vector<const char*> times;
   } cases[] = {
       // At 25 frames a second: 1 s is frame 25, 2 s frame 50.
-      {"out.sup", 4, {"InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\"",
-                      "InTC=\"00:00:07:00\" OutTC=\"00:00:08:00\""}},
-      {"out.idx", 4, {"InTC=\"00:00:01:00\" OutTC=\"00:00:04:00\"",
-                      "InTC=\"00:00:05:00\" OutTC=\"00:00:07:00\""}},
+      {"out.sup",
+       4,
+       {"InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\"",
+        "InTC=\"00:00:07:00\" OutTC=\"00:00:08:00\""}},
+      {"out.idx",
+       4,
+       {"InTC=\"00:00:01:00\" OutTC=\"00:00:04:00\"",
+        "InTC=\"00:00:05:00\" OutTC=\"00:00:07:00\""}},
   };
   for (const auto& c : cases) {
     const std::string track = std::string(c.input) + ".track";

@@ -43,16 +43,18 @@ void PrintText(const std::string& file, const track::DiscSummary& summary) {
 }
 
 void PrintJson(const std::string& file, const track::DiscSummary& summary) {
-  std::printf("{\n  \"input\": %s,\n  \"kind\": %s,\n  \"frameWidth\": %d,\n  \"frameHeight\": %d,\n",
-              JsonString(file).c_str(), JsonString(summary.kind).c_str(), summary.frameWidth,
-              summary.frameHeight);
+  std::printf(
+      "{\n  \"input\": %s,\n  \"kind\": %s,\n  \"frameWidth\": %d,\n  \"frameHeight\": %d,\n",
+      JsonString(file).c_str(), JsonString(summary.kind).c_str(), summary.frameWidth,
+      summary.frameHeight);
   std::printf("  \"tracks\": [");
   for (std::size_t i = 0; i < summary.streams.size(); ++i) {
     const track::DiscStreamSummary& stream = summary.streams[i];
-    std::printf("%s\n    {\"index\": %d, \"language\": %s, \"pictures\": %zu, \"forced\": %zu, "
-                "\"startMs\": %u, \"endMs\": %u}",
-                i == 0 ? "" : ",", stream.index, JsonString(stream.language).c_str(),
-                stream.pictures, stream.forced, stream.startMs, stream.endMs);
+    std::printf(
+        "%s\n    {\"index\": %d, \"language\": %s, \"pictures\": %zu, \"forced\": %zu, "
+        "\"startMs\": %u, \"endMs\": %u}",
+        i == 0 ? "" : ",", stream.index, JsonString(stream.language).c_str(), stream.pictures,
+        stream.forced, stream.startMs, stream.endMs);
   }
   std::printf("%s],\n  \"problems\": [", summary.streams.empty() ? "" : "\n  ");
   for (std::size_t i = 0; i < summary.problems.size(); ++i) {

@@ -182,9 +182,12 @@ int RunConvertCommand(const CommandLine& line) {
   const RemovedIfInterrupted cleanup(options.output);
   const track::Manifest manifest = AsToolErrors([&] {
     switch (KindOf(options.input)) {
-      case InputKind::kScript: return ConvertScript(options, report);
-      case InputKind::kBdnXml: return ConvertBdnXml(options, report);
-      case InputKind::kDisc: break;
+      case InputKind::kScript:
+        return ConvertScript(options, report);
+      case InputKind::kBdnXml:
+        return ConvertBdnXml(options, report);
+      case InputKind::kDisc:
+        break;
     }
     return ConvertDisc(options, report);
   });

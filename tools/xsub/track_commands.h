@@ -1,6 +1,6 @@
 // The commands on whole tracks: convert (a script or BDN XML to a track directory), export (a
-// track directory to BDN XML and PNGs) and info on a track directory or a disc's track. Each takes its command
-// line, prints its report, returns the exit status and throws ToolError for bad input.
+// track directory to BDN XML and PNGs) and info on a track directory or a disc's track. Each takes
+// its command line, prints its report, returns the exit status and throws ToolError for bad input.
 #ifndef XSUB_TOOLS_XSUB_TRACK_COMMANDS_H_
 #define XSUB_TOOLS_XSUB_TRACK_COMMANDS_H_
 

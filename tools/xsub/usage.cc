@@ -155,8 +155,7 @@ constexpr CommandInfo kCommands[] = {
      "in the packet's colours, index 0 transparent. A malformed packet whose picture is affected "
      "is refused; xsub info lists what is wrong with it.",
      kDecodeOptions},
-    {"info", "IN.xsub...|TRACKDIR|FILM.sup|FILM.idx [--json]",
-     "report on packets or on a track",
+    {"info", "IN.xsub...|TRACKDIR|FILM.sup|FILM.idx [--json]", "report on packets or on a track",
      "Prints every header field of each packet, its times as text and in milliseconds, the "
      "sizes and lines of its two fields, and every problem of a malformed packet; exits with "
      "status 1 when any packet has one.\n"

@@ -21,8 +21,7 @@ PlacedPicture Colour(const PgsShownObject& shown, const std::vector<uint8_t>& in
   placed.picture.rgba.resize(width * static_cast<std::size_t>(shown.cropHeight) * 4);
   uint8_t* out = placed.picture.rgba.data();
   for (int32_t y = 0; y < shown.cropHeight; ++y) {
-    const uint8_t* row = indices.data() +
-                         static_cast<std::size_t>(shown.cropY + y) * objectWidth +
+    const uint8_t* row = indices.data() + static_cast<std::size_t>(shown.cropY + y) * objectWidth +
                          static_cast<std::size_t>(shown.cropX);
     for (std::size_t x = 0; x < width; ++x, out += 4) std::memcpy(out, colors[row[x]].data(), 4);
   }

@@ -1,11 +1,11 @@
 #include "track/pgs/pgs_display_sets.h"
 
-#include "track/pgs/pgs_rle.h"
-
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <utility>
+
+#include "track/pgs/pgs_rle.h"
 
 namespace xsub::track {
 namespace {
@@ -122,8 +122,9 @@ class DisplaySetReader {
 
  private:
   void Fail(const OpenSet& set, const std::string& message, uint64_t offset = 0) {
-    report_.Fail({{name_}, StreamPosition(offset != 0 ? offset : set.offset, PgsMs(set.pts)) +
-                               ": display set " + std::to_string(set.number) + ": " + message});
+    report_.Fail({{name_},
+                  StreamPosition(offset != 0 ? offset : set.offset, PgsMs(set.pts)) +
+                      ": display set " + std::to_string(set.number) + ": " + message});
   }
 
   // The open set is left out: for its own fault where it has one, else for reason.
@@ -142,8 +143,9 @@ class DisplaySetReader {
       return;
     }
     if (!open_) {
-      report_.Fail({{name_}, StreamPosition(segment.offset, PgsMs(segment.pts)) +
-                                 ": a segment outside any display set (no composition before it)"});
+      report_.Fail({{name_},
+                    StreamPosition(segment.offset, PgsMs(segment.pts)) +
+                        ": a segment outside any display set (no composition before it)"});
       return;
     }
     if (open_->fault) {
@@ -152,11 +154,21 @@ class DisplaySetReader {
     }
     std::optional<std::string> fault;
     switch (static_cast<PgsSegmentType>(segment.type)) {
-      case PgsSegmentType::kWindow: fault = CheckWindows(segment.body); break;
-      case PgsSegmentType::kPalette: fault = TakePalette(segment.body); break;
-      case PgsSegmentType::kObject: fault = TakeObject(segment); break;
-      case PgsSegmentType::kEnd: Close(); return;
-      default: fault = "a segment of unknown type " + std::to_string(segment.type); break;
+      case PgsSegmentType::kWindow:
+        fault = CheckWindows(segment.body);
+        break;
+      case PgsSegmentType::kPalette:
+        fault = TakePalette(segment.body);
+        break;
+      case PgsSegmentType::kObject:
+        fault = TakeObject(segment);
+        break;
+      case PgsSegmentType::kEnd:
+        Close();
+        return;
+      default:
+        fault = "a segment of unknown type " + std::to_string(segment.type);
+        break;
     }
     if (fault) {
       open_->fault = std::move(fault);
@@ -317,8 +329,8 @@ class DisplaySetReader {
              ", never defined (the stream may begin inside an epoch)";
     }
     const PgsObject& object = *found->second;
-    PgsShownObject shown{found->second, wanted.x, wanted.y, 0, 0, object.width, object.height,
-                         wanted.forced};
+    PgsShownObject shown{found->second, wanted.x,      wanted.y,     0, 0,
+                         object.width,  object.height, wanted.forced};
     if (wanted.cropped) {
       shown.cropX = wanted.cropX, shown.cropY = wanted.cropY;
       shown.cropWidth = wanted.cropWidth, shown.cropHeight = wanted.cropHeight;
@@ -326,16 +338,16 @@ class DisplaySetReader {
           shown.cropX + shown.cropWidth > object.width ||
           shown.cropY + shown.cropHeight > object.height) {
         return "its crop of object " + std::to_string(wanted.id) + " (" +
-               SizeText(shown.cropWidth, shown.cropHeight) + " at " +
-               std::to_string(shown.cropX) + "," + std::to_string(shown.cropY) +
-               ") reaches outside the " + SizeText(object.width, object.height) + " object";
+               SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.cropX) +
+               "," + std::to_string(shown.cropY) + ") reaches outside the " +
+               SizeText(object.width, object.height) + " object";
       }
     }
     if (shown.x + shown.cropWidth > result_.frameWidth ||
         shown.y + shown.cropHeight > result_.frameHeight) {
       return "object " + std::to_string(wanted.id) + " (" +
-             SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) +
-             "," + std::to_string(shown.y) + ") reaches outside the " +
+             SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) + "," +
+             std::to_string(shown.y) + ") reaches outside the " +
              SizeText(result_.frameWidth, result_.frameHeight) + " frame";
     }
     composition.objects.push_back(std::move(shown));

@@ -43,7 +43,7 @@ struct PgsShownObject {
 struct PgsComposition {
   uint64_t offset = 0;  // of its presentation composition segment
   uint32_t pts = 0;
-  int32_t number = 0;  // of the display set in the stream, from 1
+  int32_t number = 0;                   // of the display set in the stream, from 1
   std::vector<PgsShownObject> objects;  // none: the screen is cleared
   PgsPalette palette;
 };

@@ -30,8 +30,8 @@ RgbaColor PgsEntryColor(const PgsPaletteEntry& entry, bool bt709) {
   const double redDifference = (entry.cr - 128.0) / 224.0;
   const double red = luma + 2.0 * (1.0 - weights.red) * redDifference;
   const double blue = luma + 2.0 * (1.0 - weights.blue) * blueDifference;
-  const double green = (luma - weights.red * red - weights.blue * blue) /
-                       (1.0 - weights.red - weights.blue);
+  const double green =
+      (luma - weights.red * red - weights.blue * blue) / (1.0 - weights.red - weights.blue);
   return {ToByte(red), ToByte(green), ToByte(blue), entry.alpha};
 }
 

@@ -14,8 +14,8 @@ namespace xsub::track {
 namespace {
 
 bool SameShown(const PgsShownObject& a, const PgsShownObject& b) {
-  return a.x == b.x && a.y == b.y && a.forced == b.forced && a.cropX == b.cropX && a.cropY == b.cropY &&
-         a.cropWidth == b.cropWidth && a.cropHeight == b.cropHeight &&
+  return a.x == b.x && a.y == b.y && a.forced == b.forced && a.cropX == b.cropX &&
+         a.cropY == b.cropY && a.cropWidth == b.cropWidth && a.cropHeight == b.cropHeight &&
          a.object->width == b.object->width && a.object->height == b.object->height &&
          (a.object == b.object || std::equal(a.object->code.begin(), a.object->code.end(),
                                              b.object->code.begin(), b.object->code.end()));
@@ -47,15 +47,16 @@ void KeepForcedObjects(std::vector<PgsComposition>& sets) {
 }
 
 // Sets whose time goes back are left out: a track's pictures follow one another.
-std::vector<PgsComposition> InTimeOrder(std::vector<PgsComposition>&& sets,
-                                        const std::string& name, Report& report) {
+std::vector<PgsComposition> InTimeOrder(std::vector<PgsComposition>&& sets, const std::string& name,
+                                        Report& report) {
   std::vector<PgsComposition> ordered;
   for (PgsComposition& set : sets) {
     if (!ordered.empty() && set.pts < ordered.back().pts) {
-      report.Fail({{name}, StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
-                               std::to_string(set.number) + ": its time goes back, before the " +
-                               TimeText(PgsMs(ordered.back().pts)) + " of display set " +
-                               std::to_string(ordered.back().number)});
+      report.Fail({{name},
+                   StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
+                       std::to_string(set.number) + ": its time goes back, before the " +
+                       TimeText(PgsMs(ordered.back().pts)) + " of display set " +
+                       std::to_string(ordered.back().number)});
       continue;
     }
     ordered.push_back(std::move(set));
@@ -69,9 +70,9 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
                         const DiscReadOptions& options, const DiscLimits& limits, Report& report,
                         std::shared_ptr<const void> owner) {
   const PgsSegments segments = ReadPgsSegments(bytes);
-  PgsCompositions read = ReadPgsCompositions(segments, name, options.fallbackWidth,
-                                             options.fallbackHeight, limits, owner != nullptr,
-                                             report);
+  PgsCompositions read =
+      ReadPgsCompositions(segments, name, options.fallbackWidth, options.fallbackHeight, limits,
+                          owner != nullptr, report);
   std::vector<PgsComposition> sets = InTimeOrder(std::move(read.sets), name, report);
   if (options.forcedOnly) KeepForcedObjects(sets);
   auto shown = std::make_shared<std::vector<PgsComposition>>();
@@ -88,8 +89,8 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
     if (endMs <= startMs) continue;
     bool forced = false;
     for (const PgsShownObject& object : set.objects) forced = forced || object.forced;
-    track.pictures.push_back({startMs, endMs, forced, {name, set.number},
-                              StreamPosition(set.offset, startMs)});
+    track.pictures.push_back(
+        {startMs, endMs, forced, {name, set.number}, StreamPosition(set.offset, startMs)});
     shown->push_back(std::move(set));
     i = next - 1;
   }
@@ -99,8 +100,9 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
     DecodedDiscPicture decoded;
     PlacedPicture picture;
     if (auto fault = ComposePgs(set, bt709, picture)) {
-      throw TrackError({{name}, StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
-                                    std::to_string(set.number) + ": " + *fault});
+      throw TrackError({{name},
+                        StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
+                            std::to_string(set.number) + ": " + *fault});
     }
     decoded.left = picture.left;
     decoded.top = picture.top;

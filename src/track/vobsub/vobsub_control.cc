@@ -26,12 +26,22 @@ VobSubArea Area(std::span<const uint8_t> bytes, std::size_t at) {
 // Bytes each command takes after itself; -1 for one whose size is in its data, -2 for unknown.
 int CommandSize(uint8_t command) {
   switch (command) {
-    case 0x00: case 0x01: case 0x02: case 0xFF: return 0;
-    case 0x03: case 0x04: return 2;
-    case 0x05: return 6;
-    case 0x06: return 4;
-    case 0x07: return -1;
-    default: return -2;
+    case 0x00:
+    case 0x01:
+    case 0x02:
+    case 0xFF:
+      return 0;
+    case 0x03:
+    case 0x04:
+      return 2;
+    case 0x05:
+      return 6;
+    case 0x06:
+      return 4;
+    case 0x07:
+      return -1;
+    default:
+      return -2;
   }
 }
 
@@ -48,14 +58,21 @@ void Apply(uint8_t command, std::span<const uint8_t> unit, std::size_t at, uint3
     case 0x02:
       if (control.startDate && !control.stopDate) control.stopDate = date;
       break;
-    case 0x03: control.colors = Nibbles(unit, at); break;
-    case 0x04: control.alpha = Nibbles(unit, at); break;
-    case 0x05: control.area = Area(unit, at); break;
+    case 0x03:
+      control.colors = Nibbles(unit, at);
+      break;
+    case 0x04:
+      control.alpha = Nibbles(unit, at);
+      break;
+    case 0x05:
+      control.area = Area(unit, at);
+      break;
     case 0x06:
       control.topField = U16(unit, at);
       control.bottomField = U16(unit, at + 2);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

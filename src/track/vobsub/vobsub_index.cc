@@ -58,7 +58,8 @@ std::optional<T> Number(std::string_view text, int base = 10) {
 }
 
 std::optional<Color> HexColor(std::string_view text) {
-  const std::optional<uint32_t> value = text.size() == 6 ? Number<uint32_t>(text, 16) : std::nullopt;
+  const std::optional<uint32_t> value =
+      text.size() == 6 ? Number<uint32_t>(text, 16) : std::nullopt;
   if (!value) return std::nullopt;
   return Color{static_cast<uint8_t>(*value >> 16), static_cast<uint8_t>(*value >> 8),
                static_cast<uint8_t>(*value)};
@@ -103,9 +104,7 @@ class IndexReader {
   }
 
  private:
-  void Fail(int32_t line, const std::string& message) {
-    report_.Fail({{name_, 0, line}, message});
-  }
+  void Fail(int32_t line, const std::string& message) { report_.Fail({{name_, 0, line}, message}); }
 
   void TakeLine(std::string_view line, int32_t number) {
     const auto fields = Fields(line);
@@ -171,8 +170,7 @@ class IndexReader {
     }
   }
 
-  void TakeId(const std::vector<std::pair<std::string, std::string_view>>& fields,
-              int32_t number) {
+  void TakeId(const std::vector<std::pair<std::string, std::string_view>>& fields, int32_t number) {
     VobSubLanguage language;
     language.code = std::string(fields.front().second);
     language.line = number;

@@ -78,8 +78,8 @@ std::size_t FieldEnd(uint32_t start, uint32_t other, uint32_t end) {
 std::optional<std::string> DecodeVobSubFields(std::span<const uint8_t> unit,
                                               const VobSubFields& fields, int32_t width,
                                               int32_t height, std::vector<uint8_t>& indices) {
-  if (fields.end > unit.size() || fields.top < 4 || fields.bottom < 4 ||
-      fields.top > fields.end || fields.bottom > fields.end) {
+  if (fields.end > unit.size() || fields.top < 4 || fields.bottom < 4 || fields.top > fields.end ||
+      fields.bottom > fields.end) {
     return "a field's offset (" + std::to_string(fields.top) + ", " +
            std::to_string(fields.bottom) + ") lies outside the pixel data, bytes 4 to " +
            std::to_string(fields.end);

@@ -12,9 +12,9 @@
 namespace xsub::track {
 
 struct VobSubFields {
-  uint32_t top = 0;     // offsets in the unit
+  uint32_t top = 0;  // offsets in the unit
   uint32_t bottom = 0;
-  uint32_t end = 0;     // where the pixel data ends: the first control sequence
+  uint32_t end = 0;  // where the pixel data ends: the first control sequence
 };
 
 // Decodes width x height indices (0 to 3, one a byte). Returns why it cannot: a field outside

@@ -32,7 +32,8 @@ class UnitAssembler {
       const uint8_t code = stream_[at + 3];
       if (code == kProgramEnd) break;
       std::optional<std::string> fault =
-          code == kPack ? SkipPack(at) : (code == kPrivateStream1 ? TakePacket(at) : SkipPacket(at));
+          code == kPack ? SkipPack(at)
+                        : (code == kPrivateStream1 ? TakePacket(at) : SkipPacket(at));
       if (fault) return fault;
       if (Complete()) return std::nullopt;
     }
@@ -63,7 +64,8 @@ class UnitAssembler {
   }
 
   std::optional<std::string> PacketEnd(std::size_t at, std::size_t& end) const {
-    if (stream_.size() - at < 6) return "a packet header is cut short at byte " + std::to_string(at);
+    if (stream_.size() - at < 6)
+      return "a packet header is cut short at byte " + std::to_string(at);
     const std::size_t length = (std::size_t{stream_[at + 4]} << 8) | stream_[at + 5];
     if (stream_.size() - at - 6 < length) {
       return "a packet at byte " + std::to_string(at) + " runs past the end of the stream";
@@ -84,8 +86,9 @@ class UnitAssembler {
     if (auto fault = PacketEnd(at, end)) return fault;
     const std::size_t packet = at;
     at = end;
-    if (end - packet < 9) return "a private stream packet at byte " + std::to_string(packet) +
-                                 " is too short for its header";
+    if (end - packet < 9)
+      return "a private stream packet at byte " + std::to_string(packet) +
+             " is too short for its header";
     const uint8_t flags = stream_[packet + 7];
     const std::size_t payload = packet + 9 + stream_[packet + 8];
     if (payload >= end) return std::nullopt;

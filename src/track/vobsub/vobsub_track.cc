@@ -122,9 +122,10 @@ FrameSize FrameOf(const VobSubIndex& index, const DiscReadOptions& options,
     throw TrackError({{name}, "the index names no frame size (\"size:\"); give one with --frame"});
   }
   if (frame.width > limits.maxFrameWidth || frame.height > limits.maxFrameHeight) {
-    throw TrackError({{name}, "a frame of " + SizeText(frame.width, frame.height) +
-                                  " is refused (at most " +
-                                  SizeText(limits.maxFrameWidth, limits.maxFrameHeight) + ")"});
+    throw TrackError({{name},
+                      "a frame of " + SizeText(frame.width, frame.height) +
+                          " is refused (at most " +
+                          SizeText(limits.maxFrameWidth, limits.maxFrameHeight) + ")"});
   }
   return frame;
 }
@@ -156,10 +157,11 @@ const VobSubLanguage& ChooseVobSubLanguage(const VobSubIndex& index, const DiscR
                 return Lower(l.code) == Lower(options.language);
               });
     if (chosen == nullptr) {
-      throw TrackError({{name}, "no track " +
-                                    (options.trackIndex >= 0 ? std::to_string(options.trackIndex)
-                                                             : "\"" + options.language + "\"") +
-                                    "; the index holds " + TrackList(index)});
+      throw TrackError({{name},
+                        "no track " +
+                            (options.trackIndex >= 0 ? std::to_string(options.trackIndex)
+                                                     : "\"" + options.language + "\"") +
+                            "; the index holds " + TrackList(index)});
     }
     return *chosen;
   }
@@ -178,18 +180,19 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
   for (const VobSubEntry& entry : language.entries) {
     PlannedUnit unit;
     if (auto fault = planner.Plan(entry, language.index, unit)) {
-      report.Fail({{subName}, StreamPosition(entry.filepos, entry.ms) + ": the unit of " +
-                                  idxName + " line " + std::to_string(entry.line) + ": " +
-                                  *fault});
+      report.Fail({{subName},
+                   StreamPosition(entry.filepos, entry.ms) + ": the unit of " + idxName + " line " +
+                       std::to_string(entry.line) + ": " + *fault});
       continue;
     }
     // A start date may put a unit after the next one's timestamp; a track's pictures follow
     // one another.
     if (!units->empty() && unit.startMs < units->back().startMs) {
-      report.Fail({{subName}, StreamPosition(entry.filepos, unit.startMs) + ": the unit of " +
-                                  idxName + " line " + std::to_string(entry.line) +
-                                  ": it starts before the unit before it, at " +
-                                  TimeText(units->back().startMs)});
+      report.Fail({{subName},
+                   StreamPosition(entry.filepos, unit.startMs) + ": the unit of " + idxName +
+                       " line " + std::to_string(entry.line) +
+                       ": it starts before the unit before it, at " +
+                       TimeText(units->back().startMs)});
       continue;
     }
     units->push_back(std::move(unit));
@@ -202,7 +205,9 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
     const PlannedUnit& unit = (*units)[i];
     const uint32_t endMs = EndOf(*units, i);
     if (endMs <= unit.startMs || (options.forcedOnly && !unit.control.forced)) continue;
-    track.pictures.push_back({unit.startMs, endMs, unit.control.forced,
+    track.pictures.push_back({unit.startMs,
+                              endMs,
+                              unit.control.forced,
                               {subName, static_cast<int32_t>(i + 1)},
                               StreamPosition(unit.filepos, unit.startMs)});
     shown->push_back(unit);

@@ -88,8 +88,8 @@ class PgsWriter {
     for (const PgsPlacement& placement : placements) {
       Put16(body, placement.objectId);
       body.push_back(0);  // window
-      body.push_back(static_cast<uint8_t>((placement.crop ? 0x80 : 0) |
-                                          (placement.forced ? 0x40 : 0)));
+      body.push_back(
+          static_cast<uint8_t>((placement.crop ? 0x80 : 0) | (placement.forced ? 0x40 : 0)));
       Put16(body, placement.x), Put16(body, placement.y);
       if (placement.crop) {
         Put16(body, placement.crop->x), Put16(body, placement.crop->y);
@@ -127,8 +127,8 @@ class PgsWriter {
       body.push_back(static_cast<uint8_t>((first ? 0x80 : 0) | (last ? 0x40 : 0)));
       if (first) {
         const std::size_t length = code.size() + 4;
-        AppendBytes(body, {static_cast<uint8_t>(length >> 16),
-                                 static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+        AppendBytes(body, {static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 8),
+                           static_cast<uint8_t>(length)});
         Put16(body, width), Put16(body, height);
       }
       body.insert(body.end(), code.begin() + static_cast<long>(at),
@@ -161,8 +161,8 @@ class PgsWriter {
                  const std::vector<PgsEntry>& palette, const std::vector<Shown>& objects) {
     std::vector<PgsPlacement> placements;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-      placements.push_back({static_cast<uint16_t>(i), objects[i].x, objects[i].y,
-                            objects[i].forced, std::nullopt});
+      placements.push_back(
+          {static_cast<uint16_t>(i), objects[i].x, objects[i].y, objects[i].forced, std::nullopt});
     }
     Composition(pts, frameWidth, frameHeight, kPgsEpochStart, false, 0, placements);
     Window(pts, 0, 0, frameWidth, frameHeight);

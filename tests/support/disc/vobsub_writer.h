@@ -78,8 +78,7 @@ inline std::vector<uint8_t> EncodeVobSubUnit(const VobSubPictureSpec& spec) {
   NibbleWriter top, bottom;
   for (int line = 0; line < spec.height; ++line) {
     EncodeVobSubLine(line % 2 == 0 ? top : bottom,
-                     spec.indices.data() + static_cast<std::size_t>(line) * spec.width,
-                     spec.width);
+                     spec.indices.data() + static_cast<std::size_t>(line) * spec.width, spec.width);
   }
   std::vector<uint8_t> unit(4);
   const uint32_t topOffset = 4;
@@ -100,11 +99,11 @@ inline std::vector<uint8_t> EncodeVobSubUnit(const VobSubPictureSpec& spec) {
   unit.push_back(static_cast<uint8_t>((spec.alpha[3] << 4) | spec.alpha[2]));
   unit.push_back(static_cast<uint8_t>((spec.alpha[1] << 4) | spec.alpha[0]));
   const uint32_t x2 = spec.x + spec.width - 1u, y2 = spec.y + spec.height - 1u;
-  AppendBytes(unit, {0x05, static_cast<uint8_t>(spec.x >> 4),
-                           static_cast<uint8_t>(((spec.x & 0xF) << 4) | (x2 >> 8)),
-                           static_cast<uint8_t>(x2), static_cast<uint8_t>(spec.y >> 4),
-                           static_cast<uint8_t>(((spec.y & 0xF) << 4) | (y2 >> 8)),
-                           static_cast<uint8_t>(y2)});
+  AppendBytes(unit,
+              {0x05, static_cast<uint8_t>(spec.x >> 4),
+               static_cast<uint8_t>(((spec.x & 0xF) << 4) | (x2 >> 8)), static_cast<uint8_t>(x2),
+               static_cast<uint8_t>(spec.y >> 4),
+               static_cast<uint8_t>(((spec.y & 0xF) << 4) | (y2 >> 8)), static_cast<uint8_t>(y2)});
   unit.push_back(0x06);
   Put16(unit, topOffset);
   Put16(unit, bottomOffset);
@@ -122,8 +121,8 @@ inline std::vector<uint8_t> EncodeVobSubUnit(const VobSubPictureSpec& spec) {
 
 inline void PutPackHeader(std::vector<uint8_t>& out) {
   // MPEG-2 pack header: SCR 0 with its marker bits, a mux rate, no stuffing.
-  AppendBytes(out, {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89,
-                         0xC3, 0xF8});
+  AppendBytes(out,
+              {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8});
 }
 
 inline void PutPts(std::vector<uint8_t>& out, uint32_t pts) {
@@ -195,9 +194,9 @@ inline VobSubFilesBytes WriteVobSub(const std::vector<VobSubPictureSpec>& pictur
     std::snprintf(line, sizeof line, "timestamp: %s, filepos: %09zx\n",
                   VobSubTimestamp(picture.ms).c_str(), files.sub.size());
     entries[static_cast<std::size_t>(picture.track)] += line;
-    const std::vector<uint8_t> packed = PackVobSubUnit(
-        picture.rawUnit.empty() ? EncodeVobSubUnit(picture) : picture.rawUnit, picture.ms * 90,
-        picture.track);
+    const std::vector<uint8_t> packed =
+        PackVobSubUnit(picture.rawUnit.empty() ? EncodeVobSubUnit(picture) : picture.rawUnit,
+                       picture.ms * 90, picture.track);
     files.sub.insert(files.sub.end(), packed.begin(), packed.end());
   }
   std::string& idx = files.idx;
