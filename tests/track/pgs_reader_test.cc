@@ -110,7 +110,7 @@ DiscTrack Read(const std::vector<uint8_t>& stream, Report& report, bool forcedOn
 }
 
 const uint8_t* Pixel(const RgbaPicture& picture, int x, int y) {
-  return &picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+  return &picture.rgba[static_cast<std::size_t>((y * picture.width + x) * 4)];
 }
 
 TEST(PgsTrack, ShowsAPaletteFadeAsPicturesInTime) {

@@ -34,7 +34,8 @@ std::vector<uint8_t> UnitOf(const std::string& top, const std::string& bottom,
 
 std::vector<uint8_t> Runs(std::initializer_list<std::pair<int, uint8_t>> runs) {
   std::vector<uint8_t> pixels;
-  for (const auto& [length, index] : runs) pixels.insert(pixels.end(), length, index);
+  for (const auto& [length, index] : runs)
+    pixels.insert(pixels.end(), static_cast<std::size_t>(length), index);
   return pixels;
 }
 

@@ -41,7 +41,8 @@ inline std::vector<uint8_t> EncodePgsRle(const std::vector<uint8_t>& indices, in
                                          int height) {
   std::vector<uint8_t> code;
   for (int y = 0; y < height; ++y) {
-    const uint8_t* line = indices.data() + static_cast<std::size_t>(y) * width;
+    const uint8_t* line =
+        indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     int x = 0;
     while (x < width) {
       const uint8_t index = line[x];

@@ -101,9 +101,9 @@ inline std::vector<uint8_t> EncodeVobSubUnit(const VobSubPictureSpec& spec) {
   const uint32_t x2 = spec.x + spec.width - 1u, y2 = spec.y + spec.height - 1u;
   AppendBytes(unit,
               {0x05, static_cast<uint8_t>(spec.x >> 4),
-               static_cast<uint8_t>(((spec.x & 0xF) << 4) | (x2 >> 8)), static_cast<uint8_t>(x2),
+               static_cast<uint8_t>(((spec.x & 0xFu) << 4) | (x2 >> 8)), static_cast<uint8_t>(x2),
                static_cast<uint8_t>(spec.y >> 4),
-               static_cast<uint8_t>(((spec.y & 0xF) << 4) | (y2 >> 8)), static_cast<uint8_t>(y2)});
+               static_cast<uint8_t>(((spec.y & 0xFu) << 4) | (y2 >> 8)), static_cast<uint8_t>(y2)});
   unit.push_back(0x06);
   Put16(unit, topOffset);
   Put16(unit, bottomOffset);
