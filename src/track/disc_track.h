@@ -38,6 +38,10 @@ struct DiscLimits {
   // The largest frame a stream may name; pictures lie within it.
   int32_t maxFrameWidth = 8192;
   int32_t maxFrameHeight = 4320;
+  // The pixels of all pictures together. A few bytes of a PGS stream show an object again with
+  // a new palette, so the stream's size alone does not bound the decoding; a film of 1,500
+  // full 4K frames needs a third of this.
+  uint64_t maxTrackPixels = uint64_t{1} << 35;
 };
 
 struct DiscTrack {

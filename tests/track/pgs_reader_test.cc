@@ -229,5 +229,29 @@ TEST(PgsTrack, Reads4KStreams) {
   EXPECT_EQ(Pixel(picture.rgba, 3839, 99)[3], 255);
 }
 
+TEST(PgsTrack, RefusesAStreamWhosePicturesHoldMoreThanTheLimit) {
+  // Every palette update shows the 8 x 8 object again: 64 pixels each.
+  PgsWriter writer;
+  writer.EpochWith(kPts, 720, 480, {{1, 235, 128, 128, 255}}, {{0, 0, 8, 8, Box(8, 8, 1)}});
+  for (uint32_t step = 1; step <= 3; ++step) {
+    writer.Composition(kPts + step * 9000, 720, 480, xsub::testing::kPgsNormal, true, 0, {});
+    writer.Palette(kPts + step * 9000, 0, {{1, 235, 128, 128, static_cast<uint8_t>(255 - step)}});
+    writer.End(kPts + step * 9000);
+  }
+  DiscLimits limits;
+  limits.maxTrackPixels = 200;
+  Report report;
+  try {
+    ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report);
+    ADD_FAILURE() << "not refused";
+  } catch (const TrackError& error) {
+    EXPECT_NE(std::string(error.what()).find("display set 4: the pictures so far hold 256 pixels"),
+              std::string::npos)
+        << error.what();
+  }
+  limits.maxTrackPixels = 256;
+  EXPECT_EQ(ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report).pictures.size(), 4u);
+}
+
 }  // namespace
 }  // namespace xsub::track

@@ -246,6 +246,10 @@ TEST(VobSubStream, RefusesPacksOutOfOrderOrCutShort) {
   const std::vector<uint8_t> cut(packs.begin(), packs.begin() + 2048);
   std::vector<uint8_t> twice(packs.begin(), packs.begin() + 2048);
   twice.insert(twice.end(), packs.begin(), packs.end());
+  // Another track's pack first: the index names the pack where the unit starts.
+  std::vector<uint8_t> other = {0x00, 0x08, 0x00, 0x04, 0, 0, 0, 0};
+  std::vector<uint8_t> late = xsub::testing::PackVobSubUnit(other, 9000, 3);
+  late.insert(late.end(), packs.begin(), packs.end());
   const struct {
     const char* name;
     const std::vector<uint8_t>& stream;
@@ -256,6 +260,7 @@ TEST(VobSubStream, RefusesPacksOutOfOrderOrCutShort) {
       {"the stream ends inside the unit", cut, 0, "cut short: 2019 of its 3000 bytes"},
       {"a new unit before this one ends", twice, 0, "a new unit begins at byte 2062"},
       {"no pack at the offset", packs, 100, "no pack starts there"},
+      {"the unit in a later pack than named", late, 0, "the pack holds no packet of the track"},
       {"an offset past the stream", packs, 9999, "past the end of the .sub, of 4096 bytes"},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "track/pgs/pgs_track.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,6 +41,18 @@ bool SameScreen(const PgsComposition& a, const PgsComposition& b) {
   return a.objects.empty() || SamePalette(a.palette, b.palette);
 }
 
+// The area of the union of what a composition shows, which its picture covers.
+uint64_t PictureArea(const PgsComposition& set) {
+  int64_t left = INT64_MAX, top = INT64_MAX, right = 0, bottom = 0;
+  for (const PgsShownObject& shown : set.objects) {
+    left = std::min<int64_t>(left, shown.x);
+    top = std::min<int64_t>(top, shown.y);
+    right = std::max<int64_t>(right, int64_t{shown.x} + shown.cropWidth);
+    bottom = std::max<int64_t>(bottom, int64_t{shown.y} + shown.cropHeight);
+  }
+  return set.objects.empty() ? 0 : static_cast<uint64_t>((right - left) * (bottom - top));
+}
+
 void KeepForcedObjects(std::vector<PgsComposition>& sets) {
   for (PgsComposition& set : sets) {
     std::erase_if(set.objects, [](const PgsShownObject& shown) { return !shown.forced; });
@@ -77,6 +90,7 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
   if (options.forcedOnly) KeepForcedObjects(sets);
   auto shown = std::make_shared<std::vector<PgsComposition>>();
   DiscTrack track;
+  uint64_t pixels = 0;
   track.frameWidth = read.frameWidth;
   track.frameHeight = read.frameHeight;
   for (std::size_t i = 0; i < sets.size(); ++i) {
@@ -89,6 +103,14 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
     if (endMs <= startMs) continue;
     bool forced = false;
     for (const PgsShownObject& object : set.objects) forced = forced || object.forced;
+    pixels += PictureArea(set);
+    if (pixels > limits.maxTrackPixels) {
+      throw TrackError({{name},
+                        StreamPosition(set.offset, startMs) + ": display set " +
+                            std::to_string(set.number) + ": the pictures so far hold " +
+                            std::to_string(pixels) + " pixels, more than the " +
+                            std::to_string(limits.maxTrackPixels) + " a track may"});
+    }
     track.pictures.push_back(
         {startMs, endMs, forced, {name, set.number}, StreamPosition(set.offset, startMs)});
     shown->push_back(std::move(set));

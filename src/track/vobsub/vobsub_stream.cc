@@ -27,10 +27,16 @@ class UnitAssembler {
   std::optional<std::string> Run(std::size_t at) {
     const std::size_t limit = at + std::min(kMaxUnitSpan, stream_.size() - at);
     if (!StartCodeAt(at) || stream_[at + 3] != kPack) return "no pack starts there";
+    const std::size_t pack = at;
     while (at < limit) {
       if (!StartCodeAt(at)) return "the stream holds no start code at byte " + std::to_string(at);
       const uint8_t code = stream_[at + 3];
       if (code == kProgramEnd) break;
+      // The unit starts in the pack the index names: looking further would let many index lines
+      // make the same long scan.
+      if (code == kPack && at != pack && unit_.bytes.empty()) {
+        return "the pack holds no packet of the track";
+      }
       std::optional<std::string> fault =
           code == kPack ? SkipPack(at)
                         : (code == kPrivateStream1 ? TakePacket(at) : SkipPacket(at));

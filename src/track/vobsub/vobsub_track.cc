@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,7 +18,7 @@ namespace xsub::track {
 namespace {
 
 struct PlannedUnit {
-  std::vector<uint8_t> bytes;
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
   VobSubControl control;
   VobSubInks inks;
   uint64_t filepos = 0;
@@ -51,11 +52,9 @@ class UnitPlanner {
 
   // Returns why the unit at entry cannot be shown.
   std::optional<std::string> Plan(const VobSubEntry& entry, int32_t track, PlannedUnit& unit) {
-    SubpictureUnit read;
-    if (auto fault = ReadSubpictureUnit(sub_, entry.filepos, track, read)) return fault;
-    unit.bytes = std::move(read.bytes);
+    if (auto fault = Read(entry.filepos, track, unit.bytes)) return fault;
     unit.filepos = entry.filepos;
-    if (auto fault = ReadVobSubControl(unit.bytes, unit.control)) return fault;
+    if (auto fault = ReadVobSubControl(*unit.bytes, unit.control)) return fault;
     const VobSubControl& control = unit.control;
     if (!control.startDate) return "the unit never starts its display";
     if (control.stopDate && *control.stopDate < *control.startDate) {
@@ -71,6 +70,21 @@ class UnitPlanner {
   }
 
  private:
+  // Index lines naming the same pack share its unit, read once.
+  std::optional<std::string> Read(uint64_t filepos, int32_t track,
+                                  std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+    const auto known = read_.find(filepos);
+    if (known != read_.end()) {
+      bytes = known->second;
+      return std::nullopt;
+    }
+    SubpictureUnit unit;
+    if (auto fault = ReadSubpictureUnit(sub_, filepos, track, unit)) return fault;
+    bytes = std::make_shared<const std::vector<uint8_t>>(std::move(unit.bytes));
+    read_.emplace(filepos, bytes);
+    return std::nullopt;
+  }
+
   std::optional<std::string> CheckArea(const VobSubArea& area) const {
     if (area.x2 < area.x1 || area.y2 < area.y1) {
       return "the display area's right or bottom comes before its left or top";
@@ -107,6 +121,7 @@ class UnitPlanner {
   std::span<const uint8_t> sub_;
   const int32_t frameWidth_;
   const int32_t frameHeight_;
+  std::map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> read_;
 };
 
 struct FrameSize {
@@ -197,6 +212,14 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
     }
     units->push_back(std::move(unit));
   }
+  const auto changing = std::count_if(units->begin(), units->end(), [](const PlannedUnit& unit) {
+    return unit.control.colourChanges;
+  });
+  if (changing > 0) {
+    report.Note(subName + ": " + std::to_string(changing) +
+                " units change colour or contrast within their area; each is drawn in its first "
+                "colours");
+  }
   DiscTrack track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
@@ -220,7 +243,7 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
     std::vector<uint8_t> indices;
     const VobSubFields fields{*unit.control.topField, *unit.control.bottomField,
                               unit.control.pixelDataEnd};
-    if (auto fault = DecodeVobSubFields(unit.bytes, fields, width, height, indices)) {
+    if (auto fault = DecodeVobSubFields(*unit.bytes, fields, width, height, indices)) {
       throw TrackError({{subName}, StreamPosition(unit.filepos, unit.startMs) + ": " + *fault});
     }
     DecodedDiscPicture decoded = VobSubPicture(width, height, std::move(indices), unit.inks);
