@@ -155,6 +155,16 @@ TEST_F(DiscCommands, ADamagedStreamStopsWithOneLineUnlessKeepGoing) {
   EXPECT_NE(lenient.err.find("display set 2"), std::string::npos) << lenient.err;
 }
 
+TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
+  const Outcome run =
+      Run({"convert", "film.sup", "-o", "track", "--frame", "1280x720", "--shared-palette"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("1920 x 1080"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("film.sup: the stream's own frame, 1920 x 1080, is used"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(DiscCommands, RefusesASubGivenWithoutItsIndex) {
   const Outcome run = Run({"convert", "film.sub", "-o", "track"});
   EXPECT_EQ(run.status, 1);

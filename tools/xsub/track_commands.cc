@@ -133,14 +133,30 @@ track::Manifest ConvertBdnXml(const ConvertOptions& options, track::Report& repo
                                     options.render.jobs);
 }
 
+// --frame stands in only for a stream that names no frame; one that names another is said.
+void NoteOwnFrame(const ConvertOptions& options, const track::Manifest& manifest,
+                  track::Report& report) {
+  if (!options.frame) return;
+  if (static_cast<int64_t>(options.frame->width) == manifest.frameWidth &&
+      static_cast<int64_t>(options.frame->height) == manifest.frameHeight) {
+    return;
+  }
+  report.Note(options.input + ": the stream's own frame, " + std::to_string(manifest.frameWidth) +
+              " x " + std::to_string(manifest.frameHeight) +
+              ", is used; --frame is for one "
+              "that names none");
+}
+
 track::Manifest ConvertDisc(const ConvertOptions& options, track::Report& report) {
   NoteUnusedOptions(options, InputKind::kDisc, report);
   if (options.sharedPalette) {
     // One palette for the track needs all of its pictures before the first is reduced; the
     // pictures that map exactly keep their own colours.
     const track::Track track = track::ReadDiscTrack(options.input, options.disc, report);
-    return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
-                                      options.render.jobs);
+    track::Manifest manifest = track::WriteTrackDirectory(EncodeWhole(track, options, report),
+                                                          options.output, options.render.jobs);
+    NoteOwnFrame(options, manifest, report);
+    return manifest;
   }
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
   track::DiscReadOptions read = options.disc;
@@ -148,6 +164,7 @@ track::Manifest ConvertDisc(const ConvertOptions& options, track::Report& report
   track::Manifest manifest = track::ConvertDiscTrackToDirectory(
       options.input, read, track::PictureByPictureReducer(), options.output, report);
   bar.Finish();
+  NoteOwnFrame(options, manifest, report);
   return manifest;
 }
 
