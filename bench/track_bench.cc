@@ -1,8 +1,13 @@
 // Whole tracks: a generated 1,500-event dialogue script at 1920 x 1080, end to end (parse,
 // render, reduce, encode, write) and stage by stage, for 1 to 8 jobs, beside libass's own
 // rendering of the same frames alone, which no conversion can beat. Every picture goes through
-// the colour reducer, as the convert command does it.
+// the colour reducer, as the convert command does it. The peak memory of a conversion, of the
+// film and of a generated ASS episode with signs, karaoke and drawings, is measured in a child
+// process of its own, whose peak is its alone.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +19,7 @@
 #include "track/libass_renderer.h"
 #include "track/packet_pixels.h"
 #include "track/parallel.h"
+#include "track/staging_directory.h"
 #include "track/subrip_parser.h"
 #include "track/timeline.h"
 #include "track/track_directory_format.h"
@@ -60,6 +66,76 @@ std::string DialogueScript() {
     }
     script += "\n";
   }
+  return script;
+}
+
+// 24 minutes of a fansub-style episode: dialogue in three styles, signs that fade and turn,
+// a sign that moves under a clip, boxes drawn under notes, and two 90-second karaoke songs.
+std::string EpisodeScript() {
+  std::string script =
+      "[Script Info]\nScriptType: v4.00+\nPlayResX: 1920\nPlayResY: 1080\nWrapStyle: 0\n"
+      "ScaledBorderAndShadow: yes\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, "
+      "PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, "
+      "StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+      "MarginL, MarginR, MarginV, Encoding\n"
+      "Style: Default,DejaVu Sans,64,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,"
+      "100,0,0,1,3,1,2,120,120,60,1\n"
+      "Style: Top,DejaVu Sans,60,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,"
+      "0,0,1,3,1,8,120,120,60,1\n"
+      "Style: Italic,DejaVu Serif,64,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,-1,0,0,100,"
+      "100,0,0,1,3,1,2,120,120,60,1\n"
+      "Style: Sign,DejaVu Sans,48,&H0000FFFF,&H000000FF,&H00202020,&H00000000,-1,0,0,0,100,100,"
+      "0,0,1,2,0,5,10,10,10,1\n"
+      "Style: Karaoke,DejaVu Sans,54,&H00FFFFFF,&H00FF9A00,&H00101010,&H00000000,-1,0,0,0,100,"
+      "100,0,0,1,3,0,8,10,10,30,1\n"
+      "Style: Note,DejaVu Sans Mono,40,&H00C0FFC0,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,"
+      "100,0,0,3,2,0,9,30,30,30,1\n"
+      "Style: Title,DejaVu Serif,110,&H00FFFFFF,&H000000FF,&H00400000,&H00000000,-1,0,0,0,100,"
+      "100,2,0,1,4,2,5,10,10,10,1\n\n[Events]\n"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+  static const char* const kStyles[] = {"Default", "Default", "Default", "Italic", "Top"};
+  auto time = [](uint32_t ms) {
+    const uint32_t cs = ms / 10;
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u:%02u.%02u", cs / 360000, cs / 6000 % 60,
+                  cs / 100 % 60, cs % 100);
+    return std::string(text);
+  };
+  auto line = [&](int layer, uint32_t startMs, uint32_t endMs, const char* style,
+                  const std::string& text) {
+    script += "Dialogue: " + std::to_string(layer) + "," + time(startMs) + "," + time(endMs) + "," +
+              style + ",,0,0,0,," + text + "\n";
+  };
+  constexpr uint32_t kLengthMs = 24 * 60000;
+  uint32_t event = 0;
+  for (uint32_t startMs = 500; startMs < kLengthMs; startMs += 2600, ++event) {
+    line(0, startMs, startMs + 2200, kStyles[event % 5],
+         "the night was long and we had no idea" +
+             std::string(event % 3 == 0 ? "\\Nbut she said wait here" : ""));
+    if (event % 7 == 0) {
+      line(1, startMs, startMs + 3000, "Sign",
+           "{\\fad(200,200)\\pos(" + std::to_string(300 + event % 13 * 100) +
+               ",400)\\blur1.5\\frz" + std::to_string(event % 9) + "}WAIT HERE");
+    }
+    if (event % 11 == 0) {
+      line(0, startMs + 500, startMs + 2500, "Sign",
+           "{\\move(100,500,1800,520)\\clip(0,300,1920,800)}over the hills");
+    }
+    if (event % 13 == 0) {
+      line(0, startMs, startMs + 2000, "Note",
+           "{\\p1\\pos(1500,100)\\c&H303030&}m 0 0 l 300 0 300 120 0 120{\\p0}");
+      line(1, startMs, startMs + 2000, "Note", "{\\pos(1650,160)\\an5}Note");
+    }
+  }
+  for (const uint32_t songMs : {60000u, kLengthMs - 120000}) {
+    for (uint32_t verse = 0; verse < 30; ++verse) {
+      const uint32_t startMs = songMs + verse * 3000;
+      line(2, startMs, startMs + 2900, "Karaoke",
+           "{\\fad(150,150)}{\\kf30}dawn {\\kf45}comes {\\kf25}a{\\kf40}gain "
+           "{\\kf50}o{\\kf35}ver");
+    }
+  }
+  line(3, 150000, 155000, "Title", "{\\fad(500,500)\\blur3}Episode title");
   return script;
 }
 
@@ -125,7 +201,7 @@ void LibassAlone(benchmark::State& state) {
                                             options.frameHeight, "dialogue.srt");
   std::vector<TimedItem> items;
   for (const SubripEvent& event : events) items.push_back({event.startMs, event.endMs});
-  const std::vector<TimelineInterval> intervals = SplitTimeline(items);
+  const std::vector<TimelineInterval> intervals = SplitTimeline(items).intervals;
   AssRendererConfig config;
   config.frameWidth = options.frameWidth;
   config.frameHeight = options.frameHeight;
@@ -218,15 +294,60 @@ void WritePackets(benchmark::State& state) {
     state.ResumeTiming();
     StagingDirectory staging(directory);
     for (std::size_t i = 0; i < packets.size(); ++i) {
-      WriteFileBytes(staging.path() / manifest.packets[i].file, packets[i].bytes());
+      staging.Write(manifest.packets[i].file, packets[i].bytes());
     }
     const std::string json = ManifestJson(manifest);
-    WriteFileBytes(staging.path() / kManifestName,
-                   {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+    staging.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
     staging.Commit();
   }
   std::filesystem::remove_all(directory);
   ReportEvents(state);
+}
+
+// The peak resident memory of a conversion into a directory, as the convert command runs it
+// (with the allocator keeping freed memory), in a child process so that nothing of the other
+// cases counts; in megabytes.
+double ConversionPeakMegabytes(const std::string& name, const std::string& text, int32_t jobs) {
+  const std::filesystem::path script = BenchDirectory(name.c_str());
+  WriteFileBytes(script, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  const std::filesystem::path directory = BenchDirectory("peak_memory");
+  std::filesystem::remove_all(directory);
+  const pid_t child = fork();
+  if (child == 0) {
+    KeepFreedMemory();
+    Report report;
+    try {
+      (void)ConvertScriptToDirectory(script, Options(jobs), Reducer(), directory, report);
+    } catch (const std::exception&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  const bool done = child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+                    WEXITSTATUS(status) == 0;
+  std::filesystem::remove_all(directory);
+  std::filesystem::remove(script);
+  return done ? static_cast<double>(usage.ru_maxrss) / 1024 : -1;  // ru_maxrss is in KiB
+}
+
+void PeakMemory(benchmark::State& state, const std::string& name, const std::string& text) {
+  const int32_t jobs = static_cast<int32_t>(state.range(0));
+  double peak = 0;
+  for (auto _ : state) peak = ConversionPeakMegabytes(name, text, jobs);
+  state.counters["peak_rss_MB"] = peak;
+  state.counters["bound_MB"] = 150 + 40.0 * jobs;
+}
+
+void FilmPeakMemory(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = ScriptBytes();
+  PeakMemory(state, "film.srt", std::string(bytes.begin(), bytes.end()));
+}
+
+void EpisodePeakMemory(benchmark::State& state) {
+  static const std::string episode = EpisodeScript();
+  PeakMemory(state, "episode.ass", episode);
 }
 
 // Read, parse, render, reduce, encode and write, as the convert command runs them: each picture
@@ -267,6 +388,9 @@ BENCHMARK(ReducePictures)->Name("track/reduce")->Apply(JobCounts);
 BENCHMARK(EncodePackets)->Name("track/encode")->Apply(JobCounts);
 BENCHMARK(WritePackets)->Name("track/write")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EndToEnd)->Name("track/end_to_end")->Apply(JobCounts);
+// Forked before this process's allocator setting matters to them: each child sets its own.
+BENCHMARK(FilmPeakMemory)->Name("track/peak_memory/film")->Apply(JobCounts)->Iterations(1);
+BENCHMARK(EpisodePeakMemory)->Name("track/peak_memory/episode")->Apply(JobCounts)->Iterations(1);
 
 }  // namespace
 }  // namespace xsub::track

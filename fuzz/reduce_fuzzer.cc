@@ -1,10 +1,13 @@
 // The colour reducer on any pixels and any geometry, with and without fixed colours and
 // dithering. The pixels are an exact-size block that ends with the last row's last pixel (a
 // host owes no padding after it), so a read past what the image holds is caught. Each result
-// must keep the contract: one index a pixel, 0 to 3, 0 wherever alpha is 0, the same bytes on a
-// second run, and the fixed colours returned as given.
+// must keep the contract: one index a pixel, 0 to 3, 0 wherever alpha is 0, without dithering
+// one index for all pixels of one value, the same bytes on a second run, the fixed colours
+// returned as given, and lost inks that the image holds; and so with the colours of a picture
+// before.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -58,6 +61,25 @@ void CheckReduction(const Image& image, const Options& options, const Reduction&
   }
   XSUB_FUZZ_CHECK(reduction.nothingToShow == !anyShown, "nothingToShow is %d",
                   reduction.nothingToShow);
+  if (!options.dither) {
+    std::map<uint32_t, uint8_t> indexOf;
+    for (std::size_t y = 0; y < height; ++y) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const uint8_t* pixel = image.rgba + y * image.stride + x * 4;
+        const uint32_t key = uint32_t{pixel[0]} << 24 | uint32_t{pixel[1]} << 16 |
+                             uint32_t{pixel[2]} << 8 | pixel[3];
+        const uint8_t index = reduction.indices[y * width + x];
+        const auto [at, fresh] = indexOf.emplace(key, index);
+        XSUB_FUZZ_CHECK(fresh || at->second == index, "one value took indices %d and %d",
+                        at->second, index);
+      }
+    }
+  }
+  for (const reduce::Ink& ink : reduction.inksLost) {
+    XSUB_FUZZ_CHECK(ink.index <= 3 && ink.alpha > 0 && ink.pixels > 0 && ink.pixels <= pixels,
+                    "a lost ink of index %d, alpha %d, %llu pixels", ink.index, ink.alpha,
+                    static_cast<unsigned long long>(ink.pixels));
+  }
   if (options.colors) {
     XSUB_FUZZ_CHECK(reduction.colors == *options.colors, "the fixed colours changed");
   }
@@ -101,6 +123,17 @@ void CheckOneCall(InputReader& input) {
   XSUB_FUZZ_CHECK(
       second.ok() && second->indices == first->indices && second->colors == first->colors,
       "a second run gave other bytes");
+
+  // The same image after a picture of its own colours, or of colours from the input.
+  Palette before = first->colors;
+  if ((flags & 4) != 0) {
+    for (auto& color : before) {
+      for (auto& level : color) level = input.TakeFromBack<uint8_t>();
+    }
+  }
+  const reduce::Result<Reduction> after = reduce::Reduce(image, options, before);
+  XSUB_FUZZ_CHECK(after.ok(), "refused after a picture before");
+  CheckReduction(image, options, *after);
 
   // The image alone as a track: its shared colours serve it as fixed ones.
   reduce::SharedPalette shared;

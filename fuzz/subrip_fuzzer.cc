@@ -1,7 +1,8 @@
 // The SubRip reader on any bytes: text decoding (byte-order mark, UTF-8 or Latin-1), blocks,
 // timing lines and markup. Whatever the input, every event it keeps has times a packet holds,
-// text that is UTF-8, and places that follow the file; the strict mode either throws or keeps
-// exactly what keep-going mode keeps without a problem.
+// text that is UTF-8 without a control byte (CR and LF among them), and places that follow the
+// file; a run that stops at the first fault either throws or keeps exactly what keep-going mode
+// keeps without a problem; strict markup keeps no more events than lenient markup.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,8 +26,13 @@ void CheckEvents(const std::vector<track::SubripEvent>& events) {
                     "event %d (line %d) does not follow event %d (line %d)", event.number,
                     event.line, lastNumber, lastLine);
     XSUB_FUZZ_CHECK(track::IsValidUtf8(event.assText), "event %d: text is not UTF-8", event.number);
-    XSUB_FUZZ_CHECK(event.assText.find('\n') == std::string::npos,
-                    "event %d: a line break left in the event text", event.number);
+    // libass ends a script line at LF and at CR, and stops reading at a NUL: any control byte
+    // in the text could let an event write script lines of its own.
+    for (const char c : event.assText) {
+      const auto byte = static_cast<uint8_t>(c);
+      XSUB_FUZZ_CHECK(byte >= 0x20 && byte != 0x7F, "event %d: control byte 0x%02X in its text",
+                      event.number, byte);
+    }
     lastNumber = event.number;
     lastLine = event.line;
   }
@@ -49,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     XSUB_FUZZ_CHECK(problem.place.event > 0 && problem.place.line > 0,
                     "a problem without its place: %s", problem.Text().c_str());
   }
+
+  track::Report strictMarkup;
+  strictMarkup.keepGoing = true;
+  const std::vector<track::SubripEvent> strictKept =
+      track::ParseSubrip(text.utf8, "in.srt", strictMarkup, track::SubripReadOptions{true});
+  fuzz::CheckEvents(strictKept);
+  XSUB_FUZZ_CHECK(strictKept.size() <= kept.size(), "strict markup kept more events");
 
   track::Report strict;
   try {

@@ -74,8 +74,21 @@ struct Options {
   // their run (which costs packet bytes).
   std::optional<Palette> colors;
   // Ordered dithering between the two choices nearest to each pixel's look. Off by default: it
-  // breaks up runs and so makes packets larger.
+  // breaks up runs and so makes packets larger. Without it, all pixels of one RGBA value take
+  // the same index, so that a soft edge or a fade shows or hides as a whole.
   bool dither = false;
+};
+
+// A colour that covers a part of an image by itself, a text's fill or outline, a box or a
+// shadow, rather than one of the blends at their edges.
+struct Ink {
+  Color color{};  // straight, as in the image
+  uint8_t alpha = 0;
+  uint64_t pixels = 0;
+  // As opaque as the image's most opaque ink, or nearly: a text's fill or outline rather than a
+  // half-transparent box or shadow behind it.
+  bool text = false;
+  uint8_t index = 0;  // what its pixels show: 0 (nothing) or 1 to 3
 };
 
 // One palette index per pixel, rows of width bytes back to back, each 0 (transparent) to 3.
@@ -86,10 +99,24 @@ struct Reduction {
   Palette colors{};  // searched colours that no pixel uses are black; fixed ones come as given
   // True when every index is 0: the image shows nothing (it is empty or fully transparent).
   bool nothingToShow = true;
+  // The inks whose pixels show something visibly other than the ink (a colour far from it, or
+  // nothing where it would be seen): when the image holds more inks than three colours can, or
+  // fixed colours lack one. The text's inks are served first, so these are mostly boxes and
+  // shadows. With dithering, by the choice nearest to each.
+  std::vector<Ink> inksLost;
 };
 
 // Reduces one image. Zero-size and fully transparent images give a Reduction with nothingToShow.
+// Without fixed colours, the inks of the text (up to three of them, the largest first) take
+// entries of their own at their own colour, ahead of boxes, shadows and the blends at edges.
 Result<Reduction> Reduce(const Image& image, const Options& options = {});
+
+// The same for an image that goes on from the one shown just before it (a fade, a move,
+// karaoke), whose colours were previous: they are kept where they serve about as well as new
+// ones, and a colour of the text that they hold keeps its entry while it has a few pixels, so
+// that colours do not drift from one picture to the next. With Options::colors, previous is
+// not used.
+Result<Reduction> Reduce(const Image& image, const Options& options, const Palette& previous);
 
 // Three colours shared by many images, so that the colours of a track do not shift from one
 // subtitle to the next: Add every image, then Build, then Reduce each image with those colours
@@ -106,7 +133,10 @@ class SharedPalette {
   // Counts the image's pixels in; an image refused leaves the counts as they were.
   Result<std::monostate> Add(const Image& image);
   // The colours that serve all images added so far together best (black when none show
-  // anything).
+  // anything). The colours of the images' text (their inks) take entries first, those of the
+  // most images first, so that a text colour of few images keeps its own where three entries
+  // hold them all; an image reduced with these colours tells in Reduction::inksLost what
+  // still lacks one.
   Palette Build() const;
 
  private:

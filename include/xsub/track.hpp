@@ -22,6 +22,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,12 +44,44 @@ struct IndexedPicture {
   int32_t height = 0;
   std::vector<uint8_t> indices;
   std::array<Color, 3> colors{};
+  // What the reduction could not keep, such as a colour of the picture that no entry shows
+  // near: told in Report::notes once an event, at the event's place.
+  std::vector<std::string> notes;
 };
 
 // Turns a rendered picture into four colours. Called from several threads at once when more
 // than one job is asked for, so it must not keep state between calls; it must return a picture
-// of the same size.
-using Reduce = std::function<IndexedPicture(const RgbaPicture&)>;
+// of the same size. It may take a second argument, the colours of the picture shown just before
+// where this one goes on from it (TimedPicture::continuesPrevious), else null: keeping them
+// where they still serve keeps colours from drifting between the pictures of a fade or a
+// karaoke line. Either kind of callable converts to a Reduce.
+class Reduce {
+ public:
+  using PreviousColors = const std::array<Color, 3>*;
+
+  Reduce() = default;
+  template <typename F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Reduce> &&
+           std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&>)
+      Reduce(F reduce)  // NOLINT: converts as the std::function it once was
+      : reduce_([reduce = std::move(reduce)](const RgbaPicture& picture, PreviousColors) {
+          return reduce(picture);
+        }) {}
+  template <typename F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Reduce> &&
+           !std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&> &&
+           std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&, PreviousColors>)
+      Reduce(F reduce)  // NOLINT: as above
+      : reduce_(std::move(reduce)) {}
+
+  IndexedPicture operator()(const RgbaPicture& picture, PreviousColors previous = nullptr) const {
+    return reduce_(picture, previous);
+  }
+  explicit operator bool() const { return static_cast<bool>(reduce_); }
+
+ private:
+  std::function<IndexedPicture(const RgbaPicture&, PreviousColors)> reduce_;
+};
 
 // Where a fault or a picture comes from. event and line are 1-based; 0 means none.
 struct Place {
@@ -100,6 +133,9 @@ struct TimedPicture {
   int32_t top = 0;
   RgbaPicture picture;
   Place source;  // the first event shown in it
+  // Shown from the end of the picture before it in the track, the same events going on (a
+  // fade, a move, karaoke): its reduction is given that picture's colours.
+  bool continuesPrevious = false;
   // Where the input's own inks fit a packet as they are (a DVD picture of transparent and
   // opaque inks in at most three colours): those indices and colours, encoded without the
   // reducer so that no pixel changes. picture holds the same pixels as RGBA.
@@ -114,12 +150,16 @@ struct Track {
 
 // The colour reducer of xsub/reduce.hpp as a Reduce. Each picture gets the three colours that
 // suit it best: a packet carries its own palette, so nothing is lost by this, and a picture is
-// reduced as soon as it is rendered, so the whole track is never held as RGBA.
+// reduced as soon as it is rendered, so the whole track is never held as RGBA. A picture that
+// continues the one before keeps that one's colours where they still serve; one whose text,
+// box and shadow need more than three colours keeps the text's and notes the rest.
 Reduce PictureByPictureReducer();
 
 // Every picture reduced with the same three colours, the best for the track as a whole, so that
 // a subtitle's colours cannot shift from one packet to the next; needs every picture of the
-// track first. Throws TrackError when the track is too large for one palette's counts.
+// track first. The text colours of the most pictures take entries first; a picture whose colours
+// the three cannot hold is noted. Throws TrackError when the track is too large for one
+// palette's counts.
 Reduce SharedPaletteReducer(const Track& track);
 
 // ABGR as in ASS scripts would be confusing here: colours are plain RGB with an opacity.
@@ -147,7 +187,12 @@ struct SubripStyle {
   double referenceHeight = 1080;
 };
 
+// The kind of a script. By its name's extension (.srt, .ass, .ssa) unless said; kAss reads SSA
+// scripts as well.
+enum class ScriptFormat { kByExtension, kSubrip, kAss };
+
 struct RenderOptions {
+  ScriptFormat format = ScriptFormat::kByExtension;
   int32_t frameWidth = 1920;
   int32_t frameHeight = 1080;
   // Where the picture changes inside an interval (fades, moves, karaoke), it is split at this rate.
@@ -157,6 +202,9 @@ struct RenderOptions {
   // Font files (TrueType, OpenType) to use beside the system's; the first is also the fallback.
   std::vector<std::filesystem::path> fontFiles;
   SubripStyle style;
+  // SubRip markup that is not drawn (a tag such as <span>, an override tag other than the
+  // position codes, \i \b \u \s and \c) fails its event instead of being left out with a note.
+  bool strict = false;
   int32_t jobs = 1;
   // Told after each interval of the timeline is done (rendered, and encoded when converting),
   // with how many are done of how many; calls come one at a time, from any of the jobs' threads.
@@ -171,8 +219,13 @@ struct RenderOptions {
 // setting.
 void KeepFreedMemory();
 
-// Reads a script by its extension (.srt, .ass, .ssa), renders it and returns its pictures.
+// Reads a script of options.format (by default, by its extension), renders it and returns its
+// pictures.
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report);
+// The same for a script already read (from standard input, say); name is what messages call it,
+// and gives the format by its extension when options.format does not.
+Track ReadScript(std::span<const uint8_t> bytes, const std::string& name,
+                 const RenderOptions& options, Report& report);
 Track RenderSubrip(std::span<const uint8_t> bytes, const std::string& name,
                    const RenderOptions& options, Report& report);
 Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
@@ -285,6 +338,16 @@ struct Manifest {
 
 inline constexpr const char* kManifestName = "track.json";
 
+// Throws TrackError naming directory as given when it cannot become a new output: it has no
+// name, or names "." or "..", its parent folder is missing or cannot be written, or it exists
+// and is not an empty directory (or a symbolic link to one). Writing a track or an export checks
+// this first; a caller that works long before it writes may check it before starting.
+void CheckOutputDirectory(const std::filesystem::path& directory);
+
+// Removes the temporary directories of the outputs this process is writing, for a caller about
+// to end the process on a signal; they are removed when the writing ends otherwise.
+void RemoveUnfinishedOutputs();
+
 struct DirectoryWriteOptions {
   int32_t jobs = 1;
 };
@@ -307,6 +370,10 @@ Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
 Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report);
+// The same for a script already read, named and of a format as for ReadScript above.
+Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                  const RenderOptions& options, const Reduce& reduce,
+                                  const std::filesystem::path& directory, Report& report);
 
 // ConvertDiscTrack and WriteTrackDirectory in one pass: each packet file is written as soon as
 // the pictures before it are done, while later ones are still decoded, so that the file system's
@@ -316,7 +383,36 @@ Manifest ConvertDiscTrackToDirectory(const std::filesystem::path& file,
                                      const DiscReadOptions& options, const Reduce& reduce,
                                      const std::filesystem::path& directory, Report& report);
 
-// Reads track.json and checks that each packet it lists is there with its byte count.
+// How every JSON of this library and of the xsub tool spells a time, "01:02:03.456" as a
+// packet's own header does, and a colour, "#0b0b0a".
+std::string TimeText(uint32_t ms);
+std::string ColorText(const Color& color);
+
+// One thing wrong with a track directory: the file it is about (a packet, or a file that
+// track.json does not list), and what is wrong, in words that read after "FILE: ".
+struct TrackFault {
+  std::size_t packet = 0;  // the manifest's entry, from 1; 0 for a file it does not list
+  std::string file;
+  std::string message;
+};
+
+struct TrackCheck {
+  Manifest manifest;
+  std::vector<TrackFault> faults;  // entry by entry, then the files not listed
+};
+
+// Reads track.json and checks every packet it lists against its entry, the entries before it
+// and the frame: missing, not a regular file (a symbolic link is not followed), cut or changed,
+// shown at other times or with another picture than the entry says, outside the frame, too
+// large to draw. Throws TrackError only when track.json itself cannot be read.
+TrackCheck CheckTrackDirectory(const std::filesystem::path& directory);
+
+// What is wrong with the bytes of one packet against its entry (which CheckTrackDirectory holds
+// to the frame); empty when nothing is.
+std::vector<std::string> PacketFaults(const PacketEntry& entry, std::span<const uint8_t> bytes);
+
+// CheckTrackDirectory, throwing TrackError with the first fault of a listed packet; files that
+// track.json does not list are no fault here.
 Manifest ReadTrackDirectory(const std::filesystem::path& directory);
 
 struct BdnWriteOptions {

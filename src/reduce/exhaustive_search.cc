@@ -37,49 +37,78 @@ std::vector<Color> Candidates(std::span<const CostTerms> terms, std::size_t coun
   return candidates;
 }
 
-}  // namespace
-
-Palette ExhaustivePalette(const Targets& targets, std::size_t candidateCount) {
-  const std::span<const CostTerms> terms = targets.weighted;
-  const std::vector<Color> candidates = Candidates(terms, candidateCount);
-  if (candidates.empty()) return Palette{};
+// The cheapest triple with the first entries taken from pinned, or of any three candidates
+// (index j or k may equal i, so that palettes of one or two colours are tried too).
+Palette BestTriple(std::span<const CostTerms> terms, const std::vector<Color>& candidates,
+                   std::span<const Color> pinned) {
   const std::size_t n = terms.size();
-  std::vector<int64_t> costs(candidates.size() * n);
-  for (std::size_t c = 0; c < candidates.size(); ++c) {
-    for (std::size_t t = 0; t < n; ++t) costs[c * n + t] = OpaqueCost(terms[t], candidates[c]);
+  std::array<std::vector<Color>, 3> choices;
+  for (std::size_t entry = 0; entry < 3; ++entry) {
+    if (entry < pinned.size()) {
+      choices[entry] = {pinned[entry]};
+    } else {
+      choices[entry] = candidates;
+    }
   }
-  // Index j or k may equal i, so that palettes of one or two colours are tried too.
+  auto costsOf = [&](const std::vector<Color>& colors) {
+    std::vector<int64_t> costs(colors.size() * n);
+    for (std::size_t c = 0; c < colors.size(); ++c) {
+      for (std::size_t t = 0; t < n; ++t) costs[c * n + t] = OpaqueCost(terms[t], colors[c]);
+    }
+    return costs;
+  };
+  const std::array<std::vector<int64_t>, 3> costs = {costsOf(choices[0]), costsOf(choices[1]),
+                                                     costsOf(choices[2])};
+  // Free entries are interchangeable, so each later one starts at the earlier one's candidate.
+  auto firstOf = [&](std::size_t entry, std::size_t earlier) {
+    return entry >= pinned.size() && entry > 0 && entry - 1 >= pinned.size() ? earlier
+                                                                             : std::size_t{0};
+  };
   std::vector<int64_t> pair(n);
   int64_t bestTotal = INT64_MAX;
   Palette best{};
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    for (std::size_t j = i; j < candidates.size(); ++j) {
+  for (std::size_t i = 0; i < choices[0].size(); ++i) {
+    for (std::size_t j = firstOf(1, i); j < choices[1].size(); ++j) {
       for (std::size_t t = 0; t < n; ++t) {
-        pair[t] = std::min({terms[t].transparent, costs[i * n + t], costs[j * n + t]});
+        pair[t] = std::min({terms[t].transparent, costs[0][i * n + t], costs[1][j * n + t]});
       }
-      for (std::size_t k = j; k < candidates.size(); ++k) {
-        const int64_t* const third = &costs[k * n];
+      for (std::size_t k = firstOf(2, j); k < choices[2].size(); ++k) {
+        const int64_t* const third = &costs[2][k * n];
         int64_t total = 0;
         for (std::size_t t = 0; t < n; ++t) total += std::min(pair[t], third[t]);
         if (total < bestTotal) {
           bestTotal = total;
-          best = {candidates[i], candidates[j], candidates[k]};
+          best = {choices[0][i], choices[1][j], choices[2][k]};
         }
       }
     }
   }
-  best = Polish(terms, best);
-  best = Alternate(terms, best, 10);
-  return Polish(terms, best);
+  return best;
+}
+
+}  // namespace
+
+Palette ExhaustivePalette(const Targets& targets, std::size_t candidateCount,
+                          std::span<const Color> pinned) {
+  const std::span<const CostTerms> terms = targets.weighted;
+  const std::vector<Color> candidates = Candidates(terms, candidateCount);
+  if (candidates.empty()) {
+    Palette palette{};
+    std::copy(pinned.begin(), pinned.end(), palette.begin());
+    return palette;
+  }
+  Palette best = BestTriple(terms, candidates, pinned);
+  best = Polish(terms, best, pinned);
+  best = Alternate(terms, best, 10, pinned);
+  return Polish(terms, best, pinned);
 }
 
 Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCount) {
-  return ReduceImage(
-      image, false,
-      [candidateCount](const Targets& targets, const ColorHistogram&) {
-        return ExhaustivePalette(targets, candidateCount);
-      },
-      true);
+  return ReduceImage(image, {},
+                     [candidateCount](const Targets& targets, const ColorHistogram&,
+                                      const std::vector<InkValue>& inks) {
+                       return ExhaustivePalette(targets, candidateCount, PinnedColors(inks));
+                     });
 }
 
 }  // namespace xsub::reduce

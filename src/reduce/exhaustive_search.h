@@ -1,10 +1,12 @@
 // The slow search that the fast one is measured against: every triple of a few dozen candidate
-// colours priced against every distinct value, the best triple then polished. It serves the
-// benchmark as the ceiling; nothing that ships calls it.
+// colours priced against every distinct value, the best triple then polished, with the text's
+// inks pinned as the fast search pins them. It serves the benchmark as the ceiling; nothing that
+// ships calls it.
 #ifndef XSUB_REDUCE_EXHAUSTIVE_SEARCH_H_
 #define XSUB_REDUCE_EXHAUSTIVE_SEARCH_H_
 
 #include <cstddef>
+#include <span>
 
 #include "color_histogram.h"
 #include "objective.h"
@@ -15,7 +17,8 @@ namespace xsub::reduce {
 inline constexpr std::size_t kExhaustiveCandidates = 64;
 
 Palette ExhaustivePalette(const Targets& targets,
-                          std::size_t candidateCount = kExhaustiveCandidates);
+                          std::size_t candidateCount = kExhaustiveCandidates,
+                          std::span<const Color> pinned = {});
 
 Result<Reduction> ReduceExhaustively(const Image& image,
                                      std::size_t candidateCount = kExhaustiveCandidates);

@@ -1,6 +1,7 @@
 #include "palette_search.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -35,15 +36,22 @@ std::vector<std::size_t> ByBenefit(std::span<const CostTerms> terms,
   return order;
 }
 
-// Adds, three times, the pool colour that lowers the total the most given those already taken.
-Palette GreedySeed(std::span<const CostTerms> terms, const std::vector<std::size_t>& byBenefit) {
+// Adds, until three are taken, the pool colour that lowers the total the most given those
+// already taken, the pinned ones first.
+Palette GreedySeed(std::span<const CostTerms> terms, const std::vector<std::size_t>& byBenefit,
+                   std::span<const Color> pinned) {
   const std::size_t poolSize = std::min(kGreedyPool, byBenefit.size());
   std::vector<Color> pool;
   for (std::size_t i = 0; i < poolSize; ++i) pool.push_back(MeanLook(terms[byBenefit[i]]));
   std::vector<int64_t> current(terms.size());
-  for (std::size_t t = 0; t < terms.size(); ++t) current[t] = terms[t].transparent;
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    current[t] = terms[t].transparent;
+    for (const Color& color : pinned)
+      current[t] = std::min(current[t], OpaqueCost(terms[t], color));
+  }
   Palette palette{};
-  for (std::size_t entry = 0; entry < 3; ++entry) {
+  std::copy(pinned.begin(), pinned.end(), palette.begin());
+  for (std::size_t entry = pinned.size(); entry < 3; ++entry) {
     int64_t bestTotal = INT64_MAX;
     Color best = pool.empty() ? Color{} : pool[0];
     for (const Color& candidate : pool) {
@@ -73,18 +81,25 @@ int64_t ColorDistance(const Color& a, const Color& b) {
   return sum;
 }
 
-// The most beneficial colour, then twice the one farthest from those taken, by benefit times
-// squared distance.
+// The most beneficial colour (or the pinned ones), then until three are taken the one farthest
+// from those taken, by benefit times squared distance.
 Palette FarthestSeed(std::span<const CostTerms> terms, const std::vector<int64_t>& benefit,
-                     const std::vector<std::size_t>& byBenefit) {
+                     const std::vector<std::size_t>& byBenefit, std::span<const Color> pinned) {
   std::vector<Color> looks(terms.size());
   for (std::size_t t = 0; t < terms.size(); ++t) {
     if (terms[t].weight > 0) looks[t] = MeanLook(terms[t]);
   }
   Palette palette{};
-  palette[0] = looks[byBenefit[0]];
+  std::copy(pinned.begin(), pinned.end(), palette.begin());
+  const std::size_t first = pinned.empty() ? 1 : pinned.size();
+  if (pinned.empty()) palette[0] = looks[byBenefit[0]];
   std::vector<int64_t> nearest(terms.size(), INT64_MAX);
-  for (std::size_t entry = 1; entry < 3; ++entry) {
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    for (std::size_t entry = 0; entry + 1 < first; ++entry) {
+      nearest[t] = std::min(nearest[t], ColorDistance(looks[t], palette[entry]));
+    }
+  }
+  for (std::size_t entry = first; entry < 3; ++entry) {
     // Benefit reaches 2^61 and a squared distance 2^18, so the product is taken in halves.
     std::size_t best = byBenefit[0];
     int64_t bestScore = -1;
@@ -109,7 +124,18 @@ int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette) {
   return total;
 }
 
-Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds) {
+Color Within(const Color& wanted, const Color& ink) {
+  Color color = wanted;
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    const int low = std::max(0, ink[channel] - kInkSlackLevels);
+    const int high = std::min(255, ink[channel] + kInkSlackLevels);
+    color[channel] = static_cast<uint8_t>(std::clamp<int>(wanted[channel], low, high));
+  }
+  return color;
+}
+
+Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds,
+                  std::span<const Color> pinned) {
   Palette palette = start;
   Palette best = start;
   int64_t bestTotal = INT64_MAX;
@@ -135,7 +161,10 @@ Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int ro
     }
     Palette next = palette;
     for (std::size_t entry = 0; entry < 3; ++entry) {
-      if (clusters[entry].weight > 0) {
+      if (entry < pinned.size()) {
+        if (clusters[entry].weight > 0)
+          next[entry] = Within(MeanLook(clusters[entry]), pinned[entry]);
+      } else if (clusters[entry].weight > 0) {
         next[entry] = MeanLook(clusters[entry]);
       } else if (worstCost > 0 && terms[worst].weight > 0) {
         // An unused colour goes where the error is largest.
@@ -149,7 +178,8 @@ Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int ro
   return best;
 }
 
-Palette Polish(std::span<const CostTerms> terms, const Palette& start) {
+Palette Polish(std::span<const CostTerms> terms, const Palette& start,
+               std::span<const Color> pinned) {
   Palette palette = start;
   std::vector<int64_t> others(terms.size());
   for (const int step : {8, 4, 2, 1}) {
@@ -170,6 +200,10 @@ Palette Polish(std::span<const CostTerms> terms, const Palette& start) {
           for (const int direction : {-1, 1}) {
             const int level = palette[entry][channel] + direction * step;
             if (level < 0 || level > 255) continue;
+            if (entry < pinned.size() &&
+                std::abs(level - pinned[entry][channel]) > kInkSlackLevels) {
+              continue;
+            }
             Color moved = palette[entry];
             moved[channel] = static_cast<uint8_t>(level);
             int64_t movedTotal = 0;
@@ -189,26 +223,31 @@ Palette Polish(std::span<const CostTerms> terms, const Palette& start) {
   return palette;
 }
 
-Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries) {
+Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries,
+                      std::span<const Color> pinned) {
   const std::vector<CostTerms> groups = GroupTargets(targets.weighted, entries);
   std::vector<int64_t> benefit(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) benefit[g] = Benefit(groups[g]);
   const std::vector<std::size_t> byBenefit = ByBenefit(groups, benefit);
-  if (groups.empty() || benefit[byBenefit[0]] == 0) return Palette{};
+  if (groups.empty() || benefit[byBenefit[0]] == 0) {
+    Palette palette{};
+    std::copy(pinned.begin(), pinned.end(), palette.begin());
+    return palette;
+  }
 
   Palette best{};
   int64_t bestTotal = INT64_MAX;
   for (const Palette& seed :
-       {GreedySeed(groups, byBenefit), FarthestSeed(groups, benefit, byBenefit)}) {
-    const Palette settled = Alternate(groups, seed, kGroupRounds);
+       {GreedySeed(groups, byBenefit, pinned), FarthestSeed(groups, benefit, byBenefit, pinned)}) {
+    const Palette settled = Alternate(groups, seed, kGroupRounds, pinned);
     const int64_t total = TotalCost(groups, settled);
     if (total < bestTotal) {
       bestTotal = total;
       best = settled;
     }
   }
-  best = Polish(groups, best);
-  return Alternate(targets.weighted, best, kExactRounds);
+  best = Polish(groups, best, pinned);
+  return Alternate(targets.weighted, best, kExactRounds, pinned);
 }
 
 }  // namespace xsub::reduce

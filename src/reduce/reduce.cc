@@ -1,27 +1,77 @@
 // The public entry points of the reducer.
 #include "xsub/reduce.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "inks.h"
 #include "palette_search.h"
 #include "reduction_steps.h"
 
 namespace xsub::reduce {
+namespace {
 
-Result<Reduction> Reduce(const Image& image, const Options& options) {
+// The previous picture's colours are kept while they cost at most this share more than the
+// colours found afresh: a difference too small to see, against a change of colour that is seen.
+constexpr int64_t kPreviousSlackShare = 32;
+
+bool Near(const Color& a, const Color& b) {
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    if (std::abs(a[channel] - b[channel]) > kInkSlackLevels) return false;
+  }
+  return true;
+}
+
+// Whether each of colors has an entry of palette as near as a pinned entry may be.
+bool HoldsEach(const Palette& palette, const std::vector<Color>& colors) {
+  return std::all_of(colors.begin(), colors.end(), [&](const Color& color) {
+    return std::any_of(palette.begin(), palette.end(),
+                       [&](const Color& entry) { return Near(entry, color); });
+  });
+}
+
+Palette SearchWithInks(const Targets& targets, const ColorHistogram& histogram,
+                       const std::vector<InkValue>& inks, const std::optional<Palette>& previous) {
+  const std::vector<Color> pinned = PinnedColors(inks);
+  const Palette found = SearchPalette(targets, histogram.entries(), pinned);
+  if (!previous || !HoldsEach(*previous, pinned)) return found;
+  const int64_t foundCost = TotalCost(targets.weighted, found);
+  const int64_t previousCost = TotalCost(targets.weighted, *previous);
+  return previousCost <= foundCost + foundCost / kPreviousSlackShare ? *previous : found;
+}
+
+Result<Reduction> ReduceAfter(const Image& image, const Options& options,
+                              const std::optional<Palette>& previous) {
+  ReductionRequest request;
+  request.dither = options.dither;
   if (options.colors) {
     const Palette fixed = *options.colors;
-    Result<Reduction> result = ReduceImage(
-        image, options.dither, [&fixed](const Targets&, const ColorHistogram&) { return fixed; },
-        false);
+    request.clearUnused = false;
+    Result<Reduction> result =
+        ReduceImage(image, request,
+                    [&fixed](const Targets&, const ColorHistogram&, const std::vector<InkValue>&) {
+                      return fixed;
+                    });
     // The caller's colours come back as given, even for an image that shows nothing.
     if (result) result->colors = fixed;
     return result;
   }
-  return ReduceImage(
-      image, options.dither,
-      [](const Targets& targets, const ColorHistogram& h) {
-        return SearchPalette(targets, h.entries());
-      },
-      true);
+  request.previous = previous;
+  return ReduceImage(image, request,
+                     [&previous](const Targets& targets, const ColorHistogram& histogram,
+                                 const std::vector<InkValue>& inks) {
+                       return SearchWithInks(targets, histogram, inks, previous);
+                     });
+}
+
+}  // namespace
+
+Result<Reduction> Reduce(const Image& image, const Options& options) {
+  return ReduceAfter(image, options, std::nullopt);
+}
+
+Result<Reduction> Reduce(const Image& image, const Options& options, const Palette& previous) {
+  return ReduceAfter(image, options, previous);
 }
 
 std::vector<uint8_t> OneIndexPerByte(const Reduction& reduction) { return reduction.indices; }

@@ -4,19 +4,29 @@
 #define XSUB_REDUCE_REDUCTION_STEPS_H_
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "color_histogram.h"
+#include "inks.h"
 #include "objective.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {
 
-using PaletteChooser = std::function<Palette(const Targets&, const ColorHistogram&)>;
+using PaletteChooser =
+    std::function<Palette(const Targets&, const ColorHistogram&, const std::vector<InkValue>&)>;
 
-// With clearUnused, colours that no pixel uses are set to black, so that they carry nothing left
-// over from a search.
-Result<Reduction> ReduceImage(const Image& image, bool dither, const PaletteChooser& choose,
-                              bool clearUnused);
+struct ReductionRequest {
+  bool dither = false;
+  // Colours that no pixel uses are set to black, so that they carry nothing left over from a
+  // search.
+  bool clearUnused = true;
+  std::optional<Palette> previous;  // of the picture before, as Options::previous
+};
+
+Result<Reduction> ReduceImage(const Image& image, const ReductionRequest& request,
+                              const PaletteChooser& choose);
 
 }  // namespace xsub::reduce
 

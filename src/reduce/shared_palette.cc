@@ -1,8 +1,13 @@
-// One palette for a whole track: the histograms of all its images counted together.
+// One palette for a whole track: the histograms of all its images counted together, and the
+// inks of each image's text, so that a colour of few images (a yellow sign among white lines)
+// keeps an entry of its own where three are enough.
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "color_histogram.h"
 #include "image_check.h"
+#include "inks.h"
 #include "palette_search.h"
 #include "pixel_mapping.h"
 #include "xsub/reduce.hpp"
@@ -13,11 +18,41 @@ namespace {
 // The per-value sums hold 2^64 / (255^2 * 3) pixels; stop well short of that.
 constexpr uint64_t kMaxTrackPixels = uint64_t{1} << 40;
 
+struct InkTally {
+  uint64_t images = 0;
+  uint64_t pixels = 0;
+};
+
+// The text inks of one image, by their look.
+std::vector<InkValue> TextInksOf(const Image& image) {
+  ColorHistogram histogram;
+  std::vector<uint32_t> positions;
+  histogram.Add(image, &positions);
+  if (histogram.pixels() == 0) return {};
+  std::vector<InkValue> inks =
+      FindInks(image, positions, histogram, BuildTargets(histogram), std::nullopt);
+  std::erase_if(inks, [](const InkValue& ink) { return !ink.text; });
+  return inks;
+}
+
+// The text colours of the most images (then of the most pixels), up to three.
+std::vector<Color> PinnedTextColors(const std::map<Color, InkTally>& tallies) {
+  std::vector<std::pair<Color, InkTally>> inks(tallies.begin(), tallies.end());
+  std::stable_sort(inks.begin(), inks.end(), [](const auto& a, const auto& b) {
+    if (a.second.images != b.second.images) return a.second.images > b.second.images;
+    return a.second.pixels > b.second.pixels;
+  });
+  std::vector<Color> pinned;
+  for (std::size_t i = 0; i < inks.size() && i < 3; ++i) pinned.push_back(inks[i].first);
+  return pinned;
+}
+
 }  // namespace
 
 struct SharedPalette::State {
   ColorHistogram histogram;
   uint64_t pixelsAdded = 0;
+  std::map<Color, InkTally> textInks;
 };
 
 SharedPalette::SharedPalette() : state_(new State) {}
@@ -46,6 +81,11 @@ Result<std::monostate> SharedPalette::Add(const Image& image) {
   }
   state_->histogram.Add(image);
   state_->pixelsAdded += pixels;
+  for (const InkValue& ink : TextInksOf(image)) {
+    InkTally& tally = state_->textInks[ink.look];
+    ++tally.images;
+    tally.pixels += ink.pixels;
+  }
   return std::monostate{};
 }
 
@@ -53,7 +93,7 @@ Palette SharedPalette::Build() const {
   if (state_ == nullptr || state_->histogram.pixels() == 0) return Palette{};
   const ColorHistogram& histogram = state_->histogram;
   const Targets targets = BuildTargets(histogram);
-  Palette palette = SearchPalette(targets, histogram.entries());
+  Palette palette = SearchPalette(targets, histogram.entries(), PinnedTextColors(state_->textInks));
   std::array<bool, 4> used{};
   for (const EntryChoice& choice : ChooseEntries(histogram, targets, palette, false)) {
     used[choice.nearest] = true;

@@ -1,5 +1,6 @@
 #include "track/ass_script_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -21,7 +22,10 @@ std::string Number(double value) {
 }
 
 void CheckStyle(const SubripStyle& style, const std::string& name) {
-  if (style.fontName.empty() || style.fontName.find_first_of(",\r\n") != std::string::npos) {
+  const bool hasControl = std::any_of(style.fontName.begin(), style.fontName.end(), [](char c) {
+    return static_cast<uint8_t>(c) < 0x20 || c == 0x7F;
+  });
+  if (style.fontName.empty() || hasControl || style.fontName.find(',') != std::string::npos) {
     throw TrackError({{name},
                       "the font name \"" + style.fontName +
                           "\" cannot go into a style: empty, or with a comma or a "
@@ -43,6 +47,19 @@ void CheckStyle(const SubripStyle& style, const std::string& name) {
       throw TrackError({{name},
                         std::string("the style's ") + size.what + " " + Number(size.value) +
                             " is not a usable size"});
+    }
+  }
+}
+
+// The event text ends the Dialogue line, so nothing in it may end the line or start another: a
+// control byte (libass ends lines at CR as at LF, and its reading stops at a NUL) would let
+// one event write sections, styles or events of its own.
+void CheckEventText(const SubripEvent& event, const std::string& name) {
+  for (const char c : event.assText) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      throw TrackError({{name, event.number, event.line},
+                        "a control character in the text cannot go into the script"});
     }
   }
 }
@@ -73,6 +90,7 @@ std::string BuildAssScript(std::span<const SubripEvent> events, const SubripStyl
       "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
       "Text\n";
   for (const SubripEvent& event : events) {
+    CheckEventText(event, name);
     script += "Dialogue: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,," + event.assText + "\n";
   }
   return script;

@@ -14,7 +14,8 @@
 namespace xsub::track {
 
 // Throws TrackError naming name when the style cannot be written as ASS (a comma in the font
-// name, a size that is not a positive number).
+// name, a size that is not a positive number), or naming the event when its text holds a
+// control character, which could end its Dialogue line.
 std::string BuildAssScript(std::span<const SubripEvent> events, const SubripStyle& style,
                            int32_t frameWidth, int32_t frameHeight, const std::string& name);
 

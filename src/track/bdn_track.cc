@@ -12,6 +12,7 @@
 #include "track/packet_pixels.h"
 #include "track/png_codec.h"
 #include "track/rgba_canvas.h"
+#include "track/staging_directory.h"
 #include "track/timeline.h"
 #include "track/xml_tree.h"
 #include "xsub/track.hpp"
@@ -109,6 +110,18 @@ void CheckPictureSize(const DecodedPacket& decoded, const PacketEntry& entry, co
   }
 }
 
+// The packet is checked again as it is decoded, since the directory may change after it was
+// read: nothing is drawn that its entry and the frame do not allow.
+DecodedPacket DecodeChecked(const std::vector<uint8_t>& bytes, const PacketEntry& entry,
+                            const Place& place) {
+  if (const std::vector<std::string> faults = PacketFaults(entry, bytes); !faults.empty()) {
+    throw TrackError({place, faults.front()});
+  }
+  DecodedPacket decoded = DecodePacket(bytes, place);
+  CheckPictureSize(decoded, entry, place);
+  return decoded;
+}
+
 }  // namespace
 
 Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
@@ -126,7 +139,7 @@ Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& option
   Track track;
   track.frameWidth = index.frameWidth;
   track.frameHeight = index.frameHeight;
-  for (const TimelineInterval& interval : SplitTimeline(items)) {
+  for (const TimelineInterval& interval : SplitTimeline(items).intervals) {
     std::vector<const PlacedPicture*> shown;
     for (const uint32_t item : interval.active) shown.push_back(&graphics[item].picture);
     PlacedPicture composed = ComposePictures(shown);
@@ -166,18 +179,16 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
     const PacketEntry& entry = manifest.packets[i];
     const std::filesystem::path packetFile = trackDirectory / entry.file;
     const Place place{packetFile.string(), static_cast<int32_t>(i + 1)};
-    const DecodedPacket decoded = DecodePacket(
-        ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), place);
-    CheckPictureSize(decoded, entry, place);
+    const DecodedPacket decoded = DecodeChecked(
+        ReadFileInDirectory(trackDirectory, entry.file, place, kMaxPacketBytes), entry, place);
     std::vector<Rgba> palette = {{0, 0, 0, 0}};
     for (std::size_t index = 1; index < 4; ++index) {
       const Color& color = decoded.header.palette[index];
       palette.push_back({color[0], color[1], color[2], 255});
     }
     const std::string png = PngName(options.title, i);
-    WriteFileBytes(staging.path() / png,
-                   EncodePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
-                                     {png, static_cast<int32_t>(i + 1)}));
+    staging.Write(png, EncodePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
+                                         {png, static_cast<int32_t>(i + 1)}));
     if (options.progress) options.progress(i + 1, manifest.packets.size());
     const int64_t inFrame = MsToFrame(entry.startMs, *rate);
     const int64_t outFrame = MsToFrame(entry.endMs, *rate);
@@ -207,8 +218,7 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
       "\"/>\n    <Events Type=\"Graphic\" FirstEventInTC=\"" + firstIn + "\" LastEventOutTC=\"" +
       lastOut + "\" NumberofEvents=\"" + std::to_string(manifest.packets.size()) +
       "\"/>\n  </Description>\n  <Events>\n" + events + "  </Events>\n</BDN>\n";
-  WriteFileBytes(staging.path() / (options.title + ".xml"),
-                 {reinterpret_cast<const uint8_t*>(xml.data()), xml.size()});
+  staging.Write(options.title + ".xml", {reinterpret_cast<const uint8_t*>(xml.data()), xml.size()});
   staging.Commit();
 }
 

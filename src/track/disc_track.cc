@@ -14,6 +14,7 @@
 #include "track/parallel.h"
 #include "track/pgs/pgs_track.h"
 #include "track/picture_encoder.h"
+#include "track/reduction_notes.h"
 #include "track/track_directory_format.h"
 #include "track/track_directory_writer.h"
 #include "track/vobsub/vobsub_index.h"
@@ -170,10 +171,13 @@ EncodedTrack EncodeDiscPictures(const DiscTrack& disc, const Reduce& reduce, int
   EncodedTrack encoded;
   encoded.frameWidth = disc.frameWidth;
   encoded.frameHeight = disc.frameHeight;
+  ReductionNotes notes;
   for (PictureOutcome& outcome : outcomes) {
+    notes.Add(outcome);
     if (outcome.problem) report.Fail(std::move(*outcome.problem));
     if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
   }
+  notes.Tell(report);
   return encoded;
 }
 

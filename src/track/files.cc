@@ -17,15 +17,6 @@
 namespace xsub::track {
 namespace {
 
-struct FileClose {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileClose>;
-
-[[noreturn]] void FailOn(const std::filesystem::path& file, const std::string& what) {
-  throw TrackError({{file.string()}, what});
-}
-
 class Descriptor {
  public:
   explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
@@ -38,6 +29,7 @@ class Descriptor {
     return *this;
   }
   int get() const { return descriptor_; }
+  int release() { return std::exchange(descriptor_, -1); }
 
  private:
   int descriptor_;
@@ -154,54 +146,27 @@ std::vector<uint8_t> ReadFileInDirectory(const std::filesystem::path& directory,
   throw TrackError({place, Quoted(name) + " names the folder, not a file in it"});
 }
 
-void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-  File stream(std::fopen(file.c_str(), "wb"));
-  if (!stream) FailOn(file, std::string("cannot create: ") + std::strerror(errno));
-  const bool written =
-      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream.get()) == bytes.size();
-  if (!written || std::fclose(stream.release()) != 0) FailOn(file, "cannot write");
-}
-
-StagingDirectory::StagingDirectory(const std::filesystem::path& destination)
-    : destination_(destination) {
-  std::error_code error;
-  if (std::filesystem::exists(destination_, error)) {
-    if (!std::filesystem::is_directory(destination_, error)) {
-      FailOn(destination_, "exists and is not a directory");
+void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                    const std::string& shownName) {
+  const std::string shown = shownName.empty() ? file.string() : shownName;
+  const auto fail = [&](const char* what) {
+    throw TrackError({{shown}, std::string(what) + ": " + std::strerror(errno)});
+  };
+  Descriptor opened(
+      open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (opened.get() < 0) fail("cannot create");
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t count = write(opened.get(), bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) fail("cannot write");
+    if (count == 0) {
+      errno = ENOSPC;
+      fail("cannot write");
     }
-    if (!std::filesystem::is_empty(destination_, error)) {
-      FailOn(destination_, "exists and is not empty; nothing was written");
-    }
+    done += static_cast<std::size_t>(count);
   }
-  std::filesystem::path parent = destination_.parent_path();
-  if (parent.empty()) parent = ".";
-  const std::string stem = destination_.filename().string();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::filesystem::path candidate = parent / ("." + stem + ".partial-" + std::to_string(attempt));
-    if (std::filesystem::create_directory(candidate, error)) {
-      staging_ = std::move(candidate);
-      return;
-    }
-    if (error) FailOn(candidate, "cannot create a directory: " + error.message());
-  }
-  FailOn(parent, "cannot find a free name for a temporary directory");
-}
-
-StagingDirectory::~StagingDirectory() {
-  if (committed_) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(staging_, ignored);
-}
-
-void StagingDirectory::Commit() {
-  std::error_code error;
-  // An empty directory where the output goes is taken as a place made for it.
-  if (std::filesystem::is_directory(destination_, error)) {
-    std::filesystem::remove(destination_, error);
-  }
-  std::filesystem::rename(staging_, destination_, error);
-  if (error) FailOn(destination_, "cannot move the finished output into place: " + error.message());
-  committed_ = true;
+  // A network file system may tell of a full disk only now.
+  if (close(opened.release()) != 0) fail("cannot write");
 }
 
 }  // namespace xsub::track

@@ -1,5 +1,4 @@
-// Whole files in and out, and the temporary directory that becomes the output only when all of
-// it has been written.
+// Whole files in and out.
 #ifndef XSUB_TRACK_FILES_H_
 #define XSUB_TRACK_FILES_H_
 
@@ -46,25 +45,10 @@ std::vector<uint8_t> ReadFileInDirectory(const std::filesystem::path& directory,
 // Why name cannot name a file inside a directory ("it leaves the folder"), or empty when it can.
 // Only the spelling is judged here; ReadFileInDirectory also judges what is on disk.
 std::string ConfinedNameFault(const std::string& name);
-void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes);
-
-// A directory beside the destination, removed when destroyed unless Commit() renamed it to the
-// destination. The destination must not exist, or be an empty directory.
-class StagingDirectory {
- public:
-  explicit StagingDirectory(const std::filesystem::path& destination);
-  ~StagingDirectory();
-  StagingDirectory(const StagingDirectory&) = delete;
-  StagingDirectory& operator=(const StagingDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return staging_; }
-  void Commit();
-
- private:
-  std::filesystem::path destination_;
-  std::filesystem::path staging_;
-  bool committed_ = false;
-};
+// Writes bytes to a new file (a symbolic link there is not followed). Throws TrackError naming
+// shownName (file when empty) with the reason, a full disk among them.
+void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                    const std::string& shownName = "");
 
 }  // namespace xsub::track
 

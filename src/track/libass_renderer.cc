@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,9 @@ namespace {
 // libass logs every font it picks and every file it reads; only its warnings and errors are
 // kept, for the caller to be told.
 constexpr int kWarningLevel = 2;
+
+constexpr int kGlyphCacheEntries = 2000;
+constexpr int kBitmapCacheMegabytes = 16;
 
 void KeepWarning(int level, const char* format, va_list arguments, void* data) {
   if (level > kWarningLevel) return;
@@ -59,6 +63,9 @@ class LibassRenderer final : public AssRenderer {
     ass_set_storage_size(renderer_.get(), config.frameWidth, config.frameHeight);
     // Hinting follows the font's scale, so leaving it out keeps outlines the same at any size.
     ass_set_hinting(renderer_.get(), ASS_HINTING_NONE);
+    // libass keeps every glyph and bitmap it made, up to hundreds of megabytes a renderer, and
+    // each job has one; a track's events rarely share a bitmap, so a small cache costs little.
+    ass_set_cache_limits(renderer_.get(), kGlyphCacheEntries, kBitmapCacheMegabytes);
     ass_set_fonts(renderer_.get(),
                   config.defaultFontFile.empty() ? nullptr : config.defaultFontFile.c_str(),
                   config.defaultFamily.c_str(), ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
@@ -77,11 +84,42 @@ class LibassRenderer final : public AssRenderer {
     events.reserve(static_cast<std::size_t>(track_->n_events));
     for (int i = 0; i < track_->n_events; ++i) {
       const ASS_Event& event = track_->events[i];
-      events.push_back({event.Start, event.Duration, event.Text ? event.Text : "",
-                        event.Effect ? event.Effect : ""});
+      ScriptEvent out{event.Start,
+                      event.Duration,
+                      event.Text ? event.Text : "",
+                      event.Effect ? event.Effect : "",
+                      {}};
+      // A \r may switch to any style, so such an event is held to the largest of them all.
+      if (out.text.find("\\r") != std::string::npos) {
+        out.style = LargestStyle();
+      } else if (event.Style >= 0 && event.Style < track_->n_styles) {
+        out.style = StyleOf(track_->styles[event.Style]);
+      }
+      events.push_back(std::move(out));
     }
     return events;
   }
+
+  static EventStyle StyleOf(const ASS_Style& style) {
+    return {std::fabs(style.FontSize), std::fabs(style.ScaleX) * 100, std::fabs(style.ScaleY) * 100,
+            std::fabs(style.Outline),  std::fabs(style.Shadow),       std::fabs(style.Spacing),
+            std::fabs(style.Blur)};
+  }
+
+  EventStyle LargestStyle() const {
+    EventStyle largest{0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < track_->n_styles; ++i) {
+      const EventStyle style = StyleOf(track_->styles[i]);
+      largest = {
+          std::max(largest.fontSize, style.fontSize), std::max(largest.scaleX, style.scaleX),
+          std::max(largest.scaleY, style.scaleY),     std::max(largest.outline, style.outline),
+          std::max(largest.shadow, style.shadow),     std::max(largest.spacing, style.spacing),
+          std::max(largest.blur, style.blur)};
+    }
+    return largest;
+  }
+
+  ScriptResolution Resolution() const override { return {track_->PlayResX, track_->PlayResY}; }
 
   void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) override {
     ASS_Event& event = track_->events[index];

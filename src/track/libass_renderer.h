@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "track/render_bounds.h"
 #include "track/rgba_canvas.h"
 
 namespace xsub::track {
@@ -27,6 +28,13 @@ struct ScriptEvent {
   int64_t durationMs = 0;
   std::string text;
   std::string effect;
+  EventStyle style;  // of the style it names, as libass read it
+};
+
+// The resolution the script's coordinates are in, as libass takes it.
+struct ScriptResolution {
+  int32_t width = 0;
+  int32_t height = 0;
 };
 
 struct AssRendererConfig {
@@ -50,6 +58,7 @@ class AssRenderer {
   virtual ~AssRenderer() = default;
 
   virtual std::vector<ScriptEvent> Events() const = 0;
+  virtual ScriptResolution Resolution() const = 0;
   // Sets an event's times before the first Render; a duration of 0 leaves it out.
   virtual void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) = 0;
   // Layers back to front; their pixels stay valid until the next Render or the renderer's end.

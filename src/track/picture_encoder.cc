@@ -30,11 +30,15 @@ PictureOutcome EncodeIndexed(const TimedPicture& timed, const IndexedPicture& in
   if (!packet) {
     return {std::nullopt,
             Problem{timed.source, "cannot encode the picture shown from " +
-                                      TimeText(timed.startMs) + ": " + packet.error().message}};
+                                      TimeText(timed.startMs) + ": " + packet.error().message},
+            indexed.colors,
+            {}};
   }
   return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
                          std::move(*packet)},
-          std::nullopt};
+          std::nullopt,
+          indexed.colors,
+          {}};
 }
 
 // The input's own indices, with a transparent line below an odd last one, as PadToEvenHeight
@@ -42,7 +46,10 @@ PictureOutcome EncodeIndexed(const TimedPicture& timed, const IndexedPicture& in
 PictureOutcome EncodeExact(const TimedPicture& timed) {
   const IndexedPicture& exact = *timed.exact;
   if (const std::optional<std::string> fault = CheckReduced(exact, exact.width, exact.height)) {
-    return {std::nullopt, Problem{timed.source, "the exact picture is malformed: " + *fault}};
+    return {std::nullopt,
+            Problem{timed.source, "the exact picture is malformed: " + *fault},
+            std::nullopt,
+            {}};
   }
   if (exact.height % 2 == 0) return EncodeIndexed(timed, exact);
   IndexedPicture padded = exact;
@@ -51,12 +58,18 @@ PictureOutcome EncodeExact(const TimedPicture& timed) {
   return EncodeIndexed(timed, padded);
 }
 
+Reduce::PreviousColors ColorsBefore(const TimedPicture& timed, const PictureOutcome* before) {
+  if (!timed.continuesPrevious || before == nullptr || !before->colors) return nullptr;
+  return &*before->colors;
+}
+
 // Reduces and encodes timed, whose picture has an even height.
-PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce) {
+PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
+                          const PictureOutcome* before) {
   const RgbaPicture& padded = timed.picture;
   const IndexedPicture reduced = [&] {
     try {
-      return reduce(padded);
+      return reduce(padded, ColorsBefore(timed, before));
     } catch (const TrackError& error) {
       // A reducer knows the pixels, not where they come from.
       if (!error.problem().place.file.empty()) throw;
@@ -64,33 +77,38 @@ PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce) {
     }
   }();
   if (const std::optional<std::string> fault = CheckReduced(reduced, padded.width, padded.height)) {
-    return {std::nullopt, Problem{timed.source, *fault}};
+    return {std::nullopt, Problem{timed.source, *fault}, std::nullopt, {}};
   }
+  std::vector<Problem> notes;
+  for (const std::string& note : reduced.notes) notes.emplace_back(timed.source, note);
   Result<Packet> packet =
       Encode(PackIndices(reduced), Geometry{timed.left, timed.top, padded.width, padded.height},
              reduced.colors, Interval{timed.startMs, timed.endMs});
   if (!packet) {
     return {std::nullopt,
             Problem{timed.source, "cannot encode the picture shown from " +
-                                      TimeText(timed.startMs) + ": " + packet.error().message}};
+                                      TimeText(timed.startMs) + ": " + packet.error().message},
+            reduced.colors, std::move(notes)};
   }
   return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
                          std::move(*packet)},
-          std::nullopt};
+          std::nullopt, reduced.colors, std::move(notes)};
 }
 
 }  // namespace
 
-PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce) {
+PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce,
+                             const PictureOutcome* before) {
   if (timed.exact) return EncodeExact(timed);
   // Most pictures have an even height already and need no copy of their pixels.
-  if (timed.picture.height % 2 == 0) return EncodeEven(timed, reduce);
+  if (timed.picture.height % 2 == 0) return EncodeEven(timed, reduce, before);
   TimedPicture padded = timed;
   padded.picture = PadToEvenHeight(timed.picture);
-  return EncodeEven(padded, reduce);
+  return EncodeEven(padded, reduce, before);
 }
 
-PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce) {
+PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce,
+                             const PictureOutcome* before) {
   if (timed.exact) return EncodeExact(timed);
   if (timed.picture.height % 2 != 0) {
     ++timed.picture.height;
@@ -98,7 +116,7 @@ PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce) {
                                   static_cast<std::size_t>(timed.picture.height) * 4,
                               0);
   }
-  PictureOutcome outcome = EncodeEven(timed, reduce);
+  PictureOutcome outcome = EncodeEven(timed, reduce, before);
   RecyclePixels(std::move(timed.picture.rgba));
   return outcome;
 }

@@ -1,5 +1,6 @@
 // The colour reducer as a Reduce: every rendered picture down to palette index 0 and three
 // opaque colours.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,10 +16,39 @@ reduce::Image ImageOf(const RgbaPicture& picture) {
           static_cast<std::size_t>(picture.width) * 4};
 }
 
+std::string Hex(const Color& color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", color[0], color[1], color[2]);
+  return text;
+}
+
+// "#000000 at 50 % (a box or shadow) shown as nothing"
+std::string InkText(const reduce::Ink& ink, const reduce::Palette& colors) {
+  std::string text = Hex(ink.color);
+  if (ink.alpha < 255) text += " at " + std::to_string((ink.alpha * 100 + 127) / 255) + " %";
+  if (!ink.text) text += " (a box or shadow)";
+  return text + " shown as " + (ink.index == 0 ? "nothing" : Hex(colors[ink.index - 1u]));
+}
+
+// One note for the inks of a picture shown visibly other than they are, or none.
+std::vector<std::string> LossNotes(const reduce::Reduction& reduction, bool shared) {
+  if (reduction.inksLost.empty()) return {};
+  std::string inks;
+  for (const reduce::Ink& ink : reduction.inksLost) {
+    inks += (inks.empty() ? "" : ", ") + InkText(ink, reduction.colors);
+  }
+  return {shared ? "the track's shared colours hold no entry near " + inks
+                 : "more colours than a packet's three: the text's fill and outline kept, " + inks};
+}
+
 // Called on the jobs' threads: it keeps nothing between calls, and the reducer gives the same
-// bytes for the same picture on any thread, which keeps the track the same for any job count.
-IndexedPicture ReduceOne(const RgbaPicture& picture, const reduce::Options& options) {
-  reduce::Result<reduce::Reduction> reduction = reduce::Reduce(ImageOf(picture), options);
+// bytes for the same picture and colours before on any thread, which keeps the track the same
+// for any job count.
+IndexedPicture ReduceOne(const RgbaPicture& picture, const reduce::Options& options,
+                         Reduce::PreviousColors previous) {
+  reduce::Result<reduce::Reduction> reduction =
+      previous != nullptr ? reduce::Reduce(ImageOf(picture), options, *previous)
+                          : reduce::Reduce(ImageOf(picture), options);
   if (!reduction) {
     throw TrackError({{},
                       "cannot reduce the colours of a " + std::to_string(picture.width) + " x " +
@@ -28,6 +58,7 @@ IndexedPicture ReduceOne(const RgbaPicture& picture, const reduce::Options& opti
   IndexedPicture indexed;
   indexed.width = reduction->width;
   indexed.height = reduction->height;
+  indexed.notes = LossNotes(*reduction, options.colors.has_value());
   indexed.indices = std::move(reduction->indices);
   indexed.colors = reduction->colors;
   return indexed;
@@ -36,7 +67,9 @@ IndexedPicture ReduceOne(const RgbaPicture& picture, const reduce::Options& opti
 }  // namespace
 
 Reduce PictureByPictureReducer() {
-  return [](const RgbaPicture& picture) { return ReduceOne(picture, {}); };
+  return [](const RgbaPicture& picture, Reduce::PreviousColors previous) {
+    return ReduceOne(picture, {}, previous);
+  };
 }
 
 Reduce SharedPaletteReducer(const Track& track) {
@@ -51,7 +84,7 @@ Reduce SharedPaletteReducer(const Track& track) {
   }
   reduce::Options options;
   options.colors = shared.Build();
-  return [options](const RgbaPicture& picture) { return ReduceOne(picture, options); };
+  return [options](const RgbaPicture& picture) { return ReduceOne(picture, options, nullptr); };
 }
 
 }  // namespace xsub::track

@@ -1,23 +1,34 @@
 // Text scripts to timed pictures: the timeline cut at every event's start and end, each interval
 // rendered once by libass with every event active in it, cropped to what it draws, and cut
 // further at the frame rate where the picture moves or fades.
+//
+// libass places an event that collides with another where it placed it on the frame before, so
+// that lines already on screen do not jump. The intervals are therefore drawn in runs that share
+// what is shown (stretches), each run in time order by one renderer, as a player plays them;
+// runs go to the jobs whole, so the pictures are the same for any number of jobs.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "track/ass_event_checks.h"
 #include "track/ass_override_tags.h"
 #include "track/ass_script_builder.h"
+#include "track/event_changes.h"
 #include "track/files.h"
+#include "track/font_check.h"
 #include "track/libass_renderer.h"
 #include "track/parallel.h"
 #include "track/picture_encoder.h"
+#include "track/reduction_notes.h"
+#include "track/render_bounds.h"
 #include "track/rgba_canvas.h"
 #include "track/subrip_parser.h"
 #include "track/text_encoding.h"
@@ -41,6 +52,7 @@ struct PreparedScript {
   std::string text;
   std::vector<Place> places;
   std::optional<std::vector<EventTimes>> exactTimes;
+  std::optional<std::string> family;  // of the one style of a SubRip script
 };
 
 void CheckOptions(const RenderOptions& options, const std::string& name) {
@@ -61,44 +73,58 @@ void CheckOptions(const RenderOptions& options, const std::string& name) {
   }
 }
 
-std::vector<FontData> LoadFonts(const RenderOptions& options) {
+// Each font file given, refused when it is none, and the families they hold.
+std::vector<FontData> LoadFonts(const RenderOptions& options, std::vector<std::string>& families) {
   std::vector<FontData> fonts;
   for (const std::filesystem::path& file : options.fontFiles) {
     const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxFontBytes);
     fonts.push_back({file.filename().string(), {bytes.begin(), bytes.end()}});
+    for (std::string& family : FontFileFamilies(fonts.back().bytes, file.string())) {
+      families.push_back(std::move(family));
+    }
   }
   return fonts;
 }
 
-// Text that libass animates by itself within an event's time: fades, moves, transforms,
-// karaoke, and the scrolling effects of the Effect field.
-bool MayAnimate(const ScriptEvent& event) {
-  if (!event.effect.empty()) return true;
-  std::string lower = event.text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* tag : {"\\t(", "\\fad", "\\move", "\\k"}) {
-    if (lower.find(tag) != std::string::npos) return true;
-  }
-  return false;
+// More events on screen at once than anyone can read; each one more costs every interval of
+// the crowd a rendering of it.
+constexpr std::size_t kMostOnScreen = 32;
+// Renderings of moving pictures (fades, moves, karaoke) for one event and for the whole track.
+constexpr std::size_t kMostProbesPerEvent = 2500;
+constexpr std::size_t kMostProbesPerTrack = 100000;
+
+std::string FormatTime(uint32_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u:%02u.%03u", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, ms % 1000);
+  return text;
 }
 
-// Where rendered pictures go, interval by interval; Take runs on the worker threads, each call
-// for another interval.
+std::string EventName(const Place& place) {
+  std::string text = "event " + std::to_string(place.event);
+  if (place.line > 0) text += " (line " + std::to_string(place.line) + ")";
+  return text;
+}
+
+// Where rendered pictures go, as each is made: Take for each picture of an interval in time
+// order, then Done, all on the worker thread that renders the interval. An animated interval
+// makes hundreds of pictures, so none waits for the others as RGBA.
 class IntervalSink {
  public:
   virtual ~IntervalSink() = default;
   // mostPictures bounds the pictures that the intervals can give.
   virtual void Begin(std::size_t intervalCount, std::size_t mostPictures) = 0;
-  virtual void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) = 0;
+  virtual void Take(std::size_t interval, TimedPicture&& picture) = 0;
+  virtual void Done(std::size_t interval) = 0;
 };
 
 class TrackSink final : public IntervalSink {
  public:
   void Begin(std::size_t intervalCount, std::size_t) override { intervals_.resize(intervalCount); }
-  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
-    intervals_[interval] = std::move(pictures);
+  void Take(std::size_t interval, TimedPicture&& picture) override {
+    intervals_[interval].push_back(std::move(picture));
   }
+  void Done(std::size_t) override {}
   Track Finish(const RenderOptions& options) {
     Track track;
     track.frameWidth = options.frameWidth;
@@ -131,15 +157,23 @@ class EncodingSink final : public IntervalSink {
     }
   }
 
-  void Take(std::size_t interval, std::vector<TimedPicture>&& pictures) override {
-    std::vector<PictureOutcome> outcomes;
-    for (TimedPicture& picture : pictures) {
-      outcomes.push_back(EncodePicture(std::move(picture), reduce_));
+  // Each interval's outcomes are its own thread's until Done, so only Done takes the lock. A
+  // stretch is drawn in order on one thread, so the picture before a continuing one is this
+  // thread's too: the last one kept in this interval or the nearest one before it.
+  void Take(std::size_t interval, TimedPicture&& picture) override {
+    const PictureOutcome* before = nullptr;
+    if (picture.continuesPrevious) {
+      for (std::size_t at = interval + 1; at-- > 0 && before == nullptr;) {
+        if (!intervals_[at].empty()) before = &intervals_[at].back();
+      }
     }
+    intervals_[interval].push_back(EncodePicture(std::move(picture), reduce_, before));
+  }
+
+  void Done(std::size_t interval) override {
     std::vector<std::pair<std::size_t, const Packet*>> ready;
     {
       const std::lock_guard<std::mutex> hold(lock_);
-      intervals_[interval] = std::move(outcomes);
       done_[interval] = true;
       if (streamDigits_ == 0) return;
       for (; nextInterval_ < done_.size() && done_[nextInterval_]; ++nextInterval_) {
@@ -155,12 +189,15 @@ class EncodingSink final : public IntervalSink {
     EncodedTrack track;
     track.frameWidth = options.frameWidth;
     track.frameHeight = options.frameHeight;
+    ReductionNotes notes;
     for (std::vector<PictureOutcome>& outcomes : intervals_) {
       for (PictureOutcome& outcome : outcomes) {
+        notes.Add(outcome);
         if (outcome.problem) report.Fail(std::move(*outcome.problem));
         if (outcome.encoded) track.pictures.push_back(std::move(*outcome.encoded));
       }
     }
+    notes.Tell(report);
     return track;
   }
 
@@ -181,7 +218,14 @@ class ScriptRendering {
                   const RenderOptions& options, Report& report)
       : script_(script), name_(name), options_(options), report_(report) {
     CheckOptions(options, name);
-    fonts_ = LoadFonts(options);
+    std::vector<std::string> families;
+    fonts_ = LoadFonts(options, families);
+    if (script.family) {
+      if (const std::optional<std::string> putIn = FamilyPutInFor(*script.family, families)) {
+        report.Note(name + ": no font has the family \"" + *script.family + "\"; drawn with \"" +
+                    *putIn + "\" instead");
+      }
+    }
     config_.frameWidth = options.frameWidth;
     config_.frameHeight = options.frameHeight;
     config_.defaultFamily = options.style.fontName;
@@ -207,33 +251,46 @@ class ScriptRendering {
         places_.push_back({name_, static_cast<int32_t>(i + 1), 0});
       }
     }
+    const ScriptResolution resolution = first->Resolution();
+    if (std::optional<std::string> fault =
+            CheckScriptScale(resolution.width, resolution.height, options_.frameWidth,
+                             options_.frameHeight, scale_)) {
+      throw TrackError({{name_}, *fault});
+    }
     CheckTimes(events);
-    animated_.resize(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) animated_[i] = MayAnimate(events[i]);
-    const std::vector<TimelineInterval> intervals = SplitTimeline(items_);
+    Timeline timeline = SplitTimeline(items_, kMostOnScreen);
+    LeaveOut(timeline.leftOut);
+    intervals_ = std::move(timeline.intervals);
+    FindChanges(events);
+    PlanProbes();
+    const std::vector<TimelineStretch> stretches = SplitStretches(intervals_);
 
     renderers_.resize(static_cast<std::size_t>(std::max(options_.jobs, 1)));
     ApplyTimes(*first);
     renderers_[0] = std::move(first);
-    std::vector<std::vector<std::string>> notes(intervals.size());
+    std::vector<std::vector<std::string>> notes(intervals_.size());
     std::size_t mostPictures = 0;
-    for (const TimelineInterval& interval : intervals) {
-      const bool animated = std::any_of(interval.active.begin(), interval.active.end(),
-                                        [&](uint32_t event) { return animated_[event]; });
-      mostPictures += animated ? static_cast<std::size_t>(options_.maxSplitsPerInterval) : 1;
+    for (const uint32_t budget : probeBudget_) {
+      mostPictures += std::min<std::size_t>(
+          budget + std::size_t{1}, static_cast<std::size_t>(options_.maxSplitsPerInterval));
     }
-    sink.Begin(intervals.size(), mostPictures);
+    sink.Begin(intervals_.size(), mostPictures);
     std::mutex progressLock;
     std::size_t done = 0;
-    ForEachItem(intervals.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
-      IntervalResult result = RenderInterval(intervals[item], Renderer(worker));
-      notes[item] = std::move(result.notes);
-      sink.Take(item, std::move(result.pictures));
-      if (options_.progress) {
-        const std::lock_guard<std::mutex> hold(progressLock);
-        options_.progress(++done, intervals.size());
+    ForEachItem(stretches.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
+      AssRenderer& renderer = Renderer(worker);
+      bool stretchDrawn = false;
+      for (std::size_t interval = stretches[item].first; interval < stretches[item].end;
+           ++interval) {
+        notes[interval] = RenderInterval(interval, renderer, sink, stretchDrawn);
+        sink.Done(interval);
+        if (options_.progress) {
+          const std::lock_guard<std::mutex> hold(progressLock);
+          options_.progress(++done, intervals_.size());
+        }
       }
     });
+    for (std::string& note : planNotes_) report_.Note(std::move(note));
     for (std::vector<std::string>& ofInterval : notes) {
       for (std::string& note : ofInterval) report_.Note(std::move(note));
     }
@@ -252,36 +309,136 @@ class ScriptRendering {
   }
 
  private:
-  struct IntervalResult {
-    std::vector<TimedPicture> pictures;
-    std::vector<std::string> notes;
-  };
-
   const Place& PlaceOf(std::size_t event) const { return places_[event]; }
 
-  // Events that packets cannot show are reported and left out of every renderer.
+  // Why an event cannot be shown, or nothing.
+  std::optional<std::string> FaultOf(const ScriptEvent& event, const EventTimes& times) const {
+    const int64_t endMs = times.startMs + times.durationMs;
+    if (times.startMs < 0) return "the event starts before 0:00:00.00";
+    if (times.durationMs < 0) return "the end comes before the start";
+    if (times.startMs >= kHundredHoursMs || endMs >= kHundredHoursMs) {
+      return "a time of 100 hours or more; packets hold times up to 99:59:59.999";
+    }
+    return CheckEventDemands(event.text, event.style, scale_, options_.frameWidth,
+                             options_.frameHeight);
+  }
+
+  // Events that packets cannot show are reported and left out of every renderer, and so are
+  // those that draw nothing, which would only cut the others' pictures.
   void CheckTimes(const std::vector<ScriptEvent>& events) {
     times_.resize(events.size());
     items_.resize(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
       EventTimes times = script_.exactTimes ? (*script_.exactTimes)[i]
                                             : EventTimes{events[i].startMs, events[i].durationMs};
-      const int64_t endMs = times.startMs + times.durationMs;
-      std::string fault;
-      if (times.startMs < 0) {
-        fault = "the event starts before 0:00:00.00";
-      } else if (times.durationMs < 0) {
-        fault = "the end comes before the start";
-      } else if (times.startMs >= kHundredHoursMs || endMs >= kHundredHoursMs) {
-        fault = "a time of 100 hours or more; packets hold times up to 99:59:59.999";
-      }
-      if (!fault.empty()) {
-        report_.Fail({PlaceOf(i), fault});
+      if (const std::optional<std::string> fault = FaultOf(events[i], times)) {
+        report_.Fail({PlaceOf(i), *fault});
+        times = {0, 0};
+      } else if (IsBlankEventText(events[i].text)) {
         times = {0, 0};
       }
       times_[i] = times;
       items_[i] = {static_cast<uint32_t>(times.startMs),
                    static_cast<uint32_t>(times.startMs + times.durationMs)};
+    }
+  }
+
+  void LeaveOut(const std::vector<uint32_t>& leftOut) {
+    if (leftOut.empty()) return;
+    const uint32_t firstMs = items_[leftOut.front()].startMs;
+    for (const uint32_t event : leftOut) times_[event] = {0, 0};
+    planNotes_.push_back(name_ + ": " + std::to_string(leftOut.size()) +
+                         " events left out where more than " + std::to_string(kMostOnScreen) +
+                         " would be on screen at once, the first " +
+                         EventName(PlaceOf(leftOut.front())) + " at " + FormatTime(firstMs));
+  }
+
+  // Where each shown event's picture may change, and every how many frames it is rendered
+  // there: every frame, unless that would make more than an event's share of renderings.
+  void FindChanges(const std::vector<ScriptEvent>& events) {
+    changes_.resize(events.size());
+    frameStep_.assign(events.size(), 1);
+    std::size_t thinned = 0;
+    std::size_t firstThinned = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (times_[i].durationMs <= 0) continue;
+      changes_[i] = FindEventChanges(events[i].text, events[i].effect, times_[i].durationMs);
+      double frames = static_cast<double>(changes_[i].instants.size()) * 2;
+      for (const ChangeSpan& span : changes_[i].spans) {
+        frames += static_cast<double>(span.toMs - span.fromMs) * options_.fps / 1000 + 1;
+      }
+      if (frames <= static_cast<double>(kMostProbesPerEvent)) continue;
+      frameStep_[i] = static_cast<int64_t>(std::ceil(frames / kMostProbesPerEvent));
+      if (thinned++ == 0) firstThinned = i;
+    }
+    if (thinned > 0) {
+      planNotes_.push_back(
+          name_ + ": " + std::to_string(thinned) + " events move or fade over more than " +
+          std::to_string(kMostProbesPerEvent) + " frames and are drawn at fewer, the first " +
+          EventName(PlaceOf(firstThinned)));
+    }
+  }
+
+  int64_t FrameMs(int64_t frame) const {
+    return std::llround(static_cast<double>(frame) * 1000.0 / options_.fps);
+  }
+  int64_t FirstFrameFrom(int64_t ms) const {
+    auto frame = static_cast<int64_t>(std::floor(static_cast<double>(ms) * options_.fps / 1000.0));
+    while (FrameMs(frame) < ms) ++frame;
+    while (frame > 0 && FrameMs(frame - 1) >= ms) --frame;
+    return frame;
+  }
+
+  // The moments inside the interval where its picture may change, in order: the video's
+  // frames within each span of change (and the first frame after it, which shows its end), and
+  // each instant with the frame after it.
+  std::vector<uint32_t> ProbeTimes(const TimelineInterval& interval) const {
+    std::vector<int64_t> times;
+    const int64_t from = interval.startMs;
+    const int64_t to = interval.endMs;
+    for (const uint32_t event : interval.active) {
+      const int64_t startMs = times_[event].startMs;
+      const int64_t step = frameStep_[event];
+      for (const ChangeSpan& span : changes_[event].spans) {
+        const int64_t spanFrom = std::max(startMs + span.fromMs, from);
+        const int64_t spanTo = std::min(startMs + span.toMs, to);
+        if (spanFrom > spanTo) continue;
+        int64_t frame = FirstFrameFrom(spanFrom);
+        for (; FrameMs(frame) < spanTo; frame += step) times.push_back(FrameMs(frame));
+        times.push_back(FrameMs(frame));
+      }
+      for (const int64_t instant : changes_[event].instants) {
+        times.push_back(startMs + instant);
+        times.push_back(FrameMs(FirstFrameFrom(startMs + instant + 1)));
+      }
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    std::vector<uint32_t> inside;
+    for (const int64_t time : times) {
+      if (time > from && time < to) inside.push_back(static_cast<uint32_t>(time));
+    }
+    return inside;
+  }
+
+  // How many renderings each interval may make beyond its first, in time order within the
+  // track's cap: known before any job starts, so the same for any number of jobs.
+  void PlanProbes() {
+    probeBudget_.assign(intervals_.size(), 0);
+    std::size_t left = kMostProbesPerTrack;
+    bool told = false;
+    for (std::size_t i = 0; i < intervals_.size(); ++i) {
+      const std::size_t wanted = ProbeTimes(intervals_[i]).size();
+      const std::size_t granted = std::min(wanted, left);
+      probeBudget_[i] = static_cast<uint32_t>(granted);
+      left -= granted;
+      if (granted < wanted && !told) {
+        planNotes_.push_back(name_ + ": moving pictures beyond the track's " +
+                             std::to_string(kMostProbesPerTrack) +
+                             " renderings of them are drawn still from " +
+                             FormatTime(intervals_[i].startMs) + " on");
+        told = true;
+      }
     }
   }
 
@@ -313,42 +470,59 @@ class ScriptRendering {
            a->picture.height == b->picture.height && a->picture.rgba == b->picture.rgba;
   }
 
-  IntervalResult RenderInterval(const TimelineInterval& interval, AssRenderer& renderer) {
-    IntervalResult result;
+  // Packets hold an even number of rows, so an odd picture gains one, below it; at the frame's
+  // bottom edge it gains it above instead, so that the packet stays inside the frame.
+  void KeepEvenRowsInFrame(PlacedPicture& placed) const {
+    RgbaPicture& picture = placed.picture;
+    if (picture.height % 2 == 0 || placed.top + picture.height < options_.frameHeight ||
+        placed.top == 0) {
+      return;
+    }
+    picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
+    ++picture.height;
+    --placed.top;
+  }
+
+  // Hands the interval's pictures to sink and returns its notes.
+  // stretchDrawn tells whether a picture of this interval's stretch was handed on before.
+  std::vector<std::string> RenderInterval(std::size_t index, AssRenderer& renderer,
+                                          IntervalSink& sink, bool& stretchDrawn) {
+    const TimelineInterval& interval = intervals_[index];
+    std::vector<std::string> notes;
     const Place& place = PlaceOf(interval.active.front());
     auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
       if (!shown || endMs <= startMs) return;
-      result.pictures.push_back(
-          {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place});
+      KeepEvenRowsInFrame(*shown);
+      // Pictures of one stretch follow each other on screen: the reducer may keep the colours
+      // of the one before.
+      const bool continues = std::exchange(stretchDrawn, true);
+      sink.Take(index, {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place,
+                        continues});
     };
     std::optional<PlacedPicture> shown = Draw(renderer, interval.startMs, nullptr);
     uint32_t shownFrom = interval.startMs;
-    const bool animated = std::any_of(interval.active.begin(), interval.active.end(),
-                                      [&](uint32_t event) { return animated_[event]; });
-    if (animated) {
-      int32_t pieces = 1;
-      for (int64_t frame = 1;; ++frame) {
-        const auto nowMs = static_cast<uint32_t>(
-            interval.startMs + std::llround(static_cast<double>(frame) * 1000.0 / options_.fps));
-        if (nowMs >= interval.endMs) break;
-        FrameChange change = FrameChange::kNone;
-        std::optional<PlacedPicture> next = Draw(renderer, nowMs, &change);
-        if (change == FrameChange::kNone || SamePicture(next, shown)) continue;
-        if (pieces == options_.maxSplitsPerInterval) {
-          result.notes.push_back(place.file + ": event " + std::to_string(place.event) +
-                                 ": the picture changes more than " +
-                                 std::to_string(options_.maxSplitsPerInterval) +
-                                 " times in one interval; the last stays to its end");
-          break;
-        }
-        emit(shownFrom, nowMs, shown);
-        shown = std::move(next);
-        shownFrom = nowMs;
-        ++pieces;
+    std::vector<uint32_t> probes;
+    if (probeBudget_[index] > 0) probes = ProbeTimes(interval);
+    probes.resize(std::min<std::size_t>(probes.size(), probeBudget_[index]));
+    int32_t pieces = 1;
+    for (const uint32_t nowMs : probes) {
+      FrameChange change = FrameChange::kNone;
+      std::optional<PlacedPicture> next = Draw(renderer, nowMs, &change);
+      if (change == FrameChange::kNone || SamePicture(next, shown)) continue;
+      if (pieces == options_.maxSplitsPerInterval) {
+        notes.push_back(place.file + ": event " + std::to_string(place.event) +
+                        ": the picture changes more than " +
+                        std::to_string(options_.maxSplitsPerInterval) +
+                        " times in one interval; the last stays to its end");
+        break;
       }
+      emit(shownFrom, nowMs, shown);
+      shown = std::move(next);
+      shownFrom = nowMs;
+      ++pieces;
     }
     emit(shownFrom, interval.endMs, shown);
-    return result;
+    return notes;
   }
 
   const PreparedScript& script_;
@@ -360,7 +534,12 @@ class ScriptRendering {
   std::vector<EventTimes> times_;
   std::vector<TimedItem> items_;
   std::vector<Place> places_;
-  std::vector<bool> animated_;
+  ScriptScale scale_;
+  std::vector<TimelineInterval> intervals_;
+  std::vector<EventChanges> changes_;
+  std::vector<int64_t> frameStep_;
+  std::vector<uint32_t> probeBudget_;
+  std::vector<std::string> planNotes_;
   std::vector<std::unique_ptr<AssRenderer>> renderers_;
 };
 
@@ -368,6 +547,7 @@ std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
   DecodedText decoded = DecodeScriptText(bytes);
   if (decoded.readAsLatin1) report.Note(name + ": not UTF-8; read as Latin-1");
+  if (decoded.readAsUtf16) report.Note(name + ": read as UTF-16, by its byte-order mark");
   return std::move(decoded.utf8);
 }
 
@@ -375,11 +555,13 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
                              const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
   const std::string text = DecodeNoting(bytes, name, report);
-  const std::vector<SubripEvent> events = ParseSubrip(text, name, report);
+  const std::vector<SubripEvent> events =
+      ParseSubrip(text, name, report, SubripReadOptions{options.strict});
   if (events.empty()) throw TrackError({{name}, "no SubRip events could be read"});
   PreparedScript script;
   script.text =
       BuildAssScript(events, options.style, options.frameWidth, options.frameHeight, name);
+  script.family = options.style.fontName;
   script.exactTimes.emplace();
   for (const SubripEvent& event : events) {
     script.places.push_back({name, event.number, event.line});
@@ -412,19 +594,41 @@ EncodedTrack ConvertPrepared(const PreparedScript& script, const std::string& na
   return sink.Finish(options, report);
 }
 
-// The script's kind by its extension, and its bytes prepared for libass.
-PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
-                           Report& report) {
-  std::string extension = file.extension().string();
+// The script's kind as options say it, or by name's extension.
+ScriptFormat FormatOf(const std::string& name, const RenderOptions& options) {
+  if (options.format != ScriptFormat::kByExtension) return options.format;
+  std::string extension = std::filesystem::path(name).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".srt") return ScriptFormat::kSubrip;
+  if (extension == ".ass" || extension == ".ssa") return ScriptFormat::kAss;
+  throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
+}
+
+PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
+                            const RenderOptions& options, Report& report) {
+  return FormatOf(name, options) == ScriptFormat::kSubrip
+             ? PrepareSubrip(bytes, name, options, report)
+             : PrepareAss(bytes, name, options, report);
+}
+
+// Its kind is known before it is read, so that a file of no kind costs no reading.
+PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
+                           Report& report) {
   const std::string name = file.string();
-  if (extension != ".srt" && extension != ".ass" && extension != ".ssa") {
-    throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
-  }
-  const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxScriptBytes);
-  return extension == ".srt" ? PrepareSubrip(bytes, name, options, report)
-                             : PrepareAss(bytes, name, options, report);
+  RenderOptions known = options;
+  known.format = FormatOf(name, options);
+  return PrepareBytes(ReadFileBytes(file, kMaxScriptBytes), name, known, report);
+}
+
+Manifest ConvertPreparedToDirectory(const PreparedScript& script, const std::string& name,
+                                    const RenderOptions& options, const Reduce& reduce,
+                                    const std::filesystem::path& directory, Report& report) {
+  // Made before the rendering, so that an output that cannot be written costs no rendering.
+  TrackDirectoryWriter writer(directory);
+  EncodingSink sink(reduce, &writer);
+  ScriptRendering(script, name, options, report).Run(sink);
+  return writer.Finish(sink.Finish(options, report), options.jobs);
 }
 
 }  // namespace
@@ -441,6 +645,11 @@ Track RenderAss(std::span<const uint8_t> bytes, const std::string& name,
 
 Track ReadScript(const std::filesystem::path& file, const RenderOptions& options, Report& report) {
   return RenderPrepared(PrepareFile(file, options, report), file.string(), options, report);
+}
+
+Track ReadScript(std::span<const uint8_t> bytes, const std::string& name,
+                 const RenderOptions& options, Report& report) {
+  return RenderPrepared(PrepareBytes(bytes, name, options, report), name, options, report);
 }
 
 EncodedTrack ConvertSubrip(std::span<const uint8_t> bytes, const std::string& name,
@@ -463,12 +672,15 @@ EncodedTrack ConvertScript(const std::filesystem::path& file, const RenderOption
 Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const RenderOptions& options,
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report) {
-  const PreparedScript script = PrepareFile(file, options, report);
-  // Made before the rendering, so that an output that cannot be written costs no rendering.
-  TrackDirectoryWriter writer(directory);
-  EncodingSink sink(reduce, &writer);
-  ScriptRendering(script, file.string(), options, report).Run(sink);
-  return writer.Finish(sink.Finish(options, report), options.jobs);
+  return ConvertPreparedToDirectory(PrepareFile(file, options, report), file.string(), options,
+                                    reduce, directory, report);
+}
+
+Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                  const RenderOptions& options, const Reduce& reduce,
+                                  const std::filesystem::path& directory, Report& report) {
+  return ConvertPreparedToDirectory(PrepareBytes(bytes, name, options, report), name, options,
+                                    reduce, directory, report);
 }
 
 }  // namespace xsub::track

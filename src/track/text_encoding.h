@@ -1,5 +1,6 @@
-// Script text as UTF-8: a byte-order mark dropped, and text that is not UTF-8 read as Latin-1,
-// the encoding of most older SubRip files that are not UTF-8.
+// Script text as UTF-8: a byte-order mark dropped, UTF-16 read by its byte-order mark (as some
+// editors save scripts), and other text that is not UTF-8 read as Latin-1, the encoding of most
+// older SubRip files that are not UTF-8.
 #ifndef XSUB_TRACK_TEXT_ENCODING_H_
 #define XSUB_TRACK_TEXT_ENCODING_H_
 
@@ -13,6 +14,7 @@ namespace xsub::track {
 struct DecodedText {
   std::string utf8;
   bool readAsLatin1 = false;
+  bool readAsUtf16 = false;  // a surrogate without its pair became U+FFFD
 };
 
 bool IsValidUtf8(std::string_view text);

@@ -12,6 +12,7 @@
 #include "track/files.h"
 #include "track/parallel.h"
 #include "track/picture_encoder.h"
+#include "track/reduction_notes.h"
 #include "track/track_directory_format.h"
 #include "xsub/track.hpp"
 #include "xsub_packet.h"
@@ -48,17 +49,31 @@ std::string PacketFileName(std::size_t index, int digits) {
 
 EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs, Report& report) {
   CheckTiming(track.pictures);
+  // A picture that continues the one before is reduced after it, on the same job, so that the
+  // colours it is given are the same for any job count.
+  std::vector<std::size_t> chainStarts;
+  for (std::size_t i = 0; i < track.pictures.size(); ++i) {
+    if (i == 0 || !track.pictures[i].continuesPrevious) chainStarts.push_back(i);
+  }
   std::vector<PictureOutcome> outcomes(track.pictures.size());
-  ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    outcomes[item] = EncodePicture(track.pictures[item], reduce);
+  ForEachItem(chainStarts.size(), jobs, [&](std::size_t chain, std::size_t) {
+    const std::size_t end =
+        chain + 1 < chainStarts.size() ? chainStarts[chain + 1] : track.pictures.size();
+    for (std::size_t item = chainStarts[chain]; item < end; ++item) {
+      outcomes[item] = EncodePicture(track.pictures[item], reduce,
+                                     item > chainStarts[chain] ? &outcomes[item - 1] : nullptr);
+    }
   });
   EncodedTrack encoded;
   encoded.frameWidth = track.frameWidth;
   encoded.frameHeight = track.frameHeight;
+  ReductionNotes notes;
   for (PictureOutcome& outcome : outcomes) {
+    notes.Add(outcome);
     if (outcome.problem) report.Fail(std::move(*outcome.problem));
     if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
   }
+  notes.Tell(report);
   return encoded;
 }
 
@@ -70,7 +85,7 @@ TrackDirectoryWriter::TrackDirectoryWriter(const std::filesystem::path& director
     : directory_(directory), staging_(directory) {}
 
 void TrackDirectoryWriter::WritePacket(std::size_t index, int digits, const Packet& packet) {
-  WriteFileBytes(staging_.path() / PacketFileName(index, digits), packet.bytes());
+  staging_.Write(PacketFileName(index, digits), packet.bytes());
   const std::lock_guard<std::mutex> hold(lock_);
   if (writtenDigits_.size() <= index) writtenDigits_.resize(index + 1, 0);
   writtenDigits_[index] = digits;
@@ -122,8 +137,7 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
     if (!Written(item, digits)) WritePacket(item, digits, track.pictures[item].packet);
   });
   const std::string json = ManifestJson(manifest);
-  WriteFileBytes(staging_.path() / kManifestName,
-                 {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+  staging_.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
   staging_.Commit();
   return manifest;
 }

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "track/files.h"
+#include "track/staging_directory.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {

@@ -65,17 +65,18 @@ TEST(Reduce, ThreeOpaqueColoursAndTransparentComeBackExactly) {
   EXPECT_EQ(shown, (std::vector<std::string>{".rrgg.", ".rgbb.", "bbbbr."}));
 }
 
-TEST(Reduce, WithOnlyItsOwnColourAPixelShowsFromAlpha128) {
+TEST(Reduce, WithOnlyItsOwnColourAPixelShowsFrom40PercentOpaque) {
   // Showing colour s in place of s at alpha a errs by (255 - a)/255 |s - b| over background b;
   // showing nothing errs by a/255 |s - b|. So with s the only colour on offer, every background
-  // agrees: nothing below 128, the colour from 128 up. The line is long enough that the two
-  // changes of index at its ends weigh nothing against its pixels.
+  // agrees on nothing below 128; but from 102 (40 %) up a pixel is plainly seen, and a fade
+  // that vanished there would leave a hole in the middle of its course. The line is long enough
+  // that the two changes of index at its ends weigh nothing against its pixels.
   const Color own = {200, 120, 40};
   const Options fixed{Palette{own, own, own}, false};
   const struct {
     uint8_t alpha;
     uint8_t index;
-  } cases[] = {{1, 0}, {100, 0}, {127, 0}, {128, 1}, {200, 1}, {255, 1}};
+  } cases[] = {{1, 0}, {100, 0}, {101, 0}, {102, 1}, {127, 1}, {128, 1}, {200, 1}, {255, 1}};
   for (const auto& c : cases) {
     RgbaImage image(256, 1);
     image.Fill({own[0], own[1], own[2], c.alpha});
@@ -177,19 +178,26 @@ TEST(Reduce, SoftEdgesScoreAboveCuttingAtAlpha128) {
   EXPECT_GT(ours->worstPsnr, threshold->worstPsnr);
 }
 
-TEST(Reduce, ANearTieKeepsItsNeighboursRunButAnotherColourBreaksIt) {
-  // (126, 0, 0) is 3 levels nearer black than red: alone it would be black, but breaking the
-  // run of red twice costs more than those 3 levels. Black itself is 255 levels from red.
+TEST(Reduce, ANearTieFollowsTheRunsOfItsValueAcrossThePicture) {
+  // (126, 0, 0) is 3 levels nearer black than red: alone it would be black. But all its pixels
+  // take one index, chosen for the runs they break together: between reds twice and blacks
+  // once (t), it stays red, breaking one run of black; between blacks twice and reds once (u),
+  // black. Black itself is 255 levels from red, and breaks every run of red.
   const Palette fixed = {Color{255, 0, 0}, Color{0, 0, 0}, Color{255, 255, 255}};
-  const RgbaImage image = RgbaImage::Draw(
-      {"rrrrrtrrrrr", "rrrrrkrrrrr", "...t.......", "kkkkktkkkkk"}, {{'r', {255, 0, 0, 255}},
-                                                                     {'t', {126, 0, 0, 255}},
-                                                                     {'k', {0, 0, 0, 255}},
-                                                                     {'.', {0, 0, 0, 0}}});
+  const std::map<char, Rgba> legend = {{'r', {255, 0, 0, 255}},
+                                       {'t', {126, 0, 0, 255}},
+                                       {'u', {126, 0, 1, 255}},
+                                       {'k', {0, 0, 0, 255}},
+                                       {'.', {0, 0, 0, 0}}};
+  const RgbaImage image =
+      RgbaImage::Draw({"rrrrrtrrrrr", "rrrrrtrrrrr", "kkkkktkkkkk", "kkkkkukkkkk", "kkkkkukkkkk",
+                       "rrrrrurrrrr", "rrrrrkrrrrr"},
+                      legend);
   const Result<Reduction> reduced = Reduce(image.View(), {fixed, false});
   ASSERT_TRUE(reduced.ok());
   EXPECT_EQ(IndexRows(*reduced),
-            (std::vector<std::string>{"11111111111", "11111211111", "00020000000", "22222222222"}));
+            (std::vector<std::string>{"11111111111", "11111111111", "22222122222", "22222222222",
+                                      "22222222222", "11111211111", "11111211111"}));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "rgba_fixture.h"
+#include "text_fixture.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {
@@ -34,6 +37,62 @@ TEST(SharedPalette, ServesEveryImageOfATrack) {
     const Result<Score> score = ScoreReduction(image->View(), reduced->indices, palette);
     ASSERT_TRUE(score.ok());
     EXPECT_EQ(score->psnr, kPerfectPsnr);
+  }
+}
+
+int Nearest(const Palette& palette, const Color& ink) {
+  int nearest = 255;
+  for (const Color& color : palette) {
+    int most = 0;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      most = std::max(most, std::abs(color[channel] - ink[channel]));
+    }
+    nearest = std::min(nearest, most);
+  }
+  return nearest;
+}
+
+// Text in white, and in the colours of one line each among many white ones, outlined in black:
+// up to three text colours each keep an entry; a fourth is told as lost where it is.
+TEST(SharedPalette, KeepsAnEntryForAColourOfFewImages) {
+  const test::Rgba white = {255, 255, 255, 255};
+  const struct {
+    const char* name;
+    std::vector<test::Rgba> others;
+    std::size_t lost;  // images with a lost text ink
+  } cases[] = {
+      {"a yellow line", {{255, 255, 0, 255}}, 0},
+      {"a yellow line and a cyan one", {{255, 255, 0, 255}, {0, 255, 255, 255}}, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<test::RgbaImage> images;
+    for (int i = 0; i < 12; ++i) {
+      test::TextLook look;
+      look.fill = look.fillRight = white;
+      look.left = 4.3 + i * 0.37;
+      images.push_back(test::DrawText(look));
+    }
+    for (const test::Rgba& other : c.others) {
+      test::TextLook look;
+      look.fill = look.fillRight = other;
+      images.push_back(test::DrawText(look));
+    }
+    SharedPalette shared;
+    for (const test::RgbaImage& image : images) ASSERT_TRUE(shared.Add(image.View()).ok());
+    const Palette palette = shared.Build();
+    EXPECT_LE(Nearest(palette, {255, 255, 255}), 4) << c.name;
+    EXPECT_LE(Nearest(palette, {0, 0, 0}), 4) << c.name;
+    if (c.lost == 0) {
+      EXPECT_LE(Nearest(palette, {255, 255, 0}), 4) << c.name;
+    }
+    std::size_t lost = 0;
+    for (const test::RgbaImage& image : images) {
+      const Result<Reduction> reduced = Reduce(image.View(), {palette, false});
+      ASSERT_TRUE(reduced.ok());
+      lost += std::any_of(reduced->inksLost.begin(), reduced->inksLost.end(),
+                          [](const Ink& ink) { return ink.text; });
+    }
+    EXPECT_EQ(lost, c.lost) << c.name;
   }
 }
 

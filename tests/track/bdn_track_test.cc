@@ -253,7 +253,7 @@ TEST(BdnWrite, LeavesNothingWhenAPacketCannotBeDrawn) {
   WriteTrackDirectory(track, testing::StandInReducer(testing::kWhiteBlackGrey), scratch / "packets",
                       {}, report);
   // The third packet keeps its size but loses its header's field offset: it cannot be drawn,
-  // and only shows once the first two PNGs are written.
+  // which the check of the whole directory finds before any PNG is written.
   const std::filesystem::path third = scratch / "packets" / "00003.xsub";
   std::vector<uint8_t> bytes = testing::ReadAll(third);
   bytes[39] = 0xFF;
@@ -263,7 +263,7 @@ TEST(BdnWrite, LeavesNothingWhenAPacketCannotBeDrawn) {
     WriteBdnXml(scratch / "packets", scratch / "out", {}, report);
     FAIL() << "no error";
   } catch (const TrackError& error) {
-    EXPECT_NE(std::string(error.what()).find("00003.xsub: event 3: not a packet that can be drawn"),
+    EXPECT_NE(std::string(error.what()).find("track.json: packet 3 (00003.xsub): not a packet: "),
               std::string::npos)
         << error.what();
   }

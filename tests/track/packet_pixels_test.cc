@@ -24,7 +24,7 @@ TEST(PacketPixels, PadsAnOddHeightWithATransparentLine) {
 
 TEST(PacketPixels, DecodesEachIndexOfAPacketOfOddWidth) {
   const std::vector<uint8_t> indices = {1, 2, 3, 0, 3, 1, 2, 2, 0, 1, 0, 3};  // 3 x 4
-  IndexedPicture picture{3, 4, indices, {}};
+  IndexedPicture picture{3, 4, indices, {}, {}};
   const Result<Packet> packet =
       Encode(PackIndices(picture), Geometry{5, 7, 3, 4},
              {Color{1, 2, 3}, Color{4, 5, 6}, Color{7, 8, 9}}, Interval{10, 20});

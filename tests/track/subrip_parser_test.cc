@@ -7,6 +7,8 @@
 namespace xsub::track {
 namespace {
 
+using namespace std::string_view_literals;
+
 TEST(SubripTime, ReadsHoursMinutesSecondsAndAFraction) {
   const struct {
     const char* text;
@@ -61,10 +63,10 @@ TEST(SubripMarkup, BecomesOverrideTagsAndKeepsOtherTextAsItIs) {
   }
 }
 
-TEST(SubripMarkup, RefusesUnknownTagsAndColours) {
-  EXPECT_EQ(SubripMarkupToAss("<blink>x</blink>").error, "unknown tag <blink>");
-  EXPECT_EQ(SubripMarkupToAss("x</span>").error, "unknown tag </span>");
-  EXPECT_EQ(SubripMarkupToAss("<font color=\"#12345\">x</font>").error,
+TEST(SubripMarkup, StrictRefusesUnknownTagsAndColours) {
+  EXPECT_EQ(SubripMarkupToAss("<blink>x</blink>", true).error, "unknown tag <blink>");
+  EXPECT_EQ(SubripMarkupToAss("x</span>", true).error, "unknown tag <span>");
+  EXPECT_EQ(SubripMarkupToAss("<font color=\"#12345\">x</font>", true).error,
             "unknown colour \"#12345\" in <font>");
 }
 
@@ -103,7 +105,7 @@ TEST(SubripParser, TakesBlocksWithoutIndexAndExtraBlankLines) {
 TEST(SubripParser, NamesTheEventAndLineOfEachFault) {
   const struct {
     const char* name;
-    const char* text;
+    std::string_view text;
     const char* message;
   } cases[] = {
       {"a bad timecode",
@@ -114,8 +116,12 @@ TEST(SubripParser, NamesTheEventAndLineOfEachFault) {
        "film.srt:2: event 1: the end comes before the start"},
       {"100 hours", "1\n99:59:59,999 --> 100:00:00,000\nA\n",
        "film.srt:2: event 1: a time of 100 hours or more; packets hold times up to 99:59:59.999"},
-      {"an unknown tag", "1\n00:00:01,000 --> 00:00:02,000\n<blink>A</blink>\n",
-       "film.srt:2: event 1: unknown tag <blink>"},
+      {"a NUL in the text, at its line", "1\n00:00:01,000 --> 00:00:02,000\nA\nB\0C\n"sv,
+       "film.srt:4: event 1: a NUL byte, which no text holds (UTF-16 without its byte-order "
+       "mark?); save the file as UTF-8"},
+      {"a NUL in the timing line", "1\n00:00:01,000 -->\0 00:00:02,000\nA\n"sv,
+       "film.srt:2: event 1: a NUL byte, which no text holds (UTF-16 without its byte-order "
+       "mark?); save the file as UTF-8"},
       {"garbage", "\x7f\x45LF\x01\x02",
        "film.srt:1: event 1: expected a timing line "
        "\"00:00:01,000 --> 00:00:02,000\", found \"?ELF??\""},
@@ -126,7 +132,7 @@ TEST(SubripParser, NamesTheEventAndLineOfEachFault) {
   for (const auto& c : cases) {
     Report report;
     try {
-      Parse(c.text, report);
+      Parse(std::string(c.text), report);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const TrackError& error) {
       EXPECT_STREQ(error.what(), c.message) << c.name;
@@ -173,6 +179,64 @@ TEST(SubripParser, StopsAtTheFirstLineOfALargeFileOfGarbage) {
     EXPECT_EQ(error.problem().place.line, 1);
     EXPECT_EQ(error.problem().place.event, 1);
   }
+}
+
+}  // namespace
+}  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(SubripParser, EndsLinesAtACarriageReturnAlone) {
+  Report report;
+  const std::vector<SubripEvent> events =
+      ParseSubrip("1\r00:00:01,000 --> 00:00:02,000\rA\rB\r\r2\r00:00:03,000 --> 00:00:04,000\rC\r",
+                  "mac.srt", report);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].assText, "A\\NB");
+  EXPECT_EQ(events[1].line, 7);
+  EXPECT_EQ(events[1].assText, "C");
+}
+
+TEST(SubripParser, KeepsScriptLinesInTheTextAsText) {
+  Report report;
+  const std::vector<SubripEvent> events =
+      ParseSubrip("1\n00:00:01,000 --> 00:00:02,000\nHi\r[Script Info]\rPlayResX: 1\rPlayResY: 1\n",
+                  "x.srt", report);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].assText, "Hi\\N[Script Info]\\NPlayResX: 1\\NPlayResY: 1");
+}
+
+TEST(SubripParser, NotesEachTagLeftOutOnceAtItsFirstTextLine) {
+  Report report;
+  const std::vector<SubripEvent> events = ParseSubrip(
+      "1\n00:00:01,000 --> 00:00:02,000\nplain\n<span>A</span>\n\n"
+      "2\n00:00:03,000 --> 00:00:04,000\n<span>B</span><c.x>C</c>\n",
+      "film.srt", report);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].assText, "plain\\NA");
+  EXPECT_EQ(events[1].assText, "BC");
+  const std::vector<std::string> notes = {
+      "film.srt:4: event 1: tag <span> is not drawn: left out here and wherever else it is",
+      "film.srt:8: event 2: tag <c> is not drawn: left out here and wherever else it is",
+  };
+  EXPECT_EQ(report.notes, notes);
+  EXPECT_TRUE(report.problems.empty());
+}
+
+TEST(SubripParser, StrictMarkupFailsTheEventAtItsTextLine) {
+  const std::string text =
+      "1\n00:00:01,000 --> 00:00:02,000\nA\n\n"
+      "2\n00:00:03,000 --> 00:00:04,000\nfirst\n<br>then <span>B</span>\n\n"
+      "3\n00:00:05,000 --> 00:00:06,000\nC\n";
+  Report report;
+  report.keepGoing = true;
+  const std::vector<SubripEvent> events =
+      ParseSubrip(text, "film.srt", report, SubripReadOptions{true});
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].assText, "C");
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_EQ(report.problems[0].Text(), "film.srt:8: event 2: unknown tag <span>");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(TrackDirectory, WritesOnePacketPerPictureAndAManifest) {
 
   const std::string json = ReadText(scratch / "track" / "track.json");
   const std::string expectedStart =
-      "{\n  \"frame\": {\"width\": 720, \"height\": 576},\n  \"packets\": [\n"
+      "{\n  \"version\": 1,\n  \"frame\": {\"width\": 720, \"height\": 576},\n  \"packets\": [\n"
       "    {\"file\": \"00001.xsub\", \"startMs\": 1000, \"endMs\": 2000, \"start\": "
       "\"00:00:01.000\", \"end\": \"00:00:02.000\", \"left\": 10, \"top\": 20, \"width\": 4, "
       "\"height\": 4, \"bytes\": " +
@@ -166,7 +166,7 @@ TEST(TrackDirectory, RefusesPicturesThatOverlapInTime) {
 TEST(TrackDirectory, RefusesAReducerThatChangesTheSize) {
   ScratchDirectory scratch;
   Report report;
-  const Reduce shrink = [](const RgbaPicture&) { return IndexedPicture{1, 2, {0, 1}, {}}; };
+  const Reduce shrink = [](const RgbaPicture&) { return IndexedPicture{1, 2, {0, 1}, {}, {}}; };
   try {
     WriteTrackDirectory(ThreeSquares(), shrink, scratch / "track", {}, report);
     FAIL() << "no error";
@@ -190,8 +190,11 @@ TEST(TrackManifest, RefusesWhatItCannotRead) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"not JSON", "garbage", "m.json: not a track manifest: line 1: not a value"},
-      {"cut off", manifest("").substr(0, 60), "m.json: not a track manifest: line 2: expected ':'"},
+      {"not JSON", "garbage",
+       "m.json: not a track manifest: line 1: syntax error while parsing value - invalid literal"},
+      {"cut off", manifest("").substr(0, 60),
+       "m.json: not a track manifest: line 2: syntax error while parsing object separator - "
+       "unexpected end of input; expected ':'"},
       {"no frame", "{\"packets\": []}", "m.json: not a track manifest: no \"frame\" object"},
       {"a path for a file", manifest(", \"file\": \"../x\""),
        "m.json: packet 1: \"../x\" is not a file name in the directory"},
@@ -199,8 +202,10 @@ TEST(TrackManifest, RefusesWhatItCannotRead) {
        "m.json: packet 1: \"startMs\" must be a whole number from 0 to 359999999"},
       {"a bad colour", manifest(", \"palette\": [\"#000000\", \"#fff\", \"#000000\", \"#000000\"]"),
        "m.json: packet 1: palette entry 1 is not \"#rrggbb\""},
-      {"too deep", std::string(100, '[') + std::string(100, ']'),
-       "m.json: not a track manifest: line 1: nested too deep"},
+      {"a list, not an object", std::string(100, '[') + std::string(100, ']'),
+       "m.json: not a track manifest: not an object"},
+      {"too deep", "{\"a\": " + std::string(100, '[') + std::string(100, ']') + "}",
+       "m.json: not a track manifest: nested deeper than 32"},
   };
   for (const auto& c : cases) {
     try {
@@ -223,7 +228,7 @@ TEST(TrackManifest, ChecksThatEachPacketIsThere) {
     ReadTrackDirectory(scratch / "track");
     FAIL() << "no error";
   } catch (const TrackError& error) {
-    EXPECT_NE(std::string(error.what()).find("packet 2 (00002.xsub) holds 10 bytes"),
+    EXPECT_NE(std::string(error.what()).find("packet 2 (00002.xsub): holds 10 bytes"),
               std::string::npos)
         << error.what();
   }

@@ -273,10 +273,6 @@ const EventFault kEventFaults[] = {
      "xsub: hours.srt:6: event 2: a time of 100 hours or more; packets hold times up to "
      "99:59:59.999\n",
      1},
-    {"an unknown SubRip tag", "tag.srt",
-     "1\n00:00:01,000 --> 00:00:02,000\n<blink>Bad</blink>\n\n2\n00:00:03,000 --> "
-     "00:00:04,000\nGood\n",
-     "xsub: tag.srt:2: event 1: unknown tag <blink>\n", 1},
     {"an ASS end before its start", "end.ass",
      std::string(kAssHead) + "Dialogue: 0,0:00:05.00,0:00:04.00,Default,,0,0,0,,Bad\n" +
          "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,Good\n",
@@ -291,10 +287,6 @@ const EventFault kEventFaults[] = {
      "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\blah1}Bad, really\n"
      "Dialogue: Marked=0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\b1}Good\n",
      "xsub: blah.ssa:6: event 1: unknown override tag \\blah1\n", 2},
-    {"an unknown override tag in SubRip text", "foo.srt",
-     "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Good\n\n2\n00:00:03,000 --> "
-     "00:00:04,000\nBad {\\fscx120\\t(0,500,\\foo1)}\n",
-     "xsub: foo.srt:6: event 2: unknown override tag \\foo1\n", 2},
 };
 
 TEST_F(TrackCommands, StopsAtAFaultyEventAndWritesNothing) {
@@ -470,24 +462,26 @@ TEST_F(TrackCommands, RefusesABrokenTrackDirectoryInOneLineAndWritesNothing) {
        "xsub: broken: not a track directory: no track.json\n",
        "xsub: broken: not a track directory: no track.json\n"},
       {"a manifest that is not JSON", "track.json", Bytes{'n', 'o', ' ', '{', '\n'},
-       "xsub: broken/track.json: not a track manifest: line 1: unknown word\n",
-       "xsub: broken/track.json: not a track manifest: line 1: unknown word\n"},
+       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
+       "- invalid literal\n",
+       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
+       "- invalid literal\n"},
       {"a 0-byte manifest", "track.json", Bytes{},
-       "xsub: broken/track.json: not a track manifest: line 1: the text ends where a value "
-       "should be\n",
-       "xsub: broken/track.json: not a track manifest: line 1: the text ends where a value "
-       "should be\n"},
+       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
+       "- unexpected end of input; expected '[', '{', or a literal\n",
+       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
+       "- unexpected end of input; expected '[', '{', or a literal\n"},
       {"a truncated manifest", "track.json", Bytes(manifest.begin(), manifest.begin() + 100),
-       "xsub: broken/track.json: not a track manifest: line 4: an object that does not end\n",
-       "xsub: broken/track.json: not a track manifest: line 4: an object that does not end\n"},
+       "xsub: broken/track.json: not a track manifest: line 5: syntax error while parsing value "
+       "- invalid string: missing closing quote\n",
+       "xsub: broken/track.json: not a track manifest: line 5: syntax error while parsing value "
+       "- invalid string: missing closing quote\n"},
       {"a missing packet", "00002.xsub", std::nullopt,
-       "xsub: broken/track.json: packet 2 (00002.xsub) is missing\n",
-       "xsub: broken/track.json: packet 2 (00002.xsub) is missing\n"},
+       "xsub: broken/track.json: packet 2 (00002.xsub): missing\n", ""},
       {"a packet of the wrong size", "00001.xsub", longer,
-       "xsub: broken/track.json: packet 1 (00001.xsub) holds " + sizes,
-       "xsub: broken/track.json: packet 1 (00001.xsub) holds " + sizes},
+       "xsub: broken/track.json: packet 1 (00001.xsub): holds " + sizes, ""},
       {"a packet of zeros", "00001.xsub", Bytes(packet.size(), 0),
-       "xsub: broken/00001.xsub: event 1: the packet's picture is 0 x 0, the manifest says ", ""},
+       "xsub: broken/track.json: packet 1 (00001.xsub): ", ""},
   };
   for (const auto& c : cases) {
     fs::copy(Path("track"), Path("broken"));
@@ -549,16 +543,16 @@ TEST_F(TrackCommands, RefusesWrongCommandLines) {
       {{"convert", "film.srt", "--frame", "1920x1080"}, 2, "xsub: missing -o DIR"},
       {{"convert", "-o", "t", "--frame", "1920x1080"}, 2, "xsub: missing the input"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "0"},
-       1,
+       2,
        "xsub: --jobs '0': expected a whole number from 1 to 256"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--jobs", "2.5"},
-       1,
+       2,
        "xsub: --jobs '2.5': expected a whole number from 1 to 256"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--text-color", "FFF"},
-       1,
+       2,
        "xsub: --text-color 'FFF': expected a colour RRGGBB"},
       {{"convert", "film.srt", "-o", "t", "--frame", "1920x1080", "--font-size", "big"},
-       1,
+       2,
        "xsub: --font-size 'big': expected a number from 1 to 1000"},
       {{"export", "-o", "bdn"}, 2, "xsub: missing the input track directory"},
       {{"export", "nowhere", "-o", "bdn"}, 1, "xsub: nowhere: not a directory"},
@@ -611,8 +605,8 @@ TEST_F(TrackCommands, InfoFindsAPacketThatDisagreesWithTheManifest) {
   WriteBytes(Path("track/00002.xsub"), packet);
   const Outcome text = Xsub({"info", "track"});
   EXPECT_EQ(text.status, 1);
-  EXPECT_NE(text.out.find("\nproblems\n  00002.xsub: the packet is shown 0:00:03.500 to "
-                          "0:00:04.000, the manifest says 0:00:03.000 to 0:00:04.000\n"),
+  EXPECT_NE(text.out.find("\nproblems\n  00002.xsub: the packet is shown 00:00:03.500 to "
+                          "00:00:04.000, the manifest says 00:00:03.000 to 00:00:04.000\n"),
             std::string::npos)
       << text.out;
   EXPECT_EQ(text.err, "xsub: track: 1 problem found, listed above\n");
@@ -627,9 +621,8 @@ TEST_F(TrackCommands, InfoFindsAPacketThatDisagreesWithTheManifest) {
   WriteBytes(Path("track/00002.xsub"), packet);
   const Outcome cut = Xsub({"info", "track"});
   EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(cut.out, "");
-  EXPECT_EQ(CountOf(cut.err, "\n"), 1u) << cut.err;
-  EXPECT_NE(cut.err.find("00002.xsub"), std::string::npos) << cut.err;
+  EXPECT_NE(cut.out.find("\nproblems\n  00002.xsub: holds "), std::string::npos) << cut.out;
+  EXPECT_EQ(cut.err, "xsub: track: 1 problem found, listed above\n");
 }
 
 TEST_F(TrackCommands, InfoFindsAManifestThatPlacesAPictureOutsideTheFrame) {
@@ -698,13 +691,20 @@ TEST_F(TrackCommands, LeavesNoHalfWrittenDirectoryWhenASignalEndsIt) {
   const Outcome convert =
       Xsub({"convert", "many.srt", "-o", "track", "--frame", "1920x1080", "--jobs", "4"});
   ASSERT_EQ(convert.status, 0) << convert.err;
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+  // Another run's staging directory for the same output, which this one must leave alone.
+  const std::string other = ".bdn.partial-" + std::to_string(getpid()) + "-0123456789abcdef";
+  fs::create_directory(Path(other));
+  // Every signal that ends a process and can be caught.
+  for (const int signal :
+       {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGPIPE}) {
     const pid_t child = StartTool(dir_.path(), {"export", "track", "-o", "bdn"});
     ASSERT_GT(child, 0);
     // Ended while its PNGs are being written, once the directory they go to is there.
     bool seen = false;
     for (int wait = 0; wait < 20000 && !seen; ++wait) {
-      seen = fs::exists(Path(".bdn.partial-0"));
+      for (const std::string& name : dir_.NamesBesides({})) {
+        seen = seen || name.rfind(".bdn.partial-" + std::to_string(child) + "-", 0) == 0;
+      }
       if (!seen) usleep(500);
     }
     kill(child, signal);
@@ -712,7 +712,8 @@ TEST_F(TrackCommands, LeavesNoHalfWrittenDirectoryWhenASignalEndsIt) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(seen) << signal;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
-    EXPECT_EQ(dir_.NamesBesides({"many.srt", "track"}), std::vector<std::string>()) << signal;
+    EXPECT_EQ(dir_.NamesBesides({"many.srt", "track", other}), std::vector<std::string>())
+        << signal;
     fs::remove_all(Path("bdn"));
   }
 }

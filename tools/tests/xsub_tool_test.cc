@@ -292,7 +292,7 @@ TEST_F(XsubTool, InfoWritesJson) {
   for (const char* member : {
            "\"size\": 56,",
            "\"timestamp\": \"[01:02:03.004-01:02:05.500]\",",
-           "\"start\": \"1:02:03.004\",",
+           "\"start\": \"01:02:03.004\",",
            "\"startMs\": 3723004,",
            "\"endMs\": 3725500,",
            "\"width\": 4,",
@@ -304,7 +304,7 @@ TEST_F(XsubTool, InfoWritesJson) {
            "\"bottomFieldOffset\": 2,",
            "\"topFieldSize\": 2,",
            "\"bottomFieldSize\": 1,",
-           "\"palette\": [\"0000FF\", \"112233\", \"445566\", \"778899\"],",
+           "\"palette\": [\"#0000ff\", \"#112233\", \"#445566\", \"#778899\"],",
            "\"problems\": []",
        }) {
     EXPECT_NE(run.out.find(member), std::string::npos) << member << " in\n" << run.out;

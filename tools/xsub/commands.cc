@@ -10,6 +10,7 @@
 #include "xsub/png_file.h"
 #include "xsub/text_escape.h"
 #include "xsub/tool_error.h"
+#include "xsub/track.hpp"
 
 namespace xsub::tool {
 namespace {
@@ -264,9 +265,9 @@ void PrintJson(const std::string& path, const Header& header, const std::string&
   std::printf("%s  \"timestamp\": %s,\n", in, JsonString(header.TimestampText()).c_str());
   if (header.interval) {
     std::printf("%s  \"start\": \"%s\",\n%s  \"startMs\": %u,\n", in,
-                FormatTime(header.interval->startMs).c_str(), in, header.interval->startMs);
+                track::TimeText(header.interval->startMs).c_str(), in, header.interval->startMs);
     std::printf("%s  \"end\": \"%s\",\n%s  \"endMs\": %u,\n", in,
-                FormatTime(header.interval->endMs).c_str(), in, header.interval->endMs);
+                track::TimeText(header.interval->endMs).c_str(), in, header.interval->endMs);
   } else {
     std::printf(
         "%s  \"start\": null,\n%s  \"startMs\": null,\n%s  \"end\": null,\n%s  \"endMs\": "
@@ -283,7 +284,8 @@ void PrintJson(const std::string& path, const Header& header, const std::string&
               header.bottomFieldSize, in, FieldLines(header));
   std::printf("%s  \"palette\": [", in);
   for (std::size_t entry = 0; entry < 4; ++entry) {
-    std::printf("%s\"%s\"", entry == 0 ? "" : ", ", ColorHex(header.palette[entry]).c_str());
+    std::printf("%s\"%s\"", entry == 0 ? "" : ", ",
+                track::ColorText(header.palette[entry]).c_str());
   }
   std::printf("],\n%s  \"problems\": [", in);
   for (std::size_t i = 0; i < header.problems.size(); ++i) {

@@ -27,7 +27,7 @@ bool IsStandardOutput(const std::string& path);
 //  - a directory, a socket or a block device: refused.
 // Refuses to replace input (or standard input, for "-"), under any of its names. Throws
 // ToolError naming path for every failure, and leaves no temporary file behind, also when
-// SIGHUP, SIGINT or SIGTERM ends the process or the disk is full.
+// a signal that can be caught ends the process or the disk is full.
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          const std::string& input);
 

@@ -9,13 +9,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xsub/interrupted_output.h"
 #include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
-constexpr std::size_t kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+// Room for every ending signal; SIGXFSZ is ignored instead while the file exists.
+constexpr std::size_t kSignalCount = 16;
 
 // What the signal handler may touch: a fixed buffer and a flag, nothing that allocates.
 char gTemporaryPath[PATH_MAX];
@@ -39,7 +40,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) sigaddset(&ending, kEndingSignals[i]);
     sigprocmask(SIG_BLOCK, &ending, &earlier_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &earlier_, nullptr); }
@@ -57,9 +58,11 @@ void InstallHandlers() {
   // glibc spells the flag as an unsigned 0x80000000 for a field of type int.
   action.sa_flags = static_cast<int>(SA_RESETHAND);
   sigemptyset(&action.sa_mask);
-  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
+  for (std::size_t i = 0; i < kEndingSignalCount; ++i)
+    sigaddset(&action.sa_mask, kEndingSignals[i]);
+  for (std::size_t i = 0; i < kEndingSignalCount && i < kSignalCount; ++i) {
     gInstalled[i] = false;
+    if (kEndingSignals[i] == SIGXFSZ) continue;
     if (sigaction(kEndingSignals[i], nullptr, &gEarlierActions[i]) != 0) continue;
     if (gEarlierActions[i].sa_handler == SIG_IGN) continue;
     gInstalled[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
@@ -71,7 +74,7 @@ void InstallHandlers() {
 }
 
 void RestoreHandlers() {
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
+  for (std::size_t i = 0; i < kEndingSignalCount && i < kSignalCount; ++i) {
     if (gInstalled[i]) sigaction(kEndingSignals[i], &gEarlierActions[i], nullptr);
   }
   sigaction(SIGXFSZ, &gEarlierFileSizeAction, nullptr);

@@ -9,7 +9,7 @@
 namespace xsub::tool {
 
 // A private file beside target, removed unless renamed over it: when the object goes, and when
-// SIGHUP, SIGINT or SIGTERM ends the process first. While it exists, a write beyond the file
+// a signal ends the process first. While it exists, a write beyond the file
 // size limit fails with EFBIG rather than ending the process with SIGXFSZ. One at a time.
 class TemporaryFile {
  public:

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "xsub/arguments.h"
+#include "xsub/files.h"
 #include "xsub/interrupted_output.h"
 #include "xsub/progress_bar.h"
 #include "xsub/text_escape.h"
@@ -32,7 +33,18 @@ std::string LowerCaseExtension(const std::string& input) {
   return extension;
 }
 
-InputKind KindOf(const std::string& input) {
+// The library's bound for a script file, kept for one read from standard input too.
+constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
+constexpr char kStandardInputName[] = "standard input";
+
+bool IsStandardInput(const ConvertOptions& options) { return options.input == "-"; }
+
+InputKind KindOf(const ConvertOptions& options) {
+  if (options.render.format != track::ScriptFormat::kByExtension) return InputKind::kScript;
+  if (IsStandardInput(options)) {
+    throw UsageError("standard input has no name to tell its kind: give --format srt, ass or ssa");
+  }
+  const std::string& input = options.input;
   const std::string extension = LowerCaseExtension(input);
   if (extension == ".srt" || extension == ".ass" || extension == ".ssa") return InputKind::kScript;
   if (extension == ".xml") return InputKind::kBdnXml;
@@ -95,7 +107,10 @@ void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Rep
                 (option == "--forced-only" ? " reads a disc's track (.sup, .idx) only"
                                            : " chooses a VobSub track (.idx) only"));
   }
-  if (LowerCaseExtension(options.input) == ".srt") return;
+  const bool subrip = options.render.format == track::ScriptFormat::kByExtension
+                          ? LowerCaseExtension(options.input) == ".srt"
+                          : options.render.format == track::ScriptFormat::kSubrip;
+  if (subrip) return;
   for (const std::string& option : options.subripStyleOptions) {
     report.Note(options.input + ": " + option + " styles SubRip text only; " +
                 (kind == InputKind::kScript ? "the script's own styles are used" : pictures));
@@ -110,12 +125,21 @@ track::Manifest ConvertScript(const ConvertOptions& options, track::Report& repo
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "intervals");
   track::RenderOptions render = options.render;
   render.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
+  std::vector<uint8_t> bytes;
+  if (IsStandardInput(options)) bytes = ReadWholeFile(options.input, kMaxScriptBytes);
   if (!options.sharedPalette) {
-    return track::ConvertScriptToDirectory(options.input, render, track::PictureByPictureReducer(),
-                                           options.output, report);
+    return IsStandardInput(options)
+               ? track::ConvertScriptToDirectory(bytes, kStandardInputName, render,
+                                                 track::PictureByPictureReducer(), options.output,
+                                                 report)
+               : track::ConvertScriptToDirectory(options.input, render,
+                                                 track::PictureByPictureReducer(), options.output,
+                                                 report);
   }
   // One palette for the track needs all of its pictures before the first is reduced.
-  const track::Track track = track::ReadScript(options.input, render, report);
+  const track::Track track = IsStandardInput(options)
+                                 ? track::ReadScript(bytes, kStandardInputName, render, report)
+                                 : track::ReadScript(options.input, render, report);
   bar.Finish();
   return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
                                     options.render.jobs);
@@ -196,9 +220,11 @@ int RunConvertCommand(const CommandLine& line) {
   track::KeepFreedMemory();
   track::Report report;
   report.keepGoing = options.keepGoing;
-  const RemovedIfInterrupted cleanup(options.output);
+  // Before the rendering, which may take long, rather than when its output is written.
+  AsToolErrors([&] { track::CheckOutputDirectory(options.output); });
+  const RemovedIfInterrupted cleanup;
   const track::Manifest manifest = AsToolErrors([&] {
-    switch (KindOf(options.input)) {
+    switch (KindOf(options)) {
       case InputKind::kScript:
         return ConvertScript(options, report);
       case InputKind::kBdnXml:
@@ -223,7 +249,8 @@ int RunConvertCommand(const CommandLine& line) {
 int RunExportCommand(const CommandLine& line) {
   const ExportOptions options = ReadExportOptions(line);
   track::Report report;
-  const RemovedIfInterrupted cleanup(options.output);
+  AsToolErrors([&] { track::CheckOutputDirectory(options.output); });
+  const RemovedIfInterrupted cleanup;
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "packets");
   track::BdnWriteOptions bdn = options.bdn;
   bdn.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };

@@ -6,7 +6,6 @@
 
 #include "xsub.hpp"
 #include "xsub/arguments.h"
-#include "xsub/files.h"
 #include "xsub/text_escape.h"
 #include "xsub/tool_error.h"
 #include "xsub/track.hpp"
@@ -17,98 +16,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A packet's offsets are 16 bits; no packet comes near this.
-constexpr uint64_t kMaxPacketBytes = uint64_t{1} << 24;
-
-struct TrackProblem {
-  std::string file;
-  std::string message;
-};
-
 struct TrackSummary {
   track::Manifest manifest;
   uint64_t bytes = 0;
   const track::PacketEntry* largest = nullptr;
-  std::vector<TrackProblem> problems;
+  std::vector<track::TrackFault> problems;
 };
 
 std::string Span(uint32_t startMs, uint32_t endMs) {
   return FormatTime(startMs) + " to " + FormatTime(endMs);
 }
 
-std::string GeometryText(int32_t left, int32_t top, int32_t width, int32_t height) {
-  return std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(left) +
-         "," + std::to_string(top);
-}
-
-// The manifest keeps positions as placed; the header keeps their low 16 bits.
-bool SameGeometry(const track::PacketEntry& entry, const Header& header) {
-  return header.width == entry.geometry.width && header.height == entry.geometry.height &&
-         header.left == static_cast<uint16_t>(entry.geometry.left) &&
-         header.top == static_cast<uint16_t>(entry.geometry.top);
-}
-
-void CheckPacket(const fs::path& directory, const track::PacketEntry& entry,
-                 const track::Manifest& manifest, std::vector<TrackProblem>& problems) {
-  const auto problem = [&](const std::string& message) {
-    problems.push_back({entry.file, message});
-  };
-  const Geometry& at = entry.geometry;
-  if (at.left < 0 || at.top < 0 || int64_t{at.left} + at.width > manifest.frameWidth ||
-      int64_t{at.top} + at.height > manifest.frameHeight) {
-    problem("the picture, " + GeometryText(at.left, at.top, at.width, at.height) +
-            ", reaches outside the frame");
-  }
-  std::vector<uint8_t> bytes;
-  try {
-    bytes = ReadWholeFile((directory / entry.file).string(), kMaxPacketBytes);
-  } catch (const ToolError& error) {
-    problem(error.what());
-    return;
-  }
-  const Result<Header> header = ParseHeader(bytes);
-  if (!header) {
-    problem("not a packet: " + header.error().message);
-    return;
-  }
-  for (const Error& fault : header->problems) problem("malformed packet: " + fault.message);
-  if (header->interval &&
-      (header->interval->startMs != entry.startMs || header->interval->endMs != entry.endMs)) {
-    problem("the packet is shown " + Span(header->interval->startMs, header->interval->endMs) +
-            ", the manifest says " + Span(entry.startMs, entry.endMs));
-  }
-  if (!SameGeometry(entry, *header)) {
-    problem("the packet's picture is " +
-            GeometryText(header->left, header->top, header->width, header->height) +
-            ", the manifest says " + GeometryText(at.left, at.top, at.width, at.height));
-  }
-}
-
 TrackSummary Summarise(const std::string& directory) {
   TrackSummary summary;
   try {
-    summary.manifest = track::ReadTrackDirectory(directory);
+    track::TrackCheck check = track::CheckTrackDirectory(directory);
+    summary.manifest = std::move(check.manifest);
+    summary.problems = std::move(check.faults);
   } catch (const track::TrackError& error) {
     throw ToolError(error.what());
   }
-  const track::Manifest& manifest = summary.manifest;
-  for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
-    const track::PacketEntry& entry = manifest.packets[i];
+  for (const track::PacketEntry& entry : summary.manifest.packets) {
     summary.bytes += entry.byteCount;
     if (summary.largest == nullptr || entry.byteCount > summary.largest->byteCount) {
       summary.largest = &entry;
     }
-    if (entry.endMs <= entry.startMs) {
-      summary.problems.push_back(
-          {entry.file, "shown for no time: it ends when it starts or before"});
-    }
-    if (i > 0 && entry.startMs < manifest.packets[i - 1].endMs) {
-      summary.problems.push_back({entry.file, "shown from " + FormatTime(entry.startMs) +
-                                                  ", before " + manifest.packets[i - 1].file +
-                                                  " goes at " +
-                                                  FormatTime(manifest.packets[i - 1].endMs)});
-    }
-    CheckPacket(directory, entry, manifest, summary.problems);
   }
   return summary;
 }
@@ -128,7 +60,7 @@ void PrintText(const std::string& directory, const TrackSummary& summary) {
                 FormatTime(summary.largest->startMs).c_str());
   }
   std::printf("%s", summary.problems.empty() ? "problems           none\n" : "problems\n");
-  for (const TrackProblem& problem : summary.problems) {
+  for (const track::TrackFault& problem : summary.problems) {
     std::printf("  %s: %s\n", EscapeForTerminal(problem.file).c_str(),
                 EscapeForTerminal(problem.message).c_str());
   }

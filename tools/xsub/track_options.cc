@@ -33,6 +33,7 @@ std::string OutputDirectory(const CommandLine& line) {
   // "DIR/", as completion writes it, names the same directory; the temporary directory beside
   // it is named after its last component, which a trailing slash leaves empty.
   std::string directory = line.Required("--output");
+  if (directory.empty()) throw UsageError("-o '': names no directory to write");
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   return directory;
 }
@@ -153,7 +154,27 @@ track::StyleColor ParseStyleColor(const std::string& option, const std::string& 
   return {channels[0], channels[1], channels[2], channels[3]};
 }
 
-ConvertOptions ReadConvertOptions(const CommandLine& line) {
+namespace {
+
+track::ScriptFormat ParseScriptFormat(const std::string& text) {
+  if (text == "srt") return track::ScriptFormat::kSubrip;
+  if (text == "ass" || text == "ssa") return track::ScriptFormat::kAss;
+  throw UsageError("--format '" + text + "': expected srt, ass or ssa");
+}
+
+// A value that cannot be read is as wrong a command line as a missing one.
+template <typename Read>
+auto ValuesAsUsage(Read&& read) {
+  try {
+    return read();
+  } catch (const UsageError&) {
+    throw;
+  } catch (const ToolError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+ConvertOptions ReadConvertValues(const CommandLine& line) {
   ConvertOptions options;
   options.input = OneInput(line, "script, BDN XML, .sup or .idx", "convert");
   options.output = OutputDirectory(line);
@@ -178,10 +199,14 @@ ConvertOptions ReadConvertOptions(const CommandLine& line) {
   options.keepGoing = line.Has("--keep-going");
   options.quiet = line.Has("--quiet");
   options.sharedPalette = line.Has("--shared-palette");
+  if (const auto format = line.Value("--format")) {
+    options.render.format = ParseScriptFormat(*format);
+  }
+  options.render.strict = line.Has("--strict");
   return options;
 }
 
-ExportOptions ReadExportOptions(const CommandLine& line) {
+ExportOptions ReadExportValues(const CommandLine& line) {
   ExportOptions options;
   options.input = OneInput(line, "track directory", "export");
   options.output = OutputDirectory(line);
@@ -191,6 +216,16 @@ ExportOptions ReadExportOptions(const CommandLine& line) {
   if (const auto language = line.Value("--language")) options.bdn.language = *language;
   options.quiet = line.Has("--quiet");
   return options;
+}
+
+}  // namespace
+
+ConvertOptions ReadConvertOptions(const CommandLine& line) {
+  return ValuesAsUsage([&] { return ReadConvertValues(line); });
+}
+
+ExportOptions ReadExportOptions(const CommandLine& line) {
+  return ValuesAsUsage([&] { return ReadExportValues(line); });
 }
 
 }  // namespace xsub::tool

@@ -39,7 +39,7 @@ struct ExportOptions {
   bool quiet = false;
 };
 
-// Throw UsageError for a missing input or output, ToolError for a value out of range.
+// Throw UsageError for a missing input or output and for a value that cannot be read.
 ConvertOptions ReadConvertOptions(const CommandLine& line);
 ExportOptions ReadExportOptions(const CommandLine& line);
 

@@ -79,6 +79,9 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--frame", "WxH",
      "the size of the video, such as 1920x1080: needed for a script; for BDN XML, a .sup or an "
      ".idx, used only when the input names no size"},
+    {nullptr, "--format", "srt|ass|ssa",
+     "read the input as SubRip or as an ASS/SSA script whatever its name says; needed for - "
+     "(standard input)"},
     {nullptr, "--track", "N",
      "the VobSub track to read, by its index (0 to 31) in the .idx (default: its langidx)"},
     {nullptr, "--language", "CODE", "the VobSub track to read, by its language code (such as fr)"},
@@ -87,8 +90,11 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--fps", "RATE",
      "for a script, the rate at which a picture that moves or fades is split (default 25)"},
     {nullptr, "--font", "FILE",
-     "a font file (TrueType, OpenType) to draw with beside the system's"},
-    {nullptr, "--font-name", "NAME", "the font family of SubRip text (default DejaVu Sans)"},
+     "a font file (TrueType, OpenType) to draw with beside the system's; one that cannot be "
+     "read as a font is an error"},
+    {nullptr, "--font-name", "NAME",
+     "the font family of SubRip text (default DejaVu Sans); a warning names the family drawn "
+     "with instead when no font has it"},
     {nullptr, "--font-size", "PX",
      "the size of SubRip text (default 56); this and the other sizes are pixels of a 1080-line "
      "frame, scaled to --frame"},
@@ -107,6 +113,9 @@ constexpr OptionInfo kConvertOptions[] = {
      "the best for each picture; holds the whole track in memory"},
     {nullptr, "--jobs", "N",
      "render and encode on N threads (default 1); the track is the same for any N"},
+    {nullptr, "--strict", nullptr,
+     "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag such as "
+     "{\\fs20}) instead of leaving it out with a warning"},
     {nullptr, "--keep-going", nullptr,
      "leave out an event that cannot become a packet, or a damaged picture of a .sup or .sub, "
      "or draw an event with an override tag libass does not know without the tag, say why, and "
@@ -173,10 +182,12 @@ constexpr CommandInfo kCommands[] = {
      "picture, or reads the pictures of a BDN XML index (.xml) and its PNG images, of a Blu-ray "
      "PGS stream (.sup) or of a DVD VobSub track (the .idx, with the .sub of its name beside "
      "it), reduces each picture to a transparent index and three colours, and writes the "
-     "packets into a track directory that xsub export and xsub info read. A VobSub picture of "
-     "transparent and opaque inks in at most three colours keeps its pixels and colours "
-     "exactly. A disc's picture that nothing ends is shown until the next starts, at most 10 "
-     "seconds. A script needs --frame.\n"
+     "packets into a track directory that xsub export and xsub info read. SubRip text is drawn "
+     "as players draw it: <i> <b> <u> <s> <font color> and <br>, character references such as "
+     "&amp;, and the position codes such as {\\an8}; other tags are left out, with one warning a "
+     "tag name. A VobSub picture of transparent and opaque inks in at most three colours keeps "
+     "its pixels and colours exactly. A disc's picture that nothing ends is shown until the "
+     "next starts, at most 10 seconds. A script needs --frame.\n"
      "An event that cannot become a packet (a time of 100 hours or more, an end before its "
      "start, a picture too large for a packet) is told with its file, line and event number, "
      "and a damaged picture of a disc's track with its file, byte offset and time; it stops "

@@ -71,7 +71,7 @@ DecodedDiscPicture VobSubPicture(int32_t width, int32_t height, std::vector<uint
     return decoded;
   }
   for (uint8_t& index : indices) index = (*mapping)[index];
-  decoded.exact = IndexedPicture{width, height, std::move(indices), colors};
+  decoded.exact = IndexedPicture{width, height, std::move(indices), colors, {}};
   return decoded;
 }
 

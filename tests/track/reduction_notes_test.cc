@@ -1,0 +1,47 @@
+#include "track/reduction_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace xsub::track {
+namespace {
+
+PictureOutcome WithNote(int32_t event, const std::string& note) {
+  PictureOutcome outcome;
+  outcome.notes.emplace_back(Place{"film.ass", event, 10 + event}, note);
+  return outcome;
+}
+
+TEST(ReductionNotes, TellsEachEventOnceAndSumsUpBeyondFive) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> events;  // of the pictures, in time order
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"none", {}, {}},
+      {"the pieces of one event, told once", {3, 3, 3}, {"film.ass:13: event 3: lost"}},
+      {"five events, each in full",
+       {1, 2, 2, 3, 4, 5},
+       {"film.ass:11: event 1: lost", "film.ass:12: event 2: lost", "film.ass:13: event 3: lost",
+        "film.ass:14: event 4: lost", "film.ass:15: event 5: lost"}},
+      {"seven events, the last two in one line",
+       {1, 2, 3, 4, 5, 6, 6, 7},
+       {"film.ass:11: event 1: lost", "film.ass:12: event 2: lost", "film.ass:13: event 3: lost",
+        "film.ass:14: event 4: lost", "film.ass:15: event 5: lost",
+        "film.ass: the colours of 2 more events are shown visibly other than they are, as above "
+        "(events 6, 7)"}},
+  };
+  for (const auto& c : cases) {
+    ReductionNotes notes;
+    for (const int32_t event : c.events) notes.Add(WithNote(event, "lost"));
+    notes.Add(PictureOutcome{});  // a picture the reducer said nothing of
+    Report report;
+    notes.Tell(report);
+    EXPECT_EQ(report.notes, c.notes) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace xsub::track
