@@ -41,6 +41,10 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
 // and given back to the system that often costs every job a page fault a page.
 void RecyclePixels(std::vector<uint8_t>&& rgba);
 
+// rows of rowBytes zero bytes for a picture's pixels, in the memory that RecyclePixels last gave
+// back on this thread where it is large enough.
+std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows);
+
 // The pictures over the union of their areas, uncropped so that a picture's own position and
 // transparent border survive. One picture comes back as it is.
 PlacedPicture ComposePictures(std::span<const PlacedPicture* const> pictures);

@@ -18,7 +18,7 @@ PlacedPicture Colour(const PgsShownObject& shown, const std::vector<uint8_t>& in
   placed.picture.width = shown.cropWidth;
   placed.picture.height = shown.cropHeight;
   const auto width = static_cast<std::size_t>(shown.cropWidth);
-  placed.picture.rgba.resize(width * static_cast<std::size_t>(shown.cropHeight) * 4);
+  placed.picture.rgba = PixelBuffer(width * 4, static_cast<std::size_t>(shown.cropHeight));
   uint8_t* out = placed.picture.rgba.data();
   for (int32_t y = 0; y < shown.cropHeight; ++y) {
     const uint8_t* row = indices.data() + static_cast<std::size_t>(shown.cropY + y) * objectWidth +
@@ -34,7 +34,8 @@ std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt
                                       PlacedPicture& picture) {
   const std::array<RgbaColor, 256> colors = PgsPaletteColors(composition.palette, bt709);
   std::vector<PlacedPicture> parts;
-  std::vector<uint8_t> indices;
+  // Each job decodes one picture after another: the indices keep their memory between them.
+  static thread_local std::vector<uint8_t> indices;
   for (const PgsShownObject& shown : composition.objects) {
     const PgsObject& object = *shown.object;
     if (auto fault = DecodePgsRle(object.code, object.width, object.height, indices)) {
