@@ -185,17 +185,22 @@ TEST_F(DiscCommands, ConvertsWhatMkvextractWritesAndExportsItAsBdnXml) {
   const struct {
     const char* input;
     std::size_t events;
-    std::vector<const char*> times;
+    std::vector<const char*> parts;
   } cases[] = {
-      // At 25 frames a second: 1 s is frame 25, 2 s frame 50.
+      // At 25 frames a second: 1 s is frame 25, 2 s frame 50. Each picture where the stream
+      // put it: the first PGS object is 240 x 60 at 600,900, the two objects at 4 s make one
+      // picture over both; the VobSub areas are 300 x 51, a line added below for the packet's
+      // even height.
       {"out.sup",
        4,
-       {"InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\"",
-        "InTC=\"00:00:07:00\" OutTC=\"00:00:08:00\""}},
+       {"InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\"", "InTC=\"00:00:07:00\" OutTC=\"00:00:08:00\"",
+        "Width=\"240\" Height=\"60\" X=\"600\" Y=\"900\"",
+        "Width=\"320\" Height=\"920\" X=\"640\" Y=\"80\""}},
       {"out.idx",
        4,
-       {"InTC=\"00:00:01:00\" OutTC=\"00:00:04:00\"",
-        "InTC=\"00:00:05:00\" OutTC=\"00:00:07:00\""}},
+       {"InTC=\"00:00:01:00\" OutTC=\"00:00:04:00\"", "InTC=\"00:00:05:00\" OutTC=\"00:00:07:00\"",
+        "Width=\"300\" Height=\"52\" X=\"200\" Y=\"480\"",
+        "Width=\"300\" Height=\"52\" X=\"220\" Y=\"480\""}},
   };
   for (const auto& c : cases) {
     const std::string track = std::string(c.input) + ".track";
@@ -206,8 +211,8 @@ TEST_F(DiscCommands, ConvertsWhatMkvextractWritesAndExportsItAsBdnXml) {
     ASSERT_EQ(exported.status, 0) << c.input << ": " << exported.err;
     const std::string xml = test::ReadText(dir_ / bdn / "track.xml");
     EXPECT_EQ(CountOf(xml, "<Event "), c.events) << c.input << "\n" << xml;
-    for (const char* time : c.times) {
-      EXPECT_NE(xml.find(time), std::string::npos) << c.input << ": " << time << "\n" << xml;
+    for (const char* part : c.parts) {
+      EXPECT_NE(xml.find(part), std::string::npos) << c.input << ": " << part << "\n" << xml;
     }
     EXPECT_TRUE(fs::exists(dir_ / bdn / "track_0001.png")) << c.input;
   }
