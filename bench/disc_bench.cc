@@ -94,22 +94,22 @@ const std::vector<uint8_t>& PgsStream() {
 
 const xsub::testing::VobSubFilesBytes& VobSubFiles() {
   static const xsub::testing::VobSubFilesBytes files = [] {
-    std::vector<xsub::testing::VobSubPictureSpec> units;
+    std::vector<xsub::testing::VobSubUnitToWrite> units;
     uint32_t seed = 11;
     for (int unit = 0; unit < kPictureCount; ++unit) {
-      xsub::testing::VobSubPictureSpec spec;
-      spec.ms = 500 + static_cast<uint32_t>(unit) * 3000;
-      spec.stopDate = 190;  // 2.16 s
+      xsub::testing::VobSubUnitToWrite written;
+      written.ms = 500 + static_cast<uint32_t>(unit) * 3000;
+      written.stopDate = 190;  // 2.16 s
       const int lines = 1 + static_cast<int>(Next(seed) % 2);
-      spec.width = static_cast<uint16_t>(300 + Next(seed) % 360);
-      spec.height = static_cast<uint16_t>(60 * lines);
-      spec.x = static_cast<uint16_t>((720 - spec.width) / 2);
-      spec.y = static_cast<uint16_t>(560 - spec.height);
-      spec.indices = TextLines(spec.width, spec.height, seed);
-      spec.colors = {0, 1, 2, 4};
-      spec.alpha = unit % 10 == 9 ? std::array<uint8_t, 4>{0, 15, 15, 7}
-                                  : std::array<uint8_t, 4>{0, 15, 15, 15};
-      units.push_back(std::move(spec));
+      written.width = static_cast<uint16_t>(300 + Next(seed) % 360);
+      written.height = static_cast<uint16_t>(60 * lines);
+      written.x = static_cast<uint16_t>((720 - written.width) / 2);
+      written.y = static_cast<uint16_t>(560 - written.height);
+      written.indices = TextLines(written.width, written.height, seed);
+      written.colors = {0, 1, 2, 4};
+      written.alpha = unit % 10 == 9 ? std::array<uint8_t, 4>{0, 15, 15, 7}
+                                     : std::array<uint8_t, 4>{0, 15, 15, 15};
+      units.push_back(std::move(written));
     }
     return xsub::testing::WriteVobSub(
         units, {"en"},

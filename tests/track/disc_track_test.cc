@@ -23,7 +23,7 @@ namespace {
 
 using testing::ScratchDirectory;
 using xsub::testing::PgsWriter;
-using xsub::testing::VobSubPictureSpec;
+using xsub::testing::VobSubUnitToWrite;
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   testing::WriteAll(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
@@ -48,7 +48,7 @@ Reduce CountingReducer(std::atomic<int>& calls) {
 TEST(DiscTrack, VobSubPicturesOfOpaqueInksKeepEveryPixelAndColour) {
   ScratchDirectory dir;
   WriteVobSubFiles(dir, xsub::testing::SampleVobSub());
-  const std::vector<VobSubPictureSpec> units = xsub::testing::SampleVobSubUnits();
+  const std::vector<VobSubUnitToWrite> units = xsub::testing::SampleVobSubUnits();
   const std::array<uint32_t, 16> palette = xsub::testing::SampleVobSubPalette();
   std::size_t checked = 0;
   for (const int32_t trackIndex : {0, 1}) {
@@ -60,7 +60,7 @@ TEST(DiscTrack, VobSubPicturesOfOpaqueInksKeepEveryPixelAndColour) {
         ConvertDiscTrack(dir / "in.idx", options, CountingReducer(calls), report);
     std::size_t picture = 0;
     int soft = 0;
-    for (const VobSubPictureSpec& unit : units) {
+    for (const VobSubUnitToWrite& unit : units) {
       if (unit.track != trackIndex) continue;
       ASSERT_LT(picture, track.pictures.size());
       const EncodedPicture& encoded = track.pictures[picture++];
@@ -305,23 +305,23 @@ TEST(DiscTrack, KeepsWhatComesBeforeAStreamCutInsideASegment) {
 // Three English units at 1, 3 and 5 s; the middle one, b, is damaged by each case.
 struct VobSubDamage {
   const char* name;
-  std::function<void(std::vector<VobSubPictureSpec>&)> units;
+  std::function<void(std::vector<VobSubUnitToWrite>&)> units;
   std::function<void(xsub::testing::VobSubFilesBytes&)> files;
   const char* says;
   bool dropsLast = false;  // the damage ends the stream: the last unit is the one lost
   uint64_t offset = 0;     // where the fault is told, when not at the damaged unit's pack
 };
 
-VobSubPictureSpec Unit(uint32_t ms, int width, int height) {
-  VobSubPictureSpec spec;
-  spec.ms = ms;
-  spec.stopDate = 90;
-  spec.x = 100;
-  spec.y = 400;
-  spec.width = static_cast<uint16_t>(width);
-  spec.height = static_cast<uint16_t>(height);
-  spec.indices = xsub::testing::StrokePicture(width, height, static_cast<int>(ms));
-  return spec;
+VobSubUnitToWrite Unit(uint32_t ms, int width, int height) {
+  VobSubUnitToWrite written;
+  written.ms = ms;
+  written.stopDate = 90;
+  written.x = 100;
+  written.y = 400;
+  written.width = static_cast<uint16_t>(width);
+  written.height = static_cast<uint16_t>(height);
+  written.indices = xsub::testing::StrokePicture(width, height, static_cast<int>(ms));
+  return written;
 }
 
 void ReplaceInIndex(std::string& idx, const std::string& from, const std::string& to) {
@@ -336,7 +336,7 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
       {"a .sub cut short", none,
        [](xsub::testing::VobSubFilesBytes& f) { f.sub.erase(f.sub.end() - 2000, f.sub.end()); },
        "a packet at byte 4110 runs past the end of the stream", true},
-      {"packs out of order", [](std::vector<VobSubPictureSpec>& u) { u[1] = Unit(3000, 700, 60); },
+      {"packs out of order", [](std::vector<VobSubUnitToWrite>& u) { u[1] = Unit(3000, 700, 60); },
        [](xsub::testing::VobSubFilesBytes& f) {
          // b spans the second and third packs: swap them.
          std::swap_ranges(f.sub.begin() + 2048, f.sub.begin() + 4096, f.sub.begin() + 4096);
@@ -348,7 +348,7 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
        },
        "past the end of the .sub, of 6144 bytes", false, 0x100000},
       {"a field's code past its line",
-       [](std::vector<VobSubPictureSpec>& u) {
+       [](std::vector<VobSubUnitToWrite>& u) {
          u[1].rawUnit = xsub::testing::EncodeVobSubUnit(u[1]);
          // The area's right edge moved 8 pixels in: every line of the fields is now too long.
          const std::size_t area = (std::size_t{u[1].rawUnit[2]} << 8 | u[1].rawUnit[3]) + 11;
@@ -357,8 +357,8 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
        },
        none, "field's code overruns line 1"},
       {"a palette entry the .idx does not give",
-       [](std::vector<VobSubPictureSpec>& u) {
-         for (VobSubPictureSpec& unit : u) unit.colors = {0, 1, 2, 2};
+       [](std::vector<VobSubUnitToWrite>& u) {
+         for (VobSubUnitToWrite& unit : u) unit.colors = {0, 1, 2, 2};
          u[1].colors = {0, 1, 2, 3};
        },
        [](xsub::testing::VobSubFilesBytes& f) {
@@ -367,7 +367,7 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
        },
        "index 3 shows palette entry 3, out of the 3 the .idx gives"},
       {"a unit that never starts",
-       [](std::vector<VobSubPictureSpec>& u) {
+       [](std::vector<VobSubUnitToWrite>& u) {
          u[1].rawUnit = xsub::testing::EncodeVobSubUnit(u[1]);
          const std::size_t control = std::size_t{u[1].rawUnit[2]} << 8 | u[1].rawUnit[3];
          u[1].rawUnit[control + 4] = 0x02;  // its start made a stop
@@ -375,7 +375,7 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
        none, "the unit never starts its display"},
   };
   for (const VobSubDamage& c : cases) {
-    std::vector<VobSubPictureSpec> units = {Unit(1000, 40, 10), Unit(3000, 40, 10),
+    std::vector<VobSubUnitToWrite> units = {Unit(1000, 40, 10), Unit(3000, 40, 10),
                                             Unit(5000, 40, 10)};
     c.units(units);
     xsub::testing::VobSubFilesBytes files =

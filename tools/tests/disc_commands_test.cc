@@ -22,9 +22,9 @@ void WriteText(const fs::path& path, const std::string& text) {
   test::WriteBytes(path, Bytes(text.begin(), text.end()));
 }
 
-std::size_t CountOf(const std::string& text, const std::string& part) {
+std::size_t CountOf(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
     ++count;
   }
   return count;
@@ -185,7 +185,7 @@ TEST_F(DiscCommands, ConvertsWhatMkvextractWritesAndExportsItAsBdnXml) {
   const struct {
     const char* input;
     std::size_t events;
-    std::vector<const char*> parts;
+    std::vector<const char*> pieces;
   } cases[] = {
       // At 25 frames a second: 1 s is frame 25, 2 s frame 50. Each picture where the stream
       // put it: the first PGS object is 240 x 60 at 600,900, the two objects at 4 s make one
@@ -211,8 +211,8 @@ TEST_F(DiscCommands, ConvertsWhatMkvextractWritesAndExportsItAsBdnXml) {
     ASSERT_EQ(exported.status, 0) << c.input << ": " << exported.err;
     const std::string xml = test::ReadText(dir_ / bdn / "track.xml");
     EXPECT_EQ(CountOf(xml, "<Event "), c.events) << c.input << "\n" << xml;
-    for (const char* part : c.parts) {
-      EXPECT_NE(xml.find(part), std::string::npos) << c.input << ": " << part << "\n" << xml;
+    for (const char* piece : c.pieces) {
+      EXPECT_NE(xml.find(piece), std::string::npos) << c.input << ": " << piece << "\n" << xml;
     }
     EXPECT_TRUE(fs::exists(dir_ / bdn / "track_0001.png")) << c.input;
   }

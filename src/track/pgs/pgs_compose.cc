@@ -33,7 +33,7 @@ PlacedPicture Colour(const PgsShownObject& shown, const std::vector<uint8_t>& in
 std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt709,
                                       PlacedPicture& picture) {
   const std::array<RgbaColor, 256> colors = PgsPaletteColors(composition.palette, bt709);
-  std::vector<PlacedPicture> parts;
+  std::vector<PlacedPicture> pieces;
   // Each job decodes one picture after another: the indices keep their memory between them.
   static thread_local std::vector<uint8_t> indices;
   for (const PgsShownObject& shown : composition.objects) {
@@ -41,15 +41,15 @@ std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt
     if (auto fault = DecodePgsRle(object.code, object.width, object.height, indices)) {
       return "object " + std::to_string(object.id) + ": " + *fault;
     }
-    parts.push_back(Colour(shown, indices, colors));
+    pieces.push_back(Colour(shown, indices, colors));
   }
-  if (parts.size() == 1) {
-    picture = std::move(parts.front());
+  if (pieces.size() == 1) {
+    picture = std::move(pieces.front());
     return std::nullopt;
   }
-  std::vector<const PlacedPicture*> shownParts;
-  for (const PlacedPicture& part : parts) shownParts.push_back(&part);
-  picture = ComposePictures(shownParts);
+  std::vector<const PlacedPicture*> shownPieces;
+  for (const PlacedPicture& piece : pieces) shownPieces.push_back(&piece);
+  picture = ComposePictures(shownPieces);
   return std::nullopt;
 }
 

@@ -69,17 +69,17 @@ std::optional<Color> HexColor(std::string_view text) {
 std::optional<int64_t> Timestamp(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
-  int64_t parts[4];
+  int64_t numbers[4];
   for (std::size_t i = 0; i < 4; ++i) {
     const std::size_t colon = i < 3 ? text.find(':') : text.size();
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    const std::optional<int64_t> part = Number<int64_t>(text.substr(0, colon));
-    if (!part || *part < 0 || *part > 999999) return std::nullopt;
-    parts[i] = *part;
+    const std::optional<int64_t> number = Number<int64_t>(text.substr(0, colon));
+    if (!number || *number < 0 || *number > 999999) return std::nullopt;
+    numbers[i] = *number;
     text.remove_prefix(std::min(colon + 1, text.size()));
   }
-  if (parts[1] > 59 || parts[2] > 59 || parts[3] > 999) return std::nullopt;
-  const int64_t ms = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000 + parts[3];
+  if (numbers[1] > 59 || numbers[2] > 59 || numbers[3] > 999) return std::nullopt;
+  const int64_t ms = ((numbers[0] * 60 + numbers[1]) * 60 + numbers[2]) * 1000 + numbers[3];
   return negative ? -ms : ms;
 }
 

@@ -55,27 +55,27 @@ inline std::array<uint32_t, 16> SampleVobSubPalette() {
 
 // The units of the VobSub sample, English on track 0 and French on track 1. The dates are in
 // 1024 / 90000 s: 264 is 3.004 s.
-inline std::vector<VobSubPictureSpec> SampleVobSubUnits() {
-  std::vector<VobSubPictureSpec> units;
+inline std::vector<VobSubUnitToWrite> SampleVobSubUnits() {
+  std::vector<VobSubUnitToWrite> units;
   const auto unit = [&](int track, uint32_t ms, std::optional<uint16_t> stop, int seed) {
-    VobSubPictureSpec spec;
-    spec.track = track;
-    spec.ms = ms;
-    spec.stopDate = stop;
-    spec.colors = {0, 1, 2, 3};
-    spec.x = static_cast<uint16_t>(200 + 10 * seed);
-    spec.y = 480;
-    spec.width = 300;
-    spec.height = 51;
-    spec.indices = StrokePicture(300, 51, seed);
-    units.push_back(spec);
+    VobSubUnitToWrite written;
+    written.track = track;
+    written.ms = ms;
+    written.stopDate = stop;
+    written.colors = {0, 1, 2, 3};
+    written.x = static_cast<uint16_t>(200 + 10 * seed);
+    written.y = 480;
+    written.width = 300;
+    written.height = 51;
+    written.indices = StrokePicture(300, 51, seed);
+    units.push_back(written);
     return &units.back();
   };
   unit(0, 1000, 264, 0);
   unit(1, 1100, 264, 1)->colors = {0, 3, 2, 1};
   unit(0, 5000, std::nullopt, 2);  // no stop date: the next unit ends it
   unit(0, 7000, 176, 3)->forced = true;
-  VobSubPictureSpec* soft = unit(0, 9000, 176, 4);
+  VobSubUnitToWrite* soft = unit(0, 9000, 176, 4);
   soft->alpha = {0, 15, 8, 15};  // an anti-aliased edge at partial contrast
   unit(1, 9500, 176, 5);
   return units;

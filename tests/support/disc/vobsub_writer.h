@@ -15,7 +15,7 @@
 
 namespace xsub::testing {
 
-struct VobSubPictureSpec {
+struct VobSubUnitToWrite {
   int track = 0;
   uint32_t ms = 0;  // the .idx timestamp
   uint16_t startDate = 0;
@@ -74,11 +74,12 @@ inline void Put16(std::vector<uint8_t>& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value));
 }
 
-inline std::vector<uint8_t> EncodeVobSubUnit(const VobSubPictureSpec& spec) {
+inline std::vector<uint8_t> EncodeVobSubUnit(const VobSubUnitToWrite& written) {
   NibbleWriter top, bottom;
-  for (int line = 0; line < spec.height; ++line) {
+  for (int line = 0; line < written.height; ++line) {
     EncodeVobSubLine(line % 2 == 0 ? top : bottom,
-                     spec.indices.data() + static_cast<std::size_t>(line) * spec.width, spec.width);
+                     written.indices.data() + static_cast<std::size_t>(line) * written.width,
+                     written.width);
   }
   std::vector<uint8_t> unit(4);
   const uint32_t topOffset = 4;
@@ -89,27 +90,27 @@ inline std::vector<uint8_t> EncodeVobSubUnit(const VobSubPictureSpec& spec) {
   // The first sequence: its size is known before the second's offset is.
   const uint32_t firstSize = 4 + 1 + 3 + 3 + 7 + 5 + 1;
   const uint32_t second = control + firstSize;
-  Put16(unit, spec.startDate);
-  Put16(unit, spec.stopDate ? second : control);
-  unit.push_back(spec.forced ? 0x00 : 0x01);
+  Put16(unit, written.startDate);
+  Put16(unit, written.stopDate ? second : control);
+  unit.push_back(written.forced ? 0x00 : 0x01);
   unit.push_back(0x03);
-  unit.push_back(static_cast<uint8_t>((spec.colors[3] << 4) | spec.colors[2]));
-  unit.push_back(static_cast<uint8_t>((spec.colors[1] << 4) | spec.colors[0]));
+  unit.push_back(static_cast<uint8_t>((written.colors[3] << 4) | written.colors[2]));
+  unit.push_back(static_cast<uint8_t>((written.colors[1] << 4) | written.colors[0]));
   unit.push_back(0x04);
-  unit.push_back(static_cast<uint8_t>((spec.alpha[3] << 4) | spec.alpha[2]));
-  unit.push_back(static_cast<uint8_t>((spec.alpha[1] << 4) | spec.alpha[0]));
-  const uint32_t x2 = spec.x + spec.width - 1u, y2 = spec.y + spec.height - 1u;
-  AppendBytes(unit,
-              {0x05, static_cast<uint8_t>(spec.x >> 4),
-               static_cast<uint8_t>(((spec.x & 0xFu) << 4) | (x2 >> 8)), static_cast<uint8_t>(x2),
-               static_cast<uint8_t>(spec.y >> 4),
-               static_cast<uint8_t>(((spec.y & 0xFu) << 4) | (y2 >> 8)), static_cast<uint8_t>(y2)});
+  unit.push_back(static_cast<uint8_t>((written.alpha[3] << 4) | written.alpha[2]));
+  unit.push_back(static_cast<uint8_t>((written.alpha[1] << 4) | written.alpha[0]));
+  const uint32_t x2 = written.x + written.width - 1u, y2 = written.y + written.height - 1u;
+  AppendBytes(unit, {0x05, static_cast<uint8_t>(written.x >> 4),
+                     static_cast<uint8_t>(((written.x & 0xFu) << 4) | (x2 >> 8)),
+                     static_cast<uint8_t>(x2), static_cast<uint8_t>(written.y >> 4),
+                     static_cast<uint8_t>(((written.y & 0xFu) << 4) | (y2 >> 8)),
+                     static_cast<uint8_t>(y2)});
   unit.push_back(0x06);
   Put16(unit, topOffset);
   Put16(unit, bottomOffset);
   unit.push_back(0xFF);
-  if (spec.stopDate) {
-    Put16(unit, *spec.stopDate);
+  if (written.stopDate) {
+    Put16(unit, *written.stopDate);
     Put16(unit, second);
     unit.push_back(0x02);
     unit.push_back(0xFF);
@@ -183,13 +184,13 @@ inline std::string VobSubTimestamp(uint32_t ms) {
 
 // The pictures (in time order within each track) into a .sub, and the .idx naming them; the
 // palette is 16 RRGGBB values.
-inline VobSubFilesBytes WriteVobSub(const std::vector<VobSubPictureSpec>& pictures,
+inline VobSubFilesBytes WriteVobSub(const std::vector<VobSubUnitToWrite>& pictures,
                                     const std::vector<std::string>& languages,
                                     const std::array<uint32_t, 16>& palette, int frameWidth,
                                     int frameHeight) {
   VobSubFilesBytes files;
   std::vector<std::string> entries(languages.size());
-  for (const VobSubPictureSpec& picture : pictures) {
+  for (const VobSubUnitToWrite& picture : pictures) {
     char line[96];
     std::snprintf(line, sizeof line, "timestamp: %s, filepos: %09zx\n",
                   VobSubTimestamp(picture.ms).c_str(), files.sub.size());
