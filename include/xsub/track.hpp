@@ -317,8 +317,11 @@ struct DiscSummary {
   std::vector<Problem> problems;  // what a conversion would leave out
 };
 
-// What a disc track holds, read without decoding its pictures' pixels.
-DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options);
+// What a disc track holds. With decodePictures, every picture is decoded too (on options.jobs
+// threads, none kept), so that the pictures and problems are those a conversion meets;
+// without, only the stream's structure is read.
+DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options,
+                               bool decodePictures = false);
 
 // One packet of a track directory, as the manifest lists it.
 struct PacketEntry {

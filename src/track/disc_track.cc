@@ -255,18 +255,42 @@ Manifest ConvertDiscTrackToDirectory(const std::filesystem::path& file,
   return writer.Finish(track, options.jobs);
 }
 
-DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options) {
+// Which pictures of disc decode, each on one of jobs threads and let go at once; the faults of
+// the others go to report in time order.
+std::vector<bool> DecodablePictures(const DiscTrack& disc, int32_t jobs, Report& report) {
+  std::vector<std::optional<Problem>> problems(disc.pictures.size());
+  ForEachItem(disc.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
+    try {
+      disc.decode(item);
+    } catch (const TrackError& error) {
+      problems[item] = error.problem();
+    }
+  });
+  std::vector<bool> decodable(problems.size());
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    decodable[i] = !problems[i];
+    if (problems[i]) report.Fail(std::move(*problems[i]));
+  }
+  return decodable;
+}
+
+DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options,
+                               bool decodePictures) {
   Report report;
   report.keepGoing = true;
   DiscSummary summary;
   const auto summarise = [&](const DiscTrack& disc, int32_t index, const std::string& language) {
     summary.frameWidth = disc.frameWidth;
     summary.frameHeight = disc.frameHeight;
-    DiscStreamSummary stream{index, language, disc.pictures.size(), 0, 0, 0};
-    for (const PlannedPicture& picture : disc.pictures) stream.forced += picture.forced ? 1 : 0;
-    if (!disc.pictures.empty()) {
-      stream.startMs = disc.pictures.front().startMs;
-      stream.endMs = disc.pictures.back().endMs;
+    const std::vector<bool> kept = decodePictures ? DecodablePictures(disc, options.jobs, report)
+                                                  : std::vector<bool>(disc.pictures.size(), true);
+    DiscStreamSummary stream{index, language, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < disc.pictures.size(); ++i) {
+      if (!kept[i]) continue;
+      const PlannedPicture& picture = disc.pictures[i];
+      if (stream.pictures++ == 0) stream.startMs = picture.startMs;
+      stream.endMs = picture.endMs;
+      stream.forced += picture.forced ? 1 : 0;
     }
     summary.streams.push_back(stream);
   };

@@ -120,6 +120,27 @@ TEST_F(DiscCommands, InfoTellsTracksLanguagesPicturesAndForcedCounts) {
       << pgs.out;
 }
 
+TEST_F(DiscCommands, InfoTellsDamageInAPicturesRunLengthCode) {
+  // A last display set whose object's code overruns its line: found only by decoding it.
+  xsub::testing::PgsWriter tail;
+  tail.Composition(900000, 1920, 1080, xsub::testing::kPgsEpochStart, false, 0,
+                   {{0, 0, 0, false, {}}});
+  tail.Palette(900000, 0, {{1, 235, 128, 128, 255}});
+  tail.Object(900000, 0, 2, 1, {0x00, 0x83, 0x01, 0x00, 0x00});
+  tail.End(900000);
+  Bytes stream = xsub::testing::SamplePgs();
+  const std::size_t offset = stream.size();
+  stream.insert(stream.end(), tail.bytes().begin(), tail.bytes().end());
+  test::WriteBytes(dir_ / "bad.sup", stream);
+  const Outcome run = Run({"info", "bad.sup"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("stream             4 pictures"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("bad.sup: byte " + std::to_string(offset) +
+                         ", 00:00:10.000: display set 8: object 0: the run-length code overruns"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(DiscCommands, WritesTheSameBytesForAnyJobCount) {
   for (const char* input : {"film.sup", "film.idx"}) {
     ASSERT_EQ(Run({"convert", input, "-o", "one", "--jobs", "1"}).status, 0);

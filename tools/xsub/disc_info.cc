@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "xsub/arguments.h"
 #include "xsub/text_escape.h"
@@ -75,7 +76,10 @@ bool IsDiscTrack(const std::string& path) {
 int RunDiscInfo(const std::string& file, bool json) {
   const track::DiscSummary summary = [&] {
     try {
-      return track::SummariseDiscTrack(file, {});
+      // Every picture decoded, so that the damage told is what a conversion meets.
+      track::DiscReadOptions options;
+      options.jobs = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+      return track::SummariseDiscTrack(file, options, true);
     } catch (const track::TrackError& error) {
       throw ToolError(error.what());
     }
