@@ -185,34 +185,32 @@ const VobSubLanguage& ChooseVobSubLanguage(const VobSubIndex& index, const DiscR
   return chosen != nullptr ? *chosen : languages.front();
 }
 
-DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& language,
-                             std::span<const uint8_t> sub, const std::string& idxName,
-                             const std::string& subName, const DiscReadOptions& options,
-                             const DiscLimits& limits, Report& report) {
-  const FrameSize frame = FrameOf(index, options, limits, idxName);
-  UnitPlanner planner(index, sub, frame.width, frame.height);
-  auto units = std::make_shared<std::vector<PlannedUnit>>();
+namespace {
+
+// The units of the language's index lines that can be shown, in time order; the others told.
+std::vector<PlannedUnit> PlanUnits(UnitPlanner& planner, const VobSubLanguage& language,
+                                   const std::string& idxName, const std::string& subName,
+                                   Report& report) {
+  std::vector<PlannedUnit> units;
   for (const VobSubEntry& entry : language.entries) {
+    const std::string unitName = ": the unit of " + idxName + " line " + std::to_string(entry.line);
     PlannedUnit unit;
     if (auto fault = planner.Plan(entry, language.index, unit)) {
-      report.Fail({{subName},
-                   StreamPosition(entry.filepos, entry.ms) + ": the unit of " + idxName + " line " +
-                       std::to_string(entry.line) + ": " + *fault});
+      report.Fail({{subName}, StreamPosition(entry.filepos, entry.ms) + unitName + ": " + *fault});
       continue;
     }
     // A start date may put a unit after the next one's timestamp; a track's pictures follow
     // one another.
-    if (!units->empty() && unit.startMs < units->back().startMs) {
+    if (!units.empty() && unit.startMs < units.back().startMs) {
       report.Fail({{subName},
-                   StreamPosition(entry.filepos, unit.startMs) + ": the unit of " + idxName +
-                       " line " + std::to_string(entry.line) +
+                   StreamPosition(entry.filepos, unit.startMs) + unitName +
                        ": it starts before the unit before it, at " +
-                       TimeText(units->back().startMs)});
+                       TimeText(units.back().startMs)});
       continue;
     }
-    units->push_back(std::move(unit));
+    units.push_back(std::move(unit));
   }
-  const auto changing = std::count_if(units->begin(), units->end(), [](const PlannedUnit& unit) {
+  const auto changing = std::count_if(units.begin(), units.end(), [](const PlannedUnit& unit) {
     return unit.control.colourChanges;
   });
   if (changing > 0) {
@@ -220,13 +218,41 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
                 " units change colour or contrast within their area; each is drawn in its first "
                 "colours");
   }
+  return units;
+}
+
+DecodedDiscPicture DecodeUnit(const PlannedUnit& unit, const std::string& subName) {
+  const VobSubArea& area = *unit.control.area;
+  const int32_t width = area.x2 - area.x1 + 1;
+  const int32_t height = area.y2 - area.y1 + 1;
+  std::vector<uint8_t> indices;
+  const VobSubFields fields{*unit.control.topField, *unit.control.bottomField,
+                            unit.control.pixelDataEnd};
+  if (auto fault = DecodeVobSubFields(*unit.bytes, fields, width, height, indices)) {
+    throw TrackError({{subName}, StreamPosition(unit.filepos, unit.startMs) + ": " + *fault});
+  }
+  DecodedDiscPicture decoded = VobSubPicture(width, height, std::move(indices), unit.inks);
+  decoded.left = area.x1;
+  decoded.top = area.y1;
+  return decoded;
+}
+
+}  // namespace
+
+DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& language,
+                             std::span<const uint8_t> sub, const std::string& idxName,
+                             const std::string& subName, const DiscReadOptions& options,
+                             const DiscLimits& limits, Report& report) {
+  const FrameSize frame = FrameOf(index, options, limits, idxName);
+  UnitPlanner planner(index, sub, frame.width, frame.height);
+  const std::vector<PlannedUnit> units = PlanUnits(planner, language, idxName, subName, report);
   DiscTrack track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
   auto shown = std::make_shared<std::vector<PlannedUnit>>();
-  for (std::size_t i = 0; i < units->size(); ++i) {
-    const PlannedUnit& unit = (*units)[i];
-    const uint32_t endMs = EndOf(*units, i);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const PlannedUnit& unit = units[i];
+    const uint32_t endMs = EndOf(units, i);
     if (endMs <= unit.startMs || (options.forcedOnly && !unit.control.forced)) continue;
     track.pictures.push_back({unit.startMs,
                               endMs,
@@ -235,22 +261,7 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
                               StreamPosition(unit.filepos, unit.startMs)});
     shown->push_back(unit);
   }
-  track.decode = [shown, subName](std::size_t item) {
-    const PlannedUnit& unit = (*shown)[item];
-    const VobSubArea& area = *unit.control.area;
-    const int32_t width = area.x2 - area.x1 + 1;
-    const int32_t height = area.y2 - area.y1 + 1;
-    std::vector<uint8_t> indices;
-    const VobSubFields fields{*unit.control.topField, *unit.control.bottomField,
-                              unit.control.pixelDataEnd};
-    if (auto fault = DecodeVobSubFields(*unit.bytes, fields, width, height, indices)) {
-      throw TrackError({{subName}, StreamPosition(unit.filepos, unit.startMs) + ": " + *fault});
-    }
-    DecodedDiscPicture decoded = VobSubPicture(width, height, std::move(indices), unit.inks);
-    decoded.left = area.x1;
-    decoded.top = area.y1;
-    return decoded;
-  };
+  track.decode = [shown, subName](std::size_t item) { return DecodeUnit((*shown)[item], subName); };
   return track;
 }
 
