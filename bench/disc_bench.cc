@@ -12,10 +12,10 @@
 
 #include "support/disc/pgs_writer.h"
 #include "support/disc/vobsub_writer.h"
-#include "track/disc_track.h"
-#include "track/packet_pixels.h"
+#include "track/disc/disc_track.h"
 #include "track/parallel.h"
-#include "track/picture_encoder.h"
+#include "track/picture/packet_pixels.h"
+#include "track/picture/picture_encoder.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {

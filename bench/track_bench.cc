@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "track/ass_script_builder.h"
+#include "track/directory/manifest_format.h"
+#include "track/directory/staging_directory.h"
 #include "track/files.h"
-#include "track/libass_renderer.h"
-#include "track/packet_pixels.h"
 #include "track/parallel.h"
-#include "track/staging_directory.h"
-#include "track/subrip_parser.h"
-#include "track/timeline.h"
-#include "track/track_directory_format.h"
+#include "track/picture/packet_pixels.h"
+#include "track/render/libass_renderer.h"
+#include "track/render/timeline.h"
+#include "track/script/ass_script_builder.h"
+#include "track/script/subrip_parser.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {

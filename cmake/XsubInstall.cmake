@@ -27,6 +27,50 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/result.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
 
 install(EXPORT xsubTargets NAMESPACE xsub:: DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
+
+# The calls that find, in a host, every imported target the given targets link (the package's
+# config file runs them before it defines xsub::track), read off the targets themselves so that
+# a dependency added to the track library is found here without a second list: a pkg-config
+# target by the modules it was made of, any other Name::target by find_package(Name).
+function(xsub_track_dependencies variable)
+  set(calls "")
+  foreach(target IN LISTS ARGN)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(link MATCHES "^PkgConfig::(.+)$")
+        set(prefix ${CMAKE_MATCH_1})
+        # pkg_check_modules keeps what it was asked for in the cache under this name.
+        set(modules ${__pkg_config_arguments_${prefix}})
+        list(REMOVE_ITEM modules REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH
+             NO_CMAKE_ENVIRONMENT_PATH)
+        if(NOT modules)
+          message(FATAL_ERROR "${target} links ${link}: its pkg-config modules are not known")
+        endif()
+        list(JOIN modules " " modules)
+        list(APPEND calls "xsub_find_pkg_config(${prefix} ${modules})")
+      elseif(link MATCHES "^([A-Za-z0-9_]+)::" AND NOT CMAKE_MATCH_1 STREQUAL "xsub")
+        list(APPEND calls "xsub_find_package(${CMAKE_MATCH_1})")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES calls)
+  list(JOIN calls "\n  " calls)
+  set(${variable} "${calls}" PARENT_SCOPE)
+endfunction()
+
+# The track library, xsub::track, with the PNG code it is built on, in an export set of its own:
+# a host that finds the package without libass, pugixml or libpng still gets the rest.
+if(TARGET xsub_track)
+  set_target_properties(xsub_track PROPERTIES EXPORT_NAME track)
+  set_target_properties(xsub_png PROPERTIES EXPORT_NAME png)
+  install(TARGETS xsub_track xsub_png EXPORT xsubTrackTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/track.hpp
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
+  install(EXPORT xsubTrackTargets NAMESPACE xsub:: DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
+  xsub_track_dependencies(XSUB_TRACK_DEPENDENCIES xsub_track xsub_png)
+endif()
 configure_package_config_file(cmake/xsubConfig.cmake.in
   ${PROJECT_BINARY_DIR}/xsubConfig.cmake
   INSTALL_DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})

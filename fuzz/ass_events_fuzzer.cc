@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "track/ass_event_checks.h"
-#include "track/ass_event_lines.h"
-#include "track/ass_override_tags.h"
-#include "track/text_encoding.h"
+#include "track/script/ass_event_checks.h"
+#include "track/script/ass_event_lines.h"
+#include "track/script/ass_override_tags.h"
+#include "track/script/text_encoding.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {

@@ -1,13 +1,15 @@
 // The BDN XML reader on any bytes, the PNGs left unread: the XML seam, the index's elements and
 // attributes, frame rates and timecodes. Whatever the input, the index it returns has a known
-// rate, a frame size, and events whose times and graphics a packet can hold; the strict mode
+// rate, a frame size, and events whose times and graphics a packet can hold, each graphic named
+// inside the index's folder and placed inside the frame; the strict mode
 // either throws or keeps what keep-going mode keeps without a problem.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "track/bdn_timecode.h"
-#include "track/bdn_xml_reader.h"
+#include "track/bdn/timecode.h"
+#include "track/bdn/xml_reader.h"
+#include "track/files.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {
@@ -28,6 +30,12 @@ void CheckIndex(const track::BdnIndex& index) {
                       graphic.height);
       XSUB_FUZZ_CHECK(!graphic.file.empty(), "event %d: a graphic without a file",
                       event.place.event);
+      XSUB_FUZZ_CHECK(track::ConfinedNameFault(graphic.file).empty(),
+                      "event %d: a graphic named outside the folder", event.place.event);
+      XSUB_FUZZ_CHECK(graphic.x >= 0 && graphic.y >= 0 &&
+                          int64_t{graphic.x} + graphic.width <= index.frameWidth &&
+                          int64_t{graphic.y} + graphic.height <= index.frameHeight,
+                      "event %d: a graphic outside the frame", event.place.event);
     }
   }
 }

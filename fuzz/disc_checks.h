@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "fuzz_support.h"
-#include "track/disc_track.h"
-#include "track/packet_pixels.h"
-#include "track/picture_encoder.h"
+#include "track/disc/disc_track.h"
+#include "track/picture/packet_pixels.h"
+#include "track/picture/picture_encoder.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {

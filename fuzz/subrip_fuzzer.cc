@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "track/subrip_parser.h"
-#include "track/text_encoding.h"
+#include "track/script/subrip_parser.h"
+#include "track/script/text_encoding.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {

@@ -142,10 +142,18 @@ struct TimedPicture {
   std::optional<IndexedPicture> exact = std::nullopt;
 };
 
+// What a BDN XML index tells of its track beside the pictures, kept through a track directory
+// so that an export writes it back; empty where the source told nothing.
+struct BdnDescription {
+  std::string language;     // the Language Code, "eng"
+  std::string videoFormat;  // the VideoFormat, "1080i"
+};
+
 struct Track {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   std::vector<TimedPicture> pictures;  // in time order, none overlapping another
+  BdnDescription bdn;
 };
 
 // The colour reducer of xsub/reduce.hpp as a Reduce. Each picture gets the three colours that
@@ -245,6 +253,7 @@ struct EncodedTrack {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   std::vector<EncodedPicture> pictures;  // in time order
+  BdnDescription bdn;
 };
 
 // Reduces and encodes every picture on up to jobs threads. A picture that cannot become a packet
@@ -263,12 +272,23 @@ EncodedTrack ConvertAss(std::span<const uint8_t> bytes, const std::string& name,
 
 // A BDN XML index and the PNGs beside it. The frame size comes from its VideoFormat; when that
 // names no size known here, from fallbackWidth x fallbackHeight (noted), or it is an error when
-// those are 0.
+// those are 0. A Graphic names a PNG in the index's folder or below it, never through a
+// symbolic link, and lies inside the frame.
 struct BdnReadOptions {
   int32_t fallbackWidth = 0;
   int32_t fallbackHeight = 0;
+  int32_t jobs = 1;  // threads that read PNGs and compose, reduce and encode pictures
+  // Told after each picture is encoded by ConvertBdnXml, with how many are done of how many;
+  // calls come one at a time, from any of the jobs' threads.
+  std::function<void(std::size_t done, std::size_t total)> progress;
 };
 Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report);
+
+// ReadBdnXml and EncodeTrack in one pass: each picture is composed from its PNGs, reduced and
+// encoded on one of the jobs, so that no more than one picture a job is held as RGBA. The same
+// bytes as the two apart.
+EncodedTrack ConvertBdnXml(const std::filesystem::path& file, const BdnReadOptions& options,
+                           const Reduce& reduce, Report& report);
 
 // A disc's image track: a Blu-ray PGS stream (.sup) or a DVD VobSub track (an .idx with the
 // .sub of the same name beside it). Pictures are shown as the stream shows them; one that is
@@ -337,6 +357,7 @@ struct Manifest {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   std::vector<PacketEntry> packets;  // in time order
+  BdnDescription bdn;
 };
 
 inline constexpr const char* kManifestName = "track.json";
@@ -377,6 +398,12 @@ Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const Rende
 Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
                                   const RenderOptions& options, const Reduce& reduce,
                                   const std::filesystem::path& directory, Report& report);
+
+// ConvertBdnXml and the above: the same files as WriteTrackDirectory after it, and nothing
+// left when it fails.
+Manifest ConvertBdnXmlToDirectory(const std::filesystem::path& file, const BdnReadOptions& options,
+                                  const Reduce& reduce, const std::filesystem::path& directory,
+                                  Report& report);
 
 // ConvertDiscTrack and WriteTrackDirectory in one pass: each packet file is written as soon as
 // the pictures before it are done, while later ones are still decoded, so that the file system's
@@ -422,7 +449,8 @@ struct BdnWriteOptions {
   double fps = 25;
   bool dropFrame = false;  // 29.97 and 59.94 only
   std::string title = "track";
-  std::string language = "und";
+  // Empty for the track's own (from the BDN XML it was converted from), or "und".
+  std::string language;
   // Told after each packet is decoded and its PNG written, with how many are done of how many;
   // calls come one at a time.
   std::function<void(std::size_t done, std::size_t total)> progress;

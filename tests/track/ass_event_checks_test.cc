@@ -1,4 +1,4 @@
-#include "track/ass_event_checks.h"
+#include "track/script/ass_event_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "track/ass_event_lines.h"
+#include "track/script/ass_event_lines.h"
 
 namespace xsub::track {
 namespace {

@@ -1,4 +1,4 @@
-#include "track/ass_override_tags.h"
+#include "track/script/ass_override_tags.h"
 
 #include <gtest/gtest.h>
 

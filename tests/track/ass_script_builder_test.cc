@@ -1,4 +1,4 @@
-#include "track/ass_script_builder.h"
+#include "track/script/ass_script_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "track/subrip_parser.h"
+#include "track/script/subrip_parser.h"
 
 namespace xsub::track {
 namespace {

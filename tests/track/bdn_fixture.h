@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "track/png_codec.h"
+#include "track/picture/png_codec.h"
 #include "track_test_util.h"
 
 namespace xsub::track::testing {

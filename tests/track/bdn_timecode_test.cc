@@ -1,6 +1,6 @@
-#include "track/bdn_timecode.h"
-
 #include <gtest/gtest.h>
+
+#include "track/bdn/timecode.h"
 
 namespace xsub::track {
 namespace {

@@ -2,14 +2,16 @@
 // directory, and the faults of indexes that are not BDN or name what is not there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "bdn_fixture.h"
 #include "stand_in_reducer.h"
-#include "track/bdn_xml_reader.h"
-#include "track/png_codec.h"
+#include "track/bdn/xml_reader.h"
+#include "track/picture/png_codec.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 
@@ -290,6 +292,34 @@ TEST(BdnRead, FindsPngsWithNonAsciiNames) {
   const Track track = ReadBdnXml(xml, {}, report);
   ASSERT_EQ(track.pictures.size(), 3u);
   EXPECT_EQ(track.pictures[0].picture.width, 4);
+}
+
+// Composed picture by picture on the jobs, the packets of the track read whole, and the
+// index's language and VideoFormat with them.
+TEST(BdnConvert, GivesThePacketsOfTheTrackReadWholeForAnyJobCount) {
+  ScratchDirectory scratch;
+  Report report;
+  const std::filesystem::path xml = testing::WriteBdnFixture(scratch.path());
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  const EncodedTrack whole = EncodeTrack(ReadBdnXml(xml, {}, report), reduce, 1, report);
+  ASSERT_FALSE(whole.pictures.empty());
+  for (const int32_t jobs : {1, 3}) {
+    BdnReadOptions options;
+    options.jobs = jobs;
+    std::size_t told = 0;
+    options.progress = [&told](std::size_t done, std::size_t) { told = done; };
+    const EncodedTrack streamed = ConvertBdnXml(xml, options, reduce, report);
+    ASSERT_EQ(streamed.pictures.size(), whole.pictures.size()) << jobs;
+    EXPECT_EQ(told, whole.pictures.size()) << jobs;
+    for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
+      const std::span<const uint8_t> a = streamed.pictures[i].packet.bytes();
+      const std::span<const uint8_t> b = whole.pictures[i].packet.bytes();
+      EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << jobs << " " << i;
+    }
+    EXPECT_EQ(streamed.bdn.language, whole.bdn.language);
+    EXPECT_EQ(streamed.bdn.videoFormat, whole.bdn.videoFormat);
+  }
+  EXPECT_TRUE(report.problems.empty());
 }
 
 }  // namespace

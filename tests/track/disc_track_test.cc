@@ -1,7 +1,7 @@
 // Disc tracks whole: VobSub pictures that keep every pixel and colour, damaged PGS and VobSub
 // streams told at their byte offset and time and left out in keep-going mode, the same bytes
 // for any job count, and the .sub read only beside its .idx.
-#include "track/disc_track.h"
+#include "track/disc/disc_track.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 
 #include "stand_in_reducer.h"
 #include "support/disc/disc_samples.h"
-#include "track/packet_pixels.h"
 #include "track/pgs/pgs_track.h"
+#include "track/picture/packet_pixels.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 

@@ -1,4 +1,4 @@
-#include "track/event_changes.h"
+#include "track/render/event_changes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "track/font_check.h"
+#include "track/script/font_check.h"
 
 #include <gtest/gtest.h>
 

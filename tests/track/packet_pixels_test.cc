@@ -1,4 +1,4 @@
-#include "track/packet_pixels.h"
+#include "track/picture/packet_pixels.h"
 
 #include <gtest/gtest.h>
 

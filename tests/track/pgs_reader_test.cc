@@ -7,7 +7,7 @@
 
 #include "support/disc/pgs_writer.h"
 #include "support/test_util.h"
-#include "track/disc_track.h"
+#include "track/disc/disc_track.h"
 #include "track/pgs/pgs_palette.h"
 #include "track/pgs/pgs_rle.h"
 #include "track/pgs/pgs_track.h"

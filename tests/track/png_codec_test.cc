@@ -1,6 +1,6 @@
 // PNGs through the track library: straight RGBA of the samples as the file stores them, and each
 // refusal a TrackError at the caller's place.
-#include "track/png_codec.h"
+#include "track/picture/png_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "track/reduction_notes.h"
+#include "track/picture/reduction_notes.h"
 
 #include <gtest/gtest.h>
 

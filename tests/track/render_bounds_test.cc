@@ -1,4 +1,4 @@
-#include "track/render_bounds.h"
+#include "track/render/render_bounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,12 @@
-#include "track/rgba_canvas.h"
+#include "track/picture/rgba_canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <vector>
+
+#include "support/builds.h"
 
 namespace xsub::track {
 namespace {
@@ -73,7 +77,7 @@ TEST(RgbaCanvas, FindsNothingInInvisibleLayers) {
 TEST(RgbaCanvas, ComposesPicturesOverTheUnionOfTheirAreas) {
   const PlacedPicture red{0, 0, {1, 1, {255, 0, 0, 255}}};
   const PlacedPicture blue{2, 1, {1, 1, {0, 0, 255, 255}}};
-  const PlacedPicture* const both[] = {&red, &blue};
+  const PictureView both[] = {{0, 0, &red.picture}, {2, 1, &blue.picture}};
   const PlacedPicture placed = ComposePictures(both);
   EXPECT_EQ(placed.left, 0);
   EXPECT_EQ(placed.top, 0);
@@ -87,11 +91,63 @@ TEST(RgbaCanvas, ComposesPicturesOverTheUnionOfTheirAreas) {
 TEST(RgbaCanvas, KeepsOnePictureAsItIs) {
   // A transparent border and colour under alpha 0 would not survive a composition.
   const PlacedPicture one{7, 9, {2, 1, {1, 2, 3, 0, 10, 20, 30, 77}}};
-  const PlacedPicture* const only[] = {&one};
+  const PictureView only[] = {{7, 9, &one.picture}};
   const PlacedPicture placed = ComposePictures(only);
   EXPECT_EQ(placed.left, 7);
   EXPECT_EQ(placed.top, 9);
   EXPECT_EQ(Pixels(placed), one.picture.rgba);
+}
+
+// Every build the CPU runs gives the plain build's bytes, on layers of every coverage and
+// colour, runs of every length (the vector paths work 16 and 4 pixels at a time), and pictures
+// of every alpha laid over each other, overlapping or apart.
+TEST(RgbaCanvas, GivesTheSameBytesInEveryBuild) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255), side(1, 70), offset(-8, 40);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::vector<uint8_t>> masks;
+    std::vector<AlphaLayer> layers;
+    std::vector<PlacedPicture> pictures;
+    for (int i = 0; i < 4; ++i) {
+      const int32_t width = side(random), height = side(random) / 4 + 1;
+      std::vector<uint8_t> mask(static_cast<std::size_t>(width * height));
+      // Mostly empty, as glyph masks are, with blocks of zeros for the skipping paths.
+      for (uint8_t& value : mask)
+        value = byte(random) < 96 ? static_cast<uint8_t>(byte(random)) : 0;
+      masks.push_back(std::move(mask));
+      const uint32_t color = static_cast<uint32_t>(byte(random)) << 24 |
+                             static_cast<uint32_t>(byte(random)) << 16 |
+                             static_cast<uint32_t>(byte(random)) << 8 |
+                             static_cast<uint32_t>(byte(random) % 3 == 0 ? byte(random) : 0);
+      layers.push_back(
+          {offset(random), offset(random), width, height, width, masks.back().data(), color});
+      RgbaPicture picture{width, height, {}};
+      for (int p = 0; p < width * height * 4; ++p) {
+        picture.rgba.push_back(static_cast<uint8_t>(byte(random)));
+      }
+      pictures.push_back({std::abs(offset(random)), std::abs(offset(random)), std::move(picture)});
+    }
+    const std::optional<PlacedPicture> plainLayers =
+        ComposeLayers(CanvasBuild::kPlain, layers, 64, 48);
+    std::vector<PictureView> views;
+    for (const PlacedPicture& placed : pictures) {
+      views.push_back({placed.left, placed.top, &placed.picture});
+    }
+    const auto stacked = [&](CanvasBuild build) {
+      return ComposePictures(build, views).picture.rgba;
+    };
+    const std::vector<uint8_t> plainStack = stacked(CanvasBuild::kPlain);
+    for (const cpu::Build<CanvasBuild>& build : test::BuildsThisCpuRuns(kCanvasBuilds)) {
+      const std::optional<PlacedPicture> composed = ComposeLayers(build.entry, layers, 64, 48);
+      ASSERT_EQ(composed.has_value(), plainLayers.has_value()) << build.name << " " << round;
+      if (composed) {
+        EXPECT_EQ(composed->left, plainLayers->left) << build.name << " " << round;
+        EXPECT_EQ(composed->top, plainLayers->top) << build.name << " " << round;
+        EXPECT_EQ(Pixels(*composed), Pixels(*plainLayers)) << build.name << " " << round;
+      }
+      EXPECT_EQ(stacked(build.entry), plainStack) << build.name << " " << round;
+    }
+  }
 }
 
 }  // namespace

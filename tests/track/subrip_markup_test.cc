@@ -1,4 +1,4 @@
-#include "track/subrip_markup.h"
+#include "track/script/subrip_markup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "track/subrip_parser.h"
+#include "track/script/subrip_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "track/text_encoding.h"
+#include "track/script/text_encoding.h"
 
 #include <gtest/gtest.h>
 

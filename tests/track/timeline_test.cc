@@ -1,4 +1,4 @@
-#include "track/timeline.h"
+#include "track/render/timeline.h"
 
 #include <gtest/gtest.h>
 

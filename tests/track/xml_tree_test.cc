@@ -1,4 +1,4 @@
-#include "track/xml_tree.h"
+#include "track/bdn/xml_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ using testing::Bytes;
 TEST(XmlTree, KeepsNamesAttributesTextAndLines) {
   const XmlParseResult parsed =
       ParseXml(Bytes("<?xml version=\"1.0\"?>\n<a x=\"1\" y='&amp;'>\n  <b>t&lt;xt</b>\n"
-                     "  <!-- c -->\n  <c/>\n</a>\n"));
+                     "  <!-- c -->\n  <c/>\n</a>\n"),
+               100);
   ASSERT_TRUE(parsed.root) << parsed.error;
   const XmlElement& root = *parsed.root;
   EXPECT_EQ(root.name, "a");
@@ -28,7 +29,7 @@ TEST(XmlTree, KeepsNamesAttributesTextAndLines) {
 TEST(XmlTree, ReadsUtf16WithAByteOrderMark) {
   const char utf16[] = "\xFF\xFE<\0a\0/\0>\0";
   const XmlParseResult parsed =
-      ParseXml({reinterpret_cast<const uint8_t*>(utf16), sizeof utf16 - 1});
+      ParseXml({reinterpret_cast<const uint8_t*>(utf16), sizeof utf16 - 1}, 100);
   ASSERT_TRUE(parsed.root) << parsed.error;
   EXPECT_EQ(parsed.root->name, "a");
 }
@@ -37,10 +38,21 @@ TEST(XmlTree, RefusesDeepNestingWithItsLine) {
   std::string deep;
   for (int i = 0; i < 70; ++i) deep += "<a>\n";
   for (int i = 0; i < 70; ++i) deep += "</a>";
-  const XmlParseResult parsed = ParseXml(Bytes(deep));
+  const XmlParseResult parsed = ParseXml(Bytes(deep), 100);
   EXPECT_FALSE(parsed.root);
   EXPECT_EQ(parsed.errorLine, 65);
   EXPECT_EQ(parsed.error, "elements nested more than 64 deep");
+}
+
+// Tiny elements and attributes cost the tree far more than their bytes: the count is judged
+// before any is built, closing tags, comments and declarations aside.
+TEST(XmlTree, RefusesMoreNodesThanAllowedBeforeBuildingTheTree) {
+  const std::string three = "<a x=\"1\"><!-- c --><b/></a>\n";
+  EXPECT_TRUE(ParseXml(Bytes(three), 3).root);
+  const XmlParseResult refused = ParseXml(Bytes(three), 2);
+  EXPECT_FALSE(refused.root);
+  EXPECT_EQ(refused.error,
+            "more than 2 elements and attributes, more than an index of its kind holds");
 }
 
 TEST(XmlTree, EscapesTheFiveSpecialCharacters) {

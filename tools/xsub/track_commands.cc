@@ -152,6 +152,14 @@ track::Manifest ConvertBdnXml(const ConvertOptions& options, track::Report& repo
     read.fallbackWidth = static_cast<int32_t>(options.frame->width);
     read.fallbackHeight = static_cast<int32_t>(options.frame->height);
   }
+  read.jobs = options.render.jobs;
+  if (!options.sharedPalette) {
+    ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
+    read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
+    return track::ConvertBdnXmlToDirectory(options.input, read, track::PictureByPictureReducer(),
+                                           options.output, report);
+  }
+  // One palette for the track needs all of its pictures before the first is reduced.
   const track::Track track = track::ReadBdnXml(options.input, read, report);
   return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
                                     options.render.jobs);

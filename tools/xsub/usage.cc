@@ -135,7 +135,9 @@ constexpr OptionInfo kExportOptions[] = {
     {nullptr, "--drop-frame", nullptr, "drop-frame timecodes, at 29.97 and 59.94 only"},
     {nullptr, "--title", "NAME",
      "the index's title and the name of its file, NAME.xml (default track)"},
-    {nullptr, "--language", "CODE", "the index's language code (default und)"},
+    {nullptr, "--language", "CODE",
+     "the index's language code (default: the track's, from the BDN XML it was converted from, or "
+     "und)"},
     {"-q", "--quiet", nullptr,
      "no progress bar (there is none either unless stderr is a terminal)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},

@@ -47,8 +47,10 @@ std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt
     picture = std::move(pieces.front());
     return std::nullopt;
   }
-  std::vector<const PlacedPicture*> shownPieces;
-  for (const PlacedPicture& piece : pieces) shownPieces.push_back(&piece);
+  std::vector<PictureView> shownPieces;
+  for (const PlacedPicture& piece : pieces) {
+    shownPieces.push_back({piece.left, piece.top, &piece.picture});
+  }
   picture = ComposePictures(shownPieces);
   return std::nullopt;
 }

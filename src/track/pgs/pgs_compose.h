@@ -8,7 +8,7 @@
 #include <string>
 
 #include "track/pgs/pgs_display_sets.h"
-#include "track/rgba_canvas.h"
+#include "track/picture/rgba_canvas.h"
 
 namespace xsub::track {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "track/disc_track.h"
+#include "track/disc/disc_track.h"
 #include "track/pgs/pgs_palette.h"
 #include "track/pgs/pgs_segments.h"
 #include "xsub/track.hpp"

@@ -9,7 +9,6 @@
 #include "track/pgs/pgs_compose.h"
 #include "track/pgs/pgs_display_sets.h"
 #include "track/pgs/pgs_segments.h"
-#include "track/track_directory_format.h"
 
 namespace xsub::track {
 namespace {

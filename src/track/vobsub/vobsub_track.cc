@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "track/track_directory_format.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture.h"
 #include "track/vobsub/vobsub_rle.h"

@@ -1,0 +1,28 @@
+// The extension module behind the xsub package: libxsub's packets, the colour reducer and the
+// track library over numpy arrays.
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "bindings.h"
+#include "failure.h"
+
+namespace xsub::python {
+
+int32_t CheckedInt32(long long value, const char* name) {
+  if (value < INT32_MIN || value > INT32_MAX) {
+    throw Failure(std::string(name) + " " + std::to_string(value) + " is out of range");
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace xsub::python
+
+PYBIND11_MODULE(_xsub, module) {
+  module.doc() = "libxsub's packets, colour reducer and track library (use the xsub package)";
+  pybind11::register_exception<xsub::python::Failure>(module, "Error", PyExc_ValueError);
+  xsub::python::AddEncode(module);
+  xsub::python::AddPacket(module);
+  xsub::python::AddReduce(module);
+  xsub::python::AddTrack(module);
+}

@@ -1,0 +1,158 @@
+// xsub.track's native half: a script or a BDN XML index converted into a track directory, and a
+// track directory's manifest read back. The Python half (xsub/track.py) checks the options.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include <xsub/track.hpp>
+
+#include "bindings.h"
+#include "failure.h"
+
+namespace py = pybind11;
+
+namespace xsub::python {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ConvertRequest {
+  std::string input;
+  std::string output;
+  track::RenderOptions render;
+  bool keepGoing = false;
+  bool sharedPalette = false;
+};
+
+// Runs a call of the track library, its refusals turned into Failure with their message.
+template <typename Call>
+auto Refusing(Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const track::TrackError& error) {
+    throw Failure(error.problem().Text());
+  } catch (const fs::filesystem_error& error) {
+    throw Failure(error.what());
+  }
+}
+
+bool IsBdnIndex(const fs::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".xml";
+}
+
+// As the tool converts: a script picture by picture in one pass unless the palette is shared,
+// which needs every picture first; a BDN XML index read whole.
+track::Manifest ConvertTrack(const ConvertRequest& request, track::Report& report) {
+  const fs::path input(request.input);
+  const fs::path output(request.output);
+  const track::RenderOptions& render = request.render;
+  // What reads the whole track before it writes learns first whether it could write at all.
+  track::CheckOutputDirectory(output);
+  if (!IsBdnIndex(input) && !request.sharedPalette) {
+    return track::ConvertScriptToDirectory(input, render, track::PictureByPictureReducer(), output,
+                                           report);
+  }
+  track::Track whole;
+  if (IsBdnIndex(input)) {
+    track::BdnReadOptions options;
+    options.fallbackWidth = render.frameWidth;
+    options.fallbackHeight = render.frameHeight;
+    whole = track::ReadBdnXml(input, options, report);
+  } else {
+    whole = track::ReadScript(input, render, report);
+  }
+  const track::Reduce reduce =
+      request.sharedPalette ? track::SharedPaletteReducer(whole) : track::PictureByPictureReducer();
+  return track::WriteTrackDirectory(whole, reduce, output, {render.jobs}, report);
+}
+
+track::StyleColor ReadColor(const py::handle& value) {
+  const auto channels = value.cast<std::vector<int>>();
+  return {static_cast<uint8_t>(channels.at(0)), static_cast<uint8_t>(channels.at(1)),
+          static_cast<uint8_t>(channels.at(2)), static_cast<uint8_t>(channels.at(3))};
+}
+
+// The style as xsub/track.py hands it over: every field named, every value checked.
+track::SubripStyle ReadStyle(const py::dict& style) {
+  track::SubripStyle result;
+  result.fontName = style["font_name"].cast<std::string>();
+  result.fontSize = style["font_size"].cast<double>();
+  result.outline = style["outline"].cast<double>();
+  result.shadow = style["shadow"].cast<double>();
+  result.bold = style["bold"].cast<bool>();
+  result.primary = ReadColor(style["text_color"]);
+  result.outlineColor = ReadColor(style["outline_color"]);
+  result.shadowColor = ReadColor(style["shadow_color"]);
+  result.marginLeft = style["margin_left"].cast<double>();
+  result.marginRight = style["margin_right"].cast<double>();
+  result.marginVertical = style["margin_vertical"].cast<double>();
+  return result;
+}
+
+py::dict Convert(const std::string& input, const std::string& output, int32_t frameWidth,
+                 int32_t frameHeight, int32_t jobs, double fps,
+                 const std::vector<std::string>& fonts, bool keepGoing, bool sharedPalette,
+                 bool strict, const py::dict& style) {
+  ConvertRequest request{input, output, {}, keepGoing, sharedPalette};
+  request.render.strict = strict;
+  request.render.frameWidth = frameWidth;
+  request.render.frameHeight = frameHeight;
+  request.render.jobs = jobs;
+  request.render.fps = fps;
+  for (const std::string& font : fonts) request.render.fontFiles.emplace_back(font);
+  request.render.style = ReadStyle(style);
+  track::Report report;
+  report.keepGoing = keepGoing;
+  std::optional<track::Manifest> manifest;
+  {
+    const py::gil_scoped_release unlocked;
+    manifest = Refusing([&] { return ConvertTrack(request, report); });
+  }
+  py::list notes;
+  for (const std::string& note : report.notes) notes.append(note);
+  py::list problems;
+  for (const track::Problem& problem : report.problems) problems.append(problem.Text());
+  uint64_t bytes = 0;
+  for (const track::PacketEntry& entry : manifest->packets) bytes += entry.byteCount;
+  py::dict summary;
+  summary["packets"] = manifest->packets.size();
+  summary["bytes"] = bytes;
+  summary["frame"] = py::make_tuple(manifest->frameWidth, manifest->frameHeight);
+  summary["notes"] = notes;
+  summary["problems"] = problems;
+  return summary;
+}
+
+py::tuple ReadManifest(const std::string& directory) {
+  std::optional<track::Manifest> manifest;
+  {
+    const py::gil_scoped_release unlocked;
+    manifest = Refusing([&] { return track::ReadTrackDirectory(directory); });
+  }
+  py::list entries;
+  for (const track::PacketEntry& entry : manifest->packets) {
+    const Geometry& at = entry.geometry;
+    entries.append(py::make_tuple(entry.file, entry.startMs, entry.endMs, at.left, at.top, at.width,
+                                  at.height, entry.byteCount));
+  }
+  return py::make_tuple(manifest->frameWidth, manifest->frameHeight, entries);
+}
+
+}  // namespace
+
+void AddTrack(py::module_& module) {
+  module.def("_convert", &Convert, py::arg("input"), py::arg("output"), py::arg("frame_width"),
+             py::arg("frame_height"), py::arg("jobs"), py::arg("fps"), py::arg("fonts"),
+             py::arg("keep_going"), py::arg("shared_palette"), py::arg("strict"), py::arg("style"));
+  module.def("_read_manifest", &ReadManifest, py::arg("directory"));
+}
+
+}  // namespace xsub::python

@@ -1,0 +1,131 @@
+"""xsub.track: a SubRip script into a track directory and back, and its refusals."""
+
+import os
+
+import pytest
+import xsub
+
+SUBRIP = """1
+00:00:01,000 --> 00:00:02,500
+Hello
+
+2
+00:00:03,000 --> 00:00:04,000
+<i>World</i>
+"""
+
+
+@pytest.fixture
+def script(tmp_path):
+    path = tmp_path / "film.srt"
+    path.write_text(SUBRIP, encoding="utf-8")
+    return path
+
+
+def test_converts_and_reads_back(script, tmp_path):
+    conversion = xsub.track.convert(script, tmp_path / "track", frame=(1280, 720), jobs=2)
+    assert (conversion.packets, conversion.frame, conversion.problems) == (2, (1280, 720), [])
+    packets = list(xsub.track.read(tmp_path / "track"))
+    assert [(p.start_ms, p.end_ms) for p in packets] == [(1000, 2500), (3000, 4000)]
+    assert conversion.bytes == sum(len(p.packet) for p in packets)
+    for entry in packets:
+        assert (entry.packet.start_ms, entry.packet.end_ms) == (entry.start_ms, entry.end_ms)
+        assert (entry.packet.left, entry.packet.top) == (entry.left, entry.top)
+        assert 0 <= entry.left and entry.left + entry.packet.width <= 1280
+        assert entry.packet.indices().any()
+
+
+def test_the_bytes_are_the_same_for_any_jobs(script, tmp_path):
+    for jobs in (1, 3):
+        xsub.track.convert(script, tmp_path / f"jobs{jobs}", jobs=jobs)
+    names = sorted(os.listdir(tmp_path / "jobs1"))
+    assert names == sorted(os.listdir(tmp_path / "jobs3"))
+    for name in names:
+        assert (tmp_path / "jobs1" / name).read_bytes() == (tmp_path / "jobs3" / name).read_bytes()
+
+
+def test_the_style_reaches_the_picture(script, tmp_path):
+    xsub.track.convert(script, tmp_path / "red", jobs=1, text_color=(255, 0, 0), outline=0)
+    palette = next(xsub.track.read(tmp_path / "red")).packet.palette[1:]
+    assert any(r > 200 and g < 60 and b < 60 for r, g, b in palette)
+
+
+def test_keep_going_leaves_out_what_cannot_be_a_packet(tmp_path):
+    path = tmp_path / "bad.srt"
+    path.write_text(SUBRIP.replace("00:00:04,000", "00:00:02,000"), encoding="utf-8")
+    with pytest.raises(xsub.Error, match="bad.srt"):
+        xsub.track.convert(path, tmp_path / "stopped")
+    assert not (tmp_path / "stopped").exists()
+    conversion = xsub.track.convert(path, tmp_path / "kept", keep_going=True)
+    assert conversion.packets == 1 and len(conversion.problems) == 1
+
+
+def test_markup_that_cannot_be_drawn_is_a_note_unless_strict(tmp_path):
+    path = tmp_path / "span.srt"
+    path.write_text(SUBRIP.replace("Hello", "<span>Hello</span>"), encoding="utf-8")
+    conversion = xsub.track.convert(path, tmp_path / "noted")
+    assert conversion.packets == 2 and any("span" in note for note in conversion.notes)
+    with pytest.raises(xsub.Error, match="span.srt"):
+        xsub.track.convert(path, tmp_path / "strict", strict=True)
+
+
+REFUSED = [
+    ("a missing script", dict(path="missing.srt"), xsub.Error, "missing.srt"),
+    ("a frame of one side", dict(frame=(1920,)), xsub.Error, "expected (width, height)"),
+    ("a frame of 0", dict(frame=(0, 1080)), xsub.Error, "each 1 to 65535"),
+    ("no jobs", dict(jobs=0), xsub.Error, "from 1 to 256"),
+    ("an fps of 0", dict(fps=0), xsub.Error, "fps 0"),
+    ("an unknown style", dict(colour=(1, 2, 3)), TypeError, "unknown style 'colour'"),
+    ("a font size of 0", dict(font_size=0), xsub.Error, "font_size 0"),
+    ("an infinite outline", dict(outline=float("inf")), xsub.Error, "outline inf"),
+    ("a colour of two channels", dict(text_color=(1, 2)), xsub.Error, "text_color must be"),
+    ("a colour of 300", dict(shadow_color=(300, 0, 0)), xsub.Error, "shadow_color must be"),
+    ("an empty font name", dict(font_name=""), xsub.Error, "font_name"),
+]
+
+
+@pytest.mark.parametrize("name, change, kind, message", REFUSED, ids=[c[0] for c in REFUSED])
+def test_convert_refuses_with_the_reason(script, tmp_path, name, change, kind, message):
+    arguments = dict(path=script, out_dir=tmp_path / "out")
+    arguments.update(change)
+    if "path" in change:
+        arguments["path"] = tmp_path / change["path"]
+    with pytest.raises(kind) as raised:
+        xsub.track.convert(**arguments)
+    assert message in str(raised.value)
+
+
+def test_a_non_empty_output_is_refused(script, tmp_path):
+    (tmp_path / "full").mkdir()
+    (tmp_path / "full" / "keep.txt").write_text("mine")
+    with pytest.raises(xsub.Error):
+        xsub.track.convert(script, tmp_path / "full")
+    assert (tmp_path / "full" / "keep.txt").read_text() == "mine"
+
+
+def test_reading_what_is_no_track_raises(tmp_path):
+    with pytest.raises(xsub.Error, match="track.json"):
+        list(xsub.track.read(tmp_path))
+
+
+def test_a_packet_changed_since_the_manifest_raises(script, tmp_path):
+    xsub.track.convert(script, tmp_path / "track")
+    reader = xsub.track.read(tmp_path / "track")
+    first = next(reader)
+    second = tmp_path / "track" / "00002.xsub"
+    assert first.file != second.name
+    second.write_bytes(second.read_bytes()[:60])
+    with pytest.raises(xsub.Error, match="00002.xsub: 60 bytes, the manifest says"):
+        next(reader)
+
+
+def test_a_packet_swapped_for_a_link_since_the_manifest_raises(script, tmp_path):
+    xsub.track.convert(script, tmp_path / "track")
+    reader = xsub.track.read(tmp_path / "track")
+    next(reader)
+    second = tmp_path / "track" / "00002.xsub"
+    (tmp_path / "elsewhere").write_bytes(second.read_bytes())
+    second.unlink()
+    second.symlink_to(tmp_path / "elsewhere")
+    with pytest.raises(xsub.Error, match="00002.xsub"):
+        next(reader)

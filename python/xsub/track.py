@@ -1,0 +1,209 @@
+"""Whole subtitle tracks: a SubRip, ASS/SSA script or a BDN XML index into a track directory (a
+packet file for each picture and track.json listing them), and a track directory read back.
+"""
+
+import math
+import os
+import stat
+from typing import Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
+
+from . import _xsub
+from ._xsub import Error, Packet
+
+__all__ = ["Conversion", "TrackPacket", "convert", "read"]
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+# The tool's ranges for the same options, so that both faces accept the same styles.
+_NUMBERS = {
+    "font_size": (1.0, 1000.0),
+    "outline": (0.0, 100.0),
+    "shadow": (0.0, 100.0),
+    "margin": (0.0, 10000.0),
+    "margin_left": (0.0, 10000.0),
+    "margin_right": (0.0, 10000.0),
+    "margin_vertical": (0.0, 10000.0),
+}
+_COLORS = ("text_color", "outline_color", "shadow_color")
+_DEFAULT_STYLE = {
+    "font_name": "DejaVu Sans",
+    "font_size": 56.0,
+    "outline": 3.0,
+    "shadow": 0.0,
+    "bold": False,
+    "text_color": (255, 255, 255, 255),
+    "outline_color": (0, 0, 0, 255),
+    "shadow_color": (0, 0, 0, 128),
+    "margin_left": 96.0,
+    "margin_right": 96.0,
+    "margin_vertical": 54.0,
+}
+_MOST_JOBS = 256
+
+
+class Conversion(NamedTuple):
+    """What convert() wrote and found."""
+
+    packets: int
+    bytes: int
+    frame: Tuple[int, int]
+    notes: List[str]
+    """Choices made for the caller (a file read as Latin-1, an animation split at the cap)."""
+    problems: List[str]
+    """Events left out with keep_going, each "file:line: event n: why"."""
+
+
+class TrackPacket(NamedTuple):
+    """One packet of a track directory, as read() yields it."""
+
+    start_ms: int
+    end_ms: int
+    left: int
+    top: int
+    packet: Packet
+    file: str
+
+
+def _number(name: str, value: object) -> float:
+    low, high = _NUMBERS[name]
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+    number = float(value)
+    if not math.isfinite(number) or not low <= number <= high:
+        raise Error(f"{name} {value!r}: expected a number from {low:g} to {high:g}")
+    return number
+
+
+def _color(name: str, value: object) -> Tuple[int, int, int, int]:
+    expected = f"{name} must be (R, G, B) or (R, G, B, A), each 0 to 255 (A 0 is transparent)"
+    if isinstance(value, str) or not isinstance(value, Sequence) or len(value) not in (3, 4):
+        raise Error(expected)
+    channels = list(value) + [255] * (4 - len(value))
+    if any(isinstance(c, bool) or not isinstance(c, int) or not 0 <= c <= 255 for c in channels):
+        raise Error(expected)
+    return (channels[0], channels[1], channels[2], channels[3])
+
+
+def _style(style: dict) -> dict:
+    result = dict(_DEFAULT_STYLE)
+    for name, value in style.items():
+        if name == "font_name":
+            if not isinstance(value, str) or not value:
+                raise Error("font_name must be a font family's name")
+            result[name] = value
+        elif name == "bold":
+            result[name] = bool(value)
+        elif name in _COLORS:
+            result[name] = _color(name, value)
+        elif name == "margin":
+            margin = _number(name, value)
+            result.update(margin_left=margin, margin_right=margin, margin_vertical=margin)
+        elif name in _NUMBERS:
+            result[name] = _number(name, value)
+        else:
+            known = ", ".join(sorted(set(_DEFAULT_STYLE) | {"margin"}))
+            raise TypeError(f"convert() got an unknown style {name!r} (known: {known})")
+    return result
+
+
+def _frame(frame: Sequence[int]) -> Tuple[int, int]:
+    if (
+        isinstance(frame, str)
+        or not isinstance(frame, Sequence)
+        or len(frame) != 2
+        or not all(isinstance(side, int) and not isinstance(side, bool) for side in frame)
+        or not all(1 <= side <= 65535 for side in frame)
+    ):
+        raise Error(f"frame {frame!r}: expected (width, height), each 1 to 65535")
+    return (frame[0], frame[1])
+
+
+def _jobs(jobs: Optional[int]) -> int:
+    if jobs is None:
+        return max(1, min(os.cpu_count() or 1, _MOST_JOBS))
+    if isinstance(jobs, bool) or not isinstance(jobs, int) or not 1 <= jobs <= _MOST_JOBS:
+        raise Error(f"jobs {jobs!r}: expected a whole number from 1 to {_MOST_JOBS}")
+    return jobs
+
+
+def convert(
+    path: PathLike,
+    out_dir: PathLike,
+    frame: Tuple[int, int] = (1920, 1080),
+    jobs: Optional[int] = None,
+    *,
+    fps: float = 25.0,
+    fonts: Sequence[PathLike] = (),
+    keep_going: bool = False,
+    shared_palette: bool = False,
+    strict: bool = False,
+    **style: object,
+) -> Conversion:
+    """Converts a subtitle track into a track directory, as `xsub convert` does.
+
+    path: a SubRip (.srt), ASS/SSA (.ass, .ssa) script or a BDN XML index (.xml).
+    out_dir: the track directory to write, which must not exist or be empty; nothing is left
+        there when the conversion fails.
+    frame: (width, height) of the video; for BDN XML only when its VideoFormat names none.
+    jobs: threads to render and encode on (None: one a processor); the bytes are the same.
+    fps: the rate at which moving or fading text is split.
+    fonts: font files to use beside the system's.
+    keep_going: leave out events that cannot become packets, listed in problems.
+    shared_palette: one palette for the whole track (holds every picture in memory).
+    strict: SubRip markup that cannot be drawn (a tag such as <span>) fails its event instead
+        of being left out with a note.
+    style: how SubRip text is drawn, in pixels of a 1080-line frame: font_name, font_size,
+        bold, outline, shadow, margin (or margin_left, margin_right, margin_vertical) and
+        text_color, outline_color, shadow_color as (R, G, B) or (R, G, B, A).
+
+    Raises xsub.Error naming the file, line and event of the first fault. The GIL is released.
+    """
+    width, height = _frame(frame)
+    rate = float(fps)
+    if not math.isfinite(rate) or not 1 <= rate <= 1000:
+        raise Error(f"fps {fps!r}: expected a number from 1 to 1000")
+    summary = _xsub._convert(
+        os.fspath(path),
+        os.fspath(out_dir),
+        width,
+        height,
+        _jobs(jobs),
+        rate,
+        [os.fspath(font) for font in fonts],
+        bool(keep_going),
+        bool(shared_palette),
+        bool(strict),
+        _style(style),
+    )
+    return Conversion(**summary)
+
+
+def read(out_dir: PathLike) -> Iterator[TrackPacket]:
+    """Yields each packet of a track directory in time order, with its times and position.
+
+    The manifest (track.json) is read and checked first: every packet it lists must be a
+    regular file inside the directory of the size it says. Raises xsub.Error otherwise, and
+    when a packet file changed since.
+    """
+    directory = os.fspath(out_dir)
+    _, _, entries = _xsub._read_manifest(directory)
+    for name, start, end, left, top, _, _, size in entries:
+        yield TrackPacket(start, end, left, top, Packet(_read_packet(directory, name, size)), name)
+
+
+def _read_packet(directory: str, name: str, size: int) -> bytes:
+    # Opened without waiting and without following a link, in case the file was swapped for
+    # something else since the manifest was checked.
+    flags = os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_NOFOLLOW", 0)
+    try:
+        descriptor = os.open(os.path.join(directory, name), flags)
+    except OSError as error:
+        raise Error(f"{name}: {error.strerror}") from None
+    with os.fdopen(descriptor, "rb") as file:
+        if not stat.S_ISREG(os.fstat(file.fileno()).st_mode):
+            raise Error(f"{name}: not a regular file")
+        data = file.read(size + 1)
+    if len(data) != size:
+        raise Error(f"{name}: {len(data)} bytes, the manifest says {size}")
+    return data
+

@@ -1,0 +1,47 @@
+import os
+from typing import Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
+
+from ._xsub import Packet
+
+PathLike = Union[str, os.PathLike[str]]
+
+class Conversion(NamedTuple):
+    packets: int
+    bytes: int
+    frame: Tuple[int, int]
+    notes: List[str]
+    problems: List[str]
+
+class TrackPacket(NamedTuple):
+    start_ms: int
+    end_ms: int
+    left: int
+    top: int
+    packet: Packet
+    file: str
+
+def convert(
+    path: PathLike,
+    out_dir: PathLike,
+    frame: Tuple[int, int] = (1920, 1080),
+    jobs: Optional[int] = None,
+    *,
+    fps: float = 25.0,
+    fonts: Sequence[PathLike] = (),
+    keep_going: bool = False,
+    shared_palette: bool = False,
+    strict: bool = False,
+    font_name: str = ...,
+    font_size: float = ...,
+    bold: bool = ...,
+    outline: float = ...,
+    shadow: float = ...,
+    margin: float = ...,
+    margin_left: float = ...,
+    margin_right: float = ...,
+    margin_vertical: float = ...,
+    text_color: Sequence[int] = ...,
+    outline_color: Sequence[int] = ...,
+    shadow_color: Sequence[int] = ...,
+) -> Conversion: ...
+def read(out_dir: PathLike) -> Iterator[TrackPacket]: ...

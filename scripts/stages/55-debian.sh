@@ -1,0 +1,36 @@
+# The Debian packages: built from a copy of the tree (dpkg-buildpackage writes beside the source),
+# checked by lintian (no error, no warning), installed into this machine with apt-get, and the
+# autopkgtest scripts of debian/tests run against the installed packages. They run here directly,
+# without the autopkgtest runner, which would need a testbed of its own. The packages are removed
+# again at the end so that later stages build against the tree alone.
+set -euo pipefail
+packages=(libxsub1 libxsub-dev xsub python3-xsub)
+if ((EUID == 0)); then as_root=(); else as_root=(sudo); fi
+work=$(mktemp -d)
+cleanup() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "${packages[@]}" \
+    >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir "$work/libxsub"
+if [[ -e .git ]] && command -v git >/dev/null; then
+  git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/libxsub"
+else
+  tar --exclude=./build --exclude='./build-*' -cf - . | tar -xf - -C "$work/libxsub"
+fi
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+(cd "$work/libxsub" &&
+  DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) ||
+  { tail -n 60 "$work/build.log"; exit 1; }
+for deb in "$work"/*.deb; do dpkg-deb -f "$deb" Package Depends; done
+
+lintian --fail-on error,warning --display-info "$work"/*.changes
+
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$work"/*.deb >/dev/null
+mkdir "$work/tests"
+for test in c-host python-import convert-subrip; do
+  mkdir "$work/tests/$test"
+  (cd / && AUTOPKGTEST_TMP="$work/tests/$test" sh "$work/libxsub/debian/tests/$test")
+done

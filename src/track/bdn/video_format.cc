@@ -1,0 +1,33 @@
+#include "track/bdn/video_format.h"
+
+namespace xsub::track {
+namespace {
+
+struct NamedSize {
+  const char* name;
+  FrameSize size;
+};
+
+// Writers pick the first name of a size.
+constexpr NamedSize kNamedSizes[] = {
+    {"1080p", {1920, 1080}}, {"1080i", {1920, 1080}}, {"720p", {1280, 720}}, {"576i", {720, 576}},
+    {"576p", {720, 576}},    {"480i", {720, 480}},    {"480p", {720, 480}},
+};
+
+}  // namespace
+
+std::optional<FrameSize> FrameSizeOfVideoFormat(std::string_view name) {
+  for (const NamedSize& named : kNamedSizes) {
+    if (name == named.name) return named.size;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> VideoFormatOfFrameSize(FrameSize size) {
+  for (const NamedSize& named : kNamedSizes) {
+    if (named.size.width == size.width && named.size.height == size.height) return named.name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace xsub::track

@@ -1,0 +1,31 @@
+// track.json: its version, the frame size, and for each packet its file, its times in
+// milliseconds and as text, its position and size, its byte count and its palette. The members
+// and their meaning are listed in docs/track-json.md.
+#ifndef XSUB_TRACK_DIRECTORY_MANIFEST_FORMAT_H_
+#define XSUB_TRACK_DIRECTORY_MANIFEST_FORMAT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+// The "version" a manifest is written with; one without the member is read as this one.
+inline constexpr uint64_t kManifestVersion = 1;
+// More entries than a track of 100 hours holds at one packet a second.
+inline constexpr std::size_t kMaxManifestPackets = std::size_t{1} << 19;
+
+// A JSON string literal, quotes included; bytes that are not UTF-8 are shown as U+FFFD.
+std::string ManifestString(std::string_view text);
+
+std::string ManifestJson(const Manifest& manifest);
+
+// Throws TrackError naming file (and the line) when text is not a manifest. Bounded in memory
+// by the entries it returns, whatever text holds.
+Manifest ParseManifest(std::string_view text, const std::string& file);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_DIRECTORY_MANIFEST_FORMAT_H_

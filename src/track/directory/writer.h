@@ -1,0 +1,46 @@
+// A track directory being written: the packet files go into a temporary directory as they come,
+// in any order and from any thread, and the manifest and the rename come at the end, so that a
+// failed or interrupted run leaves no half-written track.
+#ifndef XSUB_TRACK_DIRECTORY_WRITER_H_
+#define XSUB_TRACK_DIRECTORY_WRITER_H_
+
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "track/directory/staging_directory.h"
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+// Packet files are named by their place in time order, all with as many digits as the count of
+// packets needs (five at least), so that they sort as text too.
+int PacketNameDigits(std::size_t packetCount);
+
+class TrackDirectoryWriter {
+ public:
+  // Makes the temporary directory; throws TrackError when directory exists and is not empty.
+  explicit TrackDirectoryWriter(const std::filesystem::path& directory);
+
+  // Writes the packet that will be index in time order, named with digits digits; callers
+  // from several threads write different indices.
+  void WritePacket(std::size_t index, int digits, const Packet& packet);
+
+  // Writes the packets not written yet (on up to jobs threads) and track.json, and moves the
+  // track into place. Throws TrackError (and leaves nothing) when the track cannot be written
+  // or does not match the packets written before.
+  Manifest Finish(const EncodedTrack& track, int32_t jobs);
+
+ private:
+  bool Written(std::size_t index, int digits);
+
+  std::filesystem::path directory_;
+  StagingDirectory staging_;
+  std::mutex lock_;
+  std::vector<int> writtenDigits_;  // by index; 0 for none
+};
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_DIRECTORY_WRITER_H_

@@ -1,0 +1,33 @@
+#include "track/picture/reduction_notes.h"
+
+namespace xsub::track {
+namespace {
+
+constexpr std::size_t kEventsTold = 5;
+constexpr std::size_t kEventsNamed = 8;
+
+}  // namespace
+
+void ReductionNotes::Add(const PictureOutcome& outcome) {
+  for (const Problem& note : outcome.notes) {
+    if (events_.emplace(note.place.file, note.place.event).second) firstOfEach_.push_back(note);
+  }
+}
+
+void ReductionNotes::Tell(Report& report) const {
+  for (std::size_t i = 0; i < firstOfEach_.size() && i < kEventsTold; ++i) {
+    report.Note(firstOfEach_[i].Text());
+  }
+  if (firstOfEach_.size() <= kEventsTold) return;
+  std::string named;
+  for (std::size_t i = kEventsTold; i < firstOfEach_.size() && i < kEventsTold + kEventsNamed;
+       ++i) {
+    named += (named.empty() ? "" : ", ") + std::to_string(firstOfEach_[i].place.event);
+  }
+  const std::size_t more = firstOfEach_.size() - kEventsTold;
+  report.Note(firstOfEach_[kEventsTold].place.file + ": the colours of " + std::to_string(more) +
+              " more events are shown visibly other than they are, as above (events " + named +
+              (more > kEventsNamed ? ", ..." : "") + ")");
+}
+
+}  // namespace xsub::track

@@ -1,0 +1,31 @@
+// The reducer's notes of a track, told once an event: a picture split many times (a fade, a
+// karaoke line) would say the same thing for every piece, and a track may say it of hundreds
+// of events, so beyond the first few they are summed up in one line.
+#ifndef XSUB_TRACK_PICTURE_REDUCTION_NOTES_H_
+#define XSUB_TRACK_PICTURE_REDUCTION_NOTES_H_
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "track/picture/picture_encoder.h"
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+class ReductionNotes {
+ public:
+  // Outcomes come in time order.
+  void Add(const PictureOutcome& outcome);
+  void Tell(Report& report) const;
+
+ private:
+  std::vector<Problem> firstOfEach_;  // the first note of each event, in time order
+  std::set<std::pair<std::string, int32_t>> events_;
+};
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_PICTURE_REDUCTION_NOTES_H_

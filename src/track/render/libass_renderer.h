@@ -1,0 +1,73 @@
+// The one unit that talks to libass: reads an ASS script, lists its events, and renders the
+// frame at a time into alpha layers. Nothing of libass's own types leaves it.
+//
+// One renderer belongs to one thread at a time; each job makes its own, since libass shares
+// nothing between libraries and keeps caches in each renderer.
+#ifndef XSUB_TRACK_RENDER_LIBASS_RENDERER_H_
+#define XSUB_TRACK_RENDER_LIBASS_RENDERER_H_
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "track/picture/rgba_canvas.h"
+#include "track/render/render_bounds.h"
+
+namespace xsub::track {
+
+struct FontData {
+  std::string name;
+  std::vector<char> bytes;
+};
+
+struct ScriptEvent {
+  int64_t startMs = 0;
+  int64_t durationMs = 0;
+  std::string text;
+  std::string effect;
+  EventStyle style;  // of the style it names, as libass read it
+};
+
+// The resolution the script's coordinates are in, as libass takes it.
+struct ScriptResolution {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+struct AssRendererConfig {
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  std::string defaultFamily = "DejaVu Sans";
+  // Fonts the caller brings; the first, when there is one, is also the fallback font.
+  std::span<const FontData> fonts;
+  std::string defaultFontFile;
+};
+
+// What ass_render_frame reports against the call before: nothing changed, only positions did,
+// or the content may have.
+enum class FrameChange { kNone = 0, kPositions = 1, kContent = 2 };
+
+class AssRenderer {
+ public:
+  // Throws TrackError naming name when libass cannot read script.
+  static std::unique_ptr<AssRenderer> Create(std::string_view script, const std::string& name,
+                                             const AssRendererConfig& config);
+  virtual ~AssRenderer() = default;
+
+  virtual std::vector<ScriptEvent> Events() const = 0;
+  virtual ScriptResolution Resolution() const = 0;
+  // Sets an event's times before the first Render; a duration of 0 leaves it out.
+  virtual void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) = 0;
+  // Layers back to front; their pixels stay valid until the next Render or the renderer's end.
+  virtual std::vector<AlphaLayer> Render(int64_t nowMs, FrameChange* change) = 0;
+  // libass's warnings and errors so far (a glyph no font has, a font it could not load), each
+  // once, in the order they came.
+  virtual std::vector<std::string> Warnings() const = 0;
+};
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_RENDER_LIBASS_RENDERER_H_

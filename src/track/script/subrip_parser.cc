@@ -1,0 +1,197 @@
+#include "track/script/subrip_parser.h"
+
+#include <set>
+#include <utility>
+
+namespace xsub::track {
+namespace {
+
+constexpr uint64_t kHundredHoursMs = 100ull * 3600 * 1000;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Reads digits at text[at...], at least minDigits and at most maxDigits.
+std::optional<uint64_t> TakeNumber(std::string_view text, std::size_t& at, std::size_t minDigits,
+                                   std::size_t maxDigits) {
+  uint64_t value = 0;
+  std::size_t count = 0;
+  while (at < text.size() && IsDigit(text[at]) && count < maxDigits) {
+    value = value * 10 + static_cast<uint64_t>(text[at] - '0');
+    ++at;
+    ++count;
+  }
+  if (count < minDigits) return std::nullopt;
+  return value;
+}
+
+struct Line {
+  std::string_view text;
+  int32_t number;
+};
+
+// Lines end at LF, CR LF or a CR alone (as old Mac files end them): libass ends a script line at
+// a CR, so a CR left inside a text line would start a line of the script.
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  int32_t number = 1;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back({text.substr(at, end - at), number});
+    ++number;
+    at = end + 1;
+    if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+bool IsBlank(std::string_view line) { return Trim(line).empty(); }
+
+bool IsIndexLine(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty()) return false;
+  for (const char c : trimmed) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
+}
+
+struct Timing {
+  uint64_t startMs = 0;
+  uint64_t endMs = 0;
+};
+
+// "00:00:01,000 --> 00:00:02,500", maybe followed by the coordinates some writers add.
+std::optional<Timing> ParseTimingLine(std::string_view line) {
+  const std::size_t arrow = line.find("-->");
+  if (arrow == std::string_view::npos) return std::nullopt;
+  std::string_view endPart = Trim(line.substr(arrow + 3));
+  const std::size_t space = endPart.find_first_of(" \t");
+  if (space != std::string_view::npos) endPart = endPart.substr(0, space);
+  const std::optional<uint64_t> start = ParseSubripTime(Trim(line.substr(0, arrow)));
+  const std::optional<uint64_t> end = ParseSubripTime(endPart);
+  if (!start || !end) return std::nullopt;
+  return Timing{*start, *end};
+}
+
+std::string Clip(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string shown;
+  for (const char c : text.substr(0, kShown)) {
+    const auto byte = static_cast<uint8_t>(c);
+    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return text.size() > kShown ? shown + "..." : shown;
+}
+
+constexpr const char* kNulFault =
+    "a NUL byte, which no text holds (UTF-16 without its byte-order mark?); save the file as "
+    "UTF-8";
+
+bool HasNul(std::string_view line) { return line.find('\0') != std::string_view::npos; }
+
+// The first line of the block's text from lines[start] that holds a NUL: libass would end the
+// script there, so no such line may reach it.
+std::optional<int32_t> LineWithNul(const std::vector<Line>& lines, std::size_t start) {
+  for (std::size_t at = start; at < lines.size() && !IsBlank(lines[at].text); ++at) {
+    if (HasNul(lines[at].text)) return lines[at].number;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ParseSubripTime(std::string_view text) {
+  std::size_t at = 0;
+  const std::optional<uint64_t> hours = TakeNumber(text, at, 1, 9);
+  if (!hours || at >= text.size() || text[at++] != ':') return std::nullopt;
+  const std::optional<uint64_t> minutes = TakeNumber(text, at, 2, 2);
+  if (!minutes || *minutes > 59 || at >= text.size() || text[at++] != ':') return std::nullopt;
+  const std::optional<uint64_t> seconds = TakeNumber(text, at, 2, 2);
+  if (!seconds || *seconds > 59 || at >= text.size()) return std::nullopt;
+  if (text[at] != ',' && text[at] != '.') return std::nullopt;
+  ++at;
+  const std::size_t fractionStart = at;
+  std::optional<uint64_t> fraction = TakeNumber(text, at, 1, 3);
+  if (!fraction || at != text.size()) return std::nullopt;
+  // "1,5" is half a second, as a decimal fraction reads.
+  for (std::size_t digits = at - fractionStart; digits < 3; ++digits) *fraction *= 10;
+  return ((*hours * 60 + *minutes) * 60 + *seconds) * 1000 + *fraction;
+}
+
+std::vector<SubripEvent> ParseSubrip(std::string_view text, const std::string& name, Report& report,
+                                     const SubripReadOptions& options) {
+  const std::vector<Line> lines = SplitLines(text);
+  std::vector<SubripEvent> events;
+  std::set<std::string> skippedTold;
+  std::size_t at = 0;
+  int32_t number = 0;
+  while (true) {
+    while (at < lines.size() && IsBlank(lines[at].text)) ++at;
+    if (at >= lines.size()) break;
+    ++number;
+    const std::size_t blockStart = at;
+    // The index line is optional: some writers leave it out, and its value is never used.
+    if (IsIndexLine(lines[at].text) && at + 1 < lines.size()) ++at;
+    const Line timingLine = lines[at];
+    auto skipBlock = [&] {
+      at = blockStart;
+      while (at < lines.size() && !IsBlank(lines[at].text)) ++at;
+    };
+    const std::optional<Timing> timing = ParseTimingLine(timingLine.text);
+    if (!timing) {
+      report.Fail({{name, number, timingLine.number},
+                   HasNul(timingLine.text)
+                       ? std::string(kNulFault)
+                       : "expected a timing line \"00:00:01,000 --> 00:00:02,000\", found \"" +
+                             Clip(timingLine.text) + "\""});
+      skipBlock();
+      continue;
+    }
+    ++at;
+    if (const std::optional<int32_t> nul = LineWithNul(lines, at)) {
+      report.Fail({{name, number, *nul}, kNulFault});
+      skipBlock();
+      continue;
+    }
+    const int32_t firstTextLine = at < lines.size() ? lines[at].number : timingLine.number + 1;
+    std::string body;
+    while (at < lines.size() && !IsBlank(lines[at].text)) {
+      if (!body.empty()) body += '\n';
+      body += lines[at].text;
+      ++at;
+    }
+    const Place place{name, number, timingLine.number};
+    if (timing->startMs >= kHundredHoursMs || timing->endMs >= kHundredHoursMs) {
+      report.Fail({place, "a time of 100 hours or more; packets hold times up to 99:59:59.999"});
+      continue;
+    }
+    if (timing->endMs < timing->startMs) {
+      report.Fail({place, "the end comes before the start"});
+      continue;
+    }
+    MarkupResult markup = SubripMarkupToAss(body, options.strictMarkup);
+    if (!markup.error.empty()) {
+      report.Fail({{name, number, firstTextLine + markup.errorLineOffset}, markup.error});
+      continue;
+    }
+    for (const SkippedMarkup& skipped : markup.skipped) {
+      if (!skippedTold.insert(skipped.what).second) continue;
+      report.Note(Problem({name, number, firstTextLine + skipped.lineOffset},
+                          skipped.what + " is not drawn: left out here and wherever else it is")
+                      .Text());
+    }
+    events.push_back({number, timingLine.number, static_cast<uint32_t>(timing->startMs),
+                      static_cast<uint32_t>(timing->endMs), std::move(markup.assText)});
+  }
+  return events;
+}
+
+}  // namespace xsub::track

@@ -1,0 +1,25 @@
+// Script text as UTF-8: a byte-order mark dropped, UTF-16 read by its byte-order mark (as some
+// editors save scripts), and other text that is not UTF-8 read as Latin-1, the encoding of most
+// older SubRip files that are not UTF-8.
+#ifndef XSUB_TRACK_SCRIPT_TEXT_ENCODING_H_
+#define XSUB_TRACK_SCRIPT_TEXT_ENCODING_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace xsub::track {
+
+struct DecodedText {
+  std::string utf8;
+  bool readAsLatin1 = false;
+  bool readAsUtf16 = false;  // a surrogate without its pair became U+FFFD
+};
+
+bool IsValidUtf8(std::string_view text);
+DecodedText DecodeScriptText(std::span<const uint8_t> bytes);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_SCRIPT_TEXT_ENCODING_H_
