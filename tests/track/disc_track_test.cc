@@ -467,3 +467,32 @@ TEST(DiscTrack, WritesTheSameFilesStreamingAsApart) {
 
 }  // namespace
 }  // namespace xsub::track
+
+namespace xsub::track {
+namespace {
+
+TEST(DiscTrack, GivesAPaletteFadeTheColoursOfThePictureItFades) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "in.sup", xsub::testing::SamplePgs());
+  // The sample's pictures: at 1 s, its fade by a new palette at 2 s, two objects at 4 s and a
+  // forced one at 7 s. The reducer is called in time order with one job.
+  std::vector<std::optional<std::array<Color, 3>>> previous;
+  const Reduce reduce = [&previous](const RgbaPicture& picture, Reduce::PreviousColors before) {
+    previous.push_back(before != nullptr ? std::optional(*before) : std::nullopt);
+    IndexedPicture out{
+        picture.width, picture.height, std::vector<uint8_t>(picture.rgba.size() / 4, 1), {}, {}};
+    out.colors[0] = {static_cast<uint8_t>(previous.size()), 0, 0};
+    return out;
+  };
+  Report report;
+  ConvertDiscTrack(dir / "in.sup", {}, reduce, report);
+  ASSERT_EQ(previous.size(), 4u);
+  EXPECT_FALSE(previous[0].has_value());
+  ASSERT_TRUE(previous[1].has_value());
+  EXPECT_EQ((*previous[1])[0], (Color{1, 0, 0}));  // what the first picture's reduction chose
+  EXPECT_FALSE(previous[2].has_value());
+  EXPECT_FALSE(previous[3].has_value());
+}
+
+}  // namespace
+}  // namespace xsub::track

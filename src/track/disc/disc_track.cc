@@ -107,6 +107,7 @@ TimedPicture Timed(const PlannedPicture& planned, DecodedDiscPicture&& decoded) 
   timed.source = planned.source;
   timed.picture = std::move(decoded.rgba);
   timed.exact = std::move(decoded.exact);
+  timed.continuesPrevious = planned.continuesPrevious;
   if (timed.exact) {
     timed.picture.width = timed.exact->width;
     timed.picture.height = timed.exact->height;
@@ -157,15 +158,25 @@ EncodedTrack EncodeDiscPictures(const DiscTrack& disc, const Reduce& reduce, int
   std::vector<PictureOutcome> outcomes(disc.pictures.size());
   ProgressTeller teller(progress, disc.pictures.size());
   StreamingPackets streaming(writer, outcomes);
-  ForEachItem(disc.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    const PlannedPicture& planned = disc.pictures[item];
-    try {
-      outcomes[item] = EncodePicture(Timed(planned, disc.decode(item)), reduce);
-    } catch (const TrackError& error) {
-      outcomes[item].problem = error.problem();
+  // A picture that continues the one before it is reduced after it, on the same job.
+  std::vector<std::size_t> chainStarts;
+  for (std::size_t i = 0; i < disc.pictures.size(); ++i) {
+    if (i == 0 || !disc.pictures[i].continuesPrevious) chainStarts.push_back(i);
+  }
+  ForEachItem(chainStarts.size(), jobs, [&](std::size_t chain, std::size_t) {
+    const std::size_t end =
+        chain + 1 < chainStarts.size() ? chainStarts[chain + 1] : disc.pictures.size();
+    for (std::size_t item = chainStarts[chain]; item < end; ++item) {
+      const PictureOutcome* before = item > chainStarts[chain] ? &outcomes[item - 1] : nullptr;
+      try {
+        outcomes[item] =
+            EncodePicture(Timed(disc.pictures[item], disc.decode(item)), reduce, before);
+      } catch (const TrackError& error) {
+        outcomes[item].problem = error.problem();
+      }
+      streaming.Done(item);
+      teller.Tell();
     }
-    streaming.Done(item);
-    teller.Tell();
   });
   EncodedTrack encoded;
   encoded.frameWidth = disc.frameWidth;

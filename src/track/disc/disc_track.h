@@ -31,6 +31,9 @@ struct PlannedPicture {
   Place source;
   // Where the picture starts in the stream, for messages: "byte 4096, 0:01:02.345".
   std::string where;
+  // The same objects as the picture before it, from its end, in a new palette (a fade): its
+  // reduction is given that picture's colours, so that they do not shift within the fade.
+  bool continuesPrevious = false;
 };
 
 // Bounds on what one stream may make a reader do, beyond what its file size bounds already.

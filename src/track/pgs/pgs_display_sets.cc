@@ -284,6 +284,7 @@ class DisplaySetReader {
     composition.offset = set.offset;
     composition.pts = set.pts;
     composition.number = set.number;
+    composition.paletteUpdate = set.pcs.paletteOnly;
     std::vector<PcsObject> shown = set.pcs.objects;
     // A palette update that names no objects shows the ones before it anew.
     if (set.pcs.paletteOnly && shown.empty()) shown = lastObjects_;

@@ -46,6 +46,7 @@ struct PgsComposition {
   int32_t number = 0;                   // of the display set in the stream, from 1
   std::vector<PgsShownObject> objects;  // none: the screen is cleared
   PgsPalette palette;
+  bool paletteUpdate = false;  // the objects before it shown again in a new palette
 };
 
 struct PgsCompositions {

@@ -30,14 +30,18 @@ bool SamePalette(const PgsPalette& a, const PgsPalette& b) {
   return true;
 }
 
-// An acquisition point repeats what is shown so that a player can start there; it changes
-// nothing on the screen, so the picture before it goes on.
-bool SameScreen(const PgsComposition& a, const PgsComposition& b) {
+bool SameObjects(const PgsComposition& a, const PgsComposition& b) {
   if (a.objects.size() != b.objects.size()) return false;
   for (std::size_t i = 0; i < a.objects.size(); ++i) {
     if (!SameShown(a.objects[i], b.objects[i])) return false;
   }
-  return a.objects.empty() || SamePalette(a.palette, b.palette);
+  return true;
+}
+
+// An acquisition point repeats what is shown so that a player can start there; it changes
+// nothing on the screen, so the picture before it goes on.
+bool SameScreen(const PgsComposition& a, const PgsComposition& b) {
+  return SameObjects(a, b) && (a.objects.empty() || SamePalette(a.palette, b.palette));
 }
 
 // The area of the union of what a composition shows, which its picture covers.
@@ -110,8 +114,16 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
                             std::to_string(pixels) + " pixels, more than the " +
                             std::to_string(limits.maxTrackPixels) + " a track may"});
     }
-    track.pictures.push_back(
-        {startMs, endMs, forced, {name, set.number}, StreamPosition(set.offset, startMs)});
+    // A palette update right after the picture it recolours continues it.
+    const bool continues = set.paletteUpdate && !shown->empty() && !track.pictures.empty() &&
+                           track.pictures.back().endMs == startMs &&
+                           SameObjects(shown->back(), set);
+    track.pictures.push_back({startMs,
+                              endMs,
+                              forced,
+                              {name, set.number},
+                              StreamPosition(set.offset, startMs),
+                              continues});
     shown->push_back(std::move(set));
     i = next - 1;
   }
