@@ -68,6 +68,8 @@ if(TARGET xsub_track)
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/track.hpp
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/xsub/track/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub/track FILES_MATCHING PATTERN "*.hpp")
   install(EXPORT xsubTrackTargets NAMESPACE xsub:: DESTINATION ${XSUB_CMAKE_PACKAGE_DIR})
   xsub_track_dependencies(XSUB_TRACK_DEPENDENCIES xsub_track xsub_png)
 endif()

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stand_in_reducer.h"
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 

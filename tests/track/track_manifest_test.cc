@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {

@@ -10,7 +10,7 @@
 
 #include "track/bdn/video_format.h"
 #include "track/bdn/xml_reader.h"
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 
 namespace xsub::track {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 #include "track/files.h"
 #include "track/parallel.h"
 #include "track/picture/picture_encoder.h"
@@ -20,25 +20,6 @@
 namespace xsub::track {
 namespace {
 
-void CheckTiming(const std::vector<TimedPicture>& pictures) {
-  for (std::size_t i = 1; i < pictures.size(); ++i) {
-    if (pictures[i].startMs < pictures[i - 1].endMs) {
-      throw TrackError({pictures[i].source,
-                        "this picture starts before the one before it ends; a track's pictures "
-                        "follow one another"});
-    }
-  }
-}
-
-void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory) {
-  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
-    throw TrackError({{directory.string()}, "the track has no frame size"});
-  }
-  if (track.pictures.empty()) {
-    throw TrackError({{directory.string()}, "the track holds no packet; nothing was written"});
-  }
-}
-
 std::string PacketFileName(std::size_t index, int digits) {
   char name[32];
   std::snprintf(name, sizeof name, "%0*zu.xsub", digits, index + 1);
@@ -47,35 +28,13 @@ std::string PacketFileName(std::size_t index, int digits) {
 
 }  // namespace
 
-EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs, Report& report) {
-  CheckTiming(track.pictures);
-  // A picture that continues the one before is reduced after it, on the same job, so that the
-  // colours it is given are the same for any job count.
-  std::vector<std::size_t> chainStarts;
-  for (std::size_t i = 0; i < track.pictures.size(); ++i) {
-    if (i == 0 || !track.pictures[i].continuesPrevious) chainStarts.push_back(i);
+void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory) {
+  if (track.frameWidth <= 0 || track.frameHeight <= 0) {
+    throw TrackError({{directory.string()}, "the track has no frame size"});
   }
-  std::vector<PictureOutcome> outcomes(track.pictures.size());
-  ForEachItem(chainStarts.size(), jobs, [&](std::size_t chain, std::size_t) {
-    const std::size_t end =
-        chain + 1 < chainStarts.size() ? chainStarts[chain + 1] : track.pictures.size();
-    for (std::size_t item = chainStarts[chain]; item < end; ++item) {
-      outcomes[item] = EncodePicture(track.pictures[item], reduce,
-                                     item > chainStarts[chain] ? &outcomes[item - 1] : nullptr);
-    }
-  });
-  EncodedTrack encoded;
-  encoded.frameWidth = track.frameWidth;
-  encoded.frameHeight = track.frameHeight;
-  encoded.bdn = track.bdn;
-  ReductionNotes notes;
-  for (PictureOutcome& outcome : outcomes) {
-    notes.Add(outcome);
-    if (outcome.problem) report.Fail(std::move(*outcome.problem));
-    if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
+  if (track.pictures.empty()) {
+    throw TrackError({{directory.string()}, "the track holds no packet; nothing was written"});
   }
-  notes.Tell(report);
-  return encoded;
 }
 
 int PacketNameDigits(std::size_t packetCount) {
@@ -142,20 +101,6 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
   staging_.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
   staging_.Commit();
   return manifest;
-}
-
-Manifest WriteTrackDirectory(const EncodedTrack& track, const std::filesystem::path& directory,
-                             int32_t jobs) {
-  // Before the temporary directory is made, so that a track that cannot be written makes none.
-  CheckWritable(track, directory);
-  return TrackDirectoryWriter(directory).Finish(track, jobs);
-}
-
-Manifest WriteTrackDirectory(const Track& track, const Reduce& reduce,
-                             const std::filesystem::path& directory,
-                             const DirectoryWriteOptions& options, Report& report) {
-  return WriteTrackDirectory(EncodeTrack(track, reduce, options.jobs, report), directory,
-                             options.jobs);
 }
 
 }  // namespace xsub::track

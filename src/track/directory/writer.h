@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "track/directory/staging_directory.h"
+#include "track/directory/output.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
@@ -17,6 +17,9 @@ namespace xsub::track {
 // Packet files are named by their place in time order, all with as many digits as the count of
 // packets needs (five at least), so that they sort as text too.
 int PacketNameDigits(std::size_t packetCount);
+
+// Throws TrackError when track cannot make a track directory: no frame size, or no packet.
+void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory);
 
 class TrackDirectoryWriter {
  public:

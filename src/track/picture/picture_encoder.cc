@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/rgba_canvas.h"
 

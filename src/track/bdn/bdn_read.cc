@@ -2,6 +2,8 @@
 // into intervals, and each interval composed from its PNGs when its picture is wanted, so that
 // a track is never held whole as RGBA and a PNG shown by many events is decoded once while the
 // cache keeps it.
+#include "xsub/track/bdn_read.hpp"
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -19,7 +21,6 @@
 #include "track/picture/reduction_notes.h"
 #include "track/picture/rgba_canvas.h"
 #include "track/render/timeline.h"
-#include "xsub/track.hpp"
 
 namespace xsub::track {
 namespace {

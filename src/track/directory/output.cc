@@ -1,4 +1,4 @@
-#include "track/directory/staging_directory.h"
+#include "track/directory/output.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "track/files.h"
-#include "xsub/track.hpp"
+#include "xsub/track/output.hpp"
+#include "xsub/track/problem.hpp"
 
 namespace xsub::track {
 namespace {

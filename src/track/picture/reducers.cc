@@ -1,12 +1,13 @@
 // The colour reducer as a Reduce: every rendered picture down to palette index 0 and three
 // opaque colours.
+#include "xsub/track/reducers.hpp"
+
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "xsub/reduce.hpp"
-#include "xsub/track.hpp"
 
 namespace xsub::track {
 namespace {

@@ -1,8 +1,8 @@
 // Problems name their place the way compilers do, so editors and terminals can jump to it.
+#include "xsub/track/problem.hpp"
+
 #include <string>
 #include <utility>
-
-#include "xsub/track.hpp"
 
 namespace xsub::track {
 

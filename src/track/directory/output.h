@@ -1,7 +1,7 @@
 // The temporary directory an output is written into, which becomes the output only when all of
 // it has been written.
-#ifndef XSUB_TRACK_DIRECTORY_STAGING_DIRECTORY_H_
-#define XSUB_TRACK_DIRECTORY_STAGING_DIRECTORY_H_
+#ifndef XSUB_TRACK_DIRECTORY_OUTPUT_H_
+#define XSUB_TRACK_DIRECTORY_OUTPUT_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -42,4 +42,4 @@ class StagingDirectory {
 
 }  // namespace xsub::track
 
-#endif  // XSUB_TRACK_DIRECTORY_STAGING_DIRECTORY_H_
+#endif  // XSUB_TRACK_DIRECTORY_OUTPUT_H_

@@ -1,6 +1,8 @@
 // A track directory back to PNGs and a BDN XML index that subtitle editors open, written so that
 // the reader of this library takes it back: every event at least a frame long, every time below
 // 100 hours, every graphic inside the frame (which reading the track directory has checked).
+#include "xsub/track/bdn_write.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,11 +11,10 @@
 #include "track/bdn/timecode.h"
 #include "track/bdn/video_format.h"
 #include "track/bdn/xml_tree.h"
-#include "track/directory/staging_directory.h"
+#include "track/directory/output.h"
 #include "track/files.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/png_codec.h"
-#include "xsub/track.hpp"
 
 namespace xsub::track {
 namespace {

@@ -1,14 +1,14 @@
 // track.json: its version, the frame size, and for each packet its file, its times in
 // milliseconds and as text, its position and size, its byte count and its palette. The members
 // and their meaning are listed in docs/track-json.md.
-#ifndef XSUB_TRACK_DIRECTORY_MANIFEST_FORMAT_H_
-#define XSUB_TRACK_DIRECTORY_MANIFEST_FORMAT_H_
+#ifndef XSUB_TRACK_DIRECTORY_MANIFEST_H_
+#define XSUB_TRACK_DIRECTORY_MANIFEST_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "xsub/track.hpp"
+#include "xsub/track/manifest.hpp"
 
 namespace xsub::track {
 
@@ -28,4 +28,4 @@ Manifest ParseManifest(std::string_view text, const std::string& file);
 
 }  // namespace xsub::track
 
-#endif  // XSUB_TRACK_DIRECTORY_MANIFEST_FORMAT_H_
+#endif  // XSUB_TRACK_DIRECTORY_MANIFEST_H_

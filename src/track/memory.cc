@@ -1,4 +1,4 @@
-#include "xsub/track.hpp"
+#include "xsub/track/memory.hpp"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -1,6 +1,8 @@
 // A track directory read back: track.json, then each packet it lists against its entry, the
 // entries before it and the frame. One list of faults serves info, which shows them all, and
 // export, which refuses the first, so that the two never judge a track differently.
+#include "xsub/track/check.hpp"
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -8,9 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 #include "track/files.h"
-#include "xsub/track.hpp"
 
 namespace xsub::track {
 namespace {

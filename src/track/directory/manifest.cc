@@ -1,7 +1,9 @@
-#include "track/directory/manifest_format.h"
+#include "track/directory/manifest.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "xsub/track/manifest.hpp"
 
 namespace xsub::track {
 

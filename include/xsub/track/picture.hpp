@@ -1,0 +1,105 @@
+// Pictures and tracks between a reader and the encoder: RGBA as rendered or composed, four
+// colours once reduced, and the reducer that goes from one to the other.
+#ifndef XSUB_TRACK_PICTURE_HPP_
+#define XSUB_TRACK_PICTURE_HPP_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "xsub.hpp"
+#include "xsub/track/problem.hpp"
+
+namespace xsub::track {
+
+// Straight (un-premultiplied) RGBA, four bytes a pixel, rows back to back.
+struct RgbaPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// One byte a pixel holding a palette index 0 to 3, rows back to back. Index 0 is transparent;
+// indices 1 to 3 show colors[0] to colors[2].
+struct IndexedPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> indices;
+  std::array<Color, 3> colors{};
+  // What the reduction could not keep, such as a colour of the picture that no entry shows
+  // near: told in Report::notes once an event, at the event's place.
+  std::vector<std::string> notes;
+};
+
+// Turns a rendered picture into four colours. Called from several threads at once when more
+// than one job is asked for, so it must not keep state between calls; it must return a picture
+// of the same size. It may take a second argument, the colours of the picture shown just before
+// where this one goes on from it (TimedPicture::continuesPrevious), else null: keeping them
+// where they still serve keeps colours from drifting between the pictures of a fade or a
+// karaoke line. Either kind of callable converts to a Reduce.
+class Reduce {
+ public:
+  using PreviousColors = const std::array<Color, 3>*;
+
+  Reduce() = default;
+  template <typename F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Reduce> &&
+           std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&>)
+      Reduce(F reduce)  // NOLINT: converts as the std::function it once was
+      : reduce_([reduce = std::move(reduce)](const RgbaPicture& picture, PreviousColors) {
+          return reduce(picture);
+        }) {}
+  template <typename F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Reduce> &&
+           !std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&> &&
+           std::is_invocable_r_v<IndexedPicture, const F&, const RgbaPicture&, PreviousColors>)
+      Reduce(F reduce)  // NOLINT: as above
+      : reduce_(std::move(reduce)) {}
+
+  IndexedPicture operator()(const RgbaPicture& picture, PreviousColors previous = nullptr) const {
+    return reduce_(picture, previous);
+  }
+  explicit operator bool() const { return static_cast<bool>(reduce_); }
+
+ private:
+  std::function<IndexedPicture(const RgbaPicture&, PreviousColors)> reduce_;
+};
+
+struct TimedPicture {
+  uint32_t startMs = 0;
+  uint32_t endMs = 0;
+  int32_t left = 0;  // of the picture's top-left pixel in the frame
+  int32_t top = 0;
+  RgbaPicture picture;
+  Place source;  // the first event shown in it
+  // Shown from the end of the picture before it in the track, the same events going on (a
+  // fade, a move, karaoke): its reduction is given that picture's colours.
+  bool continuesPrevious = false;
+  // Where the input's own inks fit a packet as they are (a DVD picture of transparent and
+  // opaque inks in at most three colours): those indices and colours, encoded without the
+  // reducer so that no pixel changes. picture holds the same pixels as RGBA.
+  std::optional<IndexedPicture> exact = std::nullopt;
+};
+
+// What a BDN XML index tells of its track beside the pictures, kept through a track directory
+// so that an export writes it back; empty where the source told nothing.
+struct BdnDescription {
+  std::string language;     // the Language Code, "eng"
+  std::string videoFormat;  // the VideoFormat, "1080i"
+};
+
+struct Track {
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  std::vector<TimedPicture> pictures;  // in time order, none overlapping another
+  BdnDescription bdn;
+};
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_PICTURE_HPP_
