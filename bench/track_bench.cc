@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "track/directory/manifest_format.h"
-#include "track/directory/staging_directory.h"
+#include "track/directory/manifest.h"
+#include "track/directory/output.h"
 #include "track/files.h"
 #include "track/parallel.h"
 #include "track/picture/packet_pixels.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/color_mapping.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 #include "fuzz_support.h"
 #include "xsub.hpp"
-#include "xsub/color_mapping.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
 
 namespace xsub::fuzz {
 namespace {
@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FixChunkCrcs(file);
   tool::PngImage image;
   try {
-    image = tool::DecodePng({file.data(), file.size()}, "fuzz.png", kMaxPixels);
-  } catch (const tool::ToolError&) {
+    image = tool::DecodePng({file.data(), file.size()}, {.maxPixels = kMaxPixels});
+  } catch (const tool::PngError&) {
     return 0;
   }
   CheckDecoded(image);

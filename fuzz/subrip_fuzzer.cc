@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "fuzz_support.h"
 #include "track/script/subrip_parser.h"
 #include "track/script/text_encoding.h"
@@ -25,7 +26,8 @@ void CheckEvents(const std::vector<track::SubripEvent>& events) {
     XSUB_FUZZ_CHECK(event.number > lastNumber && event.line > lastLine,
                     "event %d (line %d) does not follow event %d (line %d)", event.number,
                     event.line, lastNumber, lastLine);
-    XSUB_FUZZ_CHECK(track::IsValidUtf8(event.assText), "event %d: text is not UTF-8", event.number);
+    XSUB_FUZZ_CHECK(common::IsValidUtf8(event.assText), "event %d: text is not UTF-8",
+                    event.number);
     // libass ends a script line at LF and at CR, and stops reading at a NUL: any control byte
     // in the text could let an event write script lines of its own.
     for (const char c : event.assText) {
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace xsub;
   const fuzz::ExactBlock input(data, size);
   const track::DecodedText text = track::DecodeScriptText({input.data(), input.size()});
-  XSUB_FUZZ_CHECK(track::IsValidUtf8(text.utf8), "decoded text is not UTF-8");
+  XSUB_FUZZ_CHECK(common::IsValidUtf8(text.utf8), "decoded text is not UTF-8");
 
   track::Report lenient;
   lenient.keepGoing = true;

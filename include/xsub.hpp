@@ -621,6 +621,16 @@ inline int32_t DrawPrepared(SubBitmapInfo& info, const Bitmap& target, Placement
 
 }  // namespace detail
 
+// A packet codes its lines in pairs, one in each field, and drops the last line of an odd
+// height. For rows of rowBytes bytes back to back, height of them, appends one row of zeros
+// (index 0, transparent) when height is odd, and returns the even height the rows now have.
+inline std::size_t PadToEvenHeight(std::vector<uint8_t>& rows, std::size_t rowBytes,
+                                   std::size_t height) {
+  if (height % 2 == 0) return height;
+  rows.resize(rows.size() + rowBytes, 0);
+  return height + 1;
+}
+
 // Encodes packed 4-bit pixels (palette indices 0 to 3, two a byte with the left one in the high
 // nibble, lines back to back: (width * height) / 2 bytes, or one more for an odd count) into a
 // packet with palette entries 1 to 3 from colors. Arguments that the raw encoder would take

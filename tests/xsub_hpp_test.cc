@@ -520,6 +520,33 @@ TEST(XsubHpp, EncodeFromOneIndexAByteGivesThePackedFormsPacket) {
   }
 }
 
+TEST(XsubHpp, PadToEvenHeightAddsOneTransparentRowToAnOddHeightOnly) {
+  const struct {
+    const char* name;
+    Bytes rows;
+    std::size_t rowBytes;
+    std::size_t height;
+    Bytes padded;
+    std::size_t paddedHeight;
+  } cases[] = {
+      {"one row of three", {1, 2, 3}, 3, 1, {1, 2, 3, 0, 0, 0}, 2},
+      {"two rows stay two", {1, 2, 3, 4}, 2, 2, {1, 2, 3, 4}, 2},
+      {"three RGBA pixels", Bytes(12, 9), 4, 3,
+       [] {
+         Bytes b(12, 9);
+         b.resize(16, 0);
+         return b;
+       }(),
+       4},
+      {"no rows", {}, 5, 0, {}, 0},
+  };
+  for (const auto& c : cases) {
+    Bytes rows = c.rows;
+    EXPECT_EQ(PadToEvenHeight(rows, c.rowBytes, c.height), c.paddedHeight) << c.name;
+    EXPECT_EQ(rows, c.padded) << c.name;
+  }
+}
+
 TEST(XsubHpp, EncodeTellsPackedPixelsFromOneIndexAByte) {
   const struct {
     const char* name;

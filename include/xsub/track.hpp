@@ -14,6 +14,8 @@
 // Failures throw TrackError, whose message names the place: the file, the event number and the
 // source line where there is one. With Report::keepGoing, a fault in one event is recorded in
 // Report::problems instead and the rest goes on; faults of the whole input still throw.
+// Nothing else is thrown but what the caller's own Reduce or progress callback throws, which
+// reaches the caller as it was, and std::bad_alloc when memory runs out.
 #ifndef XSUB_TRACK_HPP_
 #define XSUB_TRACK_HPP_
 

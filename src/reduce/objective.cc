@@ -3,20 +3,14 @@
 #include <bit>
 
 #include "backgrounds.h"
+#include "common/color.h"
 
 namespace xsub::reduce {
 namespace {
 
 constexpr int kWeightBits = 25;
 
-int64_t SquaredDistance(const std::array<int64_t, 3>& a, const std::array<int64_t, 3>& b) {
-  int64_t sum = 0;
-  for (std::size_t channel = 0; channel < 3; ++channel) {
-    const int64_t difference = a[channel] - b[channel];
-    sum += difference * difference;
-  }
-  return sum;
-}
+using common::SquaredDistance;
 
 std::array<int64_t, 3> Widen(const Color& color) { return {color[0], color[1], color[2]}; }
 

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "common/color.h"
 #include "target_groups.h"
 
 namespace xsub::reduce {
@@ -72,15 +73,6 @@ Palette GreedySeed(std::span<const CostTerms> terms, const std::vector<std::size
   return palette;
 }
 
-int64_t ColorDistance(const Color& a, const Color& b) {
-  int64_t sum = 0;
-  for (std::size_t channel = 0; channel < 3; ++channel) {
-    const int64_t difference = int64_t{a[channel]} - b[channel];
-    sum += difference * difference;
-  }
-  return sum;
-}
-
 // The most beneficial colour (or the pinned ones), then until three are taken the one farthest
 // from those taken, by benefit times squared distance.
 Palette FarthestSeed(std::span<const CostTerms> terms, const std::vector<int64_t>& benefit,
@@ -96,7 +88,7 @@ Palette FarthestSeed(std::span<const CostTerms> terms, const std::vector<int64_t
   std::vector<int64_t> nearest(terms.size(), INT64_MAX);
   for (std::size_t t = 0; t < terms.size(); ++t) {
     for (std::size_t entry = 0; entry + 1 < first; ++entry) {
-      nearest[t] = std::min(nearest[t], ColorDistance(looks[t], palette[entry]));
+      nearest[t] = std::min(nearest[t], common::SquaredDistance(looks[t], palette[entry]));
     }
   }
   for (std::size_t entry = first; entry < 3; ++entry) {
@@ -104,7 +96,7 @@ Palette FarthestSeed(std::span<const CostTerms> terms, const std::vector<int64_t
     std::size_t best = byBenefit[0];
     int64_t bestScore = -1;
     for (std::size_t t = 0; t < terms.size(); ++t) {
-      nearest[t] = std::min(nearest[t], ColorDistance(looks[t], palette[entry - 1]));
+      nearest[t] = std::min(nearest[t], common::SquaredDistance(looks[t], palette[entry - 1]));
       const int64_t score = (benefit[t] >> 20) * nearest[t];
       if (score > bestScore) {
         bestScore = score;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,15 @@ void ForEachItem(std::size_t count, int32_t jobs,
   };
   std::vector<std::thread> threads;
   threads.reserve(workers - 1);
-  for (std::size_t worker = 1; worker < workers; ++worker) threads.emplace_back(run, worker);
+  // A thread the system cannot start (a process at its limit of threads) leaves its share to
+  // those that did start, the caller's among them: the items and their results are the same.
+  for (std::size_t worker = 1; worker < workers; ++worker) {
+    try {
+      threads.emplace_back(run, worker);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   run(0);
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& error : errors) {

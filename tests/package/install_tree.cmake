@@ -30,6 +30,20 @@ if(NOT CMAKE_MATCH_1 STREQUAL "libxsub.so.${SOVERSION}")
   message(FATAL_ERROR "SONAME is '${CMAKE_MATCH_1}', not libxsub.so.${SOVERSION}")
 endif()
 
+# The reducer ships what hosts call and nothing the benchmark alone uses.
+file(GLOB reduce_library ${lib}/libxsub_reduce.*)
+if(NOT reduce_library)
+  message(FATAL_ERROR "libxsub_reduce is not installed")
+endif()
+execute_process(COMMAND ${NM} -C --defined-only ${reduce_library} OUTPUT_VARIABLE reduce_names
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} cannot read ${reduce_library}")
+endif()
+if(reduce_names MATCHES "Exhaustive")
+  message(FATAL_ERROR "${reduce_library} holds the exhaustive search, which only the benchmark uses")
+endif()
+
 set(tool_files)
 if(EXISTS ${WORK}/prefix/bin/xsub)
   # The tool brings its manual page and its completion.

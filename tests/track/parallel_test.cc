@@ -1,6 +1,8 @@
 #include "track/parallel.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <set>
@@ -25,6 +27,31 @@ TEST(Parallel, RunsEveryItemOnceWithWorkersOfItsOwn) {
       ASSERT_LT(workerOf[item], static_cast<std::size_t>(jobs));
     }
   }
+}
+
+// A process that may start no more threads: the items are still done, by the caller's thread,
+// and no std::system_error escapes. The limit holds only for a user other than root, so root
+// takes another user's id first; the child ends with _exit so that no sanitizer starts a
+// thread of its own after.
+[[noreturn]] void RunItemsStartingNoThread() {
+  if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+  const rlimit none{1, 1};
+  if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(4);
+  std::vector<int> runs(50, 0);
+  try {
+    ForEachItem(runs.size(), 8, [&](std::size_t item, std::size_t) { ++runs[item]; });
+  } catch (...) {
+    _exit(2);
+  }
+  for (const int count : runs) {
+    if (count != 1) _exit(1);
+  }
+  _exit(0);
+}
+
+TEST(ParallelDeathTest, DoesEveryItemWhenNoThreadCanStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunItemsStartingNoThread(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Parallel, RethrowsTheFailureOfTheFirstItemWhateverTheJobCount) {

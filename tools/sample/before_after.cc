@@ -3,12 +3,13 @@
 // and columns where either shows anything (and a margin), so that a small PNG shows the edges.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-#include "xsub/files.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
+#include "cli/files.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 
 using xsub::tool::PngImage;
 using xsub::tool::Rgba;
@@ -20,7 +21,11 @@ constexpr uint32_t kMargin = 8;
 constexpr uint32_t kGap = 4;  // rows of black between the two pictures
 
 PngImage Load(const std::string& path) {
-  return xsub::tool::DecodePng(xsub::tool::ReadWholeFile(path, 1 << 28), path, 1 << 26);
+  try {
+    return xsub::tool::DecodePng(xsub::tool::ReadWholeFile(path, 1 << 28), {.maxPixels = 1 << 26});
+  } catch (const xsub::tool::PngError& error) {
+    throw xsub::tool::PngFailure(error, path, 1 << 26);
+  }
 }
 
 // Straight alpha over grey, rounded to the nearest.
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
     addRows(after);
     const std::vector<uint8_t> png = xsub::tool::EncodeRgbaPng(width, 2 * height + kGap, rgba);
     xsub::tool::WriteFileAtomically(argv[3], png, argv[1]);
-  } catch (const xsub::tool::ToolError& error) {
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }

@@ -2,12 +2,13 @@
 // grey shadow, written as a 4-colour paletted PNG whose entry 0 is transparent.
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-#include "xsub/files.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
+#include "cli/files.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
         static_cast<uint32_t>(canvas.width()), static_cast<uint32_t>(canvas.height()),
         canvas.pixels(), palette);
     xsub::tool::WriteFileAtomically(argv[1], png, "");
-  } catch (const xsub::tool::ToolError& error) {
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "make_sample: %s\n", error.what());
     return 1;
   }

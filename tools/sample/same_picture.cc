@@ -3,12 +3,13 @@
 // text, one character a pixel (a blank for transparent, then # + . for the opaque colours in
 // palette order), so that a terminal shows what was decoded.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-#include "xsub/files.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
+#include "cli/files.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 
 using xsub::tool::PngImage;
 using xsub::tool::Rgba;
@@ -16,7 +17,11 @@ using xsub::tool::Rgba;
 namespace {
 
 PngImage Load(const std::string& path) {
-  return xsub::tool::DecodePng(xsub::tool::ReadWholeFile(path, 1 << 28), path, 1 << 26);
+  try {
+    return xsub::tool::DecodePng(xsub::tool::ReadWholeFile(path, 1 << 28), {.maxPixels = 1 << 26});
+  } catch (const xsub::tool::PngError& error) {
+    throw xsub::tool::PngFailure(error, path, 1 << 26);
+  }
 }
 
 bool SameColor(const Rgba& a, const Rgba& b) { return (a[3] == 0 && b[3] == 0) || a == b; }
@@ -56,7 +61,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s%s shows the same picture as %s (%u x %u)\n", picture.c_str(), argv[2], argv[1],
                 actual.width, actual.height);
-  } catch (const xsub::tool::ToolError& error) {
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "same_picture: %s\n", error.what());
     return 1;
   }

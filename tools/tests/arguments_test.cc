@@ -1,12 +1,12 @@
 // The value syntaxes people type: times as subtitle files write them, frame sizes and the names
 // of the places in a frame.
-#include "xsub/arguments.h"
+#include "cli/arguments.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "xsub/tool_error.h"
+#include "cli/tool_error.h"
 
 namespace xsub::tool {
 namespace {

@@ -1,5 +1,5 @@
 // From decoded pixels to a packet's indices and palette entries.
-#include "xsub/color_mapping.h"
+#include "cli/color_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/tool_error.h"
 #include "support/test_util.h"
-#include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {

@@ -1,12 +1,12 @@
 // Reading a command's arguments against its table, and naming the outputs of several inputs.
-#include "xsub/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "xsub/output_path.h"
-#include "xsub/tool_error.h"
+#include "cli/output_path.h"
+#include "cli/tool_error.h"
 
 namespace xsub::tool {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/png_file.h"
 #include "png/png_fixture.h"
 #include "tool_process.h"
-#include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {

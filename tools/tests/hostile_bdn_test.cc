@@ -11,27 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "cli/png_file.h"
 #include "tool_process.h"
-#include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::CountOf;
 using test::Outcome;
 using test::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
   test::WriteBytes(path, Bytes(text.begin(), text.end()));
-}
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // An index at 1080i, 25 frames a second, in English; its events start on line 6.
@@ -72,11 +65,7 @@ class HostileBdn : public ::testing::Test {
   }
   // The run failed with line alone on stderr and left nothing beside the inputs.
   void ExpectRefused(const Outcome& run, const std::string& line, const std::string& name) {
-    EXPECT_EQ(run.status, 1) << name;
-    EXPECT_EQ(run.err, line) << name;
-    EXPECT_EQ(run.out, "") << name;
-    EXPECT_EQ(dir_.NamesBesides({"in", "x.png", "track"}), std::vector<std::string>()) << name;
-    EXPECT_FALSE(fs::exists(Path("out"))) << name;
+    test::ExpectRefusedInOneLine(run, line, dir_, {"in", "x.png", "track"}, name);
   }
 
   test::ScratchDirectory dir_;

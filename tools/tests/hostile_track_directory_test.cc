@@ -27,10 +27,7 @@ using test::Outcome;
 using test::ReadBytes;
 using test::ReadText;
 using test::WriteBytes;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  WriteBytes(path, Bytes(text.begin(), text.end()));
-}
+using test::WriteText;
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -60,13 +57,8 @@ class HostileTrackDirectory : public ::testing::Test {
 
   // export refuses the track in one line that starts with start, and writes nothing.
   void ExpectExportRefused(const std::string& start, const std::string& name) {
-    const Outcome run = Xsub({"export", "track", "-o", "bdn"});
-    EXPECT_EQ(run.status, 1) << name;
-    EXPECT_EQ(run.err.rfind(start, 0), 0u) << name << ": " << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << name << ": " << run.err;
-    EXPECT_EQ(run.out, "") << name;
-    EXPECT_EQ(dir_.NamesBesides({"film.srt", "track", "outside"}), std::vector<std::string>())
-        << name;
+    test::ExpectRefusedInOneLine(Xsub({"export", "track", "-o", "bdn"}), start, dir_,
+                                 {"film.srt", "track", "outside"}, name);
   }
 
   test::ScratchDirectory dir_;

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "cli/files.h"
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 #include "png/png_fixture.h"
 #include "tool_process.h"
-#include "xsub/files.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {
@@ -312,8 +312,7 @@ TEST_F(StandardStreams, DecodeWritesStandardOutput) {
   const test::Outcome run = Xsub({"decode", "in.xsub", "-o", "-"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "wrote -: 4 x 2\n");
-  const PngImage image =
-      DecodePng(Bytes(run.out.begin(), run.out.end()), "standard output", 1 << 20);
+  const PngImage image = DecodePng(Bytes(run.out.begin(), run.out.end()), {.maxPixels = 1 << 20});
   EXPECT_EQ(image.pixels, (Bytes{1, 1, 2, 3, 0, 0, 0, 0}));
 }
 

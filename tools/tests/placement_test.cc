@@ -1,10 +1,10 @@
 // Cropping, placing in a frame and drawing back at a place: every pixel lands where it was meant
 // to, and nothing outside the frame is written.
-#include "xsub/placement.h"
+#include "cli/placement.h"
 
 #include <gtest/gtest.h>
 
-#include "xsub/tool_error.h"
+#include "cli/tool_error.h"
 
 namespace xsub::tool {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/png_file.h"
+#include "cli/tool_error.h"
 #include "png/png_fixture.h"
-#include "xsub/png_file.h"
-#include "xsub/tool_error.h"
 
 namespace xsub::tool {
 namespace {
@@ -27,9 +27,9 @@ PngFixture Grey(uint32_t width, uint32_t height) {
 
 std::string ErrorOf(const Bytes& file, uint64_t maxPixels) {
   try {
-    DecodePng(file, "in.png", maxPixels);
-  } catch (const ToolError& error) {
-    return error.what();
+    DecodePng(file, {.maxPixels = maxPixels});
+  } catch (const PngError& error) {
+    return PngFailure(error, "in.png", maxPixels).what();
   }
   return "";
 }

@@ -1,5 +1,5 @@
 // The progress bar's line: what it says at each point of a run, and how it fits the terminal.
-#include "xsub/progress_bar.h"
+#include "cli/progress_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -13,17 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::CountOf;
 using test::Outcome;
 using test::ReadBytes;
 using test::ReadText;
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 std::string Event(int number, const std::string& text) {
   const std::string second = std::to_string(number);

@@ -1,5 +1,5 @@
 // File names hold any bytes: what reaches a terminal or a JSON reader must be safe and readable.
-#include "xsub/text_escape.h"
+#include "cli/text_escape.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +31,6 @@ TEST(TextEscape, KeepsUtf8AndEscapesControlsAndStrayBytesForTheTerminal) {
       {"backslashes stay, as in Windows paths", "C:\\subs", "C:\\subs"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.text), c.shown) << c.name;
-}
-
-TEST(TextEscape, WritesJsonStringsThatStayUtf8) {
-  const struct {
-    const char* name;
-    std::string text;
-    std::string json;
-  } cases[] = {
-      {"plain ASCII", "sub.xsub", "\"sub.xsub\""},
-      {"UTF-8 stays UTF-8, not a \\u00XX per byte", "caf\xC3\xA9", "\"caf\xC3\xA9\""},
-      {"four-byte UTF-8", "\xF0\x9F\x8E\xAC", "\"\xF0\x9F\x8E\xAC\""},
-      {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
-      {"control characters", std::string("\x1B\n\0", 3), "\"\\u001B\\u000A\\u0000\""},
-      {"DEL and a C1 control", "\x7F\xC2\x85", "\"\\u007F\\u0085\""},
-      {"a byte that is not UTF-8 reads back as \\xE9", "caf\xE9", "\"caf\\\\xE9\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.name;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #define XSUB_TOOLS_TESTS_TOOL_PROCESS_H_
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +38,19 @@ inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteText(const fs::path& path, const std::string& text) {
+  WriteBytes(path, Bytes(text.begin(), text.end()));
+}
+
+// How often part occurs in text, overlaps counted.
+inline std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 // Whether this machine hands out pseudo-terminals (a container or chroot may have no /dev/pts);
@@ -163,6 +177,23 @@ class ScratchDirectory {
  private:
   fs::path path_;
 };
+
+// How a refusal looks: exit status 1, nothing on stdout, one line on stderr that starts with
+// start (and is start, when start ends the line), and nothing in dir but the names given.
+inline void ExpectRefusedInOneLine(const Outcome& run, const std::string& start,
+                                   const ScratchDirectory& dir,
+                                   const std::vector<std::string>& inputs,
+                                   const std::string& name) {
+  EXPECT_EQ(run.status, 1) << name;
+  if (!start.empty() && start.back() == '\n') {
+    EXPECT_EQ(run.err, start) << name;
+  } else {
+    EXPECT_EQ(run.err.rfind(start, 0), 0u) << name << ": " << run.err;
+  }
+  EXPECT_EQ(CountOf(run.err, "\n"), 1u) << name << ": " << run.err;
+  EXPECT_EQ(run.out, "") << name;
+  EXPECT_EQ(dir.NamesBesides(inputs), std::vector<std::string>()) << name;
+}
 
 }  // namespace xsub::tool::test
 

@@ -17,30 +17,20 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/png_file.h"
 #include "tool_process.h"
-#include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::CountOf;
 using test::Outcome;
 using test::ReadBytes;
 using test::ReadText;
 using test::WriteBytes;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  WriteBytes(path, Bytes(text.begin(), text.end()));
-}
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
+using test::WriteText;
 
 // What stderr holds besides notes, which tell of choices made (a font put in for another).
 std::string WithoutNotes(const std::string& err) {
@@ -130,7 +120,8 @@ TEST_F(TrackCommands, ConvertsAScriptThatExportShowsAtItsPlacesAndTimes) {
       EXPECT_GT(y, 900) << file;
       EXPECT_LE(y + height, 1080) << file;
     }
-    const PngImage png = DecodePng(ReadBytes(Path(std::string("bdn/") + file)), file, 1 << 24);
+    const PngImage png =
+        DecodePng(ReadBytes(Path(std::string("bdn/") + file)), {.maxPixels = 1 << 24});
     EXPECT_EQ(png.width, static_cast<uint32_t>(width)) << file;
     EXPECT_EQ(png.height, static_cast<uint32_t>(height)) << file;
     bool clear = false, textColour = false;
@@ -182,7 +173,7 @@ TEST_F(TrackCommands, GivesBackTheBdnPicturesItReadPixelForPixel) {
                      "track_0001.png</Graphic>"),
             std::string::npos)
       << xml;
-  const PngImage png = DecodePng(ReadBytes(Path("bdn/track_0001.png")), "png", 1 << 20);
+  const PngImage png = DecodePng(ReadBytes(Path("bdn/track_0001.png")), {.maxPixels = 1 << 20});
   ASSERT_EQ(png.width * png.height, pixels.size());
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const Rgba pixel = png.PixelColor(i);
@@ -432,12 +423,8 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
   WriteText(Path("gif.png"), "GIF89a");
   for (const BadInput& c : cases) {
     if (c.content) WriteText(Path(c.file), *c.content);
-    const Outcome run = Xsub({"convert", c.file, "-o", "track", "--frame", "1920x1080"});
-    EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, c.line) << c.name;
-    EXPECT_EQ(run.out, "") << c.name;
-    EXPECT_FALSE(fs::exists(Path("track"))) << c.name;
-    EXPECT_EQ(dir_.NamesBesides({c.file, "gif.png"}), std::vector<std::string>()) << c.name;
+    test::ExpectRefusedInOneLine(Xsub({"convert", c.file, "-o", "track", "--frame", "1920x1080"}),
+                                 c.line, dir_, {c.file, "gif.png"}, c.name);
     fs::remove(Path(c.file));
   }
 }

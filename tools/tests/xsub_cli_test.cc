@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/png_file.h"
+#include "cli/usage.h"
 #include "support/test_util.h"
 #include "support/worked_example.h"
 #include "tool_process.h"
 #include "xsub.hpp"
-#include "xsub/png_file.h"
-#include "xsub/usage.h"
 
 namespace xsub::tool {
 namespace {
@@ -72,7 +72,7 @@ class XsubCommandLine : public ::testing::Test {
   }
 
   PngImage ReadPng(const std::string& name) {
-    return DecodePng(ReadBytes(Path(name)), name, 1 << 26);
+    return DecodePng(ReadBytes(Path(name)), {.maxPixels = 1 << 26});
   }
 
   std::set<std::string> Files() const {
@@ -153,6 +153,7 @@ TEST_F(XsubCommandLine, BashCompletesCommandsOptionsAndPlaces) {
     const char* offers;
   } cases[] = {
       {"xsub e", "encode\nexport\n"},
+      {"xsub ''", "encode\ndecode\ninfo\nconvert\nexport\nhelp\n--help\n--version\n"},
       {"xsub convert film.srt --sh", "--shadow\n--shadow-color\n--shared-palette\n"},
       {"xsub decode --b", "--backdrop\n"},
       {"xsub encode in.png --du", "--duration\n"},

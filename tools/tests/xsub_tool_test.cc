@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/files.h"
+#include "cli/png_file.h"
 #include "support/test_util.h"
 #include "support/worked_example.h"
 #include "tool_process.h"
 #include "xsub.hpp"
-#include "xsub/files.h"
-#include "xsub/png_file.h"
 
 namespace xsub::tool {
 namespace {
@@ -73,7 +73,7 @@ class XsubTool : public ::testing::Test {
   }
 
   PngImage ReadPng(const std::string& name) {
-    return DecodePng(ReadBytes(Path(name)), name, 1 << 26);
+    return DecodePng(ReadBytes(Path(name)), {.maxPixels = 1 << 26});
   }
 
   // Files in the scratch directory other than those named: a temporary file left behind shows

@@ -214,13 +214,7 @@ EncodedTrack EncodePlan(const BdnPlan& plan, const BdnReadOptions& options, cons
   encoded.frameWidth = plan.index.frameWidth;
   encoded.frameHeight = plan.index.frameHeight;
   encoded.bdn = {plan.index.language, plan.index.videoFormat};
-  ReductionNotes notes;
-  for (PictureOutcome& outcome : outcomes) {
-    notes.Add(outcome);
-    if (outcome.problem) report.Fail(std::move(*outcome.problem));
-    if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
-  }
-  notes.Tell(report);
+  GatherOutcomes(outcomes, encoded, report);
   return encoded;
 }
 

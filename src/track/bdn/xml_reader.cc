@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/text.h"
 #include "track/bdn/video_format.h"
 #include "track/bdn/xml_tree.h"
 #include "track/files.h"
@@ -15,19 +16,12 @@ namespace {
 // tree of about a hundred megabytes at most.
 constexpr std::size_t kMaxIndexNodes = 1000000;
 
-constexpr int64_t kHundredHoursMs = int64_t{100} * 3600 * 1000;
-
 bool IsTrue(std::string_view text) {
   return text == "True" || text == "true" || text == "TRUE" || text == "1";
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::string_view(" \t\r\n").find(text.front()) != std::string_view::npos)
-    text.remove_prefix(1);
-  while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos)
-    text.remove_suffix(1);
-  return text;
-}
+// XML's blanks, line ends among them.
+std::string_view Trim(std::string_view text) { return common::Trim(text, " \t\r\n"); }
 
 std::optional<int32_t> ReadInteger(std::string_view text) {
   text = Trim(text);
@@ -127,7 +121,7 @@ class IndexReader {
       return std::nullopt;
     }
     const int64_t ms = FrameToMs(*frame, index_.rate);
-    if (ms >= kHundredHoursMs) {
+    if (ms > int64_t{kMaxTimeMs}) {
       report_.Fail({place, std::string(attribute) +
                                " is 100 hours or more; packets hold times up to 99:59:59.999"});
       return std::nullopt;
@@ -230,9 +224,7 @@ bool IsLanguageCode(std::string_view text) {
 BdnIndex ParseBdnIndex(std::span<const uint8_t> bytes, const std::string& name,
                        const BdnReadOptions& options, Report& report) {
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
-  const XmlParseResult parsed = ParseXml(bytes, kMaxIndexNodes);
-  if (!parsed.root) throw TrackError({{name, 0, parsed.errorLine}, parsed.error});
-  return IndexReader(name, options, report).Read(*parsed.root);
+  return IndexReader(name, options, report).Read(ParseXml(bytes, kMaxIndexNodes, name));
 }
 
 }  // namespace xsub::track

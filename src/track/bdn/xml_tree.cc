@@ -29,8 +29,7 @@ class LineIndex {
 constexpr int32_t kMaxDepth = 64;
 
 // Iterative, so that deeply nested input cannot exhaust the stack.
-std::optional<XmlElement> Convert(const pugi::xml_node& top, const LineIndex& lines,
-                                  XmlParseResult& result) {
+XmlElement Convert(const pugi::xml_node& top, const LineIndex& lines, const std::string& name) {
   XmlElement root;
   struct Pending {
     pugi::xml_node node;
@@ -42,9 +41,8 @@ std::optional<XmlElement> Convert(const pugi::xml_node& top, const LineIndex& li
     const Pending current = pending.back();
     pending.pop_back();
     if (current.depth > kMaxDepth) {
-      result.errorLine = lines.LineOf(current.node.offset_debug());
-      result.error = "elements nested more than " + std::to_string(kMaxDepth) + " deep";
-      return std::nullopt;
+      throw TrackError({{name, 0, lines.LineOf(current.node.offset_debug())},
+                        "elements nested more than " + std::to_string(kMaxDepth) + " deep"});
     }
     XmlElement& element = *current.element;
     element.name = current.node.name();
@@ -103,13 +101,11 @@ const XmlElement* XmlElement::Child(std::string_view childName) const {
   return nullptr;
 }
 
-XmlParseResult ParseXml(std::span<const uint8_t> bytes, std::size_t maxNodes) {
-  XmlParseResult result;
+XmlElement ParseXml(std::span<const uint8_t> bytes, std::size_t maxNodes, const std::string& name) {
   if (CountedNodes(bytes) > maxNodes) {
-    result.errorLine = 0;
-    result.error = "more than " + std::to_string(maxNodes) +
-                   " elements and attributes, more than an index of its kind holds";
-    return result;
+    throw TrackError({{name},
+                      "more than " + std::to_string(maxNodes) +
+                          " elements and attributes, more than an index of its kind holds"});
   }
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
@@ -118,18 +114,12 @@ XmlParseResult ParseXml(std::span<const uint8_t> bytes, std::size_t maxNodes) {
   if (!parsed) {
     // An error at the very end belongs to the last line, not to the empty one after it.
     const auto last = static_cast<std::ptrdiff_t>(bytes.size()) - 1;
-    result.errorLine = lines.LineOf(std::min<std::ptrdiff_t>(parsed.offset, last));
-    result.error = std::string("not well-formed XML: ") + parsed.description();
-    return result;
+    throw TrackError({{name, 0, lines.LineOf(std::min<std::ptrdiff_t>(parsed.offset, last))},
+                      std::string("not well-formed XML: ") + parsed.description()});
   }
   const pugi::xml_node root = document.document_element();
-  if (!root) {
-    result.errorLine = 1;
-    result.error = "no root element";
-    return result;
-  }
-  result.root = Convert(root, lines, result);
-  return result;
+  if (!root) throw TrackError({{name, 0, 1}, "no root element"});
+  return Convert(root, lines, name);
 }
 
 std::string EscapeXml(std::string_view text) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "xsub/track/problem.hpp"
+
 namespace xsub::track {
 
 struct XmlElement {
@@ -25,16 +27,12 @@ struct XmlElement {
   const XmlElement* Child(std::string_view childName) const;
 };
 
-struct XmlParseResult {
-  std::optional<XmlElement> root;
-  std::string error;  // when root is empty
-  int32_t errorLine = 0;
-};
-
 // Refuses, before any tree is built, a document of more than maxNodes elements and attributes
 // (counted from above by the '<' that open a tag and by the '=' anywhere), so that what the tree
 // costs is bounded by what the reader allows, not by how small a node can be written.
-XmlParseResult ParseXml(std::span<const uint8_t> bytes, std::size_t maxNodes);
+// Throws TrackError at name and the line of the fault (0 for the count) when the document is
+// refused.
+XmlElement ParseXml(std::span<const uint8_t> bytes, std::size_t maxNodes, const std::string& name);
 
 // Text escaped for an attribute value or character data.
 std::string EscapeXml(std::string_view text);

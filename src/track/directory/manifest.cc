@@ -1,29 +1,19 @@
 #include "track/directory/manifest.h"
 
-#include <cstdio>
-#include <nlohmann/json.hpp>
-
+#include "common/color.h"
+#include "common/text.h"
+#include "common/time.h"
 #include "xsub/track/manifest.hpp"
 
 namespace xsub::track {
 
-std::string TimeText(uint32_t ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, ms % 1000);
-  return text;
-}
+std::string TimeText(uint32_t ms) { return common::FormatClock(ms, 2); }
 
 std::string ColorText(const Color& color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", color[0], color[1], color[2]);
-  return text;
+  return common::FormatRrggbb(color, common::HexCase::kLower, "#");
 }
 
-std::string ManifestString(std::string_view text) {
-  return nlohmann::json(std::string(text))
-      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string ManifestString(std::string_view text) { return common::JsonString(text); }
 
 namespace {
 
@@ -43,7 +33,7 @@ std::string BdnDescriptionJson(const BdnDescription& bdn) {
 }  // namespace
 
 // One packet a line, so that a manifest reads and compares line by line; the values are
-// spelled by the JSON library.
+// spelled by the one JSON string rule the tool's output shares.
 std::string ManifestJson(const Manifest& manifest) {
   std::string json = "{\n  \"version\": " + std::to_string(kManifestVersion) +
                      ",\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +

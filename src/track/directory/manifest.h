@@ -17,7 +17,7 @@ inline constexpr uint64_t kManifestVersion = 1;
 // More entries than a track of 100 hours holds at one packet a second.
 inline constexpr std::size_t kMaxManifestPackets = std::size_t{1} << 19;
 
-// A JSON string literal, quotes included; bytes that are not UTF-8 are shown as U+FFFD.
+// A JSON string literal, quotes included, as common::JsonString writes it.
 std::string ManifestString(std::string_view text);
 
 std::string ManifestJson(const Manifest& manifest);

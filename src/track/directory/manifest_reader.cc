@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/color.h"
 #include "track/bdn/video_format.h"
 #include "track/bdn/xml_reader.h"
 #include "track/directory/manifest.h"
@@ -50,26 +51,12 @@ std::string Text(const Json& object, const char* name, const std::string& file,
   return found->get<std::string>();
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "#rrggbb", as written; the upper-case digits of older manifests are read too.
 std::optional<Color> ParseColor(const Json& value) {
   if (!value.is_string()) return std::nullopt;
   const std::string& text = value.get_ref<const std::string&>();
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  Color color{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const int high = HexValue(text[1 + 2 * i]);
-    const int low = HexValue(text[2 + 2 * i]);
-    if (high < 0 || low < 0) return std::nullopt;
-    color[i] = static_cast<uint8_t>(high * 16 + low);
-  }
-  return color;
+  if (text.empty() || text[0] != '#') return std::nullopt;
+  return common::ParseRrggbb(text);
 }
 
 // Packets are read from the directory itself, never from a path the manifest could point

@@ -44,28 +44,51 @@ int PacketNameDigits(std::size_t packetCount) {
 TrackDirectoryWriter::TrackDirectoryWriter(const std::filesystem::path& directory)
     : directory_(directory), staging_(directory) {}
 
-void TrackDirectoryWriter::WritePacket(std::size_t index, int digits, const Packet& packet) {
-  staging_.Write(PacketFileName(index, digits), packet.bytes());
-  const std::lock_guard<std::mutex> hold(lock_);
-  if (writtenDigits_.size() <= index) writtenDigits_.resize(index + 1, 0);
-  writtenDigits_[index] = digits;
+PacketEntry TrackDirectoryWriter::EntryOf(const EncodedPicture& picture, std::size_t index,
+                                          int digits) {
+  // A Packet comes from the encoder, so its header is all the manifest needs to read: checking
+  // its fields again would cost more than writing it.
+  XsubHeader header;
+  const std::span<const uint8_t> bytes = picture.packet.bytes();
+  if (xsub_read_header(bytes.data(), bytes.size(), &header) != XSUB_PACKET_OK) {
+    throw TrackError({picture.source, "not a packet: its header cannot be read"});
+  }
+  PacketEntry entry;
+  entry.file = PacketFileName(index, digits);
+  entry.startMs = picture.startMs;
+  entry.endMs = picture.endMs;
+  entry.geometry = {picture.left, picture.top, header.width, header.height};
+  entry.byteCount = picture.packet.size();
+  for (std::size_t i = 0; i < entry.palette.size(); ++i) {
+    entry.palette[i] = {header.palette[i][0], header.palette[i][1], header.palette[i][2]};
+  }
+  return entry;
 }
 
-bool TrackDirectoryWriter::Written(std::size_t index, int digits) {
+void TrackDirectoryWriter::WritePacket(std::size_t index, int digits,
+                                       const EncodedPicture& picture) {
+  Written written{digits, EntryOf(picture, index, digits)};
+  staging_.Write(written.entry.file, picture.packet.bytes());
   const std::lock_guard<std::mutex> hold(lock_);
-  if (index >= writtenDigits_.size() || writtenDigits_[index] == 0) return false;
-  if (writtenDigits_[index] != digits) {
+  if (written_.size() <= index) written_.resize(index + 1);
+  written_[index] = std::move(written);
+}
+
+std::optional<PacketEntry> TrackDirectoryWriter::WrittenEntry(std::size_t index, int digits) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (index >= written_.size() || written_[index].digits == 0) return std::nullopt;
+  if (written_[index].digits != digits) {
     throw TrackError({{directory_.string()},
                       "packet " + std::to_string(index + 1) + " was written under another name"});
   }
-  return true;
+  return written_[index].entry;
 }
 
 Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
   CheckWritable(track, directory_);
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (writtenDigits_.size() > track.pictures.size()) {
+    if (written_.size() > track.pictures.size()) {
       throw TrackError({{directory_.string()}, "more packets were written than the track holds"});
     }
   }
@@ -74,28 +97,15 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
   manifest.frameWidth = track.frameWidth;
   manifest.frameHeight = track.frameHeight;
   manifest.bdn = track.bdn;
-  for (const EncodedPicture& picture : track.pictures) {
-    // A Packet comes from the encoder, so its header is all the manifest needs to read: checking
-    // its fields again would cost more than writing it.
-    XsubHeader header;
-    const std::span<const uint8_t> bytes = picture.packet.bytes();
-    if (xsub_read_header(bytes.data(), bytes.size(), &header) != XSUB_PACKET_OK) {
-      throw TrackError({picture.source, "not a packet: its header cannot be read"});
-    }
-    PacketEntry entry;
-    entry.file = PacketFileName(manifest.packets.size(), digits);
-    entry.startMs = picture.startMs;
-    entry.endMs = picture.endMs;
-    entry.geometry = {picture.left, picture.top, header.width, header.height};
-    entry.byteCount = picture.packet.size();
-    for (std::size_t i = 0; i < entry.palette.size(); ++i) {
-      entry.palette[i] = {header.palette[i][0], header.palette[i][1], header.palette[i][2]};
-    }
-    manifest.packets.push_back(std::move(entry));
-  }
+  manifest.packets.resize(track.pictures.size());
   // Each file is its own, so the order they are written in changes no byte.
   ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    if (!Written(item, digits)) WritePacket(item, digits, track.pictures[item].packet);
+    std::optional<PacketEntry> entry = WrittenEntry(item, digits);
+    if (!entry) {
+      WritePacket(item, digits, track.pictures[item]);
+      entry = WrittenEntry(item, digits);
+    }
+    manifest.packets[item] = std::move(*entry);
   });
   const std::string json = ManifestJson(manifest);
   staging_.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "track/directory/output.h"
@@ -26,22 +27,30 @@ class TrackDirectoryWriter {
   // Makes the temporary directory; throws TrackError when directory exists and is not empty.
   explicit TrackDirectoryWriter(const std::filesystem::path& directory);
 
-  // Writes the packet that will be index in time order, named with digits digits; callers
-  // from several threads write different indices.
-  void WritePacket(std::size_t index, int digits, const Packet& packet);
+  // Writes the packet of picture, which will be index in time order, named with digits digits,
+  // and keeps its manifest entry: the caller may free the packet's bytes once this returns.
+  // Callers from several threads write different indices.
+  void WritePacket(std::size_t index, int digits, const EncodedPicture& picture);
 
   // Writes the packets not written yet (on up to jobs threads) and track.json, and moves the
-  // track into place. Throws TrackError (and leaves nothing) when the track cannot be written
-  // or does not match the packets written before.
+  // track into place. The pictures written before need only their place in track; their
+  // packets may be empty. Throws TrackError (and leaves nothing) when the track cannot be
+  // written or does not match the packets written before.
   Manifest Finish(const EncodedTrack& track, int32_t jobs);
 
  private:
-  bool Written(std::size_t index, int digits);
+  struct Written {
+    int digits = 0;  // 0 for none
+    PacketEntry entry;
+  };
+
+  static PacketEntry EntryOf(const EncodedPicture& picture, std::size_t index, int digits);
+  std::optional<PacketEntry> WrittenEntry(std::size_t index, int digits);
 
   std::filesystem::path directory_;
   StagingDirectory staging_;
   std::mutex lock_;
-  std::vector<int> writtenDigits_;  // by index; 0 for none
+  std::vector<Written> written_;  // by index
 };
 
 }  // namespace xsub::track

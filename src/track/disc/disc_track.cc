@@ -130,16 +130,15 @@ class StreamingPackets {
 
   void Done(std::size_t item) {
     if (digits_ == 0) return;
-    std::vector<std::pair<std::size_t, const Packet*>> ready;
+    std::vector<std::pair<std::size_t, const EncodedPicture*>> ready;
     {
       const std::lock_guard<std::mutex> hold(lock_);
       done_[item] = true;
       for (; next_ < done_.size() && done_[next_]; ++next_) {
-        if (outcomes_[next_].encoded)
-          ready.emplace_back(packet_++, &outcomes_[next_].encoded->packet);
+        if (outcomes_[next_].encoded) ready.emplace_back(packet_++, &*outcomes_[next_].encoded);
       }
     }
-    for (const auto& [index, packet] : ready) writer_->WritePacket(index, digits_, *packet);
+    for (const auto& [index, picture] : ready) writer_->WritePacket(index, digits_, *picture);
   }
 
  private:

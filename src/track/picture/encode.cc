@@ -47,13 +47,7 @@ EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs,
   encoded.frameWidth = track.frameWidth;
   encoded.frameHeight = track.frameHeight;
   encoded.bdn = track.bdn;
-  ReductionNotes notes;
-  for (PictureOutcome& outcome : outcomes) {
-    notes.Add(outcome);
-    if (outcome.problem) report.Fail(std::move(*outcome.problem));
-    if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
-  }
-  notes.Tell(report);
+  GatherOutcomes(outcomes, encoded, report);
   return encoded;
 }
 

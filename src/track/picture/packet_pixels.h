@@ -1,4 +1,4 @@
-// Pictures to the packed 4-bit pixels the encoder takes, and packets back to one index a pixel.
+// Pictures padded to the even height a packet holds, and packets back to one index a pixel.
 #ifndef XSUB_TRACK_PICTURE_PACKET_PIXELS_H_
 #define XSUB_TRACK_PICTURE_PACKET_PIXELS_H_
 
@@ -10,13 +10,8 @@
 
 namespace xsub::track {
 
-// A packet holds its lines in two fields, top and bottom, and an odd last line would belong to
-// neither; a transparent line below keeps every line of the picture.
-RgbaPicture PadToEvenHeight(const RgbaPicture& picture);
-
-// Two pixels a byte, the left one in the high nibble, lines back to back. Requires indices of
-// 0 to 3 and an even pixel count.
-std::vector<uint8_t> PackIndices(const IndexedPicture& picture);
+// picture with a transparent line below when its height is odd (see xsub::PadToEvenHeight).
+void PadToEvenHeight(RgbaPicture& picture);
 
 struct DecodedPacket {
   Header header;

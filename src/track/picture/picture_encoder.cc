@@ -24,9 +24,9 @@ std::optional<std::string> CheckReduced(const IndexedPicture& reduced, int32_t w
 }
 
 PictureOutcome EncodeIndexed(const TimedPicture& timed, const IndexedPicture& indexed) {
-  Result<Packet> packet =
-      Encode(PackIndices(indexed), Geometry{timed.left, timed.top, indexed.width, indexed.height},
-             indexed.colors, Interval{timed.startMs, timed.endMs});
+  Result<Packet> packet = Encode(Indices{indexed.indices},
+                                 Geometry{timed.left, timed.top, indexed.width, indexed.height},
+                                 indexed.colors, Interval{timed.startMs, timed.endMs});
   if (!packet) {
     return {std::nullopt,
             Problem{timed.source, "cannot encode the picture shown from " +
@@ -82,7 +82,7 @@ PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
   std::vector<Problem> notes;
   for (const std::string& note : reduced.notes) notes.emplace_back(timed.source, note);
   Result<Packet> packet =
-      Encode(PackIndices(reduced), Geometry{timed.left, timed.top, padded.width, padded.height},
+      Encode(Indices{reduced.indices}, Geometry{timed.left, timed.top, padded.width, padded.height},
              reduced.colors, Interval{timed.startMs, timed.endMs});
   if (!packet) {
     return {std::nullopt,
@@ -103,19 +103,14 @@ PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce,
   // Most pictures have an even height already and need no copy of their pixels.
   if (timed.picture.height % 2 == 0) return EncodeEven(timed, reduce, before);
   TimedPicture padded = timed;
-  padded.picture = PadToEvenHeight(timed.picture);
+  PadToEvenHeight(padded.picture);
   return EncodeEven(padded, reduce, before);
 }
 
 PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce,
                              const PictureOutcome* before) {
   if (timed.exact) return EncodeExact(timed);
-  if (timed.picture.height % 2 != 0) {
-    ++timed.picture.height;
-    timed.picture.rgba.resize(static_cast<std::size_t>(timed.picture.width) *
-                                  static_cast<std::size_t>(timed.picture.height) * 4,
-                              0);
-  }
+  PadToEvenHeight(timed.picture);
   PictureOutcome outcome = EncodeEven(timed, reduce, before);
   RecyclePixels(std::move(timed.picture.rgba));
   return outcome;

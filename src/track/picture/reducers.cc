@@ -2,11 +2,11 @@
 // opaque colours.
 #include "xsub/track/reducers.hpp"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "common/color.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::track {
@@ -18,9 +18,7 @@ reduce::Image ImageOf(const RgbaPicture& picture) {
 }
 
 std::string Hex(const Color& color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", color[0], color[1], color[2]);
-  return text;
+  return common::FormatRrggbb(color, common::HexCase::kUpper, "#");
 }
 
 // "#000000 at 50 % (a box or shadow) shown as nothing"

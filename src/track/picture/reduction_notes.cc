@@ -1,5 +1,7 @@
 #include "track/picture/reduction_notes.h"
 
+#include <utility>
+
 namespace xsub::track {
 namespace {
 
@@ -28,6 +30,16 @@ void ReductionNotes::Tell(Report& report) const {
   report.Note(firstOfEach_[kEventsTold].place.file + ": the colours of " + std::to_string(more) +
               " more events are shown visibly other than they are, as above (events " + named +
               (more > kEventsNamed ? ", ..." : "") + ")");
+}
+
+void GatherOutcomes(std::span<PictureOutcome> outcomes, EncodedTrack& track, Report& report) {
+  ReductionNotes notes;
+  for (PictureOutcome& outcome : outcomes) {
+    notes.Add(outcome);
+    if (outcome.problem) report.Fail(std::move(*outcome.problem));
+    if (outcome.encoded) track.pictures.push_back(std::move(*outcome.encoded));
+  }
+  notes.Tell(report);
 }
 
 }  // namespace xsub::track

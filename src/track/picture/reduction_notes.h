@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ class ReductionNotes {
   std::vector<Problem> firstOfEach_;  // the first note of each event, in time order
   std::set<std::pair<std::string, int32_t>> events_;
 };
+
+// outcomes, in time order, into track: each picture kept, each fault to report.Fail, and the
+// reducer's notes told as above.
+void GatherOutcomes(std::span<PictureOutcome> outcomes, EncodedTrack& track, Report& report);
 
 }  // namespace xsub::track
 

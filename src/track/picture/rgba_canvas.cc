@@ -206,6 +206,84 @@ std::optional<PlacedPicture> ComposeLayers(std::span<const AlphaLayer> layers, i
   return ComposeLayers(fastest, layers, frameWidth, frameHeight);
 }
 
+namespace {
+
+// A layer's colour premultiplied, and what turns its coverage into alpha.
+struct Paint {
+  float color[4];  // red, green, blue and 1 for alpha
+  float scale;
+};
+
+Paint PaintOf(const AlphaLayer& layer) {
+  return {{static_cast<float>(layer.color >> 24) / 255.0f,
+           static_cast<float>((layer.color >> 16) & 0xFF) / 255.0f,
+           static_cast<float>((layer.color >> 8) & 0xFF) / 255.0f, 1.0f},
+          static_cast<float>(255 - (layer.color & 0xFF)) / 255.0f / 255.0f};
+}
+
+// Row y of every layer blended into row, which spans box.
+void BlendRow(CanvasBuild build, std::span<const AlphaLayer> layers,
+              const std::vector<Paint>& paints, const Box& box, int32_t y,
+              std::vector<float>& row) {
+  std::fill(row.begin(), row.end(), 0.0f);
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const AlphaLayer& layer = layers[i];
+    const Paint& paint = paints[i];
+    if (y < layer.top || y >= layer.top + layer.height || paint.scale <= 0) continue;
+    const int32_t x0 = std::max(layer.left, box.left);
+    const int32_t x1 = std::min(layer.left + layer.width, box.right);
+    const uint8_t* coverage =
+        layer.alpha + static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride + (x0 - layer.left);
+    float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
+    BlendRun(build, at, coverage, x1 - x0, paint.color, paint.scale);
+  }
+}
+
+// The blended row y as straight RGBA into target, width pixels from box.left; the span it
+// draws goes into drawn.
+void StraightRow(CanvasBuild build, const std::vector<float>& row, int32_t width, const Box& box,
+                 int32_t y, uint8_t* target, Box& drawn) {
+  int32_t first = 0;
+  while (first < width && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
+  if (first == width) {
+    std::fill(target, target + static_cast<std::size_t>(width) * 4, uint8_t{0});
+    return;
+  }
+  // Only the drawn span needs converting; the rest of the row is transparent.
+  int32_t last = width - 1;
+  while (row[static_cast<std::size_t>(last) * 4 + 3] < kHalfStep) --last;
+  std::fill(target, target + static_cast<std::size_t>(first) * 4, uint8_t{0});
+  drawn.Add(box.left + first, y, box.left + last + 1, y + 1);
+  ToStraight(build, row.data() + static_cast<std::size_t>(first) * 4, last + 1 - first,
+             target + static_cast<std::size_t>(first) * 4);
+  std::fill(target + static_cast<std::size_t>(last + 1) * 4,
+            target + static_cast<std::size_t>(width) * 4, uint8_t{0});
+}
+
+// The drawn part of straight, whose rows span box.
+PlacedPicture CropDrawn(const std::vector<uint8_t>& straight, const Box& box, const Box& drawn) {
+  const auto width = static_cast<std::size_t>(box.right - box.left);
+  PlacedPicture out;
+  out.left = drawn.left;
+  out.top = drawn.top;
+  out.picture.width = drawn.right - drawn.left;
+  out.picture.height = drawn.bottom - drawn.top;
+  const std::size_t rowBytes = static_cast<std::size_t>(out.picture.width) * 4;
+  out.picture.rgba = PixelBuffer(rowBytes, static_cast<std::size_t>(out.picture.height));
+  for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
+    const uint8_t* const from =
+        straight.data() + (static_cast<std::size_t>(y - box.top) * width +
+                           static_cast<std::size_t>(drawn.left - box.left)) *
+                              4;
+    std::copy(from, from + rowBytes,
+              out.picture.rgba.begin() +
+                  static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - drawn.top) * rowBytes));
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const AlphaLayer> layers,
                                            int32_t frameWidth, int32_t frameHeight) {
   Box box;
@@ -215,17 +293,8 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
             std::min(layer.top + layer.height, frameHeight));
   }
   if (box.Empty()) return std::nullopt;
-  struct Paint {
-    float color[4];  // red, green, blue and 1 for alpha
-    float scale;
-  };
   std::vector<Paint> paints;
-  for (const AlphaLayer& layer : layers) {
-    paints.push_back({{static_cast<float>(layer.color >> 24) / 255.0f,
-                       static_cast<float>((layer.color >> 16) & 0xFF) / 255.0f,
-                       static_cast<float>((layer.color >> 8) & 0xFF) / 255.0f, 1.0f},
-                      static_cast<float>(255 - (layer.color & 0xFF)) / 255.0f / 255.0f});
-  }
+  for (const AlphaLayer& layer : layers) paints.push_back(PaintOf(layer));
   // One row at a time, so that the premultiplied floats stay in the cache; the rows go on in
   // straight RGBA, a quarter of the size, and are cropped at the end.
   const int32_t width = box.right - box.left;
@@ -236,55 +305,14 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
                   4);
   Box drawn;
   for (int32_t y = box.top; y < box.bottom; ++y) {
-    std::fill(row.begin(), row.end(), 0.0f);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-      const AlphaLayer& layer = layers[i];
-      const Paint& paint = paints[i];
-      if (y < layer.top || y >= layer.top + layer.height || paint.scale <= 0) continue;
-      const int32_t x0 = std::max(layer.left, box.left);
-      const int32_t x1 = std::min(layer.left + layer.width, box.right);
-      const uint8_t* coverage = layer.alpha +
-                                static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
-                                (x0 - layer.left);
-      float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
-      BlendRun(build, at, coverage, x1 - x0, paint.color, paint.scale);
-    }
-    int32_t first = 0;
-    while (first < width && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
-    uint8_t* const target = straight.data() + static_cast<std::size_t>(y - box.top) *
-                                                  static_cast<std::size_t>(width) * 4;
-    if (first < width) {
-      // Only the drawn span needs converting; the rest of the row is transparent.
-      int32_t last = width - 1;
-      while (row[static_cast<std::size_t>(last) * 4 + 3] < kHalfStep) --last;
-      std::fill(target, target + static_cast<std::size_t>(first) * 4, uint8_t{0});
-      drawn.Add(box.left + first, y, box.left + last + 1, y + 1);
-      ToStraight(build, row.data() + static_cast<std::size_t>(first) * 4, last + 1 - first,
-                 target + static_cast<std::size_t>(first) * 4);
-      std::fill(target + static_cast<std::size_t>(last + 1) * 4,
-                target + static_cast<std::size_t>(width) * 4, uint8_t{0});
-    } else {
-      std::fill(target, target + static_cast<std::size_t>(width) * 4, uint8_t{0});
-    }
+    BlendRow(build, layers, paints, box, y, row);
+    StraightRow(build, row, width, box, y,
+                straight.data() +
+                    static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) * 4,
+                drawn);
   }
   if (drawn.Empty()) return std::nullopt;
-  PlacedPicture out;
-  out.left = drawn.left;
-  out.top = drawn.top;
-  out.picture.width = drawn.right - drawn.left;
-  out.picture.height = drawn.bottom - drawn.top;
-  const std::size_t rowBytes = static_cast<std::size_t>(out.picture.width) * 4;
-  out.picture.rgba = PixelBuffer(rowBytes, static_cast<std::size_t>(out.picture.height));
-  for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
-    const uint8_t* const from =
-        straight.data() + (static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(drawn.left - box.left)) *
-                              4;
-    std::copy(from, from + rowBytes,
-              out.picture.rgba.begin() +
-                  static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - drawn.top) * rowBytes));
-  }
-  return out;
+  return CropDrawn(straight, box, drawn);
 }
 
 PlacedPicture ComposePictures(std::span<const PictureView> pictures) {

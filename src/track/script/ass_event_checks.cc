@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/text.h"
 #include "track/script/ass_event_lines.h"
 #include "track/script/ass_override_tags.h"
 
 namespace xsub::track {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using common::IsDigit;
 
 // A whole number as libass scans it: spaces, a sign, digits.
 bool TakeNumber(std::string_view& text) {

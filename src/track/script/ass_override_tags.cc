@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text.h"
+
 namespace xsub::track {
 namespace {
 
@@ -83,8 +85,8 @@ constexpr std::array kKnownTags = {
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+using common::IsDigit;
+bool IsHexDigit(char c) { return common::HexDigitValue(c) >= 0; }
 
 // A colour or an opacity is all hex digits, so it is read up to its closing '&' or its end:
 // "&H00FFFF&", "HFF", "80". Letters after \c, as in "\cfoo", make no colour though "f" is a

@@ -5,10 +5,14 @@
 #include <optional>
 #include <utility>
 
+#include "common/text.h"
+
 namespace xsub::track {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using common::AppendUtf8;
+using common::IsDigit;
+using common::Trim;
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -16,18 +20,6 @@ std::string ToLower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = Lower(c);
   return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  const char lower = Lower(c);
-  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
 struct NamedColor {
@@ -52,7 +44,7 @@ std::optional<uint32_t> ParseColor(std::string_view value) {
   if (hex.size() != 6 && hex.size() != 3) return std::nullopt;
   uint32_t rgb = 0;
   for (const char c : hex) {
-    const int digit = HexValue(c);
+    const int digit = common::HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     rgb = rgb * 16 + static_cast<uint32_t>(digit);
     if (hex.size() == 3) rgb = rgb * 16 + static_cast<uint32_t>(digit);
@@ -95,24 +87,6 @@ std::optional<std::string_view> AttributeValue(std::string_view attributes, std:
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& text, uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    text += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    text += static_cast<char>(0xC0 | (codePoint >> 6));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    text += static_cast<char>(0xE0 | (codePoint >> 12));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (codePoint >> 18));
-    text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-}
-
 // A character reference names a character that is drawn; one naming a control character, a
 // surrogate or nothing at all stays the text it is written as.
 bool IsDrawnCodePoint(uint32_t codePoint) {
@@ -139,7 +113,7 @@ std::optional<std::pair<uint32_t, std::size_t>> CharacterReference(std::string_v
   if (digits.empty() || digits.size() > 7) return std::nullopt;
   uint32_t codePoint = 0;
   for (const char c : digits) {
-    const int digit = hex ? HexValue(c) : IsDigit(c) ? c - '0' : -1;
+    const int digit = hex ? common::HexDigitValue(c) : IsDigit(c) ? c - '0' : -1;
     if (digit < 0) return std::nullopt;
     codePoint = codePoint * (hex ? 16u : 10u) + static_cast<uint32_t>(digit);
   }
@@ -164,8 +138,9 @@ bool IsAssColor(std::string_view text) {
   if (!text.starts_with("&H") && !text.starts_with("&h")) return false;
   text.remove_prefix(2);
   if (text.ends_with('&')) text.remove_suffix(1);
-  return !text.empty() && text.size() <= 6 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return HexValue(c) >= 0; });
+  return !text.empty() && text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
+    return common::HexDigitValue(c) >= 0;
+  });
 }
 
 // One tag of an override block, "an8" or "i1", as the tag handed to libass, or nothing when it
@@ -195,11 +170,11 @@ std::optional<std::string> KnownOverrideTag(std::string_view name, std::string_v
 
 class MarkupConverter {
  public:
-  explicit MarkupConverter(bool strict) : strict_(strict) {}
+  MarkupConverter(bool strict, const Place& firstLine) : strict_(strict), firstLine_(firstLine) {}
 
   MarkupResult Convert(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && result_.error.empty()) {
+    while (at < text.size() && !result_.error) {
       const char c = text[at];
       if (c == '<' && TakeTag(text, at)) continue;
       if (c == '{' && TakeOverrideBlock(text, at)) continue;
@@ -234,10 +209,10 @@ class MarkupConverter {
   }
 
   void Skip(std::string what) {
-    if (!result_.error.empty()) return;
+    if (result_.error) return;
     if (strict_) {
-      result_.error = "unknown " + what;
-      result_.errorLineOffset = lineOffset_;
+      result_.error = Problem({firstLine_.file, firstLine_.event, firstLine_.line + lineOffset_},
+                              "unknown " + what);
     } else {
       result_.skipped.push_back({std::move(what), lineOffset_});
     }
@@ -330,6 +305,7 @@ class MarkupConverter {
   }
 
   const bool strict_;
+  const Place& firstLine_;
   int32_t lineOffset_ = 0;
   MarkupResult result_;
   std::vector<std::string> colors_;  // "" for a <font> without colour
@@ -337,8 +313,8 @@ class MarkupConverter {
 
 }  // namespace
 
-MarkupResult SubripMarkupToAss(std::string_view text, bool strict) {
-  return MarkupConverter(strict).Convert(text);
+MarkupResult SubripMarkupToAss(std::string_view text, bool strict, const Place& firstLine) {
+  return MarkupConverter(strict, firstLine).Convert(text);
 }
 
 }  // namespace xsub::track

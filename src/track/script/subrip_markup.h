@@ -7,9 +7,12 @@
 #define XSUB_TRACK_SCRIPT_SUBRIP_MARKUP_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "xsub/track/problem.hpp"
 
 namespace xsub::track {
 
@@ -21,8 +24,8 @@ struct SkippedMarkup {
 
 struct MarkupResult {
   std::string assText;
-  std::string error;  // empty when the markup was understood (or, not strict, skipped)
-  int32_t errorLineOffset = 0;
+  // Unless the markup was understood (or, not strict, skipped): at the line it is on.
+  std::optional<Problem> error;
   std::vector<SkippedMarkup> skipped;  // in the order met; never filled in strict mode
 };
 
@@ -33,7 +36,9 @@ struct MarkupResult {
 // tag or override tag is left out and listed in skipped, or with strict is an error. Braces and
 // backslashes outside such blocks are the characters they are; tabs become spaces and other
 // control characters are dropped.
-MarkupResult SubripMarkupToAss(std::string_view text, bool strict = false);
+// firstLine is the place of the text's first line.
+MarkupResult SubripMarkupToAss(std::string_view text, bool strict = false,
+                               const Place& firstLine = {});
 
 }  // namespace xsub::track
 

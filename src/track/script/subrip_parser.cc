@@ -3,18 +3,14 @@
 #include <set>
 #include <utility>
 
+#include "common/text.h"
+#include "xsub.hpp"
+
 namespace xsub::track {
 namespace {
 
-constexpr uint64_t kHundredHoursMs = 100ull * 3600 * 1000;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+using common::IsDigit;
+using common::Trim;
 
 // Reads digits at text[at...], at least minDigits and at most maxDigits.
 std::optional<uint64_t> TakeNumber(std::string_view text, std::size_t& at, std::size_t minDigits,
@@ -106,6 +102,83 @@ std::optional<int32_t> LineWithNul(const std::vector<Line>& lines, std::size_t s
   return std::nullopt;
 }
 
+// One block's timing and text, as read before they are checked.
+struct SubripBlock {
+  Line timingLine;
+  Timing timing;
+  int32_t firstTextLine = 0;
+  std::string body;
+};
+
+// The block from lines[at] on, or nothing when its timing line or a NUL fails it (told to
+// report); at goes past it either way. event names the block's event, its line unknown.
+std::optional<SubripBlock> ReadBlock(const std::vector<Line>& lines, std::size_t& at,
+                                     const Place& event, Report& report) {
+  const std::size_t blockStart = at;
+  // The index line is optional: some writers leave it out, and its value is never used.
+  if (IsIndexLine(lines[at].text) && at + 1 < lines.size()) ++at;
+  const Line timingLine = lines[at];
+  auto skipBlock = [&] {
+    at = blockStart;
+    while (at < lines.size() && !IsBlank(lines[at].text)) ++at;
+  };
+  const std::optional<Timing> timing = ParseTimingLine(timingLine.text);
+  if (!timing) {
+    report.Fail({{event.file, event.event, timingLine.number},
+                 HasNul(timingLine.text)
+                     ? std::string(kNulFault)
+                     : "expected a timing line \"00:00:01,000 --> 00:00:02,000\", found \"" +
+                           Clip(timingLine.text) + "\""});
+    skipBlock();
+    return std::nullopt;
+  }
+  ++at;
+  if (const std::optional<int32_t> nul = LineWithNul(lines, at)) {
+    report.Fail({{event.file, event.event, *nul}, kNulFault});
+    skipBlock();
+    return std::nullopt;
+  }
+  SubripBlock block{
+      timingLine, *timing, at < lines.size() ? lines[at].number : timingLine.number + 1, {}};
+  while (at < lines.size() && !IsBlank(lines[at].text)) {
+    if (!block.body.empty()) block.body += '\n';
+    block.body += lines[at].text;
+    ++at;
+  }
+  return block;
+}
+
+// The block as an event, or nothing when its times or its markup fail it (told to report).
+// Markup left out is noted once a kind, at the first event that has it.
+std::optional<SubripEvent> EventOf(const SubripBlock& block, const Place& event,
+                                   const SubripReadOptions& options,
+                                   std::set<std::string>& skippedTold, Report& report) {
+  const Place place{event.file, event.event, block.timingLine.number};
+  const Timing& timing = block.timing;
+  if (timing.startMs > kMaxTimeMs || timing.endMs > kMaxTimeMs) {
+    report.Fail({place, "a time of 100 hours or more; packets hold times up to 99:59:59.999"});
+    return std::nullopt;
+  }
+  if (timing.endMs < timing.startMs) {
+    report.Fail({place, "the end comes before the start"});
+    return std::nullopt;
+  }
+  MarkupResult markup = SubripMarkupToAss(block.body, options.strictMarkup,
+                                          {event.file, event.event, block.firstTextLine});
+  if (markup.error) {
+    report.Fail(std::move(*markup.error));
+    return std::nullopt;
+  }
+  for (const SkippedMarkup& skipped : markup.skipped) {
+    if (!skippedTold.insert(skipped.what).second) continue;
+    report.Note(Problem({event.file, event.event, block.firstTextLine + skipped.lineOffset},
+                        skipped.what + " is not drawn: left out here and wherever else it is")
+                    .Text());
+  }
+  return SubripEvent{event.event, block.timingLine.number, static_cast<uint32_t>(timing.startMs),
+                     static_cast<uint32_t>(timing.endMs), std::move(markup.assText)};
+}
+
 }  // namespace
 
 std::optional<uint64_t> ParseSubripTime(std::string_view text) {
@@ -137,59 +210,12 @@ std::vector<SubripEvent> ParseSubrip(std::string_view text, const std::string& n
     while (at < lines.size() && IsBlank(lines[at].text)) ++at;
     if (at >= lines.size()) break;
     ++number;
-    const std::size_t blockStart = at;
-    // The index line is optional: some writers leave it out, and its value is never used.
-    if (IsIndexLine(lines[at].text) && at + 1 < lines.size()) ++at;
-    const Line timingLine = lines[at];
-    auto skipBlock = [&] {
-      at = blockStart;
-      while (at < lines.size() && !IsBlank(lines[at].text)) ++at;
-    };
-    const std::optional<Timing> timing = ParseTimingLine(timingLine.text);
-    if (!timing) {
-      report.Fail({{name, number, timingLine.number},
-                   HasNul(timingLine.text)
-                       ? std::string(kNulFault)
-                       : "expected a timing line \"00:00:01,000 --> 00:00:02,000\", found \"" +
-                             Clip(timingLine.text) + "\""});
-      skipBlock();
-      continue;
+    const std::optional<SubripBlock> block = ReadBlock(lines, at, {name, number}, report);
+    if (!block) continue;
+    if (std::optional<SubripEvent> event =
+            EventOf(*block, {name, number}, options, skippedTold, report)) {
+      events.push_back(std::move(*event));
     }
-    ++at;
-    if (const std::optional<int32_t> nul = LineWithNul(lines, at)) {
-      report.Fail({{name, number, *nul}, kNulFault});
-      skipBlock();
-      continue;
-    }
-    const int32_t firstTextLine = at < lines.size() ? lines[at].number : timingLine.number + 1;
-    std::string body;
-    while (at < lines.size() && !IsBlank(lines[at].text)) {
-      if (!body.empty()) body += '\n';
-      body += lines[at].text;
-      ++at;
-    }
-    const Place place{name, number, timingLine.number};
-    if (timing->startMs >= kHundredHoursMs || timing->endMs >= kHundredHoursMs) {
-      report.Fail({place, "a time of 100 hours or more; packets hold times up to 99:59:59.999"});
-      continue;
-    }
-    if (timing->endMs < timing->startMs) {
-      report.Fail({place, "the end comes before the start"});
-      continue;
-    }
-    MarkupResult markup = SubripMarkupToAss(body, options.strictMarkup);
-    if (!markup.error.empty()) {
-      report.Fail({{name, number, firstTextLine + markup.errorLineOffset}, markup.error});
-      continue;
-    }
-    for (const SkippedMarkup& skipped : markup.skipped) {
-      if (!skippedTold.insert(skipped.what).second) continue;
-      report.Note(Problem({name, number, firstTextLine + skipped.lineOffset},
-                          skipped.what + " is not drawn: left out here and wherever else it is")
-                      .Text());
-    }
-    events.push_back({number, timingLine.number, static_cast<uint32_t>(timing->startMs),
-                      static_cast<uint32_t>(timing->endMs), std::move(markup.assText)});
   }
   return events;
 }

@@ -17,7 +17,6 @@ struct DecodedText {
   bool readAsUtf16 = false;  // a surrogate without its pair became U+FFFD
 };
 
-bool IsValidUtf8(std::string_view text);
 DecodedText DecodeScriptText(std::span<const uint8_t> bytes);
 
 }  // namespace xsub::track

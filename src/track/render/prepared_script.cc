@@ -1,0 +1,102 @@
+#include "track/render/prepared_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "track/files.h"
+#include "track/script/ass_event_checks.h"
+#include "track/script/ass_override_tags.h"
+#include "track/script/ass_script_builder.h"
+#include "track/script/subrip_parser.h"
+#include "track/script/text_encoding.h"
+
+namespace xsub::track {
+namespace {
+
+void CheckOptions(const RenderOptions& options, const std::string& name) {
+  if (options.frameWidth <= 0 || options.frameHeight <= 0 || options.frameWidth > 0xFFFF ||
+      options.frameHeight > 0xFFFF) {
+    throw TrackError({{name},
+                      "frame " + std::to_string(options.frameWidth) + " x " +
+                          std::to_string(options.frameHeight) +
+                          ": each side must be 1 to 65535 pixels"});
+  }
+  if (!std::isfinite(options.fps) || options.fps < 1 || options.fps > 1000) {
+    throw TrackError(
+        {{name},
+         "frame rate " + std::to_string(options.fps) + ": it must be 1 to 1000 frames a second"});
+  }
+  if (options.maxSplitsPerInterval < 1) {
+    throw TrackError({{name}, "the cap on splits of an interval must be at least 1"});
+  }
+}
+
+std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name, Report& report) {
+  if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
+  DecodedText decoded = DecodeScriptText(bytes);
+  if (decoded.readAsLatin1) report.Note(name + ": not UTF-8; read as Latin-1");
+  if (decoded.readAsUtf16) report.Note(name + ": read as UTF-16, by its byte-order mark");
+  return std::move(decoded.utf8);
+}
+
+// The script's kind as options say it, or by name's extension.
+ScriptFormat FormatOf(const std::string& name, const RenderOptions& options) {
+  if (options.format != ScriptFormat::kByExtension) return options.format;
+  std::string extension = std::filesystem::path(name).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".srt") return ScriptFormat::kSubrip;
+  if (extension == ".ass" || extension == ".ssa") return ScriptFormat::kAss;
+  throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
+}
+
+}  // namespace
+
+PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                             const RenderOptions& options, Report& report) {
+  CheckOptions(options, name);
+  const std::string text = DecodeNoting(bytes, name, report);
+  const std::vector<SubripEvent> events =
+      ParseSubrip(text, name, report, SubripReadOptions{options.strict});
+  if (events.empty()) throw TrackError({{name}, "no SubRip events could be read"});
+  PreparedScript script;
+  script.text =
+      BuildAssScript(events, options.style, options.frameWidth, options.frameHeight, name);
+  script.family = options.style.fontName;
+  script.exactTimes.emplace();
+  for (const SubripEvent& event : events) {
+    script.places.push_back({name, event.number, event.line});
+    CheckOverrideTags(event.assText, script.places.back(), report);
+    script.exactTimes->push_back({event.startMs, int64_t{event.endMs} - event.startMs});
+  }
+  return script;
+}
+
+PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& name,
+                          const RenderOptions& options, Report& report) {
+  CheckOptions(options, name);
+  PreparedScript script;
+  script.text = DecodeNoting(bytes, name, report);
+  script.places = CheckAssEvents(script.text, name, report);
+  return script;
+}
+
+PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
+                            const RenderOptions& options, Report& report) {
+  return FormatOf(name, options) == ScriptFormat::kSubrip
+             ? PrepareSubrip(bytes, name, options, report)
+             : PrepareAss(bytes, name, options, report);
+}
+
+// Its kind is known before it is read, so that a file of no kind costs no reading.
+PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
+                           Report& report) {
+  const std::string name = file.string();
+  RenderOptions known = options;
+  known.format = FormatOf(name, options);
+  return PrepareBytes(ReadFileBytes(file, kMaxScriptBytes), name, known, report);
+}
+
+}  // namespace xsub::track

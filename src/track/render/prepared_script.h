@@ -1,0 +1,45 @@
+// A script read and checked, made ready for libass: the text libass reads, with what it cannot
+// tell (where each event came from, the exact times of SubRip events). The render options are
+// checked here, once a call, before anything is read.
+#ifndef XSUB_TRACK_RENDER_PREPARED_SCRIPT_H_
+#define XSUB_TRACK_RENDER_PREPARED_SCRIPT_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "xsub/track/problem.hpp"
+#include "xsub/track/script.hpp"
+
+namespace xsub::track {
+
+struct EventTimes {
+  int64_t startMs;
+  int64_t durationMs;
+};
+
+// A script ready for libass, with what libass cannot tell: where each event came from, and the
+// exact times of events whose text form would round them.
+struct PreparedScript {
+  std::string text;
+  std::vector<Place> places;
+  std::optional<std::vector<EventTimes>> exactTimes;
+  std::optional<std::string> family;  // of the one style of a SubRip script
+};
+
+PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                             const RenderOptions& options, Report& report);
+PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& name,
+                          const RenderOptions& options, Report& report);
+// Of the format options.format says, or else name's extension.
+PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
+                            const RenderOptions& options, Report& report);
+PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
+                           Report& report);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_RENDER_PREPARED_SCRIPT_H_

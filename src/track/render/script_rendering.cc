@@ -1,0 +1,419 @@
+// Text scripts to timed pictures: the timeline cut at every event's start and end, each interval
+// rendered once by libass with every event active in it, cropped to what it draws, and cut
+// further at the frame rate where the picture moves or fades.
+//
+// libass places an event that collides with another where it placed it on the frame before, so
+// that lines already on screen do not jump. The intervals are therefore drawn in runs that share
+// what is shown (stretches), each run in time order by one renderer, as a player plays them;
+// runs go to the jobs whole, so the pictures are the same for any number of jobs.
+#include "track/render/script_rendering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/time.h"
+#include "track/files.h"
+#include "track/parallel.h"
+#include "track/picture/rgba_canvas.h"
+#include "track/render/event_changes.h"
+#include "track/render/libass_renderer.h"
+#include "track/render/render_bounds.h"
+#include "track/render/timeline.h"
+#include "track/script/ass_event_checks.h"
+#include "track/script/font_check.h"
+
+namespace xsub::track {
+namespace {
+
+// Each font file given, refused when it is none, and the families they hold.
+std::vector<FontData> LoadFonts(const RenderOptions& options, std::vector<std::string>& families) {
+  std::vector<FontData> fonts;
+  for (const std::filesystem::path& file : options.fontFiles) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxFontBytes);
+    fonts.push_back({file.filename().string(), {bytes.begin(), bytes.end()}});
+    for (std::string& family : FontFileFamilies(fonts.back().bytes, file.string())) {
+      families.push_back(std::move(family));
+    }
+  }
+  return fonts;
+}
+
+// More events on screen at once than anyone can read; each one more costs every interval of
+// the crowd a rendering of it.
+constexpr std::size_t kMostOnScreen = 32;
+// Renderings of moving pictures (fades, moves, karaoke) for one event and for the whole track.
+constexpr std::size_t kMostProbesPerEvent = 2500;
+constexpr std::size_t kMostProbesPerTrack = 100000;
+
+std::string EventName(const Place& place) {
+  std::string text = "event " + std::to_string(place.event);
+  if (place.line > 0) text += " (line " + std::to_string(place.line) + ")";
+  return text;
+}
+
+class ScriptRendering {
+ public:
+  ScriptRendering(const PreparedScript& script, const std::string& name,
+                  const RenderOptions& options, Report& report)
+      : script_(script), name_(name), options_(options), report_(report) {
+    std::vector<std::string> families;
+    fonts_ = LoadFonts(options, families);
+    if (script.family) {
+      if (const std::optional<std::string> putIn = FamilyPutInFor(*script.family, families)) {
+        report.Note(name + ": no font has the family \"" + *script.family + "\"; drawn with \"" +
+                    *putIn + "\" instead");
+      }
+    }
+    config_.frameWidth = options.frameWidth;
+    config_.frameHeight = options.frameHeight;
+    config_.defaultFamily = options.style.fontName;
+    config_.fonts = fonts_;
+    if (!options.fontFiles.empty()) config_.defaultFontFile = options.fontFiles.front().string();
+  }
+
+  // Renders every interval, handing its pictures to sink on the thread that rendered them.
+  void Run(IntervalSink& sink) {
+    std::unique_ptr<AssRenderer> first = AssRenderer::Create(script_.text, name_, config_);
+    Plan(*first);
+    renderers_.resize(static_cast<std::size_t>(std::max(options_.jobs, 1)));
+    ApplyTimes(*first);
+    renderers_[0] = std::move(first);
+    sink.Begin(intervals_.size(), MostPictures());
+    const std::vector<std::vector<std::string>> notes = RenderStretches(sink);
+    TellNotes(notes);
+    // Each renderer frees caches grown over a share of the track; freed one after another they
+    // would leave the other jobs idle.
+    ForEachItem(renderers_.size(), options_.jobs,
+                [&](std::size_t item, std::size_t) { renderers_[item].reset(); });
+  }
+
+ private:
+  // What every job needs before the first starts: the events that can be shown, the timeline's
+  // intervals and where each one's picture may change.
+  void Plan(AssRenderer& first) {
+    const std::vector<ScriptEvent> events = first.Events();
+    PlaceEvents(events);
+    const ScriptResolution resolution = first.Resolution();
+    if (std::optional<std::string> fault =
+            CheckScriptScale(resolution.width, resolution.height, options_.frameWidth,
+                             options_.frameHeight, scale_)) {
+      throw TrackError({{name_}, *fault});
+    }
+    CheckTimes(events);
+    Timeline timeline = SplitTimeline(items_, kMostOnScreen);
+    LeaveOut(timeline.leftOut);
+    intervals_ = std::move(timeline.intervals);
+    FindChanges(events);
+    PlanProbes();
+  }
+
+  void PlaceEvents(const std::vector<ScriptEvent>& events) {
+    if (events.empty()) throw TrackError({{name_}, "the script holds no events"});
+    if (script_.exactTimes && script_.exactTimes->size() != events.size()) {
+      throw TrackError({{name_},
+                        "libass read " + std::to_string(events.size()) + " events of the " +
+                            std::to_string(script_.exactTimes->size()) + " written"});
+    }
+    places_ = script_.places;
+    if (places_.size() != events.size()) {
+      // libass left out a line it could not read, so lines no longer pair with events.
+      places_.clear();
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        places_.push_back({name_, static_cast<int32_t>(i + 1), 0});
+      }
+    }
+  }
+
+  // An interval gives a picture for its start and one a change probed, up to the cap.
+  std::size_t MostPictures() const {
+    std::size_t most = 0;
+    for (const std::vector<uint32_t>& probes : probes_) {
+      most += std::min<std::size_t>(probes.size() + 1,
+                                    static_cast<std::size_t>(options_.maxSplitsPerInterval));
+    }
+    return most;
+  }
+
+  // Each stretch whole on one job, its intervals in time order; returns each interval's notes.
+  std::vector<std::vector<std::string>> RenderStretches(IntervalSink& sink) {
+    const std::vector<TimelineStretch> stretches = SplitStretches(intervals_);
+    std::vector<std::vector<std::string>> notes(intervals_.size());
+    std::mutex progressLock;
+    std::size_t done = 0;
+    ForEachItem(stretches.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
+      AssRenderer& renderer = Renderer(worker);
+      bool stretchDrawn = false;
+      for (std::size_t interval = stretches[item].first; interval < stretches[item].end;
+           ++interval) {
+        notes[interval] = RenderInterval(interval, renderer, sink, stretchDrawn);
+        sink.Done(interval);
+        if (options_.progress) {
+          const std::lock_guard<std::mutex> hold(progressLock);
+          options_.progress(++done, intervals_.size());
+        }
+      }
+    });
+    return notes;
+  }
+
+  void TellNotes(const std::vector<std::vector<std::string>>& notes) {
+    for (std::string& note : planNotes_) report_.Note(std::move(note));
+    for (const std::vector<std::string>& ofInterval : notes) {
+      for (const std::string& note : ofInterval) report_.Note(note);
+    }
+    // Each job's renderer warns of what it met itself, so the warnings are sorted and told once
+    // to be the same for any number of jobs.
+    std::set<std::string> warnings;
+    for (const std::unique_ptr<AssRenderer>& renderer : renderers_) {
+      if (!renderer) continue;
+      for (const std::string& warning : renderer->Warnings()) warnings.insert(warning);
+    }
+    for (const std::string& warning : warnings) report_.Note(name_ + ": libass: " + warning);
+  }
+
+  const Place& PlaceOf(std::size_t event) const { return places_[event]; }
+
+  // Why an event cannot be shown, or nothing.
+  std::optional<std::string> FaultOf(const ScriptEvent& event, const EventTimes& times) const {
+    const int64_t endMs = times.startMs + times.durationMs;
+    if (times.startMs < 0) return "the event starts before 0:00:00.00";
+    if (times.durationMs < 0) return "the end comes before the start";
+    if (times.startMs > int64_t{kMaxTimeMs} || endMs > int64_t{kMaxTimeMs}) {
+      return "a time of 100 hours or more; packets hold times up to 99:59:59.999";
+    }
+    return CheckEventDemands(event.text, event.style, scale_, options_.frameWidth,
+                             options_.frameHeight);
+  }
+
+  // Events that packets cannot show are reported and left out of every renderer, and so are
+  // those that draw nothing, which would only cut the others' pictures.
+  void CheckTimes(const std::vector<ScriptEvent>& events) {
+    times_.resize(events.size());
+    items_.resize(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EventTimes times = script_.exactTimes ? (*script_.exactTimes)[i]
+                                            : EventTimes{events[i].startMs, events[i].durationMs};
+      if (const std::optional<std::string> fault = FaultOf(events[i], times)) {
+        report_.Fail({PlaceOf(i), *fault});
+        times = {0, 0};
+      } else if (IsBlankEventText(events[i].text)) {
+        times = {0, 0};
+      }
+      times_[i] = times;
+      items_[i] = {static_cast<uint32_t>(times.startMs),
+                   static_cast<uint32_t>(times.startMs + times.durationMs)};
+    }
+  }
+
+  void LeaveOut(const std::vector<uint32_t>& leftOut) {
+    if (leftOut.empty()) return;
+    const uint32_t firstMs = items_[leftOut.front()].startMs;
+    for (const uint32_t event : leftOut) times_[event] = {0, 0};
+    planNotes_.push_back(
+        name_ + ": " + std::to_string(leftOut.size()) + " events left out where more than " +
+        std::to_string(kMostOnScreen) + " would be on screen at once, the first " +
+        EventName(PlaceOf(leftOut.front())) + " at " + common::FormatClock(firstMs));
+  }
+
+  // Where each shown event's picture may change, and every how many frames it is rendered
+  // there: every frame, unless that would make more than an event's share of renderings.
+  void FindChanges(const std::vector<ScriptEvent>& events) {
+    changes_.resize(events.size());
+    frameStep_.assign(events.size(), 1);
+    std::size_t thinned = 0;
+    std::size_t firstThinned = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (times_[i].durationMs <= 0) continue;
+      changes_[i] = FindEventChanges(events[i].text, events[i].effect, times_[i].durationMs);
+      double frames = static_cast<double>(changes_[i].instants.size()) * 2;
+      for (const ChangeSpan& span : changes_[i].spans) {
+        frames += static_cast<double>(span.toMs - span.fromMs) * options_.fps / 1000 + 1;
+      }
+      if (frames <= static_cast<double>(kMostProbesPerEvent)) continue;
+      frameStep_[i] = static_cast<int64_t>(std::ceil(frames / kMostProbesPerEvent));
+      if (thinned++ == 0) firstThinned = i;
+    }
+    if (thinned > 0) {
+      planNotes_.push_back(
+          name_ + ": " + std::to_string(thinned) + " events move or fade over more than " +
+          std::to_string(kMostProbesPerEvent) + " frames and are drawn at fewer, the first " +
+          EventName(PlaceOf(firstThinned)));
+    }
+  }
+
+  int64_t FrameMs(int64_t frame) const {
+    return std::llround(static_cast<double>(frame) * 1000.0 / options_.fps);
+  }
+  int64_t FirstFrameFrom(int64_t ms) const {
+    auto frame = static_cast<int64_t>(std::floor(static_cast<double>(ms) * options_.fps / 1000.0));
+    while (FrameMs(frame) < ms) ++frame;
+    while (frame > 0 && FrameMs(frame - 1) >= ms) --frame;
+    return frame;
+  }
+
+  // The moments inside the interval where its picture may change, in order: the video's
+  // frames within each span of change (and the first frame after it, which shows its end), and
+  // each instant with the frame after it.
+  std::vector<uint32_t> ProbeTimes(const TimelineInterval& interval) const {
+    std::vector<int64_t> times;
+    const int64_t from = interval.startMs;
+    const int64_t to = interval.endMs;
+    for (const uint32_t event : interval.active) {
+      const int64_t startMs = times_[event].startMs;
+      const int64_t step = frameStep_[event];
+      for (const ChangeSpan& span : changes_[event].spans) {
+        const int64_t spanFrom = std::max(startMs + span.fromMs, from);
+        const int64_t spanTo = std::min(startMs + span.toMs, to);
+        if (spanFrom > spanTo) continue;
+        int64_t frame = FirstFrameFrom(spanFrom);
+        for (; FrameMs(frame) < spanTo; frame += step) times.push_back(FrameMs(frame));
+        times.push_back(FrameMs(frame));
+      }
+      for (const int64_t instant : changes_[event].instants) {
+        times.push_back(startMs + instant);
+        times.push_back(FrameMs(FirstFrameFrom(startMs + instant + 1)));
+      }
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    std::vector<uint32_t> inside;
+    for (const int64_t time : times) {
+      if (time > from && time < to) inside.push_back(static_cast<uint32_t>(time));
+    }
+    return inside;
+  }
+
+  // The moments each interval is rendered at beyond its first, in time order within the
+  // track's cap: known before any job starts, so the same for any number of jobs.
+  void PlanProbes() {
+    probes_.assign(intervals_.size(), {});
+    std::size_t left = kMostProbesPerTrack;
+    bool told = false;
+    for (std::size_t i = 0; i < intervals_.size(); ++i) {
+      std::vector<uint32_t> wanted = ProbeTimes(intervals_[i]);
+      if (wanted.size() > left && !told) {
+        planNotes_.push_back(name_ + ": moving pictures beyond the track's " +
+                             std::to_string(kMostProbesPerTrack) +
+                             " renderings of them are drawn still from " +
+                             common::FormatClock(intervals_[i].startMs) + " on");
+        told = true;
+      }
+      wanted.resize(std::min(wanted.size(), left));
+      left -= wanted.size();
+      probes_[i] = std::move(wanted);
+    }
+  }
+
+  void ApplyTimes(AssRenderer& renderer) const {
+    for (std::size_t i = 0; i < times_.size(); ++i) {
+      renderer.SetEventTimes(i, times_[i].startMs, times_[i].durationMs);
+    }
+  }
+
+  AssRenderer& Renderer(std::size_t worker) {
+    std::unique_ptr<AssRenderer>& renderer = renderers_[worker];
+    if (!renderer) {
+      renderer = AssRenderer::Create(script_.text, name_, config_);
+      ApplyTimes(*renderer);
+    }
+    return *renderer;
+  }
+
+  std::optional<PlacedPicture> Draw(AssRenderer& renderer, int64_t nowMs, FrameChange* change) {
+    const std::vector<AlphaLayer> layers = renderer.Render(nowMs, change);
+    return ComposeLayers(layers, options_.frameWidth, options_.frameHeight);
+  }
+
+  static bool SamePicture(const std::optional<PlacedPicture>& a,
+                          const std::optional<PlacedPicture>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->left == b->left && a->top == b->top && a->picture.width == b->picture.width &&
+           a->picture.height == b->picture.height && a->picture.rgba == b->picture.rgba;
+  }
+
+  // Packets hold an even number of rows, so an odd picture gains one, below it; at the frame's
+  // bottom edge it gains it above instead, so that the packet stays inside the frame.
+  void KeepEvenRowsInFrame(PlacedPicture& placed) const {
+    RgbaPicture& picture = placed.picture;
+    if (picture.height % 2 == 0 || placed.top + picture.height < options_.frameHeight ||
+        placed.top == 0) {
+      return;
+    }
+    picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
+    ++picture.height;
+    --placed.top;
+  }
+
+  // Hands the interval's pictures to sink and returns its notes.
+  // stretchDrawn tells whether a picture of this interval's stretch was handed on before.
+  std::vector<std::string> RenderInterval(std::size_t index, AssRenderer& renderer,
+                                          IntervalSink& sink, bool& stretchDrawn) {
+    const TimelineInterval& interval = intervals_[index];
+    std::vector<std::string> notes;
+    const Place& place = PlaceOf(interval.active.front());
+    auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
+      if (!shown || endMs <= startMs) return;
+      KeepEvenRowsInFrame(*shown);
+      // Pictures of one stretch follow each other on screen: the reducer may keep the colours
+      // of the one before.
+      const bool continues = std::exchange(stretchDrawn, true);
+      sink.Take(index, {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place,
+                        continues});
+    };
+    std::optional<PlacedPicture> shown = Draw(renderer, interval.startMs, nullptr);
+    uint32_t shownFrom = interval.startMs;
+    int32_t pieces = 1;
+    for (const uint32_t nowMs : probes_[index]) {
+      FrameChange change = FrameChange::kNone;
+      std::optional<PlacedPicture> next = Draw(renderer, nowMs, &change);
+      if (change == FrameChange::kNone || SamePicture(next, shown)) continue;
+      if (pieces == options_.maxSplitsPerInterval) {
+        notes.push_back(place.file + ": event " + std::to_string(place.event) +
+                        ": the picture changes more than " +
+                        std::to_string(options_.maxSplitsPerInterval) +
+                        " times in one interval; the last stays to its end");
+        break;
+      }
+      emit(shownFrom, nowMs, shown);
+      shown = std::move(next);
+      shownFrom = nowMs;
+      ++pieces;
+    }
+    emit(shownFrom, interval.endMs, shown);
+    return notes;
+  }
+
+  const PreparedScript& script_;
+  const std::string& name_;
+  const RenderOptions& options_;
+  Report& report_;
+  std::vector<FontData> fonts_;
+  AssRendererConfig config_;
+  std::vector<EventTimes> times_;
+  std::vector<TimedItem> items_;
+  std::vector<Place> places_;
+  ScriptScale scale_;
+  std::vector<TimelineInterval> intervals_;
+  std::vector<EventChanges> changes_;
+  std::vector<int64_t> frameStep_;
+  std::vector<std::vector<uint32_t>> probes_;  // by interval
+  std::vector<std::string> planNotes_;
+  std::vector<std::unique_ptr<AssRenderer>> renderers_;
+};
+
+}  // namespace
+
+void RenderScript(const PreparedScript& script, const std::string& name,
+                  const RenderOptions& options, Report& report, IntervalSink& sink) {
+  ScriptRendering(script, name, options, report).Run(sink);
+}
+
+}  // namespace xsub::track

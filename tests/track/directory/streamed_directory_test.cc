@@ -1,0 +1,136 @@
+// Converting straight into a track directory, each packet written while later ones are still
+// rendered: the same files as converting and writing apart, for any job count, and nothing left
+// when the run fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "stand_in_reducer.h"
+#include "track/directory/writer.h"
+#include "track_test_util.h"
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+namespace {
+
+using testing::Fixture;
+using testing::ListDirectory;
+using testing::ReadAll;
+using testing::ScratchDirectory;
+
+RenderOptions SmallFrame(int32_t jobs) {
+  RenderOptions options;
+  options.frameWidth = 640;
+  options.frameHeight = 360;
+  options.jobs = jobs;
+  return options;
+}
+
+void ExpectSameDirectories(const std::filesystem::path& expected,
+                           const std::filesystem::path& actual, const std::string& what) {
+  const std::vector<std::string> names = ListDirectory(expected);
+  ASSERT_EQ(ListDirectory(actual), names) << what;
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadAll(actual / name), ReadAll(expected / name)) << what << ": " << name;
+  }
+}
+
+TEST(StreamedDirectory, WritesWhatConvertingAndWritingApartWrite) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  // The fade of styled.ass is split at the frame rate; a cap of 100,000 splits an interval
+  // leaves the packets' names unknown until the end, which takes the other path.
+  const struct {
+    const char* script;
+    int32_t maxSplits;
+  } cases[] = {{"dialogue.srt", 250}, {"styled.ass", 250}, {"styled.ass", 100000}};
+  for (const auto& c : cases) {
+    ScratchDirectory scratch;
+    RenderOptions options = SmallFrame(1);
+    options.maxSplitsPerInterval = c.maxSplits;
+    Report apartReport;
+    WriteTrackDirectory(ConvertScript(Fixture(c.script), options, reduce, apartReport),
+                        scratch / "apart");
+    for (const int32_t jobs : {1, 3, 8}) {
+      const std::string what = std::string(c.script) + ", cap " + std::to_string(c.maxSplits) +
+                               ", jobs " + std::to_string(jobs);
+      options.jobs = jobs;
+      const std::filesystem::path directory = scratch / ("streamed" + std::to_string(jobs));
+      Report report;
+      const Manifest manifest =
+          ConvertScriptToDirectory(Fixture(c.script), options, reduce, directory, report);
+      EXPECT_GE(manifest.packets.size(), 3u) << what;
+      ExpectSameDirectories(scratch / "apart", directory, what);
+      EXPECT_EQ(report.notes, apartReport.notes) << what;
+    }
+  }
+}
+
+// Fails on the fourth picture it is given, whichever job that is.
+Reduce FailingOnTheFourth(std::atomic<int>& calls) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  return [reduce, &calls](const RgbaPicture& picture) {
+    if (++calls == 4) throw TrackError({{}, "the reducer gave up"});
+    return reduce(picture);
+  };
+}
+
+// A packet written as it comes is kept only as its manifest entry, so that a long script does
+// not hold every packet until track.json: the caller frees its bytes, and the end writes the
+// same files as writing the whole track at once.
+TEST(StreamedDirectory, NeedsNoBytesOfThePacketsWrittenBefore) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  Report report;
+  EncodedTrack track = ConvertScript(Fixture("dialogue.srt"), SmallFrame(1), reduce, report);
+  ASSERT_GE(track.pictures.size(), 3u);
+  WriteTrackDirectory(track, scratch / "whole");
+  const int digits = PacketNameDigits(track.pictures.size());
+  TrackDirectoryWriter writer(scratch / "streamed");
+  for (std::size_t i = 0; i + 1 < track.pictures.size(); i += 2) {
+    writer.WritePacket(i, digits, track.pictures[i]);
+    track.pictures[i].packet = Packet();
+  }
+  const Manifest manifest = writer.Finish(track, 2);
+  EXPECT_EQ(manifest.packets.size(), track.pictures.size());
+  ExpectSameDirectories(scratch / "whole", scratch / "streamed", "every other packet freed");
+}
+
+TEST(StreamedDirectory, LeavesNothingWhenALaterPictureFails) {
+  for (const int32_t jobs : {1, 3}) {
+    ScratchDirectory scratch;
+    std::atomic<int> calls{0};
+    Report report;
+    try {
+      ConvertScriptToDirectory(Fixture("dialogue.srt"), SmallFrame(jobs), FailingOnTheFourth(calls),
+                               scratch / "track", report);
+      ADD_FAILURE() << jobs << " jobs: no error";
+    } catch (const TrackError& error) {
+      // The reducer's fault is told at the event whose picture it was.
+      EXPECT_NE(std::string(error.what()).find("dialogue.srt:"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("the reducer gave up"), std::string::npos);
+    }
+    EXPECT_TRUE(ListDirectory(scratch.path()).empty()) << jobs << " jobs";
+  }
+}
+
+TEST(StreamedDirectory, RefusesADirectoryThatHoldsSomethingBeforeRendering) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch / "track");
+  testing::WriteAll(scratch / "track" / "keep.txt", "mine");
+  RenderOptions options = SmallFrame(2);
+  bool rendered = false;
+  options.progress = [&](std::size_t, std::size_t) { rendered = true; };
+  Report report;
+  EXPECT_THROW(ConvertScriptToDirectory(Fixture("dialogue.srt"), options,
+                                        testing::StandInReducer(testing::kWhiteBlackGrey),
+                                        scratch / "track", report),
+               TrackError);
+  EXPECT_FALSE(rendered);
+  EXPECT_EQ(ListDirectory(scratch / "track"), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(ListDirectory(scratch.path()), std::vector<std::string>{"track"});
+}
+
+}  // namespace
+}  // namespace xsub::track
