@@ -141,6 +141,13 @@ std::filesystem::path Input(bool pgs) {
   return BenchDirectory() / (pgs ? "film.sup" : "film.idx");
 }
 
+// A copy of picture with the even height a packet holds.
+RgbaPicture Padded(const RgbaPicture& picture) {
+  RgbaPicture padded = picture;
+  PadToEvenHeight(padded);
+  return padded;
+}
+
 const Reduce& Reducer() {
   static const Reduce reduce = PictureByPictureReducer();
   return reduce;
@@ -164,7 +171,7 @@ const std::vector<IndexedPicture>& Reduced(bool pgs) {
   std::vector<IndexedPicture>& out = reduced[pgs ? 1 : 0];
   if (out.empty()) {
     for (const TimedPicture& timed : Decoded(pgs).pictures) {
-      out.push_back(timed.exact ? *timed.exact : Reducer()(PadToEvenHeight(timed.picture)));
+      out.push_back(timed.exact ? *timed.exact : Reducer()(Padded(timed.picture)));
     }
   }
   return out;
@@ -203,7 +210,7 @@ void ReduceStage(benchmark::State& state, bool pgs) {
     ForEachItem(track.pictures.size(), static_cast<int32_t>(state.range(0)),
                 [&](std::size_t item, std::size_t) {
                   const TimedPicture& timed = track.pictures[item];
-                  if (!timed.exact) out[item] = Reducer()(PadToEvenHeight(timed.picture));
+                  if (!timed.exact) out[item] = Reducer()(Padded(timed.picture));
                 });
     benchmark::DoNotOptimize(out);
   }
@@ -223,9 +230,9 @@ void EncodeStage(benchmark::State& state, bool pgs) {
             ++even.height;
             even.indices.resize(even.indices.size() + static_cast<std::size_t>(even.width));
           }
-          Result<Packet> packet =
-              Encode(PackIndices(even), Geometry{timed.left, timed.top, even.width, even.height},
-                     even.colors, Interval{timed.startMs, timed.endMs});
+          Result<Packet> packet = Encode(Indices{even.indices},
+                                         Geometry{timed.left, timed.top, even.width, even.height},
+                                         even.colors, Interval{timed.startMs, timed.endMs});
           if (packet) packets[item] = std::move(*packet);
         });
     benchmark::DoNotOptimize(packets);
