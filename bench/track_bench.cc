@@ -168,11 +168,18 @@ const Track& RenderedTrack() {
   return track;
 }
 
+// The picture as the encoder takes it, an odd height padded below, leaving the track's own.
+RgbaPicture Padded(const RgbaPicture& picture) {
+  RgbaPicture padded = picture;
+  PadToEvenHeight(padded);
+  return padded;
+}
+
 const std::vector<IndexedPicture>& ReducedPictures() {
   static const std::vector<IndexedPicture> reduced = [] {
     std::vector<IndexedPicture> out;
     for (const TimedPicture& timed : RenderedTrack().pictures) {
-      out.push_back(Reducer()(PadToEvenHeight(timed.picture)));
+      out.push_back(Reducer()(Padded(timed.picture)));
     }
     return out;
   }();
@@ -237,7 +244,7 @@ void ReducePictures(benchmark::State& state) {
     std::vector<IndexedPicture> out(track.pictures.size());
     ForEachItem(track.pictures.size(), static_cast<int32_t>(state.range(0)),
                 [&](std::size_t item, std::size_t) {
-                  out[item] = Reducer()(PadToEvenHeight(track.pictures[item].picture));
+                  out[item] = Reducer()(Padded(track.pictures[item].picture));
                 });
     benchmark::DoNotOptimize(out);
   }
@@ -253,7 +260,7 @@ void EncodePackets(benchmark::State& state) {
         reduced.size(), static_cast<int32_t>(state.range(0)), [&](std::size_t item, std::size_t) {
           const TimedPicture& timed = track.pictures[item];
           Result<Packet> packet =
-              Encode(PackIndices(reduced[item]),
+              Encode(Indices{reduced[item].indices},
                      Geometry{timed.left, timed.top, reduced[item].width, reduced[item].height},
                      reduced[item].colors, Interval{timed.startMs, timed.endMs});
           if (packet) packets[item] = std::move(*packet);
@@ -273,9 +280,9 @@ void WritePackets(benchmark::State& state) {
   for (std::size_t i = 0; i < track.pictures.size(); ++i) {
     const TimedPicture& timed = track.pictures[i];
     const IndexedPicture& reduced = ReducedPictures()[i];
-    Result<Packet> packet =
-        Encode(PackIndices(reduced), Geometry{timed.left, timed.top, reduced.width, reduced.height},
-               reduced.colors, Interval{timed.startMs, timed.endMs});
+    Result<Packet> packet = Encode(Indices{reduced.indices},
+                                   Geometry{timed.left, timed.top, reduced.width, reduced.height},
+                                   reduced.colors, Interval{timed.startMs, timed.endMs});
     if (!packet) continue;
     char name[32];
     std::snprintf(name, sizeof name, "%05zu.xsub", i + 1);

@@ -2,7 +2,8 @@
 // pictures in between, a directory of packets out, and back to an image track.
 //
 // A track is a list of pictures that do not overlap in time, each shown from its start to its
-// end at a position in a frame of a given size. Readers build one (ReadScript, ReadBdnXml);
+// end at a position in a frame of a given size. Readers build one (ReadScript, ReadBdnXml,
+// ReadDiscTrack);
 // EncodeTrack reduces every picture to four colours (through a Reduce given by the caller) and
 // encodes it into a packet, or ConvertScript renders, reduces and encodes in one pass; the track
 // directory writer puts the packets beside a manifest; the BDN XML writer turns a track
@@ -22,6 +23,7 @@
 #include "xsub/track/bdn_write.hpp"
 #include "xsub/track/check.hpp"
 #include "xsub/track/directory.hpp"
+#include "xsub/track/disc.hpp"
 #include "xsub/track/encode.hpp"
 #include "xsub/track/manifest.hpp"
 #include "xsub/track/memory.hpp"

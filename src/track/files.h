@@ -20,6 +20,11 @@ inline constexpr uint64_t kMaxIndexBytes = uint64_t{64} << 20;  // a BDN XML ind
 inline constexpr uint64_t kMaxPngBytes = uint64_t{64} << 20;
 inline constexpr uint64_t kMaxPacketBytes = uint64_t{64} << 20;
 inline constexpr uint64_t kMaxFontBytes = uint64_t{256} << 20;
+// A film's PGS track is tens of megabytes, a 4K one with many fades a few hundred; a VobSub
+// .sub holds every language of a film; its .idx is text of a line a picture.
+inline constexpr uint64_t kMaxPgsBytes = uint64_t{1} << 30;
+inline constexpr uint64_t kMaxVobSubBytes = uint64_t{1} << 30;
+inline constexpr uint64_t kMaxVobSubIndexBytes = uint64_t{64} << 20;
 
 // Reads a regular file of at most maxBytes; anything else (a directory, a FIFO, a device) is
 // refused without reading from it or waiting on it. Throws TrackError naming the file.

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class InputKind { kScript, kBdnXml };
+enum class InputKind { kScript, kBdnXml, kDisc };
 
 std::string LowerCaseExtension(const std::string& input) {
   std::string extension = fs::path(input).extension().string();
@@ -48,9 +48,13 @@ InputKind KindOf(const ConvertOptions& options) {
   const std::string extension = LowerCaseExtension(input);
   if (extension == ".srt" || extension == ".ass" || extension == ".ssa") return InputKind::kScript;
   if (extension == ".xml") return InputKind::kBdnXml;
+  if (extension == ".sup" || extension == ".idx") return InputKind::kDisc;
+  if (extension == ".sub") {
+    throw ToolError(input + ": a VobSub track is read through its index: give the .idx beside it");
+  }
   throw ToolError(input +
-                  ": not a kind of track this reads: expected .srt, .ass, .ssa or a BDN "
-                  ".xml");
+                  ": not a kind of track this reads: expected .srt, .ass, .ssa, a BDN .xml, a "
+                  "PGS .sup or a VobSub .idx");
 }
 
 // Counts the pictures the reducer has taken, which EncodeTrack does one of per picture: the
@@ -76,10 +80,19 @@ track::EncodedTrack EncodeWhole(const track::Track& track, const ConvertOptions&
 // Style options that the input does not use are said, not refused: a script of either kind
 // may come with the same command line.
 void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Report& report) {
-  if (kind == InputKind::kBdnXml) {
+  const char* const pictures =
+      kind == InputKind::kBdnXml ? "BDN XML holds pictures" : "a disc's track holds pictures";
+  if (kind != InputKind::kScript) {
     for (const std::string& option : options.scriptOptions) {
-      report.Note(options.input + ": " + option + " draws scripts only; BDN XML holds pictures");
+      report.Note(options.input + ": " + option + " draws scripts only; " + pictures);
     }
+  }
+  const bool vobSub = LowerCaseExtension(options.input) == ".idx";
+  for (const std::string& option : options.discOptions) {
+    if (kind == InputKind::kDisc && (vobSub || option == "--forced-only")) continue;
+    report.Note(options.input + ": " + option +
+                (option == "--forced-only" ? " reads a disc's track (.sup, .idx) only"
+                                           : " chooses a VobSub track (.idx) only"));
   }
   const bool subrip = options.render.format == track::ScriptFormat::kByExtension
                           ? LowerCaseExtension(options.input) == ".srt"
@@ -87,8 +100,7 @@ void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Rep
   if (subrip) return;
   for (const std::string& option : options.subripStyleOptions) {
     report.Note(options.input + ": " + option + " styles SubRip text only; " +
-                (kind == InputKind::kScript ? "the script's own styles are used"
-                                            : "BDN XML holds pictures"));
+                (kind == InputKind::kScript ? "the script's own styles are used" : pictures));
   }
 }
 
@@ -140,6 +152,41 @@ track::Manifest ConvertBdnXml(const ConvertOptions& options, track::Report& repo
                                     options.render.jobs);
 }
 
+// --frame stands in only for a stream that names no frame; one that names another is said.
+void NoteOwnFrame(const ConvertOptions& options, const track::Manifest& manifest,
+                  track::Report& report) {
+  if (!options.frame) return;
+  if (static_cast<int64_t>(options.frame->width) == manifest.frameWidth &&
+      static_cast<int64_t>(options.frame->height) == manifest.frameHeight) {
+    return;
+  }
+  report.Note(options.input + ": the stream's own frame, " + std::to_string(manifest.frameWidth) +
+              " x " + std::to_string(manifest.frameHeight) +
+              ", is used; --frame is for one "
+              "that names none");
+}
+
+track::Manifest ConvertDisc(const ConvertOptions& options, track::Report& report) {
+  NoteUnusedOptions(options, InputKind::kDisc, report);
+  if (options.sharedPalette) {
+    // One palette for the track needs all of its pictures before the first is reduced; the
+    // pictures that map exactly keep their own colours.
+    const track::Track track = track::ReadDiscTrack(options.input, options.disc, report);
+    track::Manifest manifest = track::WriteTrackDirectory(EncodeWhole(track, options, report),
+                                                          options.output, options.render.jobs);
+    NoteOwnFrame(options, manifest, report);
+    return manifest;
+  }
+  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
+  track::DiscReadOptions read = options.disc;
+  read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
+  track::Manifest manifest = track::ConvertDiscTrackToDirectory(
+      options.input, read, track::PictureByPictureReducer(), options.output, report);
+  bar.Finish();
+  NoteOwnFrame(options, manifest, report);
+  return manifest;
+}
+
 std::string Span(uint32_t startMs, uint32_t endMs) {
   return FormatTime(startMs) + " to " + FormatTime(endMs);
 }
@@ -171,9 +218,17 @@ int RunConvertCommand(const CommandLine& line) {
   // Before the rendering, which may take long, rather than when its output is written.
   track::CheckOutputDirectory(options.output);
   const RemovedIfInterrupted cleanup;
-  const track::Manifest manifest = KindOf(options) == InputKind::kScript
-                                       ? ConvertScript(options, report)
-                                       : ConvertBdnXml(options, report);
+  const track::Manifest manifest = [&] {
+    switch (KindOf(options)) {
+      case InputKind::kScript:
+        return ConvertScript(options, report);
+      case InputKind::kBdnXml:
+        return ConvertBdnXml(options, report);
+      case InputKind::kDisc:
+        break;
+    }
+    return ConvertDisc(options, report);
+  }();
   PrintNotes(report);
   const int status = PrintProblems(report);
   uint64_t bytes = 0;

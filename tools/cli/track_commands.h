@@ -1,6 +1,6 @@
 // The commands on whole tracks: convert (a script or BDN XML to a track directory), export (a
-// track directory to BDN XML and PNGs) and info on a track directory. Each takes its command
-// line, prints its report, returns the exit status and throws ToolError for bad input.
+// track directory to BDN XML and PNGs) and info on a track directory or a disc's track. Each takes
+// its command line, prints its report, returns the exit status and throws ToolError for bad input.
 #ifndef XSUB_TOOLS_CLI_TRACK_COMMANDS_H_
 #define XSUB_TOOLS_CLI_TRACK_COMMANDS_H_
 
@@ -17,6 +17,10 @@ int RunExportCommand(const CommandLine& line);
 // read it as a packet.
 bool IsTrackDirectory(const std::string& path);
 int RunTrackInfo(const std::string& directory, bool json);
+
+// Whether path names a disc's track by its extension (.sup, .idx), which xsub info sums up.
+bool IsDiscTrack(const std::string& path);
+int RunDiscInfo(const std::string& file, bool json);
 
 }  // namespace xsub::tool
 

@@ -86,6 +86,36 @@ void ReadStyle(const CommandLine& line, track::SubripStyle& style) {
   }
 }
 
+// A VobSub track index is the low 5 bits of its substream number.
+int32_t ParseTrackIndex(const std::string& text) {
+  int32_t index = -1;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, index);
+  if (text.empty() || error != std::errc() || stop != end || index < 0 || index > 31) {
+    throw ToolError("--track '" + text + "': expected a track index from 0 to 31");
+  }
+  return index;
+}
+
+void ReadDiscOptions(const CommandLine& line, ConvertOptions& options) {
+  if (line.Has("--track") && line.Has("--language")) {
+    throw UsageError("--track and --language both choose the track; give one of them");
+  }
+  if (const auto index = line.Value("--track")) options.disc.trackIndex = ParseTrackIndex(*index);
+  if (const auto language = line.Value("--language")) {
+    if (language->empty()) throw ToolError("--language: the code is empty");
+    options.disc.language = *language;
+  }
+  options.disc.forcedOnly = line.Has("--forced-only");
+  if (options.frame) {
+    options.disc.fallbackWidth = static_cast<int32_t>(options.frame->width);
+    options.disc.fallbackHeight = static_cast<int32_t>(options.frame->height);
+  }
+  for (const char* option : {"--track", "--language", "--forced-only"}) {
+    if (line.Has(option)) options.discOptions.emplace_back(option);
+  }
+}
+
 }  // namespace
 
 double ParseNumber(const std::string& option, const std::string& text, double low, double high) {
@@ -133,7 +163,7 @@ auto ValuesAsUsage(Read&& read) {
 
 ConvertOptions ReadConvertValues(const CommandLine& line) {
   ConvertOptions options;
-  options.input = OneInput(line, "script or BDN XML", "convert");
+  options.input = OneInput(line, "script, BDN XML, .sup or .idx", "convert");
   options.output = OutputDirectory(line);
   if (const auto frame = line.Value("--frame")) {
     options.frame = ParseFrameSize("--frame", *frame);
@@ -151,6 +181,8 @@ ConvertOptions ReadConvertValues(const CommandLine& line) {
     if (line.Has(option)) options.scriptOptions.emplace_back(option);
   }
   if (const auto jobs = line.Value("--jobs")) options.render.jobs = ParseJobs(*jobs);
+  ReadDiscOptions(line, options);
+  options.disc.jobs = options.render.jobs;
   options.keepGoing = line.Has("--keep-going");
   options.quiet = line.Has("--quiet");
   options.sharedPalette = line.Has("--shared-palette");

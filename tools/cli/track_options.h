@@ -26,6 +26,10 @@ struct ConvertOptions {
   // only scripts are drawn with.
   std::vector<std::string> subripStyleOptions;
   std::vector<std::string> scriptOptions;
+  // For a disc's track (.sup, .idx): the track chosen and the forced pictures only; and which
+  // of those options were given, which other inputs do not use.
+  track::DiscReadOptions disc;
+  std::vector<std::string> discOptions;
 };
 
 struct ExportOptions {

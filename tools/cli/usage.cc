@@ -79,11 +79,16 @@ constexpr OptionInfo kConvertOptions[] = {
      "the track directory to write: a packet file for each picture and track.json listing them; "
      "it must not exist or be empty, and is written whole or not at all"},
     {nullptr, "--frame", "WxH",
-     "the size of the video, such as 1920x1080: needed for a script; for BDN XML, used only when "
-     "its VideoFormat names no size"},
+     "the size of the video, such as 1920x1080: needed for a script; for BDN XML, a .sup or an "
+     ".idx, used only when the input names no size"},
     {nullptr, "--format", "srt|ass|ssa",
      "read the input as SubRip or as an ASS/SSA script whatever its name says; needed for - "
      "(standard input)"},
+    {nullptr, "--track", "N",
+     "the VobSub track to read, by its index (0 to 31) in the .idx (default: its langidx)"},
+    {nullptr, "--language", "CODE", "the VobSub track to read, by its language code (such as fr)"},
+    {nullptr, "--forced-only", nullptr,
+     "of a .sup or an .idx, only the pictures the stream marks as forced"},
     {nullptr, "--fps", "RATE",
      "for a script, the rate at which a picture that moves or fades is split (default 25)"},
     {nullptr, "--font", "FILE",
@@ -114,9 +119,10 @@ constexpr OptionInfo kConvertOptions[] = {
      "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag such as "
      "{\\fs20}) instead of leaving it out with a warning"},
     {nullptr, "--keep-going", nullptr,
-     "leave out an event that cannot become a packet, or draw one with an override tag libass "
-     "does not know without the tag, say why, and write the rest (the exit status is still 1); "
-     "without it, such an event stops the run and nothing is written"},
+     "leave out an event that cannot become a packet, or a damaged picture of a .sup or .sub, "
+     "or draw an event with an override tag libass does not know without the tag, say why, and "
+     "write the rest (the exit status is still 1); without it, such an event stops the run and "
+     "nothing is written"},
     {"-q", "--quiet", nullptr,
      "no progress bar (there is none either unless stderr is a terminal)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
@@ -162,28 +168,36 @@ constexpr CommandInfo kCommands[] = {
      "in the packet's colours, index 0 transparent. A malformed packet whose picture is affected "
      "is refused; xsub info lists what is wrong with it.",
      kDecodeOptions, RunDecodeCommand, "xsub"},
-    {"info", "IN.xsub...|TRACKDIR [--json]", "report on packets or on a track",
+    {"info", "IN.xsub...|TRACKDIR|FILM.sup|FILM.idx [--json]", "report on packets or on a track",
      "Prints every header field of each packet, its times as text and in milliseconds, the "
      "sizes and lines of its two fields, and every problem of a malformed packet; exits with "
      "status 1 when any packet has one.\n"
      "Given a track directory, sums it up instead: its frame, its packets and their bytes, when "
      "it is shown, its largest packet, and its problems (packets that disagree with the manifest "
      "or are malformed, reach outside the frame or overlap in time), with status 1 when it has "
-     "any.",
-     kInfoOptions, RunInfoCommand, "xsub"},
-    {"convert", "INPUT -o TRACKDIR --frame WxH [OPTIONS]",
-     "turn a subtitle script or BDN XML into a track of packets",
+     "any.\n"
+     "Given a PGS stream (.sup) or a VobSub index (.idx), tells what xsub convert would read "
+     "from it: the frame, each track with its language, its pictures, forced pictures and time "
+     "span, and the damage a conversion would stop at, with status 1 when it has any.",
+     kInfoOptions, RunInfoCommand, "xsub sup idx"},
+    {"convert", "INPUT -o TRACKDIR [--frame WxH] [OPTIONS]",
+     "turn a script, BDN XML, a .sup or an .idx into a track of packets",
      "Reads a SubRip (.srt) or ASS/SSA (.ass, .ssa) script, draws each moment of it into a "
-     "picture, or reads the pictures of a BDN XML index (.xml) and its PNG images, reduces each "
-     "picture to a transparent index and three colours, and writes the packets into a track "
-     "directory that xsub export and xsub info read. SubRip text is drawn as players draw it: "
-     "<i> <b> <u> <s> <font color> and <br>, character references such as &amp;, and the "
-     "position codes such as {\\an8}; other tags are left out, with one warning a tag name.\n"
+     "picture, or reads the pictures of a BDN XML index (.xml) and its PNG images, of a Blu-ray "
+     "PGS stream (.sup) or of a DVD VobSub track (the .idx, with the .sub of its name beside "
+     "it), reduces each picture to a transparent index and three colours, and writes the "
+     "packets into a track directory that xsub export and xsub info read. SubRip text is drawn "
+     "as players draw it: <i> <b> <u> <s> <font color> and <br>, character references such as "
+     "&amp;, and the position codes such as {\\an8}; other tags are left out, with one warning a "
+     "tag name. A VobSub picture of transparent and opaque inks in at most three colours keeps "
+     "its pixels and colours exactly. A disc's picture that nothing ends is shown until the "
+     "next starts, at most 10 seconds. A script needs --frame.\n"
      "An event that cannot become a packet (a time of 100 hours or more, an end before its "
-     "start, a picture too large for a packet) is told with its file, line and event number; "
-     "it stops the run, and nothing is written, unless --keep-going is given. On a terminal, a "
+     "start, a picture too large for a packet) is told with its file, line and event number, "
+     "and a damaged picture of a disc's track with its file, byte offset and time; it stops "
+     "the run, and nothing is written, unless --keep-going is given. On a terminal, a "
      "progress bar shows how far it is.",
-     kConvertOptions, RunConvertCommand, "srt ass ssa xml"},
+     kConvertOptions, RunConvertCommand, "srt ass ssa xml sup idx"},
     {"export", "TRACKDIR -o DIR [OPTIONS]", "write a track as BDN XML and PNG images",
      "Draws every packet of a track directory into a PNG image (index 0 transparent) and writes "
      "them with a BDN XML index, TITLE.xml, that shows each at its place and time. On a "
@@ -376,6 +390,9 @@ std::string ManPage() {
       "\\-\\-frame 1920x1080 \\-\\-margin 40\n"
       "xsub info *.xsub \\-\\-json\n"
       "xsub convert film.srt \\-o track \\-\\-frame 1920x1080 \\-\\-jobs 4\n"
+      "xsub convert film.sup \\-o track \\-\\-jobs 8\n"
+      "xsub info film.idx\n"
+      "xsub convert film.idx \\-o track \\-\\-language fr \\-\\-forced\\-only\n"
       "xsub export track \\-o bdn\n"
       "xsub info track\n"
       "xsub decode *.xsub \\-o previews/ \\-\\-frame 1920x1080 \\-\\-backdrop checker\n"

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -79,6 +80,10 @@ struct TimedPicture {
   // Shown from the end of the picture before it in the track, the same events going on (a
   // fade, a move, karaoke): its reduction is given that picture's colours.
   bool continuesPrevious = false;
+  // Where the input's own inks fit a packet as they are (a DVD picture of transparent and
+  // opaque inks in at most three colours): those indices and colours, encoded without the
+  // reducer so that no pixel changes. picture holds the same pixels as RGBA.
+  std::optional<IndexedPicture> exact = std::nullopt;
 };
 
 // What a BDN XML index tells of its track beside the pictures, kept through a track directory

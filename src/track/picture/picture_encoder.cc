@@ -10,16 +10,52 @@
 namespace xsub::track {
 namespace {
 
-std::optional<std::string> CheckReduced(const IndexedPicture& reduced, const RgbaPicture& from) {
-  if (reduced.width != from.width || reduced.height != from.height ||
+std::optional<std::string> CheckReduced(const IndexedPicture& reduced, int32_t width,
+                                        int32_t height) {
+  if (reduced.width != width || reduced.height != height || width < 0 || height < 0 ||
       reduced.indices.size() !=
-          static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height)) {
+          static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return "the colour reducer returned a picture of another size";
   }
   for (const uint8_t index : reduced.indices) {
     if (index > 3) return "the colour reducer returned an index above 3";
   }
   return std::nullopt;
+}
+
+PictureOutcome EncodeIndexed(const TimedPicture& timed, const IndexedPicture& indexed) {
+  Result<Packet> packet = Encode(Indices{indexed.indices},
+                                 Geometry{timed.left, timed.top, indexed.width, indexed.height},
+                                 indexed.colors, Interval{timed.startMs, timed.endMs});
+  if (!packet) {
+    return {std::nullopt,
+            Problem{timed.source, "cannot encode the picture shown from " +
+                                      TimeText(timed.startMs) + ": " + packet.error().message},
+            indexed.colors,
+            {}};
+  }
+  return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
+                         std::move(*packet)},
+          std::nullopt,
+          indexed.colors,
+          {}};
+}
+
+// The input's own indices, with a transparent line below an odd last one, as PadToEvenHeight
+// does for RGBA.
+PictureOutcome EncodeExact(const TimedPicture& timed) {
+  const IndexedPicture& exact = *timed.exact;
+  if (const std::optional<std::string> fault = CheckReduced(exact, exact.width, exact.height)) {
+    return {std::nullopt,
+            Problem{timed.source, "the exact picture is malformed: " + *fault},
+            std::nullopt,
+            {}};
+  }
+  if (exact.height % 2 == 0) return EncodeIndexed(timed, exact);
+  IndexedPicture padded = exact;
+  ++padded.height;
+  padded.indices.resize(padded.indices.size() + static_cast<std::size_t>(padded.width), 0);
+  return EncodeIndexed(timed, padded);
 }
 
 Reduce::PreviousColors ColorsBefore(const TimedPicture& timed, const PictureOutcome* before) {
@@ -40,7 +76,7 @@ PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
       throw TrackError({timed.source, error.problem().message});
     }
   }();
-  if (const std::optional<std::string> fault = CheckReduced(reduced, padded)) {
+  if (const std::optional<std::string> fault = CheckReduced(reduced, padded.width, padded.height)) {
     return {std::nullopt, Problem{timed.source, *fault}, std::nullopt, {}};
   }
   std::vector<Problem> notes;
@@ -63,6 +99,7 @@ PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
 
 PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce,
                              const PictureOutcome* before) {
+  if (timed.exact) return EncodeExact(timed);
   // Most pictures have an even height already and need no copy of their pixels.
   if (timed.picture.height % 2 == 0) return EncodeEven(timed, reduce, before);
   TimedPicture padded = timed;
@@ -72,6 +109,7 @@ PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce,
 
 PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce,
                              const PictureOutcome* before) {
+  if (timed.exact) return EncodeExact(timed);
   PadToEvenHeight(timed.picture);
   PictureOutcome outcome = EncodeEven(timed, reduce, before);
   RecyclePixels(std::move(timed.picture.rgba));

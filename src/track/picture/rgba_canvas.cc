@@ -182,6 +182,8 @@ void ToStraight(CanvasBuild build, const float* from, int32_t count, uint8_t* to
 
 thread_local std::vector<uint8_t> spareRgba;
 
+}  // namespace
+
 // Room for one row more than asked: an odd height is padded to even before encoding.
 std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows) {
   std::vector<uint8_t> buffer = std::move(spareRgba);
@@ -190,8 +192,6 @@ std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows) {
   buffer.resize(rowBytes * rows);
   return buffer;
 }
-
-}  // namespace
 
 void RecyclePixels(std::vector<uint8_t>&& rgba) {
   if (rgba.capacity() > spareRgba.capacity()) {

@@ -57,6 +57,10 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
 // and given back to the system that often costs every job a page fault a page.
 void RecyclePixels(std::vector<uint8_t>&& rgba);
 
+// rows of rowBytes zero bytes for a picture's pixels, in the memory that RecyclePixels last gave
+// back on this thread where it is large enough.
+std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows);
+
 // A picture where it is placed, held by someone else.
 struct PictureView {
   int32_t left = 0;

@@ -1,0 +1,385 @@
+#include "track/pgs/pgs_display_sets.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "track/pgs/pgs_rle.h"
+
+namespace xsub::track {
+namespace {
+
+constexpr uint8_t kEpochStart = 0x80;
+constexpr uint8_t kPaletteOnly = 0x80;
+constexpr uint8_t kCropped = 0x80;
+constexpr uint8_t kForced = 0x40;
+constexpr uint8_t kFirstInSequence = 0x80;
+constexpr uint8_t kLastInSequence = 0x40;
+// Blu-ray players hold eight palettes.
+constexpr uint32_t kPaletteCount = 8;
+
+struct PcsObject {
+  uint32_t id = 0;
+  bool cropped = false;
+  bool forced = false;
+  int32_t x = 0, y = 0;
+  int32_t cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;
+};
+
+struct Pcs {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint8_t state = 0;
+  bool paletteOnly = false;
+  uint32_t paletteId = 0;
+  std::vector<PcsObject> objects;
+};
+
+int32_t I16(std::span<const uint8_t> body, std::size_t at) {
+  return static_cast<int32_t>(PgsU16(body, at));
+}
+
+std::optional<std::string> ParsePcs(std::span<const uint8_t> body, Pcs& pcs) {
+  if (body.size() < 11) return "the presentation composition is cut short";
+  pcs.width = I16(body, 0);
+  pcs.height = I16(body, 2);
+  pcs.state = body[7];
+  pcs.paletteOnly = (body[8] & kPaletteOnly) != 0;
+  pcs.paletteId = body[9];
+  const std::size_t count = body[10];
+  std::size_t at = 11;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (body.size() - at < 8) return "the presentation composition is cut short";
+    PcsObject object;
+    object.id = PgsU16(body, at);
+    object.cropped = (body[at + 3] & kCropped) != 0;
+    object.forced = (body[at + 3] & kForced) != 0;
+    object.x = I16(body, at + 4);
+    object.y = I16(body, at + 6);
+    at += 8;
+    if (object.cropped) {
+      if (body.size() - at < 8) return "the presentation composition is cut short";
+      object.cropX = I16(body, at);
+      object.cropY = I16(body, at + 2);
+      object.cropWidth = I16(body, at + 4);
+      object.cropHeight = I16(body, at + 6);
+      at += 8;
+    }
+    pcs.objects.push_back(object);
+  }
+  if (at != body.size()) return "the presentation composition holds bytes past its objects";
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckWindows(std::span<const uint8_t> body) {
+  if (body.empty() || body.size() != 1 + std::size_t{body[0]} * 9) {
+    return "the window definition's size does not match its window count";
+  }
+  return std::nullopt;
+}
+
+std::string SizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The display set being read, until its end segment.
+struct OpenSet {
+  uint64_t offset = 0;
+  uint32_t pts = 0;
+  int32_t number = 0;
+  Pcs pcs;
+  std::optional<std::string> fault;
+  uint64_t faultOffset = 0;
+};
+
+struct PendingObject {
+  std::shared_ptr<PgsObject> object;
+  std::size_t declared = 0;  // run-length bytes the first segment announced
+};
+
+// Reads display sets one after another, keeping the epoch's objects and palettes.
+class DisplaySetReader {
+ public:
+  DisplaySetReader(const std::string& name, int32_t fallbackWidth, int32_t fallbackHeight,
+                   const DiscLimits& limits, bool viewStream, Report& report)
+      : name_(name),
+        fallbackWidth_(fallbackWidth),
+        fallbackHeight_(fallbackHeight),
+        limits_(limits),
+        viewStream_(viewStream),
+        report_(report) {}
+
+  PgsCompositions Run(const PgsSegments& segments) {
+    for (const PgsSegment& segment : segments.segments) Take(segment);
+    if (open_) Abandon("the display set is cut short: the stream ends before its end segment");
+    if (segments.stop) {
+      const uint32_t ms = open_ ? PgsMs(open_->pts) : lastMs_;
+      report_.Fail({{name_}, StreamPosition(segments.stopOffset, ms) + ": " + *segments.stop});
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void Fail(const OpenSet& set, const std::string& message, uint64_t offset = 0) {
+    report_.Fail({{name_},
+                  StreamPosition(offset != 0 ? offset : set.offset, PgsMs(set.pts)) +
+                      ": display set " + std::to_string(set.number) + ": " + message});
+  }
+
+  // The open set is left out: for its own fault where it has one, else for reason.
+  void Abandon(const std::string& reason) {
+    if (open_->fault) {
+      Fail(*open_, *open_->fault, open_->faultOffset);
+    } else {
+      Fail(*open_, reason);
+    }
+  }
+
+  void Take(const PgsSegment& segment) {
+    if (segment.type == static_cast<uint8_t>(PgsSegmentType::kComposition)) {
+      if (open_) Abandon("the display set is cut short: a new one begins before its end");
+      Begin(segment);
+      return;
+    }
+    if (!open_) {
+      report_.Fail({{name_},
+                    StreamPosition(segment.offset, PgsMs(segment.pts)) +
+                        ": a segment outside any display set (no composition before it)"});
+      return;
+    }
+    if (open_->fault) {
+      if (segment.type == static_cast<uint8_t>(PgsSegmentType::kEnd)) Close();
+      return;
+    }
+    std::optional<std::string> fault;
+    switch (static_cast<PgsSegmentType>(segment.type)) {
+      case PgsSegmentType::kWindow:
+        fault = CheckWindows(segment.body);
+        break;
+      case PgsSegmentType::kPalette:
+        fault = TakePalette(segment.body);
+        break;
+      case PgsSegmentType::kObject:
+        fault = TakeObject(segment);
+        break;
+      case PgsSegmentType::kEnd:
+        Close();
+        return;
+      default:
+        fault = "a segment of unknown type " + std::to_string(segment.type);
+        break;
+    }
+    if (fault) {
+      open_->fault = std::move(fault);
+      open_->faultOffset = segment.offset;
+    }
+  }
+
+  void Begin(const PgsSegment& segment) {
+    open_.emplace();
+    open_->offset = segment.offset;
+    open_->pts = segment.pts;
+    open_->number = ++setCount_;
+    pending_.clear();
+    if (auto fault = ParsePcs(segment.body, open_->pcs)) {
+      open_->fault = std::move(fault);
+      return;
+    }
+    if ((open_->pcs.state & kEpochStart) != 0) {
+      objects_.clear();
+      palettes_.clear();
+    }
+  }
+
+  std::optional<std::string> TakePalette(std::span<const uint8_t> body) {
+    if (body.size() < 2 || (body.size() - 2) % 5 != 0) {
+      return "the palette definition is not whole entries of 5 bytes";
+    }
+    const uint32_t id = body[0];
+    if (id >= kPaletteCount) {
+      return "palette " + std::to_string(id) + " is out of range (0 to 7)";
+    }
+    // Entries it does not name keep what earlier sets of the epoch gave them.
+    PgsPalette& palette = palettes_[id];
+    for (std::size_t at = 2; at < body.size(); at += 5) {
+      palette.entries[body[at]] = {body[at + 1], body[at + 2], body[at + 3], body[at + 4]};
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> TakeObject(const PgsSegment& segment) {
+    const std::span<const uint8_t> body = segment.body;
+    if (body.size() < 4) return "the object definition is cut short";
+    const uint32_t id = PgsU16(body, 0);
+    const uint8_t sequence = body[3];
+    std::size_t codeStart = 4;
+    if ((sequence & kFirstInSequence) != 0) {
+      if (body.size() < 11) return "the object definition is cut short";
+      const uint32_t declared = PgsU24(body, 4);
+      auto object = std::make_shared<PgsObject>();
+      object->id = id;
+      object->width = I16(body, 7);
+      object->height = I16(body, 9);
+      object->offset = segment.offset;
+      if (auto fault = CheckObjectSize(*object, declared)) return fault;
+      pending_[id] = {std::move(object), declared - 4};
+      codeStart = 11;
+    }
+    const auto found = pending_.find(id);
+    if (found == pending_.end()) {
+      return "object " + std::to_string(id) + " continues without a first segment";
+    }
+    PendingObject& pending = found->second;
+    const std::span<const uint8_t> code = body.subspan(codeStart);
+    if (code.size() > pending.declared - pending.object->code.size()) {
+      return "object " + std::to_string(id) + " has more data than the " +
+             std::to_string(pending.declared) + " bytes it announced";
+    }
+    PgsObject& object = *pending.object;
+    if (viewStream_ && object.code.empty() && object.joined.empty()) {
+      object.code = code;
+    } else {
+      if (object.joined.empty()) object.joined.assign(object.code.begin(), object.code.end());
+      object.joined.insert(object.joined.end(), code.begin(), code.end());
+      object.code = object.joined;
+    }
+    if ((sequence & kLastInSequence) == 0) return std::nullopt;
+    if (pending.object->code.size() != pending.declared) {
+      return "object " + std::to_string(id) + " ends after " +
+             std::to_string(pending.object->code.size()) + " of the " +
+             std::to_string(pending.declared) + " bytes it announced";
+    }
+    objects_[id] = std::move(pending.object);
+    pending_.erase(found);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> CheckObjectSize(const PgsObject& object, uint32_t declared) const {
+    const std::string size = SizeText(object.width, object.height);
+    if (object.width < 1 || object.height < 1 || object.width > limits_.maxFrameWidth ||
+        object.height > limits_.maxFrameHeight) {
+      return "object " + std::to_string(object.id) + " of " + size + " is refused (1 x 1 to " +
+             SizeText(limits_.maxFrameWidth, limits_.maxFrameHeight) + ")";
+    }
+    if (declared < 4 || declared - 4 < PgsMinimumRleBytes(object.width, object.height)) {
+      return "object " + std::to_string(object.id) + " of " + size + " is refused: its " +
+             std::to_string(declared < 4 ? 0 : declared - 4) +
+             " bytes of run-length code cannot cover its lines";
+    }
+    return std::nullopt;
+  }
+
+  void Close() {
+    OpenSet set = std::move(*open_);
+    open_.reset();
+    lastMs_ = PgsMs(set.pts);
+    if (set.fault) return Fail(set, *set.fault, set.faultOffset);
+    if (!pending_.empty()) {
+      return Fail(set, "object " + std::to_string(pending_.begin()->first) +
+                           " is cut short: its last segment never comes");
+    }
+    if (auto fault = SetFrame(set.pcs)) return Fail(set, *fault);
+    PgsComposition composition;
+    composition.offset = set.offset;
+    composition.pts = set.pts;
+    composition.number = set.number;
+    composition.paletteUpdate = set.pcs.paletteOnly;
+    std::vector<PcsObject> shown = set.pcs.objects;
+    // A palette update that names no objects shows the ones before it anew.
+    if (set.pcs.paletteOnly && shown.empty()) shown = lastObjects_;
+    for (const PcsObject& object : shown) {
+      if (auto fault = Resolve(object, composition)) return Fail(set, *fault);
+    }
+    if (!composition.objects.empty()) {
+      const auto palette = palettes_.find(set.pcs.paletteId);
+      if (palette == palettes_.end()) {
+        return Fail(set, "it shows palette " + std::to_string(set.pcs.paletteId) +
+                             ", never defined (the stream may begin inside an epoch)");
+      }
+      composition.palette = palette->second;
+    }
+    lastObjects_ = shown;
+    result_.sets.push_back(std::move(composition));
+  }
+
+  std::optional<std::string> SetFrame(const Pcs& pcs) {
+    int32_t width = pcs.width, height = pcs.height;
+    if (width == 0 && height == 0) width = fallbackWidth_, height = fallbackHeight_;
+    if (width < 1 || height < 1) {
+      return "the composition names no frame size; give one with --frame";
+    }
+    if (width > limits_.maxFrameWidth || height > limits_.maxFrameHeight) {
+      return "a frame of " + SizeText(width, height) + " is refused (at most " +
+             SizeText(limits_.maxFrameWidth, limits_.maxFrameHeight) + ")";
+    }
+    if (result_.frameWidth == 0) {
+      result_.frameWidth = width;
+      result_.frameHeight = height;
+    } else if (width != result_.frameWidth || height != result_.frameHeight) {
+      return "its frame of " + SizeText(width, height) + " is not the stream's " +
+             SizeText(result_.frameWidth, result_.frameHeight);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Resolve(const PcsObject& wanted, PgsComposition& composition) const {
+    const auto found = objects_.find(wanted.id);
+    if (found == objects_.end()) {
+      return "it shows object " + std::to_string(wanted.id) +
+             ", never defined (the stream may begin inside an epoch)";
+    }
+    const PgsObject& object = *found->second;
+    PgsShownObject shown{found->second, wanted.x,      wanted.y,     0, 0,
+                         object.width,  object.height, wanted.forced};
+    if (wanted.cropped) {
+      shown.cropX = wanted.cropX, shown.cropY = wanted.cropY;
+      shown.cropWidth = wanted.cropWidth, shown.cropHeight = wanted.cropHeight;
+      if (shown.cropWidth < 1 || shown.cropHeight < 1 ||
+          shown.cropX + shown.cropWidth > object.width ||
+          shown.cropY + shown.cropHeight > object.height) {
+        return "its crop of object " + std::to_string(wanted.id) + " (" +
+               SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.cropX) +
+               "," + std::to_string(shown.cropY) + ") reaches outside the " +
+               SizeText(object.width, object.height) + " object";
+      }
+    }
+    if (shown.x + shown.cropWidth > result_.frameWidth ||
+        shown.y + shown.cropHeight > result_.frameHeight) {
+      return "object " + std::to_string(wanted.id) + " (" +
+             SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) + "," +
+             std::to_string(shown.y) + ") reaches outside the " +
+             SizeText(result_.frameWidth, result_.frameHeight) + " frame";
+    }
+    composition.objects.push_back(std::move(shown));
+    return std::nullopt;
+  }
+
+  const std::string& name_;
+  const int32_t fallbackWidth_;
+  const int32_t fallbackHeight_;
+  const DiscLimits& limits_;
+  const bool viewStream_;
+  Report& report_;
+  PgsCompositions result_;
+  std::optional<OpenSet> open_;
+  int32_t setCount_ = 0;
+  uint32_t lastMs_ = 0;
+  std::map<uint32_t, std::shared_ptr<const PgsObject>> objects_;
+  std::map<uint32_t, PgsPalette> palettes_;
+  std::map<uint32_t, PendingObject> pending_;
+  std::vector<PcsObject> lastObjects_;
+};
+
+}  // namespace
+
+uint32_t PgsMs(uint32_t pts) { return static_cast<uint32_t>((uint64_t{pts} + 45) / 90); }
+
+PgsCompositions ReadPgsCompositions(const PgsSegments& segments, const std::string& name,
+                                    int32_t fallbackWidth, int32_t fallbackHeight,
+                                    const DiscLimits& limits, bool viewStream, Report& report) {
+  return DisplaySetReader(name, fallbackWidth, fallbackHeight, limits, viewStream, report)
+      .Run(segments);
+}
+
+}  // namespace xsub::track

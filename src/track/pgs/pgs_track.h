@@ -1,0 +1,24 @@
+// A PGS stream's compositions as the pictures of a track: each shown from its display set's PTS
+// until the next display set changes the screen (new objects, a new palette, or none at all).
+#ifndef XSUB_TRACK_PGS_PGS_TRACK_H_
+#define XSUB_TRACK_PGS_PGS_TRACK_H_
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "track/disc/disc_track.h"
+#include "xsub/track.hpp"
+
+namespace xsub::track {
+
+// Without an owner the track copies what it decodes from, and bytes may go once this returns;
+// given the owner of bytes, the track keeps it and decodes from bytes themselves.
+DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
+                        const DiscReadOptions& options, const DiscLimits& limits, Report& report,
+                        std::shared_ptr<const void> owner = nullptr);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_PGS_PGS_TRACK_H_

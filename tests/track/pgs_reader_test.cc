@@ -1,0 +1,257 @@
+// The PGS reader on hand-worked codes and on streams of the test writer: run-length lines,
+// colours, palette fades, two objects, crops, forced objects, epochs and the clearing set.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/disc/pgs_writer.h"
+#include "support/test_util.h"
+#include "track/disc/disc_track.h"
+#include "track/pgs/pgs_palette.h"
+#include "track/pgs/pgs_rle.h"
+#include "track/pgs/pgs_track.h"
+
+namespace xsub::track {
+namespace {
+
+using xsub::testing::PgsEntry;
+using xsub::testing::PgsWriter;
+
+TEST(PgsRle, DecodesEachCodeOfTheFormat) {
+  const struct {
+    const char* name;
+    const char* hex;
+    int32_t width;
+    std::vector<uint8_t> pixels;
+  } cases[] = {
+      {"single pixels", "05 07 00 00", 2, {5, 7}},
+      {"6-bit run of index 0", "00 03 00 00", 3, {0, 0, 0}},
+      {"6-bit run of an index", "00 83 07 00 00", 3, {7, 7, 7}},
+      {"an early end of line fills with index 0", "09 00 00", 3, {9, 0, 0}},
+      {"a run of no pixels draws nothing", "00 C0 00 04 02 00 00", 1, {2}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> indices;
+    const std::vector<uint8_t> code = xsub::test::FromHex(c.hex);
+    EXPECT_EQ(DecodePgsRle(code, c.width, 1, indices), std::nullopt) << c.name;
+    EXPECT_EQ(indices, c.pixels) << c.name;
+  }
+}
+
+TEST(PgsRle, Decodes14BitRuns) {
+  std::vector<uint8_t> indices;
+  // 00 41 00: 256 of index 0; 00 C1 00 09: 256 of index 9.
+  ASSERT_EQ(DecodePgsRle(xsub::test::FromHex("00 41 00 00 00 00 C1 00 09 00 00"), 256, 2, indices),
+            std::nullopt);
+  EXPECT_EQ(std::count(indices.begin(), indices.begin() + 256, 0), 256);
+  EXPECT_EQ(std::count(indices.begin() + 256, indices.end(), 9), 256);
+}
+
+TEST(PgsRle, RefusesDamagedCodes) {
+  const struct {
+    const char* name;
+    const char* hex;
+    int32_t width;
+    int32_t height;
+    const char* says;
+  } cases[] = {
+      {"a run past the line", "00 84 07 00 00", 3, 1, "overruns line 1"},
+      {"a pixel past the line", "01 01 01 01 00 00", 3, 1, "overruns line 1"},
+      {"no end of the last line", "01 01 01", 3, 1, "ends in line 1"},
+      {"a code cut in two", "00 C1", 3, 1, "ends in line 1"},
+      {"fewer lines than the object", "01 00 00", 1, 2, "ends in line 2"},
+      {"more lines than the object", "01 00 00 01 00 00", 1, 1, "past the last line"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> indices;
+    const auto fault = DecodePgsRle(xsub::test::FromHex(c.hex), c.width, c.height, indices);
+    ASSERT_TRUE(fault.has_value()) << c.name;
+    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+  }
+}
+
+TEST(PgsPalette, ConvertsLimitedRangeByTheFrameSize) {
+  const struct {
+    const char* name;
+    PgsPaletteEntry entry;
+    bool bt709;
+    RgbaColor rgba;
+  } cases[] = {
+      // (Y - 16) / 219 is the luma; Pr = (Cr - 128) / 224; R = Y + 2 (1 - Kr) Pr, and so on.
+      {"white", {235, 128, 128, 255}, true, {255, 255, 255, 255}},
+      {"black", {16, 128, 128, 255}, false, {0, 0, 0, 255}},
+      {"grey 110 / 219", {126, 128, 128, 200}, true, {128, 128, 128, 200}},
+      {"red difference, BT.709: G = 0.1918 / 0.7152",
+       {126, 240, 128, 255},
+       true,
+       {255, 68, 128, 255}},
+      {"red difference, BT.601: G = 0.0853 / 0.587",
+       {126, 240, 128, 255},
+       false,
+       {255, 37, 128, 255}},
+      {"below the range clamps to black", {0, 128, 128, 255}, true, {0, 0, 0, 255}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PgsEntryColor(c.entry, c.bt709), c.rgba) << c.name;
+  EXPECT_FALSE(UsesBt709(720));
+  EXPECT_TRUE(UsesBt709(1280));
+}
+
+constexpr uint32_t kPts = 90 * 60000;  // one minute
+
+std::vector<uint8_t> Box(int width, int height, uint8_t index) {
+  return std::vector<uint8_t>(static_cast<std::size_t>(width * height), index);
+}
+
+DiscTrack Read(const std::vector<uint8_t>& stream, Report& report, bool forcedOnly = false) {
+  DiscReadOptions options;
+  options.forcedOnly = forcedOnly;
+  return ReadPgsStream(stream, "in.sup", options, DiscLimits{}, report);
+}
+
+const uint8_t* Pixel(const RgbaPicture& picture, int x, int y) {
+  return &picture.rgba[static_cast<std::size_t>((y * picture.width + x) * 4)];
+}
+
+TEST(PgsTrack, ShowsAPaletteFadeAsPicturesInTime) {
+  PgsWriter writer;
+  writer.EpochWith(kPts, 1920, 1080, {{1, 235, 128, 128, 255}}, {{100, 900, 4, 2, Box(4, 2, 1)}});
+  // The same object with a dimmer palette, half a second later, then the screen cleared.
+  writer.Composition(kPts + 45000, 1920, 1080, xsub::testing::kPgsNormal, true, 0, {});
+  writer.Palette(kPts + 45000, 0, {{1, 235, 128, 128, 128}});
+  writer.End(kPts + 45000);
+  writer.Clear(kPts + 180000, 1920, 1080);
+  Report report;
+  const DiscTrack disc = Read(writer.bytes(), report);
+  ASSERT_EQ(disc.pictures.size(), 2u);
+  EXPECT_EQ(disc.frameWidth, 1920);
+  EXPECT_EQ(disc.pictures[0].startMs, 60000u);
+  EXPECT_EQ(disc.pictures[0].endMs, 60500u);
+  EXPECT_EQ(disc.pictures[1].startMs, 60500u);
+  EXPECT_EQ(disc.pictures[1].endMs, 62000u);
+  const DecodedDiscPicture first = disc.decode(0);
+  const DecodedDiscPicture second = disc.decode(1);
+  EXPECT_EQ(first.left, 100);
+  EXPECT_EQ(first.top, 900);
+  EXPECT_EQ(Pixel(first.rgba, 3, 1)[3], 255);
+  EXPECT_EQ(Pixel(second.rgba, 3, 1)[3], 128);
+  EXPECT_EQ(Pixel(second.rgba, 0, 0)[0], 255);
+}
+
+TEST(PgsTrack, ComposesTwoObjectsIntoOnePicture) {
+  PgsWriter writer;
+  writer.EpochWith(kPts, 1920, 1080, {{1, 235, 128, 128, 255}, {2, 16, 128, 128, 255}},
+                   {{10, 20, 2, 2, Box(2, 2, 1)}, {13, 25, 1, 1, Box(1, 1, 2)}});
+  writer.Clear(kPts + 90000, 1920, 1080);
+  Report report;
+  const DiscTrack disc = Read(writer.bytes(), report);
+  ASSERT_EQ(disc.pictures.size(), 1u);
+  const DecodedDiscPicture picture = disc.decode(0);
+  EXPECT_EQ(picture.left, 10);
+  EXPECT_EQ(picture.top, 20);
+  ASSERT_EQ(picture.rgba.width, 4);
+  ASSERT_EQ(picture.rgba.height, 6);
+  EXPECT_EQ(Pixel(picture.rgba, 1, 1)[0], 255);  // the first object, white
+  EXPECT_EQ(Pixel(picture.rgba, 3, 5)[0], 0);    // the second, black
+  EXPECT_EQ(Pixel(picture.rgba, 3, 5)[3], 255);
+  EXPECT_EQ(Pixel(picture.rgba, 2, 0)[3], 0);  // between them, nothing
+}
+
+TEST(PgsTrack, ShowsTheCroppedAreaOfAnObjectWhereTheCompositionSays) {
+  std::vector<uint8_t> indices(10 * 4);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(1 + i % 10);
+  std::vector<PgsEntry> palette;
+  for (uint8_t i = 1; i <= 10; ++i)
+    palette.push_back({i, static_cast<uint8_t>(16 + i * 20), 128, 128, 255});
+  PgsWriter writer;
+  writer.Composition(kPts, 720, 576, xsub::testing::kPgsEpochStart, false, 0,
+                     {{0, 50, 60, false, xsub::testing::PgsCrop{3, 1, 4, 2}}});
+  writer.Palette(kPts, 0, palette);
+  writer.Object(kPts, 0, 10, 4, xsub::testing::EncodePgsRle(indices, 10, 4), 7);
+  writer.End(kPts);
+  Report report;
+  const DiscTrack disc = Read(writer.bytes(), report);
+  ASSERT_EQ(disc.pictures.size(), 1u);
+  const DecodedDiscPicture picture = disc.decode(0);
+  EXPECT_EQ(picture.left, 50);
+  EXPECT_EQ(picture.rgba.width, 4);
+  EXPECT_EQ(picture.rgba.height, 2);
+  // Column 3 of the object holds index 4, whose luma is 96: (96 - 16) / 219 of white.
+  EXPECT_EQ(Pixel(picture.rgba, 0, 0)[0], PgsEntryColor({96, 128, 128, 255}, false)[0]);
+  EXPECT_EQ(Pixel(picture.rgba, 3, 1)[0], PgsEntryColor({156, 128, 128, 255}, false)[0]);
+  // Nothing ends it: it stays the capped time.
+  EXPECT_EQ(disc.pictures[0].endMs - disc.pictures[0].startMs, kOpenEndCapMs);
+}
+
+TEST(PgsTrack, KeepsOnlyForcedObjectsWhenAsked) {
+  PgsWriter writer;
+  writer.EpochWith(kPts, 1920, 1080, {{1, 235, 128, 128, 255}}, {{0, 0, 2, 2, Box(2, 2, 1)}});
+  writer.EpochWith(kPts + 90000, 1920, 1080, {{1, 235, 128, 128, 255}},
+                   {{0, 0, 2, 2, Box(2, 2, 1), true}});
+  writer.Clear(kPts + 180000, 1920, 1080);
+  Report report;
+  const DiscTrack all = Read(writer.bytes(), report);
+  ASSERT_EQ(all.pictures.size(), 2u);
+  EXPECT_FALSE(all.pictures[0].forced);
+  EXPECT_TRUE(all.pictures[1].forced);
+  const DiscTrack forced = Read(writer.bytes(), report, true);
+  ASSERT_EQ(forced.pictures.size(), 1u);
+  EXPECT_EQ(forced.pictures[0].startMs, 61000u);
+}
+
+TEST(PgsTrack, AnAcquisitionPointThatRepeatsTheScreenDoesNotSplitThePicture) {
+  PgsWriter writer;
+  writer.EpochWith(kPts, 1920, 1080, {{1, 235, 128, 128, 255}}, {{5, 5, 2, 2, Box(2, 2, 1)}});
+  writer.Composition(kPts + 9000, 1920, 1080, xsub::testing::kPgsAcquisition, false, 0,
+                     {{0, 5, 5, false, std::nullopt}});
+  writer.Palette(kPts + 9000, 0, {{1, 235, 128, 128, 255}});
+  writer.Object(kPts + 9000, 0, 2, 2, xsub::testing::EncodePgsRle(Box(2, 2, 1), 2, 2));
+  writer.End(kPts + 9000);
+  writer.Clear(kPts + 90000, 1920, 1080);
+  Report report;
+  const DiscTrack disc = Read(writer.bytes(), report);
+  ASSERT_EQ(disc.pictures.size(), 1u);
+  EXPECT_EQ(disc.pictures[0].endMs, 61000u);
+}
+
+TEST(PgsTrack, Reads4KStreams) {
+  PgsWriter writer;
+  writer.EpochWith(kPts, 3840, 2160, {{1, 235, 128, 128, 255}},
+                   {{0, 2000, 3840, 100, Box(3840, 100, 1)}});
+  writer.Clear(kPts + 90000, 3840, 2160);
+  Report report;
+  const DiscTrack disc = Read(writer.bytes(), report);
+  ASSERT_EQ(disc.pictures.size(), 1u);
+  EXPECT_EQ(disc.frameWidth, 3840);
+  EXPECT_EQ(disc.frameHeight, 2160);
+  const DecodedDiscPicture picture = disc.decode(0);
+  EXPECT_EQ(picture.rgba.width, 3840);
+  EXPECT_EQ(Pixel(picture.rgba, 3839, 99)[3], 255);
+}
+
+TEST(PgsTrack, RefusesAStreamWhosePicturesHoldMoreThanTheLimit) {
+  // Every palette update shows the 8 x 8 object again: 64 pixels each.
+  PgsWriter writer;
+  writer.EpochWith(kPts, 720, 480, {{1, 235, 128, 128, 255}}, {{0, 0, 8, 8, Box(8, 8, 1)}});
+  for (uint32_t step = 1; step <= 3; ++step) {
+    writer.Composition(kPts + step * 9000, 720, 480, xsub::testing::kPgsNormal, true, 0, {});
+    writer.Palette(kPts + step * 9000, 0, {{1, 235, 128, 128, static_cast<uint8_t>(255 - step)}});
+    writer.End(kPts + step * 9000);
+  }
+  DiscLimits limits;
+  limits.maxTrackPixels = 200;
+  Report report;
+  try {
+    ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report);
+    ADD_FAILURE() << "not refused";
+  } catch (const TrackError& error) {
+    EXPECT_NE(std::string(error.what()).find("display set 4: the pictures so far hold 256 pixels"),
+              std::string::npos)
+        << error.what();
+  }
+  limits.maxTrackPixels = 256;
+  EXPECT_EQ(ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report).pictures.size(), 4u);
+}
+
+}  // namespace
+}  // namespace xsub::track

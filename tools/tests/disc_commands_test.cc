@@ -1,0 +1,243 @@
+// xsub convert and xsub info on a disc's tracks (PGS .sup, VobSub .idx/.sub), run as a user runs
+// them: the tracks written, what info says, the one line a damaged stream gets, and tracks
+// that went through Matroska with mkvmerge and mkvextract.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/disc/disc_samples.h"
+#include "tool_process.h"
+
+namespace xsub::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Outcome;
+
+void WriteText(const fs::path& path, const std::string& text) {
+  test::WriteBytes(path, Bytes(text.begin(), text.end()));
+}
+
+std::size_t CountOf(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::vector<std::pair<std::string, Bytes>> Contents(const fs::path& directory) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    files.emplace_back(entry.path().filename().string(), test::ReadBytes(entry.path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class DiscCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteBytes(dir_ / "film.sup", xsub::testing::SamplePgs());
+    const xsub::testing::VobSubFilesBytes vobsub = xsub::testing::SampleVobSub();
+    WriteText(dir_ / "film.idx", vobsub.idx);
+    test::WriteBytes(dir_ / "film.sub", vobsub.sub);
+  }
+  Outcome Run(const std::vector<std::string>& arguments) {
+    return test::RunTool(XSUB_TOOL_PATH, dir_.path(), arguments);
+  }
+  test::ScratchDirectory dir_;
+};
+
+TEST_F(DiscCommands, ConvertsAPgsStreamWithItsFrameAndTimes) {
+  const Outcome run = Run({"convert", "film.sup", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The fade splits the first picture in two; the clearing sets end each picture.
+  EXPECT_NE(run.out.find("4 packets"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1920 x 1080, shown 0:00:01.000 to 0:00:08.000"), std::string::npos)
+      << run.out;
+  const std::string manifest = test::ReadText(dir_ / "track/track.json");
+  for (const char* times :
+       {"\"startMs\": 1000, \"endMs\": 2000", "\"startMs\": 2000, \"endMs\": 3000",
+        "\"startMs\": 4000, \"endMs\": 6000", "\"startMs\": 7000, \"endMs\": 8000"}) {
+    EXPECT_NE(manifest.find(times), std::string::npos) << times << "\n" << manifest;
+  }
+}
+
+TEST_F(DiscCommands, ConvertsTheVobSubTrackAskedFor) {
+  const struct {
+    std::vector<std::string> choice;
+    const char* packets;
+  } cases[] = {
+      {{}, "4 packets"},  // langidx 0: English
+      {{"--language", "fr"}, "2 packets"},
+      {{"--track", "1"}, "2 packets"},
+      {{"--forced-only"}, "1 packets"},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"convert", "film.idx", "-o", "t" + std::to_string(run++)};
+    arguments.insert(arguments.end(), c.choice.begin(), c.choice.end());
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find(c.packets), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("720 x 576"), std::string::npos) << outcome.out;
+  }
+  const Outcome missing = Run({"convert", "film.idx", "-o", "none", "--language", "de"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no track \"de\"; the index holds 0 (en), 1 (fr)"), std::string::npos)
+      << missing.err;
+}
+
+TEST_F(DiscCommands, EndsAUnitWithoutStopDateAtTheNextUnit) {
+  ASSERT_EQ(Run({"convert", "film.idx", "-o", "track"}).status, 0);
+  const std::string manifest = test::ReadText(dir_ / "track/track.json");
+  EXPECT_NE(manifest.find("\"startMs\": 5000, \"endMs\": 7000"), std::string::npos) << manifest;
+  // 176 date units of 1024 / 90000 s are 2002.5 ms, cut at the next unit's start.
+  EXPECT_NE(manifest.find("\"startMs\": 7000, \"endMs\": 9000"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"startMs\": 1000, \"endMs\": 4004"), std::string::npos) << manifest;
+}
+
+TEST_F(DiscCommands, InfoTellsTracksLanguagesPicturesAndForcedCounts) {
+  const Outcome vobsub = Run({"info", "film.idx"});
+  ASSERT_EQ(vobsub.status, 0) << vobsub.err;
+  EXPECT_NE(vobsub.out.find("film.idx (VobSub)"), std::string::npos) << vobsub.out;
+  EXPECT_NE(vobsub.out.find("track 0 (en)       4 pictures, 1 forced, shown 0:00:01.000 to "
+                            "0:00:11.002"),
+            std::string::npos)
+      << vobsub.out;
+  EXPECT_NE(vobsub.out.find("track 1 (fr)       2 pictures, 0 forced"), std::string::npos)
+      << vobsub.out;
+  const Outcome pgs = Run({"info", "film.sup", "--json"});
+  ASSERT_EQ(pgs.status, 0) << pgs.err;
+  EXPECT_NE(pgs.out.find("\"kind\": \"PGS\""), std::string::npos) << pgs.out;
+  EXPECT_NE(pgs.out.find("\"pictures\": 4, \"forced\": 1, \"startMs\": 1000, \"endMs\": 8000"),
+            std::string::npos)
+      << pgs.out;
+}
+
+TEST_F(DiscCommands, InfoTellsDamageInAPicturesRunLengthCode) {
+  // A last display set whose object's code overruns its line: found only by decoding it.
+  xsub::testing::PgsWriter tail;
+  tail.Composition(900000, 1920, 1080, xsub::testing::kPgsEpochStart, false, 0,
+                   {{0, 0, 0, false, {}}});
+  tail.Palette(900000, 0, {{1, 235, 128, 128, 255}});
+  tail.Object(900000, 0, 2, 1, {0x00, 0x83, 0x01, 0x00, 0x00});
+  tail.End(900000);
+  Bytes stream = xsub::testing::SamplePgs();
+  const std::size_t offset = stream.size();
+  stream.insert(stream.end(), tail.bytes().begin(), tail.bytes().end());
+  test::WriteBytes(dir_ / "bad.sup", stream);
+  const Outcome run = Run({"info", "bad.sup"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("stream             4 pictures"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("bad.sup: byte " + std::to_string(offset) +
+                         ", 00:00:10.000: display set 8: object 0: the run-length code overruns"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(DiscCommands, WritesTheSameBytesForAnyJobCount) {
+  for (const char* input : {"film.sup", "film.idx"}) {
+    ASSERT_EQ(Run({"convert", input, "-o", "one", "--jobs", "1"}).status, 0);
+    ASSERT_EQ(Run({"convert", input, "-o", "eight", "--jobs", "8"}).status, 0);
+    EXPECT_EQ(Contents(dir_ / "one"), Contents(dir_ / "eight")) << input;
+    fs::remove_all(dir_ / "one");
+    fs::remove_all(dir_ / "eight");
+  }
+}
+
+// Cuts the sample stream in the middle of its fourth display set's object.
+TEST_F(DiscCommands, ADamagedStreamStopsWithOneLineUnlessKeepGoing) {
+  Bytes stream = xsub::testing::SamplePgs();
+  // The second set's PCS is at a known offset: after the first set. Damage its palette id.
+  xsub::testing::PgsWriter first;
+  first.EpochWith(90000, 1920, 1080, {{1, 235, 128, 128, 255}, {2, 16, 128, 128, 255}},
+                  {{600, 900, 240, 60, xsub::testing::StrokePicture(240, 60, 0)}});
+  const std::size_t second = first.bytes().size();
+  ASSERT_EQ(stream[second], 'P');
+  stream[second + 13 + 9] = 5;  // the palette update now shows palette 5, never defined
+  test::WriteBytes(dir_ / "bad.sup", stream);
+  const Outcome strict = Run({"convert", "bad.sup", "-o", "track"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(CountOf(strict.err, "\n"), 1u) << strict.err;
+  EXPECT_NE(strict.err.find("bad.sup: byte " + std::to_string(second) +
+                            ", 00:00:02.000: display set 2: it shows palette 5, never defined"),
+            std::string::npos)
+      << strict.err;
+  EXPECT_FALSE(fs::exists(dir_ / "track"));
+  const Outcome lenient = Run({"convert", "bad.sup", "-o", "track", "--keep-going"});
+  EXPECT_EQ(lenient.status, 1);
+  EXPECT_NE(lenient.out.find("3 packets"), std::string::npos) << lenient.out;
+  EXPECT_NE(lenient.err.find("display set 2"), std::string::npos) << lenient.err;
+}
+
+TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
+  const Outcome run =
+      Run({"convert", "film.sup", "-o", "track", "--frame", "1280x720", "--shared-palette"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("1920 x 1080"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("film.sup: the stream's own frame, 1920 x 1080, is used"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(DiscCommands, RefusesASubGivenWithoutItsIndex) {
+  const Outcome run = Run({"convert", "film.sub", "-o", "track"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("give the .idx beside it"), std::string::npos) << run.err;
+}
+
+// Matroska, as people hold their disc subtitles: both tracks muxed by mkvmerge and extracted
+// again by mkvextract, then converted and exported as BDN XML.
+TEST_F(DiscCommands, ConvertsWhatMkvextractWritesAndExportsItAsBdnXml) {
+  if (std::system("command -v mkvmerge >/dev/null && command -v mkvextract >/dev/null") != 0) {
+    GTEST_SKIP() << "mkvtoolnix is not installed";
+  }
+  const std::string at = dir_.path().string();
+  const std::string mux = "cd '" + at +
+                          "' && mkvmerge -q -o film.mkv film.sup film.idx >mkv.log 2>&1 && "
+                          "mkvextract -q film.mkv tracks 0:out.sup 1:out.idx >>mkv.log 2>&1";
+  ASSERT_EQ(std::system(mux.c_str()), 0) << test::ReadText(dir_ / "mkv.log");
+  const struct {
+    const char* input;
+    std::size_t events;
+    std::vector<const char*> pieces;
+  } cases[] = {
+      // At 25 frames a second: 1 s is frame 25, 2 s frame 50. Each picture where the stream
+      // put it: the first PGS object is 240 x 60 at 600,900, the two objects at 4 s make one
+      // picture over both; the VobSub areas are 300 x 51, a line added below for the packet's
+      // even height.
+      {"out.sup",
+       4,
+       {"InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\"", "InTC=\"00:00:07:00\" OutTC=\"00:00:08:00\"",
+        "Width=\"240\" Height=\"60\" X=\"600\" Y=\"900\"",
+        "Width=\"320\" Height=\"920\" X=\"640\" Y=\"80\""}},
+      {"out.idx",
+       4,
+       {"InTC=\"00:00:01:00\" OutTC=\"00:00:04:00\"", "InTC=\"00:00:05:00\" OutTC=\"00:00:07:00\"",
+        "Width=\"300\" Height=\"52\" X=\"200\" Y=\"480\"",
+        "Width=\"300\" Height=\"52\" X=\"220\" Y=\"480\""}},
+  };
+  for (const auto& c : cases) {
+    const std::string track = std::string(c.input) + ".track";
+    const std::string bdn = std::string(c.input) + ".bdn";
+    const Outcome convert = Run({"convert", c.input, "-o", track});
+    ASSERT_EQ(convert.status, 0) << c.input << ": " << convert.err;
+    const Outcome exported = Run({"export", track, "-o", bdn});
+    ASSERT_EQ(exported.status, 0) << c.input << ": " << exported.err;
+    const std::string xml = test::ReadText(dir_ / bdn / "track.xml");
+    EXPECT_EQ(CountOf(xml, "<Event "), c.events) << c.input << "\n" << xml;
+    for (const char* piece : c.pieces) {
+      EXPECT_NE(xml.find(piece), std::string::npos) << c.input << ": " << piece << "\n" << xml;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / bdn / "track_0001.png")) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace xsub::tool
