@@ -19,7 +19,7 @@
 #include "fuzz_support.h"
 #include "track/files.h"
 #include "track/picture/packet_pixels.h"
-#include "track/picture/png_codec.h"
+#include "track/picture/png_at_place.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {
@@ -46,8 +46,8 @@ struct WorkDirectory {
     const std::vector<track::Rgba> palette = {
         {0, 0, 0, 0}, {kOutsideColor[0], kOutsideColor[1], kOutsideColor[2], 255}};
     WriteBytes(path / "outside.png",
-               track::EncodePalettedPng(kOutsideWidth, 1, std::vector<uint8_t>(kOutsideWidth, 1),
-                                        palette, {"x"}));
+               track::WritePalettedPng(kOutsideWidth, 1, std::vector<uint8_t>(kOutsideWidth, 1),
+                                       palette, {"x"}));
   }
   ~WorkDirectory() {
     std::error_code ignored;
@@ -74,7 +74,7 @@ void BuildFolder(InputReader& input, const fs::path& folder) {
       seed = seed * 1103515245u + 12345u;
       index = static_cast<uint8_t>(seed >> 30);
     }
-    WriteBytes(folder / name, track::EncodePalettedPng(width, height, indices, palette, {name}));
+    WriteBytes(folder / name, track::WritePalettedPng(width, height, indices, palette, {name}));
   }
   std::vector<uint8_t> raw(input.Take<uint8_t>());
   input.TakeBytes(raw.data(), raw.size());

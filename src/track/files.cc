@@ -12,28 +12,13 @@
 #include <system_error>
 #include <utility>
 
+#include "common/whole_file.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(descriptor_, other.descriptor_);
-    return *this;
-  }
-  int get() const { return descriptor_; }
-  int release() { return std::exchange(descriptor_, -1); }
-
- private:
-  int descriptor_;
-};
+using common::Descriptor;
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -43,41 +28,34 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
   throw TrackError({place, "cannot open" + named + ": " + std::strerror(errno)});
 }
 
+// What is wrong with a file that could not be read whole, as the reader tells it.
+std::string ReadFaultMessage(const common::WholeFile& read, const std::string& shownName,
+                             uint64_t maxBytes) {
+  const std::string named = shownName.empty() ? std::string() : shownName + " ";
+  switch (read.fault) {
+    case common::ReadFault::kDirectory:
+      return named + "is a directory, not a file";
+    case common::ReadFault::kNotRegular:
+      return named + "is not a regular file";
+    case common::ReadFault::kTooLarge:
+      return named + "holds more than " + std::to_string(maxBytes) +
+             " bytes, more than a file of its kind may";
+    case common::ReadFault::kNone:
+    case common::ReadFault::kStatus:
+    case common::ReadFault::kRead:
+      break;
+  }
+  return "cannot read " + (shownName.empty() ? std::string("it") : shownName) + ": " +
+         std::strerror(read.error);
+}
+
 std::vector<uint8_t> ReadOpened(const Descriptor& file, const Place& place,
                                 const std::string& shownName, uint64_t maxBytes) {
-  const std::string subject = shownName.empty() ? std::string("it") : shownName;
-  const auto fail = [&](const std::string& what) { throw TrackError({place, what}); };
-  struct stat status {};
-  if (fstat(file.get(), &status) != 0) fail("cannot read " + subject + ": " + std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) {
-    fail(shownName.empty() ? "is a directory, not a file"
-                           : shownName + " is a directory, not a file");
+  common::WholeFile read = common::ReadRegularFile(file.get(), maxBytes);
+  if (read.fault != common::ReadFault::kNone) {
+    throw TrackError({place, ReadFaultMessage(read, shownName, maxBytes)});
   }
-  if (!S_ISREG(status.st_mode)) {
-    fail(shownName.empty() ? "is not a regular file" : shownName + " is not a regular file");
-  }
-  const auto tooLarge = [&] {
-    fail((shownName.empty() ? std::string("holds") : shownName + " holds") + " more than " +
-         std::to_string(maxBytes) + " bytes, more than a file of its kind may");
-  };
-  if (static_cast<uint64_t>(status.st_size) > maxBytes) tooLarge();
-  // The file may grow while it is read: never read past the limit whatever stat said.
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(status.st_size));
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > maxBytes) tooLarge();
-      bytes.resize(std::min<uint64_t>(maxBytes + 1, bytes.size() + (std::size_t{1} << 16)));
-      if (filled == bytes.size()) tooLarge();
-    }
-    const ssize_t count = read(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) fail("cannot read " + subject + ": " + std::strerror(errno));
-    if (count == 0) break;
-    filled += static_cast<std::size_t>(count);
-  }
-  bytes.resize(filled);
-  return bytes;
+  return std::move(read.bytes);
 }
 
 // A relative name's parts between slashes; empty parts (a doubled or final slash) are dropped.
@@ -100,8 +78,7 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, uint64_t m
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, const Place& place,
                                    const std::string& shownName, uint64_t maxBytes) {
-  // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused just after.
-  const Descriptor opened(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const Descriptor opened = common::OpenToRead(file.c_str());
   if (opened.get() < 0) FailToOpen(place, shownName);
   return ReadOpened(opened, place, shownName, maxBytes);
 }

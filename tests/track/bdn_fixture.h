@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "track/picture/png_codec.h"
+#include "track/picture/png_at_place.h"
 #include "track_test_util.h"
 
 namespace xsub::track::testing {
@@ -37,7 +37,7 @@ inline std::filesystem::path WriteBdnFixture(const std::filesystem::path& direct
   std::filesystem::copy_file(Fixture("three_events.xml"), xml);
   for (const FixturePng& png : FixturePngs()) {
     const std::vector<uint8_t> bytes =
-        EncodePalettedPng(png.width, png.height, png.indices, kFixturePalette, {png.name});
+        WritePalettedPng(png.width, png.height, png.indices, kFixturePalette, {png.name});
     WriteAll(directory / png.name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   }
   return xml;

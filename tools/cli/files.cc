@@ -13,6 +13,7 @@
 
 #include "cli/temporary_file.h"
 #include "cli/tool_error.h"
+#include "common/whole_file.h"
 
 namespace xsub::tool {
 namespace {
@@ -50,40 +51,23 @@ void WriteAll(int descriptor, std::span<const uint8_t> bytes, const std::string&
   }
 }
 
-std::vector<uint8_t> ReadAll(int descriptor, const std::string& path, uint64_t maxSize) {
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  while (true) {
-    const ssize_t step = read(descriptor, buffer, sizeof buffer);
-    if (step < 0 && errno == EINTR) continue;
-    if (step < 0) throw ToolError("cannot read " + path + ": " + Reason());
-    if (step == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(step) > maxSize) {
+// The reader's fault as the tool words it: "cannot read PATH: why", or "PATH: larger than ...".
+std::vector<uint8_t> BytesOrThrow(common::WholeFile read, const std::string& path,
+                                  uint64_t maxSize) {
+  switch (read.fault) {
+    case common::ReadFault::kNone:
+      return std::move(read.bytes);
+    case common::ReadFault::kTooLarge:
       throw ToolError(path + ": larger than " + std::to_string(maxSize) + " bytes");
-    }
-    bytes.insert(bytes.end(), buffer, buffer + step);
+    case common::ReadFault::kDirectory:
+    case common::ReadFault::kNotRegular:
+      throw ToolError("cannot read " + path + ": not a regular file");
+    case common::ReadFault::kStatus:
+    case common::ReadFault::kRead:
+      break;
   }
+  throw ToolError("cannot read " + path + ": " + Reason(read.error));
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor_; }
-  // Returns false with errno set when closing reports a failed write.
-  bool Close() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return close(descriptor) == 0;
-  }
-
- private:
-  int descriptor_;
-};
 
 mode_t ModeOfANewFile() {
   const mode_t mask = umask(0);
@@ -120,10 +104,11 @@ void WriteDevice(const std::string& path, const struct stat& status,
                     (S_ISSOCK(status.st_mode) ? "a socket" : "a block device") +
                     ", not a file; name a regular file");
   }
-  Descriptor stream(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  common::Descriptor stream(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (stream.get() < 0) throw ToolError("cannot write " + path + ": " + Reason());
   WriteStream(stream.get(), path, bytes);
-  if (!stream.Close()) throw ToolError("cannot write " + path + ": " + Reason());
+  // Closing may be the first to tell of a failed write.
+  if (close(stream.release()) != 0) throw ToolError("cannot write " + path + ": " + Reason());
 }
 
 std::string DirectoryOf(const std::string& name) {
@@ -171,14 +156,12 @@ void WriteThroughLink(const std::string& path, std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
-  if (path == kStandardStream) return ReadAll(STDIN_FILENO, "standard input", maxSize);
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) throw ToolError("cannot read " + path + ": " + Reason());
-  struct stat status {};
-  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw ToolError("cannot read " + path + ": not a regular file");
+  if (path == kStandardStream) {
+    return BytesOrThrow(common::ReadStream(STDIN_FILENO, maxSize), "standard input", maxSize);
   }
-  return ReadAll(file.get(), path, maxSize);
+  const common::Descriptor file = common::OpenToRead(path.c_str());
+  if (file.get() < 0) throw ToolError("cannot read " + path + ": " + Reason());
+  return BytesOrThrow(common::ReadRegularFile(file.get(), maxSize), path, maxSize);
 }
 
 bool IsStandardOutput(const std::string& path) {

@@ -17,7 +17,7 @@
 #include "track/files.h"
 #include "track/parallel.h"
 #include "track/picture/picture_encoder.h"
-#include "track/picture/png_codec.h"
+#include "track/picture/png_at_place.h"
 #include "track/picture/reduction_notes.h"
 #include "track/picture/rgba_canvas.h"
 #include "track/render/timeline.h"
@@ -33,10 +33,10 @@ constexpr std::size_t kMostGraphicsShown = 32;
 
 // The PNG decoder's fault with the name of the file it was read from: "0003.png: not a PNG
 // image".
-RgbaPicture DecodePngNamed(std::span<const uint8_t> bytes, const Place& place,
-                           const std::string& name, uint64_t maxPixels) {
+RgbaPicture ReadRgbaPngNamed(std::span<const uint8_t> bytes, const Place& place,
+                             const std::string& name, uint64_t maxPixels) {
   try {
-    return DecodePng(bytes, place, maxPixels);
+    return ReadRgbaPng(bytes, place, maxPixels);
   } catch (const TrackError& error) {
     throw TrackError({place, name + ": " + error.problem().message});
   }
@@ -58,8 +58,8 @@ class PngCache {
     std::shared_ptr<const RgbaPicture> picture = Held(graphic.file);
     if (!picture) {
       picture = std::make_shared<const RgbaPicture>(
-          DecodePngNamed(ReadFileInDirectory(folder_, graphic.file, place, kMaxPngBytes), place,
-                         graphic.file, framePixels_));
+          ReadRgbaPngNamed(ReadFileInDirectory(folder_, graphic.file, place, kMaxPngBytes), place,
+                           graphic.file, framePixels_));
       Keep(graphic.file, picture);
     }
     if (picture->width != graphic.width || picture->height != graphic.height) {

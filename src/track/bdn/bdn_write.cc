@@ -14,7 +14,7 @@
 #include "track/directory/output.h"
 #include "track/files.h"
 #include "track/picture/packet_pixels.h"
-#include "track/picture/png_codec.h"
+#include "track/picture/png_at_place.h"
 
 namespace xsub::track {
 namespace {
@@ -152,8 +152,8 @@ std::string WriteEvent(const std::filesystem::path& trackDirectory, const Manife
     palette.push_back({color[0], color[1], color[2], 255});
   }
   const std::string png = PngName(title, event.packet);
-  staging.Write(png, EncodePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
-                                       {png, static_cast<int32_t>(event.packet + 1)}));
+  staging.Write(png, WritePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
+                                      {png, static_cast<int32_t>(event.packet + 1)}));
   return "    <Event InTC=\"" + FormatTimecode(event.inFrame, rate) + "\" OutTC=\"" +
          FormatTimecode(event.outFrame, rate) + "\" Forced=\"False\">\n      <Graphic Width=\"" +
          std::to_string(decoded.width) + "\" Height=\"" + std::to_string(decoded.height) +

@@ -11,7 +11,7 @@
 #include "bdn_fixture.h"
 #include "stand_in_reducer.h"
 #include "track/bdn/xml_reader.h"
-#include "track/picture/png_codec.h"
+#include "track/picture/png_at_place.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 

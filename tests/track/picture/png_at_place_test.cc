@@ -1,6 +1,6 @@
-// PNGs through the track library: straight RGBA of the samples as the file stores them, and each
-// refusal a TrackError at the caller's place.
-#include "track/picture/png_codec.h"
+// PNGs at a place in the track library: straight RGBA of the samples as the file stores them, and
+// each refusal a TrackError at the caller's place.
+#include "track/picture/png_at_place.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 20;
 
 Bytes Paletted(int32_t width, int32_t height, const Bytes& indices,
                const std::vector<Rgba>& palette) {
-  return EncodePalettedPng(width, height, indices, palette, kPlace);
+  return WritePalettedPng(width, height, indices, palette, kPlace);
 }
 
 // The encoder's sRGB chunk, just after the signature and IHDR, replaced by gAMA 1.0 (100000)
@@ -50,7 +50,7 @@ TEST(PngCodec, GivesTheSamplesAsStoredAsStraightRgba) {
        "10 20 30 FF 80 40 20 80"},
   };
   for (const auto& c : cases) {
-    const RgbaPicture picture = DecodePng(c.png, kPlace, kMaxPixels);
+    const RgbaPicture picture = ReadRgbaPng(c.png, kPlace, kMaxPixels);
     EXPECT_EQ(picture.width * picture.height * 4, static_cast<int32_t>(picture.rgba.size()))
         << c.name;
     EXPECT_EQ(::xsub::test::ToHex(picture.rgba), c.rgba) << c.name;
@@ -59,7 +59,7 @@ TEST(PngCodec, GivesTheSamplesAsStoredAsStraightRgba) {
 
 std::string ErrorOf(const Bytes& png, uint64_t maxPixels = kMaxPixels) {
   try {
-    DecodePng(png, kPlace, maxPixels);
+    ReadRgbaPng(png, kPlace, maxPixels);
   } catch (const TrackError& error) {
     return error.what();
   }

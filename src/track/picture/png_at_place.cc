@@ -1,4 +1,4 @@
-#include "track/picture/png_codec.h"
+#include "track/picture/png_at_place.h"
 
 #include <utility>
 
@@ -38,7 +38,7 @@ std::vector<uint8_t> ThroughPalette(const png::PngImage& image) {
 
 }  // namespace
 
-RgbaPicture DecodePng(std::span<const uint8_t> bytes, const Place& place, uint64_t maxPixels) {
+RgbaPicture ReadRgbaPng(std::span<const uint8_t> bytes, const Place& place, uint64_t maxPixels) {
   png::PngImage image;
   try {
     image = png::DecodePng(bytes, {.maxPixels = maxPixels, .maxSide = 0xFFFF});
@@ -52,9 +52,9 @@ RgbaPicture DecodePng(std::span<const uint8_t> bytes, const Place& place, uint64
   return picture;
 }
 
-std::vector<uint8_t> EncodePalettedPng(int32_t width, int32_t height,
-                                       std::span<const uint8_t> indices,
-                                       std::span<const Rgba> palette, const Place& place) {
+std::vector<uint8_t> WritePalettedPng(int32_t width, int32_t height,
+                                      std::span<const uint8_t> indices,
+                                      std::span<const Rgba> palette, const Place& place) {
   try {
     return png::EncodePalettedPng(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                   indices, palette);

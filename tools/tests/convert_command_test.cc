@@ -1,5 +1,6 @@
-// xsub convert, export and info on track directories, run as a user runs them: the tracks they
-// write, the one line a bad input gets, and that nothing is written when a run stops.
+// xsub convert as a user runs it: the track directory a script or a BDN index becomes, the same
+// bytes for any job count, a faulty event, the one line a bad input or command line gets, its
+// progress bar, and that nothing is left half written when a run stops.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,71 +20,10 @@
 
 #include "cli/png_file.h"
 #include "tool_process.h"
+#include "track_commands.h"
 
-namespace xsub::tool {
+namespace xsub::tool::track_commands {
 namespace {
-
-namespace fs = std::filesystem;
-using test::Bytes;
-using test::CountOf;
-using test::Outcome;
-using test::ReadBytes;
-using test::ReadText;
-using test::WriteBytes;
-using test::WriteText;
-
-// What stderr holds besides notes, which tell of choices made (a font put in for another).
-std::string WithoutNotes(const std::string& err) {
-  std::string kept;
-  for (std::size_t at = 0; at < err.size();) {
-    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
-    if (err.compare(at, 12, "xsub: note: ") != 0) kept += err.substr(at, end - at);
-    at = end;
-  }
-  return kept;
-}
-
-// Every file under a directory, by its name, with its bytes.
-std::vector<std::pair<std::string, Bytes>> Contents(const fs::path& directory) {
-  std::vector<std::pair<std::string, Bytes>> files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    files.emplace_back(entry.path().filename().string(), ReadBytes(entry.path()));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// Two events apart, the second at the top of the frame, and one in yellow.
-const char kTwoEvents[] =
-    "1\n00:00:01,000 --> 00:00:02,000\nFirst line\n\n"
-    "2\n00:00:03,000 --> 00:00:04,000\n{\\an8}<font color=\"#FFFF00\">Top line</font>\n";
-
-class TrackCommands : public ::testing::Test {
- protected:
-  Outcome Xsub(const std::vector<std::string>& arguments) {
-    return test::RunTool(XSUB_TOOL_PATH, dir_.path(), arguments);
-  }
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-
-  // A BDN XML index of the given events, each "<Event ...>...</Event>", at 1080p and 25 frames.
-  void WriteBdn(const std::string& name, const std::string& events) {
-    WriteText(Path(name),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BDN Version=\"0.93\">\n"
-              "  <Description>\n    <Name Title=\"t\" Content=\"\"/>\n"
-              "    <Language Code=\"eng\"/>\n"
-              "    <Format VideoFormat=\"1080p\" FrameRate=\"25\" DropFrame=\"False\"/>\n"
-              "  </Description>\n  <Events>\n" +
-                  events + "  </Events>\n</BDN>\n");
-  }
-  void WritePng(const std::string& name, uint32_t width, uint32_t height,
-                const std::vector<Rgba>& pixels) {
-    std::vector<uint8_t> rgba;
-    for (const Rgba& pixel : pixels) rgba.insert(rgba.end(), pixel.begin(), pixel.end());
-    WriteBytes(Path(name), EncodeRgbaPng(width, height, rgba));
-  }
-
-  test::ScratchDirectory dir_;
-};
 
 TEST_F(TrackCommands, ConvertsAScriptThatExportShowsAtItsPlacesAndTimes) {
   WriteText(Path("film.srt"), kTwoEvents);
@@ -429,75 +369,6 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
   }
 }
 
-TEST_F(TrackCommands, RefusesABrokenTrackDirectoryInOneLineAndWritesNothing) {
-  WriteText(Path("film.srt"), kTwoEvents);
-  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
-  const std::string manifest = ReadText(Path("track/track.json"));
-  const Bytes packet = ReadBytes(Path("track/00001.xsub"));
-  Bytes longer = packet;
-  longer.push_back(0);
-  const std::string sizes = std::to_string(longer.size()) + " bytes, the manifest says " +
-                            std::to_string(packet.size()) + "\n";
-  const struct {
-    const char* name;
-    const char* file;
-    std::optional<Bytes> bytes;  // none: removed
-    std::string exportLine;      // the one line on stderr, or its start when it ends in a space
-    std::string infoLine;        // empty: info lists the packet's problems instead
-  } cases[] = {
-      {"no manifest", "track.json", std::nullopt,
-       "xsub: broken: not a track directory: no track.json\n",
-       "xsub: broken: not a track directory: no track.json\n"},
-      {"a manifest that is not JSON", "track.json", Bytes{'n', 'o', ' ', '{', '\n'},
-       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
-       "- invalid literal\n",
-       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
-       "- invalid literal\n"},
-      {"a 0-byte manifest", "track.json", Bytes{},
-       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
-       "- unexpected end of input; expected '[', '{', or a literal\n",
-       "xsub: broken/track.json: not a track manifest: line 1: syntax error while parsing value "
-       "- unexpected end of input; expected '[', '{', or a literal\n"},
-      {"a truncated manifest", "track.json", Bytes(manifest.begin(), manifest.begin() + 100),
-       "xsub: broken/track.json: not a track manifest: line 5: syntax error while parsing value "
-       "- invalid string: missing closing quote\n",
-       "xsub: broken/track.json: not a track manifest: line 5: syntax error while parsing value "
-       "- invalid string: missing closing quote\n"},
-      {"a missing packet", "00002.xsub", std::nullopt,
-       "xsub: broken/track.json: packet 2 (00002.xsub): missing\n", ""},
-      {"a packet of the wrong size", "00001.xsub", longer,
-       "xsub: broken/track.json: packet 1 (00001.xsub): holds " + sizes, ""},
-      {"a packet of zeros", "00001.xsub", Bytes(packet.size(), 0),
-       "xsub: broken/track.json: packet 1 (00001.xsub): ", ""},
-  };
-  for (const auto& c : cases) {
-    fs::copy(Path("track"), Path("broken"));
-    if (c.bytes) {
-      WriteBytes(Path("broken") / c.file, *c.bytes);
-    } else {
-      fs::remove(Path("broken") / c.file);
-    }
-    const Outcome exported = Xsub({"export", "broken", "-o", "bdn"});
-    EXPECT_EQ(exported.status, 1) << c.name;
-    if (c.exportLine.ends_with(" ")) {
-      EXPECT_EQ(exported.err.rfind(c.exportLine, 0), 0u) << c.name << ": " << exported.err;
-      EXPECT_EQ(CountOf(exported.err, "\n"), 1u) << c.name << ": " << exported.err;
-    } else {
-      EXPECT_EQ(exported.err, c.exportLine) << c.name;
-    }
-    EXPECT_EQ(exported.out, "") << c.name;
-    EXPECT_EQ(dir_.NamesBesides({"film.srt", "track", "broken"}), std::vector<std::string>())
-        << c.name;
-    if (!c.infoLine.empty()) {
-      const Outcome info = Xsub({"info", "broken"});
-      EXPECT_EQ(info.status, 1) << c.name;
-      EXPECT_EQ(info.err, c.infoLine) << c.name;
-      EXPECT_EQ(info.out, "") << c.name;
-    }
-    fs::remove_all(Path("broken"));
-  }
-}
-
 TEST_F(TrackCommands, RefusesAHundredMegabytesOfGarbageInOneLine) {
   // Bytes of every value, none of them a script: made here, so the tree holds no such file.
   Bytes garbage(100u << 20);
@@ -552,87 +423,6 @@ TEST_F(TrackCommands, RefusesWrongCommandLines) {
     EXPECT_FALSE(fs::exists(Path("t")));
     EXPECT_FALSE(fs::exists(Path("bdn")));
   }
-}
-
-TEST_F(TrackCommands, SumsUpATrackDirectory) {
-  WriteText(Path("film.srt"), kTwoEvents);
-  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
-  const Outcome text = Xsub({"info", "track"});
-  EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.err, "");
-  EXPECT_EQ(text.out.rfind("track              track\nframe              1920 x 1080\n"
-                           "packets            2, ",
-                           0),
-            0u)
-      << text.out;
-  EXPECT_NE(text.out.find("\nshown              0:00:01.000 to 0:00:04.000\n"), std::string::npos);
-  EXPECT_NE(text.out.find("\nlargest packet     0000"), std::string::npos);
-  EXPECT_NE(text.out.find("\nproblems           none\n"), std::string::npos);
-
-  const Outcome json = Xsub({"info", "track", "--json"});
-  EXPECT_EQ(json.status, 0);
-  EXPECT_NE(json.out.find("\"frameWidth\": 1920,\n  \"frameHeight\": 1080,\n  \"packets\": 2,\n"),
-            std::string::npos)
-      << json.out;
-  EXPECT_NE(json.out.find("\"startMs\": 1000,\n  \"endMs\": 4000,\n"), std::string::npos);
-  EXPECT_NE(json.out.find("\"problems\": []\n}\n"), std::string::npos);
-
-  const Outcome both = Xsub({"info", "track", "film.srt"});
-  EXPECT_EQ(both.status, 2);
-  EXPECT_EQ(both.err.rfind("xsub: a track directory is reported on alone", 0), 0u) << both.err;
-}
-
-TEST_F(TrackCommands, InfoFindsAPacketThatDisagreesWithTheManifest) {
-  WriteText(Path("film.srt"), kTwoEvents);
-  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
-  // The second packet's start, [00:00:03.000-..., made 00:00:03.500: as many bytes as before.
-  Bytes packet = ReadBytes(Path("track/00002.xsub"));
-  ASSERT_EQ(std::string(packet.begin(), packet.begin() + 14), "[00:00:03.000-");
-  packet[10] = '5';
-  WriteBytes(Path("track/00002.xsub"), packet);
-  const Outcome text = Xsub({"info", "track"});
-  EXPECT_EQ(text.status, 1);
-  EXPECT_NE(text.out.find("\nproblems\n  00002.xsub: the packet is shown 00:00:03.500 to "
-                          "00:00:04.000, the manifest says 00:00:03.000 to 00:00:04.000\n"),
-            std::string::npos)
-      << text.out;
-  EXPECT_EQ(text.err, "xsub: track: 1 problem found, listed above\n");
-  const Outcome json = Xsub({"info", "track", "--json"});
-  EXPECT_EQ(json.status, 1);
-  EXPECT_NE(json.out.find("{\"file\": \"00002.xsub\", \"message\": \"the packet is shown"),
-            std::string::npos)
-      << json.out;
-
-  // A packet cut short no longer has the byte count the manifest gives.
-  packet.resize(packet.size() - 1);
-  WriteBytes(Path("track/00002.xsub"), packet);
-  const Outcome cut = Xsub({"info", "track"});
-  EXPECT_EQ(cut.status, 1);
-  EXPECT_NE(cut.out.find("\nproblems\n  00002.xsub: holds "), std::string::npos) << cut.out;
-  EXPECT_EQ(cut.err, "xsub: track: 1 problem found, listed above\n");
-}
-
-TEST_F(TrackCommands, InfoFindsAManifestThatPlacesAPictureOutsideTheFrame) {
-  WriteText(Path("film.srt"), kTwoEvents);
-  ASSERT_EQ(Xsub({"convert", "film.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
-  std::string manifest = ReadText(Path("track/track.json"));
-  const std::size_t left = manifest.find("\"left\": ");
-  ASSERT_NE(left, std::string::npos);
-  const std::size_t end = manifest.find(',', left);
-  const std::string was = manifest.substr(left + 8, end - left - 8);
-  manifest.replace(left + 8, end - left - 8, "1900");
-  WriteText(Path("track/track.json"), manifest);
-  const Outcome run = Xsub({"info", "track"});
-  EXPECT_EQ(run.status, 1);
-  const std::size_t problems = run.out.find("\nproblems\n");
-  ASSERT_NE(problems, std::string::npos) << run.out;
-  const std::string listed = run.out.substr(problems);
-  EXPECT_NE(listed.find("  00001.xsub: the picture, "), std::string::npos) << listed;
-  EXPECT_NE(listed.find(" at 1900,"), std::string::npos) << listed;
-  EXPECT_NE(listed.find(", reaches outside the frame\n"), std::string::npos) << listed;
-  EXPECT_NE(listed.find("  00001.xsub: the packet's picture is "), std::string::npos) << listed;
-  EXPECT_NE(listed.find(" at " + was + ","), std::string::npos) << listed;
-  EXPECT_EQ(run.err, "xsub: track: 2 problems found, listed above\n");
 }
 
 TEST_F(TrackCommands, DrawsNoProgressBarWhenStderrIsNoTerminal) {
@@ -780,4 +570,4 @@ TEST_F(TrackCommands, DrawsAProgressBarOnATerminalUnlessQuiet) {
 }
 
 }  // namespace
-}  // namespace xsub::tool
+}  // namespace xsub::tool::track_commands
