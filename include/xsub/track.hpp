@@ -29,6 +29,7 @@
 #include "xsub/track/memory.hpp"
 #include "xsub/track/output.hpp"
 #include "xsub/track/picture.hpp"
+#include "xsub/track/placement.hpp"
 #include "xsub/track/problem.hpp"
 #include "xsub/track/reducers.hpp"
 #include "xsub/track/script.hpp"
