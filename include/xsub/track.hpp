@@ -25,6 +25,7 @@
 #include "xsub/track/directory.hpp"
 #include "xsub/track/disc.hpp"
 #include "xsub/track/encode.hpp"
+#include "xsub/track/exact_colors.hpp"
 #include "xsub/track/manifest.hpp"
 #include "xsub/track/memory.hpp"
 #include "xsub/track/output.hpp"
