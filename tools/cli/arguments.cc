@@ -48,7 +48,7 @@ uint32_t ParseTime(const std::string& option, const std::string& text) {
   const std::string fraction = point == std::string::npos ? "" : parts.back().substr(point + 1);
   if ((parts.size() != 1 && parts.size() != 3) || !AllDigits(seconds) ||
       (point != std::string::npos && (fraction.size() > 3 || !AllDigits(fraction)))) {
-    throw ToolError(expected);
+    throw UsageError(expected);
   }
   uint32_t millis = 0;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -56,20 +56,20 @@ uint32_t ParseTime(const std::string& option, const std::string& text) {
   }
   if (parts.size() == 1) {
     // Beyond six digits the time is past 99 hours whatever the digits are.
-    if (seconds.size() > 6) throw ToolError(tooLate);
+    if (seconds.size() > 6) throw UsageError(tooLate);
     const uint64_t total = uint64_t{std::stoul(seconds)} * 1000 + millis;
-    if (total > kMaxTimeMs) throw ToolError(tooLate);
+    if (total > kMaxTimeMs) throw UsageError(tooLate);
     return static_cast<uint32_t>(total);
   }
-  if (AllDigits(parts[0]) && parts[0].size() > 2) throw ToolError(tooLate);
+  if (AllDigits(parts[0]) && parts[0].size() > 2) throw UsageError(tooLate);
   if (!AllDigits(parts[0]) || parts[1].size() != 2 || !AllDigits(parts[1]) || seconds.size() != 2) {
-    throw ToolError(expected);
+    throw UsageError(expected);
   }
   const uint32_t hours = static_cast<uint32_t>(std::stoul(parts[0]));
   const uint32_t minutes = static_cast<uint32_t>(std::stoul(parts[1]));
   const uint32_t wholeSeconds = static_cast<uint32_t>(std::stoul(seconds));
   if (minutes > 59 || wholeSeconds > 59) {
-    throw ToolError(option + " '" + text + "': minutes and seconds run from 00 to 59");
+    throw UsageError(option + " '" + text + "': minutes and seconds run from 00 to 59");
   }
   return ((hours * 60 + minutes) * 60 + wholeSeconds) * 1000 + millis;
 }
@@ -77,9 +77,9 @@ uint32_t ParseTime(const std::string& option, const std::string& text) {
 uint32_t EndFromDuration(uint32_t startMs, uint32_t durationMs) {
   const uint64_t end = uint64_t{startMs} + durationMs;
   if (end > kMaxTimeMs) {
-    throw ToolError("--start " + FormatTime(startMs) + " with --duration " +
-                    FormatTime(durationMs) + " ends at " + FormatTime(static_cast<uint32_t>(end)) +
-                    ", past 99:59:59.999, the last time a packet holds");
+    throw UsageError("--start " + FormatTime(startMs) + " with --duration " +
+                     FormatTime(durationMs) + " ends at " + FormatTime(static_cast<uint32_t>(end)) +
+                     ", past 99:59:59.999, the last time a packet holds");
   }
   return static_cast<uint32_t>(end);
 }
@@ -91,11 +91,11 @@ std::array<Color, 3> ParseColors(const std::string& text) {
   const std::string expected =
       "--colors '" + text +
       "': expected three colours RRGGBB,RRGGBB,RRGGBB, e.g. FFFFFF,000000,808080";
-  if (parts.size() != 3) throw ToolError(expected);
+  if (parts.size() != 3) throw UsageError(expected);
   std::array<Color, 3> colors{};
   for (std::size_t entry = 0; entry < 3; ++entry) {
     const std::optional<Color> color = common::ParseRrggbb(parts[entry]);
-    if (!color) throw ToolError(expected);
+    if (!color) throw UsageError(expected);
     colors[entry] = *color;
   }
   return colors;
@@ -108,15 +108,15 @@ std::string ColorHex(const Color& color) {
 Position ParsePosition(const std::string& text) {
   const std::string expected = "--at '" + text + "': expected X,Y, each -32768 to 65535";
   const std::vector<std::string> parts = Split(text, ',');
-  if (parts.size() != 2) throw ToolError(expected);
+  if (parts.size() != 2) throw UsageError(expected);
   int32_t values[2];
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string& part = parts[i];
     const bool negative = !part.empty() && part[0] == '-';
     const std::string digits = negative ? part.substr(1) : part;
-    if (!AllDigits(digits) || digits.size() > 5) throw ToolError(expected);
+    if (!AllDigits(digits) || digits.size() > 5) throw UsageError(expected);
     const long value = (negative ? -1 : 1) * std::stol(digits);
-    if (value < -32768 || value > 65535) throw ToolError(expected);
+    if (value < -32768 || value > 65535) throw UsageError(expected);
     values[i] = static_cast<int32_t>(value);
   }
   return {values[0], values[1]};
@@ -137,12 +137,12 @@ FrameSize ParseFrameSize(const std::string& option, const std::string& text) {
     }
   }
   const std::vector<std::string> parts = Split(normalized, 'x');
-  if (parts.size() != 2) throw ToolError(expected);
+  if (parts.size() != 2) throw UsageError(expected);
   uint32_t values[2];
   for (std::size_t i = 0; i < 2; ++i) {
-    if (!AllDigits(parts[i]) || parts[i].size() > 5) throw ToolError(expected);
+    if (!AllDigits(parts[i]) || parts[i].size() > 5) throw UsageError(expected);
     const unsigned long value = std::stoul(parts[i]);
-    if (value < 1 || value > 65535) throw ToolError(expected);
+    if (value < 1 || value > 65535) throw UsageError(expected);
     values[i] = static_cast<uint32_t>(value);
   }
   return {values[0], values[1]};
@@ -170,25 +170,25 @@ Alignment ParseAlignment(const std::string& text) {
   for (const std::string& part : Split(words, ' ')) {
     if (!part.empty()) parts.push_back(part);
   }
-  if (parts.empty() || parts.size() > 2) throw ToolError(expected);
+  if (parts.empty() || parts.size() > 2) throw UsageError(expected);
   // Each word names a side of one axis or the middle of either; a word may not repeat an axis.
   std::optional<H> horizontal;
   std::optional<V> vertical;
   int middles = 0;
   for (const std::string& word : parts) {
     if (word == "left" || word == "right") {
-      if (horizontal) throw ToolError(expected);
+      if (horizontal) throw UsageError(expected);
       horizontal = word == "left" ? H::kLeft : H::kRight;
     } else if (word == "top" || word == "bottom") {
-      if (vertical) throw ToolError(expected);
+      if (vertical) throw UsageError(expected);
       vertical = word == "top" ? V::kTop : V::kBottom;
     } else if (word == "centre" || word == "center" || word == "middle" || word == "mid") {
       ++middles;
     } else {
-      throw ToolError(expected);
+      throw UsageError(expected);
     }
   }
-  if (middles == 2) throw ToolError(expected);
+  if (middles == 2) throw UsageError(expected);
   return {horizontal.value_or(H::kCentre), vertical.value_or(V::kMiddle)};
 }
 
@@ -196,12 +196,12 @@ Margin ParseMargin(const std::string& text) {
   const std::string expected =
       "--margin '" + text + "': expected pixels N, or X,Y for each axis, 0 to 65535";
   const std::vector<std::string> parts = Split(text, ',');
-  if (parts.size() > 2) throw ToolError(expected);
+  if (parts.size() > 2) throw UsageError(expected);
   uint32_t values[2] = {0, 0};
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (!AllDigits(parts[i]) || parts[i].size() > 5) throw ToolError(expected);
+    if (!AllDigits(parts[i]) || parts[i].size() > 5) throw UsageError(expected);
     const unsigned long value = std::stoul(parts[i]);
-    if (value > 65535) throw ToolError(expected);
+    if (value > 65535) throw UsageError(expected);
     values[i] = static_cast<uint32_t>(value);
   }
   return {values[0], values[parts.size() - 1]};
@@ -209,10 +209,10 @@ Margin ParseMargin(const std::string& text) {
 
 Shown ParseShown(const std::string& text) {
   Shown shown = {false, false, false, false};
-  if (text.empty()) throw ToolError("--show '': name the palette indices to show, e.g. 0123");
+  if (text.empty()) throw UsageError("--show '': name the palette indices to show, e.g. 0123");
   for (const char c : text) {
     if (c < '0' || c > '3') {
-      throw ToolError("--show '" + text + "': expected digits 0 to 3, e.g. 0123 or 13");
+      throw UsageError("--show '" + text + "': expected digits 0 to 3, e.g. 0123 or 13");
     }
     shown[static_cast<std::size_t>(c - '0')] = true;
   }

@@ -21,7 +21,7 @@ std::optional<Backdrop> ParseBackdrop(const std::string& text) {
   if (text == "grey" || text == "gray") return Backdrop{false, kGrey};
   const std::optional<Color> color = common::ParseRrggbb(text);
   if (!color) {
-    throw ToolError("--backdrop '" + text + "': expected checker, grey, none or a colour RRGGBB");
+    throw UsageError("--backdrop '" + text + "': expected checker, grey, none or a colour RRGGBB");
   }
   return Backdrop{false, *color};
 }

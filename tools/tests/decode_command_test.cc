@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInput{"show_out_of_range",
                  {"decode", "packet.xsub", "-o", "out.png", "--show", "4"},
-                 1,
+                 2,
                  "--show '4': expected digits 0 to 3"},
         BadInput{"bottom_field_beyond_the_end",
                  {"decode", "cut54.xsub", "-o", "out.png"},
