@@ -6,10 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/placement.h"
 #include "xsub.hpp"
+#include "xsub/track/placement.hpp"
 
 namespace xsub::tool {
+
+// The places the tool reads are the track library's.
+using track::Alignment;
+using FrameSize = track::ScreenFrame;
+using track::Margin;
+using track::Position;
 
 // A time to milliseconds, in the forms people copy from subtitle files: "H:MM:SS.mmm" (hours 0 to
 // 99), "HH:MM:SS,mmm" (SubRip), "H:MM:SS.cc" (ASS: the fraction is decimal, so .5 is 500 ms), or

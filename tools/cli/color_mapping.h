@@ -38,14 +38,11 @@ struct IndexedImage {
   std::vector<std::string> notes;  // what the user should know about the result, one line each
 };
 
-// Alpha 0, and the transparent colour when one is given, are index 0. A paletted image of at most
-// four entries, entry 0 transparent and the others opaque, keeps its indices and entries as they
-// are. Otherwise an image whose other pixels are opaque, in at most three colours, maps exactly:
-// the colours take indices 1, 2, 3 in the order of a paletted image's palette, or else in the
-// order they first appear, and with the user's colours each takes the entry of its own colour
-// (the nearest, where none is equal). Any other image, and every image with quantize, goes
-// through the colour reducer (with the user's colours as its fixed colours), with a note on what
-// it reduced. Throws ToolError naming `name` when the image cannot be mapped.
+// An image that maps exactly (track::MapColorsExactly, which keeps a small palette as it is only
+// without colours or a transparent colour given) keeps its colours. Any other image, and every
+// image with quantize, goes through the colour reducer (with the user's colours as its fixed
+// colours), with a note on what it reduced. Throws ToolError naming `name` when the image cannot
+// be mapped.
 IndexedImage MapToIndices(const PngImage& image, const MappingOptions& options,
                           const std::string& name);
 

@@ -65,7 +65,7 @@ std::FILE* ReportStream(const std::string& output) {
 }
 
 // Moves the corner by what cropping took off its top and left, keeping the picture in place.
-Position Shifted(const Position& at, const CropBox& box, const std::string& input) {
+Position Shifted(const Position& at, const track::CropBox& box, const std::string& input) {
   const int64_t x = int64_t{at.x} + box.left;
   const int64_t y = int64_t{at.y} + box.top;
   if (x > 65535 || y > 65535) {
@@ -98,20 +98,25 @@ void RunEncode(const EncodeOptions& options) {
   Position at = options.at;
   bool cropped = false;
   if (options.crop) {
-    const CropBox box = FindDrawnBox(image);
+    const track::CropBox box = track::FindDrawnBox(image.indices, image.width, image.height);
     if (box.width == 0) {
       notes.push_back(options.input + ": every pixel is transparent; nothing to crop");
     } else {
       at = Shifted(at, box, options.input);
-      image = Cut(std::move(image), box);
+      image.indices = track::Cut(image.indices, image.width, box);
+      image.width = box.width;
+      image.height = box.height;
       cropped = true;
     }
   }
   EvenOutTheHeight(image, cropped ? options.input + ", cropped," : options.input);
   notes.insert(notes.end(), image.notes.begin(), image.notes.end());
   if (options.placement) {
-    at = PlaceInFrame(options.placement->frame, options.placement->alignment,
-                      options.placement->margin, image.width, image.height);
+    const Result<Position> placed =
+        track::PlaceInFrame(options.placement->frame, options.placement->alignment,
+                            options.placement->margin, image.width, image.height);
+    if (!placed) throw ToolError(placed.error().message);
+    at = *placed;
   }
   const Geometry geometry = {at.x, at.y, static_cast<int32_t>(image.width),
                              static_cast<int32_t>(image.height)};
@@ -179,8 +184,11 @@ void RunDecode(const DecodeOptions& options) {
   if (options.frame) CheckPictureSize("--frame", options.frame->width, options.frame->height);
   IndexedImage picture = DrawPacket(options.input, bytes, options.shown);
   if (options.frame) {
-    picture = DrawInFrame(picture, {ScreenPosition(header.left), ScreenPosition(header.top)},
-                          *options.frame);
+    const Position at = {track::ScreenPosition(header.left), track::ScreenPosition(header.top)};
+    picture.indices =
+        track::DrawInFrame(picture.indices, picture.width, picture.height, at, *options.frame);
+    picture.width = options.frame->width;
+    picture.height = options.frame->height;
   }
   std::vector<uint8_t> png;
   if (options.backdrop) {

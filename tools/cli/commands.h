@@ -10,7 +10,6 @@
 #include "cli/arguments.h"
 #include "cli/backdrop.h"
 #include "cli/color_mapping.h"
-#include "cli/placement.h"
 #include "xsub.hpp"
 
 namespace xsub::tool {

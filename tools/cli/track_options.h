@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/command_line.h"
-#include "cli/placement.h"
 #include "xsub/track.hpp"
 
 namespace xsub::tool {

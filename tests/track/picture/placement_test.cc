@@ -1,42 +1,56 @@
 // Cropping, placing in a frame and drawing back at a place: every pixel lands where it was meant
 // to, and nothing outside the frame is written.
-#include "cli/placement.h"
+#include "xsub/track/placement.hpp"
 
 #include <gtest/gtest.h>
 
-#include "cli/tool_error.h"
+#include <string>
 
-namespace xsub::tool {
+namespace xsub::track {
 namespace {
 
 using H = Alignment::Horizontal;
 using V = Alignment::Vertical;
 
-IndexedImage Picture(uint32_t width, uint32_t height, std::vector<uint8_t> indices) {
-  IndexedImage picture;
-  picture.width = width;
-  picture.height = height;
-  picture.indices = std::move(indices);
-  picture.colors = {Color{1, 2, 3}, Color{4, 5, 6}, Color{7, 8, 9}};
-  return picture;
+struct Picture {
+  uint32_t width;
+  uint32_t height;
+  std::vector<uint8_t> indices;
+};
+
+// Where PlaceInFrame puts the picture; a failure fails the test.
+Position Placed(const ScreenFrame& frame, const Alignment& alignment, const Margin& margin,
+                uint32_t width, uint32_t height) {
+  const Result<Position> placed = PlaceInFrame(frame, alignment, margin, width, height);
+  EXPECT_TRUE(placed) << placed.error().message;
+  return placed ? *placed : Position{};
+}
+
+// The message of PlaceInFrame's failure, or "" when it places the picture.
+std::string Refusal(const ScreenFrame& frame, const Alignment& alignment, const Margin& margin,
+                    uint32_t width, uint32_t height) {
+  const Result<Position> placed = PlaceInFrame(frame, alignment, margin, width, height);
+  if (placed) return "";
+  EXPECT_EQ(placed.error().code, Errc::kPositionOutOfRange);
+  return placed.error().message;
 }
 
 TEST(Placement, FindsTheBoxOfEveryPixelThatIsNotTransparent) {
   const struct {
     const char* name;
-    IndexedImage picture;
+    Picture picture;
     uint32_t left, top, width, height;
   } cases[] = {
-      {"nothing to cut", Picture(2, 2, {1, 2, 3, 1}), 0, 0, 2, 2},
-      {"a border on every side", Picture(4, 4, {0, 0, 0, 0, 0, 1, 2, 0, 0, 3, 0, 0, 0, 0, 0, 0}), 1,
+      {"nothing to cut", Picture{2, 2, {1, 2, 3, 1}}, 0, 0, 2, 2},
+      {"a border on every side", Picture{4, 4, {0, 0, 0, 0, 0, 1, 2, 0, 0, 3, 0, 0, 0, 0, 0, 0}}, 1,
        1, 2, 2},
-      {"one pixel in a corner", Picture(3, 2, {0, 0, 0, 0, 0, 2}), 2, 1, 1, 1},
-      {"pixels that span the box only together", Picture(3, 3, {0, 1, 0, 0, 0, 0, 3, 0, 0}), 0, 0,
+      {"one pixel in a corner", Picture{3, 2, {0, 0, 0, 0, 0, 2}}, 2, 1, 1, 1},
+      {"pixels that span the box only together", Picture{3, 3, {0, 1, 0, 0, 0, 0, 3, 0, 0}}, 0, 0,
        2, 3},
-      {"every pixel transparent", Picture(3, 2, {0, 0, 0, 0, 0, 0}), 0, 0, 0, 0},
+      {"every pixel transparent", Picture{3, 2, {0, 0, 0, 0, 0, 0}}, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    const CropBox box = FindDrawnBox(c.picture);
+    const CropBox box = FindDrawnBox(c.picture.indices, c.picture.width, c.picture.height);
     EXPECT_EQ(box.left, c.left) << c.name;
     EXPECT_EQ(box.top, c.top) << c.name;
     EXPECT_EQ(box.width, c.width) << c.name;
@@ -44,14 +58,11 @@ TEST(Placement, FindsTheBoxOfEveryPixelThatIsNotTransparent) {
   }
 }
 
-TEST(Placement, CutKeepsThePixelsOfTheBoxAndTheColours) {
+TEST(Placement, CutKeepsThePixelsOfTheBox) {
   // 4 x 3 with rows 0 1 2 0 / 0 3 1 0 / 0 0 0 0: the box is 1, 0, 2 x 2.
-  const IndexedImage cut =
-      Cut(Picture(4, 3, {0, 1, 2, 0, 0, 3, 1, 0, 0, 0, 0, 0}), CropBox{1, 0, 2, 2});
-  EXPECT_EQ(cut.width, 2u);
-  EXPECT_EQ(cut.height, 2u);
-  EXPECT_EQ(cut.indices, (std::vector<uint8_t>{1, 2, 3, 1}));
-  EXPECT_EQ(cut.colors[2], (Color{7, 8, 9}));
+  const std::vector<uint8_t> picture = {0, 1, 2, 0, 0, 3, 1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Cut(picture, 4, CropBox{1, 0, 2, 2}), (std::vector<uint8_t>{1, 2, 3, 1}));
+  EXPECT_EQ(Cut(picture, 4, CropBox{2, 1, 1, 2}), (std::vector<uint8_t>{1, 0}));
 }
 
 TEST(Placement, PlacesAPictureAtEachOfTheNinePlacesOfAFrame) {
@@ -68,7 +79,7 @@ TEST(Placement, PlacesAPictureAtEachOfTheNinePlacesOfAFrame) {
       {{H::kRight, V::kBottom}, {1810, 1030}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PlaceInFrame({1920, 1080}, c.alignment, margin, 100, 20), c.at)
+    EXPECT_EQ(Placed({1920, 1080}, c.alignment, margin, 100, 20), c.at)
         << static_cast<int>(c.alignment.horizontal) << ","
         << static_cast<int>(c.alignment.vertical);
   }
@@ -87,27 +98,25 @@ TEST(Placement, CentresWithTheOddPixelToTheRightAndBelow) {
   };
   for (const auto& c : cases) {
     const Alignment centre = {H::kCentre, V::kMiddle};
-    EXPECT_EQ(PlaceInFrame({c.frame, c.frame}, centre, {}, c.size, c.size), (Position{c.at, c.at}))
+    EXPECT_EQ(Placed({c.frame, c.frame}, centre, {}, c.size, c.size), (Position{c.at, c.at}))
         << c.name;
   }
 }
 
 TEST(Placement, RefusesAPlaceOutsideWhatAPacketHolds) {
   // Flush right in the widest frame is fine; a margin larger than the frame goes below -32768.
-  EXPECT_EQ(PlaceInFrame({65535, 2}, {H::kRight, V::kTop}, {}, 1, 2), (Position{65534, 0}));
-  EXPECT_EQ(PlaceInFrame({2, 2}, {H::kLeft, V::kTop}, {65535, 0}, 2, 2), (Position{65535, 0}));
-  EXPECT_EQ(PlaceInFrame({100, 2}, {H::kRight, V::kTop}, {32768 + 98, 0}, 2, 2),
-            (Position{-32768, 0}));
-  EXPECT_THROW(PlaceInFrame({100, 2}, {H::kRight, V::kTop}, {32768 + 99, 0}, 2, 2), ToolError);
-  EXPECT_THROW(PlaceInFrame({2, 10}, {H::kCentre, V::kBottom}, {0, 40000}, 2, 2), ToolError);
-  try {
-    PlaceInFrame({1920, 1080}, {H::kCentre, V::kBottom}, {0, 40000}, 100, 20);
-    FAIL() << "no error";
-  } catch (const ToolError& error) {
-    EXPECT_STREQ(error.what(),
-                 "a 100 x 20 picture in a 1920 x 1080 frame goes to 910,-38940, outside the "
-                 "-32768 to 65535 a packet holds");
-  }
+  EXPECT_EQ(Placed({65535, 2}, {H::kRight, V::kTop}, {}, 1, 2), (Position{65534, 0}));
+  EXPECT_EQ(Placed({2, 2}, {H::kLeft, V::kTop}, {65535, 0}, 2, 2), (Position{65535, 0}));
+  EXPECT_EQ(Placed({100, 2}, {H::kRight, V::kTop}, {32768 + 98, 0}, 2, 2), (Position{-32768, 0}));
+  EXPECT_EQ(Refusal({100, 2}, {H::kRight, V::kTop}, {32768 + 99, 0}, 2, 2),
+            "a 2 x 2 picture in a 100 x 2 frame goes to -32769,0, outside the -32768 to 65535 a "
+            "packet holds");
+  EXPECT_EQ(Refusal({2, 2}, {H::kLeft, V::kTop}, {65536, 0}, 2, 2),
+            "a 2 x 2 picture in a 2 x 2 frame goes to 65536,0, outside the -32768 to 65535 a "
+            "packet holds");
+  EXPECT_EQ(Refusal({1920, 1080}, {H::kCentre, V::kBottom}, {0, 40000}, 100, 20),
+            "a 100 x 20 picture in a 1920 x 1080 frame goes to 910,-38940, outside the "
+            "-32768 to 65535 a packet holds");
 }
 
 TEST(Placement, ReadsStoredPositionsOfHalfTheRangeAndMoreAsNegative) {
@@ -120,7 +129,7 @@ TEST(Placement, ReadsStoredPositionsOfHalfTheRangeAndMoreAsNegative) {
 
 TEST(Placement, DrawsAPictureInAFrameAndDropsWhatFallsOutside) {
   // 2 x 2 picture 1 2 / 3 1 in a 4 x 3 frame.
-  const IndexedImage picture = Picture(2, 2, {1, 2, 3, 1});
+  const std::vector<uint8_t> picture = {1, 2, 3, 1};
   const struct {
     const char* name;
     Position at;
@@ -136,12 +145,9 @@ TEST(Placement, DrawsAPictureInAFrameAndDropsWhatFallsOutside) {
       {"far outside, below", {0, 65535}, std::vector<uint8_t>(12, 0)},
   };
   for (const auto& c : cases) {
-    const IndexedImage framed = DrawInFrame(picture, c.at, {4, 3});
-    EXPECT_EQ(framed.width, 4u) << c.name;
-    EXPECT_EQ(framed.height, 3u) << c.name;
-    EXPECT_EQ(framed.indices, c.frame) << c.name;
+    EXPECT_EQ(DrawInFrame(picture, 2, 2, c.at, {4, 3}), c.frame) << c.name;
   }
 }
 
 }  // namespace
-}  // namespace xsub::tool
+}  // namespace xsub::track
