@@ -192,8 +192,9 @@ class IndexReader {
     // Bounded as it goes, the sum cannot overflow: no time it shifts could stay in range past it.
     const int64_t total = delayMs_ + *delay;
     if (total > int64_t{kMaxTimeMs} || total < -int64_t{kMaxTimeMs}) {
-      return Fail(number, std::string("the delays up to this line shift times by 100 hours or more; ") +
-                              kPastTheLastTime);
+      return Fail(number,
+                  std::string("the delays up to this line shift times by 100 hours or more; ") +
+                      kPastTheLastTime);
     }
     delayMs_ = total;
   }
@@ -210,8 +211,9 @@ class IndexReader {
     if (!filepos) return Fail(number, "the timestamp has no hexadecimal filepos");
     const int64_t ms = *time + delayMs_;
     if (ms < 0 || ms > int64_t{kMaxTimeMs}) {
-      return Fail(number, std::string("the timestamp with its delay falls outside 0 to 100 hours; ") +
-                              kPastTheLastTime);
+      return Fail(number,
+                  std::string("the timestamp with its delay falls outside 0 to 100 hours; ") +
+                      kPastTheLastTime);
     }
     std::vector<VobSubEntry>& entries = index_.languages.back().entries;
     if (!entries.empty() && ms < entries.back().ms) {

@@ -229,7 +229,9 @@ TEST(VobSubIndex, RefusesTheDelayThatShiftsTimesBy100HoursOrMore) {
        {"-99:59:59:999", "99:59:59:999", "-99:59:59:999", "-00:00:00:001"},
        {5},
        0},
-      {"a sum that comes back within it", {"60:00:00:000", "-60:00:00:000", "-50:00:00:000"}, {},
+      {"a sum that comes back within it",
+       {"60:00:00:000", "-60:00:00:000", "-50:00:00:000"},
+       {},
        179999999},
   };
   for (const auto& c : cases) {
