@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <span>
 #include <string>
@@ -74,7 +75,8 @@ Bytes PackedPlainly(const Bytes& rows, std::size_t width, std::size_t height, st
 
 TEST(IndexRows, EveryBuildPacksPairsAsThePlainLoop) {
   for (const auto& [name, pack] : BuildsThisCpuRuns().pack) {
-    for (const std::size_t pairs : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 300}) {
+    for (const std::size_t pairs : std::initializer_list<std::size_t>{
+             0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 300}) {
       const Bytes in = Picture(2 * pairs, 1, 2 * pairs, static_cast<unsigned>(pairs));
       Bytes out(pairs + 1, 0xEE);
       ASSERT_TRUE(pack(in.data(), pairs, out.data())) << name << ", " << pairs << " pairs";
@@ -93,17 +95,17 @@ TEST(IndexRows, EveryBuildFindsAValueAbove3AtEveryPlace) {
         Bytes in(2 * kPairs, 0);  // blank around it: the blocks a packer skips
         in[at] = static_cast<uint8_t>(bad);
         Bytes out(kPairs);
-        EXPECT_FALSE(pack(in.data(), kPairs, out.data()))
-            << name << ": " << bad << " at " << at;
+        EXPECT_FALSE(pack(in.data(), kPairs, out.data())) << name << ": " << bad << " at " << at;
       }
     }
   }
 }
 
 TEST(IndexRows, PacksRowsOfEveryWidthAndStrideAsThePlainLoop) {
-  for (const std::size_t width : {1, 2, 3, 7, 63, 64, 65, 127, 128, 129, 257, 719, 1920}) {
-    for (const std::size_t extra : {0, 1, 3, 64}) {
-      for (const std::size_t height : {1, 2, 3, 5}) {
+  for (const std::size_t width :
+       std::initializer_list<std::size_t>{1, 2, 3, 7, 63, 64, 65, 127, 128, 129, 257, 719, 1920}) {
+    for (const std::size_t extra : std::initializer_list<std::size_t>{0, 1, 3, 64}) {
+      for (const std::size_t height : std::initializer_list<std::size_t>{1, 2, 3, 5}) {
         const std::size_t stride = width + extra;
         const Bytes rows = Picture(width, height, stride, static_cast<unsigned>(width + height));
         const std::string label = std::to_string(width) + " x " + std::to_string(height) +
@@ -150,7 +152,8 @@ TEST(IndexRows, RowsFindAValueAbove3WhereRowsMeetInOneByte) {
 
 TEST(IndexRows, EveryBuildSpreadsBytesAsThePlainLoopInPlaceAndApart) {
   for (const auto& [name, spread] : BuildsThisCpuRuns().spread) {
-    for (const std::size_t count : {0, 1, 15, 16, 17, 31, 32, 33, 64, 100}) {
+    for (const std::size_t count :
+         std::initializer_list<std::size_t>{0, 1, 15, 16, 17, 31, 32, 33, 64, 100}) {
       const Bytes packed = Picture(count, 1, count, static_cast<unsigned>(count) + 7);
       Bytes expected;
       for (const uint8_t byte : packed) {
@@ -170,7 +173,7 @@ TEST(IndexRows, EveryBuildSpreadsBytesAsThePlainLoopInPlaceAndApart) {
 }
 
 TEST(IndexRows, DecodeIntoGivesWhatWasEncodedOfEveryWidthWithinTheSpan) {
-  for (const std::size_t width : {1, 2, 3, 33, 64, 65, 719}) {
+  for (const std::size_t width : std::initializer_list<std::size_t>{1, 2, 3, 33, 64, 65, 719}) {
     const std::size_t height = 6;
     const Bytes rows = Picture(width, height, width, static_cast<unsigned>(width));
     const Geometry geometry{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
