@@ -19,6 +19,7 @@ struct EncodedPicture {
   int32_t top = 0;
   Place source;
   Packet packet;
+  bool forced = false;  // as the input marks it: shown even to a viewer who asked for none
 };
 
 struct EncodedTrack {

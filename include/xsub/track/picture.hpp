@@ -84,6 +84,9 @@ struct TimedPicture {
   // opaque inks in at most three colours): those indices and colours, encoded without the
   // reducer so that no pixel changes. picture holds the same pixels as RGBA.
   std::optional<IndexedPicture> exact = std::nullopt;
+  // Marked by the input as shown even to a viewer who asked for no subtitles (a disc's forced
+  // picture, a BDN XML event's Forced="True").
+  bool forced = false;
 };
 
 // What a BDN XML index tells of its track beside the pictures, kept through a track directory
