@@ -190,7 +190,7 @@ class BdnXmlPlan final : public PicturePlan {
   int32_t FrameWidth() const override { return plan_.index.frameWidth; }
   int32_t FrameHeight() const override { return plan_.index.frameHeight; }
   TrackMetadata Metadata() const override {
-    return {{plan_.index.language, plan_.index.videoFormat}};
+    return {plan_.index.language, {plan_.index.videoFormat}};
   }
   std::size_t ItemCount() const override { return plan_.intervals.size(); }
   bool ContinuesPrevious(std::size_t) const override { return false; }

@@ -57,6 +57,7 @@ class DiscTrackPlan final : public PicturePlan {
 
   int32_t FrameWidth() const override { return disc_.frameWidth; }
   int32_t FrameHeight() const override { return disc_.frameHeight; }
+  TrackMetadata Metadata() const override { return {disc_.language, {}}; }
   std::size_t ItemCount() const override { return disc_.pictures.size(); }
   bool ContinuesPrevious(std::size_t item) const override {
     return disc_.pictures[item].continuesPrevious;

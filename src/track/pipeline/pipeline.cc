@@ -200,7 +200,9 @@ EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs
   EncodedTrack encoded;
   encoded.frameWidth = frame.width;
   encoded.frameHeight = frame.height;
-  encoded.bdn = plan.Metadata().bdn;
+  const TrackMetadata metadata = plan.Metadata();
+  encoded.language = metadata.language;
+  encoded.bdn = metadata.bdn;
   ReductionNotes notes;
   for (std::vector<PictureOutcome>& ofItem : outcomes) {
     for (PictureOutcome& outcome : ofItem) {
@@ -229,7 +231,9 @@ Track CollectPlanned(PicturePlan& plan, int32_t jobs, const Progress& progress, 
   Track track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
-  track.bdn = plan.Metadata().bdn;
+  const TrackMetadata metadata = plan.Metadata();
+  track.language = metadata.language;
+  track.bdn = metadata.bdn;
   for (std::size_t item = 0; item < pictures.size(); ++item) {
     std::size_t kept = 0;
     for (auto& [before, problem] : problems[item]) {

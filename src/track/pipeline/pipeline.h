@@ -38,6 +38,7 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 
 // What an input tells of its track beside the pictures, carried to the track's manifest.
 struct TrackMetadata {
+  std::string language;  // as the input names it ("fr", "fra"), empty where it names none
   BdnDescription bdn;
 };
 

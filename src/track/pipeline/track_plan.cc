@@ -25,7 +25,7 @@ class HeldTrackPlan final : public PicturePlan {
 
   int32_t FrameWidth() const override { return track_.frameWidth; }
   int32_t FrameHeight() const override { return track_.frameHeight; }
-  TrackMetadata Metadata() const override { return {track_.bdn}; }
+  TrackMetadata Metadata() const override { return {track_.language, track_.bdn}; }
   std::size_t ItemCount() const override { return track_.pictures.size(); }
   bool ContinuesPrevious(std::size_t item) const override {
     return track_.pictures[item].continuesPrevious;
