@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "track/disc/disc_track.h"
+#include "track/picture/packet_pixels.h"
 #include "track/fit/resize_picture.h"
 
 namespace xsub::track {
