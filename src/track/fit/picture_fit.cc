@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "track/picture/packet_pixels.h"
 #include "track/fit/resize_picture.h"
+#include "track/picture/packet_pixels.h"
 
 namespace xsub::track {
 namespace {
