@@ -186,12 +186,11 @@ TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
       << run.err;
 }
 
-xsub::testing::VobSubUnitToWrite VobSubUnit(uint32_t ms, uint16_t x, uint16_t y, uint16_t width,
-                                            uint16_t height) {
-  xsub::testing::VobSubUnitToWrite unit;
-  unit.ms = ms;
-  unit.x = x, unit.y = y, unit.width = width, unit.height = height;
-  unit.indices = xsub::testing::StrokePicture(width, height, 0);
+// A unit of strokes, width x height at x,y, from ms for 1.024 s.
+xsub::testing::VobSubUnitToWrite VobSubUnit(uint32_t ms, uint16_t x, uint16_t y, int width,
+                                            int height) {
+  xsub::testing::VobSubUnitToWrite unit = xsub::testing::StrokeUnit(ms, width, height);
+  unit.x = x, unit.y = y;
   return unit;
 }
 

@@ -15,20 +15,9 @@
 namespace xsub::track {
 namespace {
 
+using xsub::testing::StrokeUnit;
 using xsub::testing::VobSubFilesBytes;
 using xsub::testing::VobSubUnitToWrite;
-
-VobSubUnitToWrite Unit(uint32_t ms, int width, int height, std::optional<uint16_t> stop = 90) {
-  VobSubUnitToWrite written;
-  written.ms = ms;
-  written.stopDate = stop;
-  written.x = 100;
-  written.y = 400;
-  written.width = static_cast<uint16_t>(width);
-  written.height = static_cast<uint16_t>(height);
-  written.indices = xsub::testing::StrokePicture(width, height, static_cast<int>(ms));
-  return written;
-}
 
 VobSubFilesBytes Files(const std::vector<VobSubUnitToWrite>& units, int frameWidth = 720,
                        int frameHeight = 576) {
@@ -83,7 +72,7 @@ TEST(VobSubTrack, CountsThePixelsOfEveryLineThatNamesAUnit) {
       {"pictures left out by forced-only are not counted", {2000, 3000, 4000}, true, ""},
   };
   for (const auto& c : cases) {
-    VobSubFilesBytes files = Files({Unit(1000, 40, 10, std::nullopt)});
+    VobSubFilesBytes files = Files({StrokeUnit(1000, 40, 10, std::nullopt)});
     NameFirstUnitAgain(files, c.again);
     DiscReadOptions options;
     options.forcedOnly = c.forcedOnly;
@@ -100,7 +89,7 @@ TEST(VobSubTrack, CountsThePixelsOfEveryLineThatNamesAUnit) {
 }
 
 TEST(VobSubTrack, LinesThatNameOneUnitShowItsPixelsAtTheirOwnTimes) {
-  VobSubFilesBytes files = Files({Unit(1000, 40, 10, std::nullopt), Unit(9000, 30, 8)});
+  VobSubFilesBytes files = Files({StrokeUnit(1000, 40, 10, std::nullopt), StrokeUnit(9000, 30, 8)});
   // Two lines more between the units, naming the first again.
   const std::string second = "timestamp: 00:00:09:000";
   files.idx.insert(files.idx.find(second),
@@ -144,8 +133,8 @@ TEST(VobSubTrack, TakesTheLargestStopDateForNoEnd) {
   };
   for (const auto& c : cases) {
     const VobSubFilesBytes files =
-        Files({Unit(1000, 40, 10, c.stops[0]), Unit(3000, 40, 10, c.stops[1]),
-               Unit(30000, 40, 10, c.stops[2])});
+        Files({StrokeUnit(1000, 40, 10, c.stops[0]), StrokeUnit(3000, 40, 10, c.stops[1]),
+               StrokeUnit(30000, 40, 10, c.stops[2])});
     Report report;
     const DiscTrack track = Read(files, report);
     EXPECT_EQ(TimesOf(track), c.times) << c.name;
@@ -162,8 +151,8 @@ TEST(VobSubTrack, TakesTheLargestStopDateForNoEnd) {
 
 TEST(VobSubTrack, RefusesPicturesOutsideTheStatedFrameInOneLine) {
   // HD pictures near the bottom of a 1080-line frame, behind an .idx that says 720x576.
-  std::vector<VobSubUnitToWrite> units = {Unit(1000, 900, 60), Unit(3000, 40, 10),
-                                          Unit(5000, 1200, 80)};
+  std::vector<VobSubUnitToWrite> units = {StrokeUnit(1000, 900, 60), StrokeUnit(3000, 40, 10),
+                                          StrokeUnit(5000, 1200, 80)};
   units[0].x = 510, units[0].y = 941;
   units[2].x = 360, units[2].y = 941;
   const VobSubFilesBytes files = Files(units);
