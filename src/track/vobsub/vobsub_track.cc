@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "track/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture.h"
 #include "track/vobsub/vobsub_rle.h"
@@ -356,6 +357,12 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
   DiscTrack track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
+  if (IsLanguageCode(language.code)) {
+    track.language = language.code;
+  } else if (!language.code.empty()) {
+    report.Note(idxName + ": line " + std::to_string(language.line) + ": the track's language \"" +
+                language.code + "\" is no language code; the track keeps none");
+  }
   PixelCount pixels(limits.maxTrackPixels);
   auto shown = std::make_shared<std::vector<std::shared_ptr<const ReadUnit>>>();
   auto wheres = std::make_shared<std::vector<std::string>>();
