@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "track/disc/disc_track.h"
+#include "track/stream/disc_stream.h"
 
 namespace xsub::track {
 
