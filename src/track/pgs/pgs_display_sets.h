@@ -60,9 +60,11 @@ uint32_t PgsMs(uint32_t pts);
 
 // fallbackWidth x fallbackHeight stands for a frame the stream gives as 0 x 0. With
 // viewStream, objects may view the stream's bytes, which the caller then keeps as long as they.
+// The frame is the compositions' own, options' fallback where they name none, or options'
+// source frame in place of theirs.
 PgsCompositions ReadPgsCompositions(const PgsSegments& segments, const std::string& name,
-                                    int32_t fallbackWidth, int32_t fallbackHeight,
-                                    const DiscLimits& limits, bool viewStream, Report& report);
+                                    const DiscReadOptions& options, const DiscLimits& limits,
+                                    bool viewStream, Report& report);
 
 }  // namespace xsub::track
 

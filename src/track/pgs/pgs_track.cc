@@ -87,8 +87,7 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
                         std::shared_ptr<const void> owner) {
   const PgsSegments segments = ReadPgsSegments(bytes);
   PgsCompositions read =
-      ReadPgsCompositions(segments, name, options.fallbackWidth, options.fallbackHeight, limits,
-                          owner != nullptr, report);
+      ReadPgsCompositions(segments, name, options, limits, owner != nullptr, report);
   std::vector<PgsComposition> sets = InTimeOrder(std::move(read.sets), name, report);
   if (options.forcedOnly) KeepForcedObjects(sets);
   auto shown = std::make_shared<std::vector<PgsComposition>>();
