@@ -120,6 +120,54 @@ TEST_F(DiscCommands, InfoTellsTracksLanguagesPicturesAndForcedCounts) {
       << pgs.out;
 }
 
+// What the disc said of its pictures and of its track, kept through convert into export: the
+// forced pictures (a PGS object's flag, a VobSub forced start) and the VobSub track's language,
+// written as BDN XML spells it; each at the rate of its frame's video.
+TEST_F(DiscCommands, ExportKeepsTheForcedPicturesAndTheLanguageOfTheTrackChosen) {
+  const struct {
+    std::vector<std::string> input;
+    const char* language;  // in track.json, or nothing
+    const char* code;      // in the export
+    std::size_t forced;
+    std::size_t unforced;
+    const char* format;
+  } cases[] = {
+      {{"film.sup"}, nullptr, "und", 1, 3, "VideoFormat=\"1080p\" FrameRate=\"23.976\""},
+      {{"film.sup", "--forced-only"}, nullptr, "und", 1, 0, "FrameRate=\"23.976\""},
+      {{"film.idx"}, "en", "eng", 1, 3, "VideoFormat=\"576i\" FrameRate=\"25\""},
+      {{"film.idx", "--forced-only"}, "en", "eng", 1, 0, "FrameRate=\"25\""},
+      {{"film.idx", "--language", "fr"}, "fr", "fra", 0, 2, "FrameRate=\"25\""},
+      {{"film.idx", "--track", "1"}, "fr", "fra", 0, 2, "FrameRate=\"25\""},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    const std::string track = "t" + std::to_string(run), out = "b" + std::to_string(run++);
+    std::vector<std::string> arguments = {"convert", c.input[0], "-o", track};
+    arguments.insert(arguments.end(), c.input.begin() + 1, c.input.end());
+    const std::string name = arguments[1] + (c.input.size() > 1 ? " " + c.input[1] : "");
+    ASSERT_EQ(Run(arguments).status, 0) << name;
+    const std::string manifest = test::ReadText(dir_ / track / "track.json");
+    if (c.language == nullptr) {
+      EXPECT_EQ(manifest.find("\"language\""), std::string::npos) << name << "\n" << manifest;
+    } else {
+      EXPECT_NE(manifest.find(std::string("\"language\": \"") + c.language + "\",\n"),
+                std::string::npos)
+          << name << "\n"
+          << manifest;
+    }
+    EXPECT_EQ(CountOf(manifest, "\"forced\": true"), c.forced) << name;
+    EXPECT_EQ(CountOf(manifest, "\"forced\": false"), c.unforced) << name;
+    const Outcome exported = Run({"export", track, "-o", out});
+    ASSERT_EQ(exported.status, 0) << name << ": " << exported.err;
+    const std::string xml = test::ReadText(dir_ / out / "track.xml");
+    EXPECT_NE(xml.find(std::string("<Language Code=\"") + c.code + "\"/>"), std::string::npos)
+        << name;
+    EXPECT_NE(xml.find(c.format), std::string::npos) << name << "\n" << xml;
+    EXPECT_EQ(CountOf(xml, "Forced=\"True\""), c.forced) << name;
+    EXPECT_EQ(CountOf(xml, "Forced=\"False\""), c.unforced) << name;
+  }
+}
+
 TEST_F(DiscCommands, InfoTellsDamageInAPicturesRunLengthCode) {
   // A last display set whose object's code overruns its line: found only by decoding it.
   xsub::testing::PgsWriter tail;

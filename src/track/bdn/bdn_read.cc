@@ -189,6 +189,10 @@ TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interv
   PlacedPicture composed = ComposePictures(views);
   TimedPicture timed{interval.startMs, interval.endMs, composed.left, composed.top, {}, source};
   timed.picture = std::move(composed.picture);
+  // What a forced event shows must show with subtitles off, even beside an event that is not.
+  for (const uint32_t item : interval.active) {
+    timed.forced = timed.forced || plan.shown[item].event->forced;
+  }
   PadAboveAtTheFrameBottom(timed, plan.index.frameHeight);
   return timed;
 }
@@ -213,7 +217,8 @@ EncodedTrack EncodePlan(const BdnPlan& plan, const BdnReadOptions& options, cons
   EncodedTrack encoded;
   encoded.frameWidth = plan.index.frameWidth;
   encoded.frameHeight = plan.index.frameHeight;
-  encoded.bdn = {plan.index.language, plan.index.videoFormat};
+  encoded.language = plan.index.language;
+  encoded.bdn = {plan.index.videoFormat};
   GatherOutcomes(outcomes, encoded, report);
   return encoded;
 }
@@ -225,7 +230,8 @@ Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& option
   Track track;
   track.frameWidth = plan.index.frameWidth;
   track.frameHeight = plan.index.frameHeight;
-  track.bdn = {plan.index.language, plan.index.videoFormat};
+  track.language = plan.index.language;
+  track.bdn = {plan.index.videoFormat};
   for (const TimelineInterval& interval : plan.intervals) {
     track.pictures.push_back(ComposeInterval(plan, interval));
   }

@@ -108,6 +108,7 @@ TimedPicture Timed(const PlannedPicture& planned, DecodedDiscPicture&& decoded) 
   timed.picture = std::move(decoded.rgba);
   timed.exact = std::move(decoded.exact);
   timed.continuesPrevious = planned.continuesPrevious;
+  timed.forced = planned.forced;
   if (timed.exact) {
     timed.picture.width = timed.exact->width;
     timed.picture.height = timed.exact->height;
@@ -180,6 +181,7 @@ EncodedTrack EncodeDiscPictures(const DiscTrack& disc, const Reduce& reduce, int
   EncodedTrack encoded;
   encoded.frameWidth = disc.frameWidth;
   encoded.frameHeight = disc.frameHeight;
+  encoded.language = disc.language;
   ReductionNotes notes;
   for (PictureOutcome& outcome : outcomes) {
     notes.Add(outcome);
@@ -231,6 +233,7 @@ Track DecodeDiscTrack(const DiscTrack& disc, int32_t jobs, Report& report) {
   Track track;
   track.frameWidth = disc.frameWidth;
   track.frameHeight = disc.frameHeight;
+  track.language = disc.language;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     if (problems[i]) report.Fail(std::move(*problems[i]));
     if (pictures[i]) track.pictures.push_back(std::move(*pictures[i]));

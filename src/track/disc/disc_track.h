@@ -50,6 +50,7 @@ struct DiscLimits {
 struct DiscTrack {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
+  std::string language;                  // as the index names the track ("fr"), empty for none
   std::vector<PlannedPicture> pictures;  // in time order, none overlapping another
   // Decodes picture i; safe to call from several threads at once. Throws TrackError naming the
   // picture's place when its pixel data is damaged.

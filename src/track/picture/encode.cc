@@ -46,6 +46,7 @@ EncodedTrack EncodeTrack(const Track& track, const Reduce& reduce, int32_t jobs,
   EncodedTrack encoded;
   encoded.frameWidth = track.frameWidth;
   encoded.frameHeight = track.frameHeight;
+  encoded.language = track.language;
   encoded.bdn = track.bdn;
   GatherOutcomes(outcomes, encoded, report);
   return encoded;

@@ -35,7 +35,7 @@ PictureOutcome EncodeIndexed(const TimedPicture& timed, const IndexedPicture& in
             {}};
   }
   return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
-                         std::move(*packet)},
+                         std::move(*packet), timed.forced},
           std::nullopt,
           indexed.colors,
           {}};
@@ -91,7 +91,7 @@ PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
             reduced.colors, std::move(notes)};
   }
   return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
-                         std::move(*packet)},
+                         std::move(*packet), timed.forced},
           std::nullopt, reduced.colors, std::move(notes)};
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "track/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture.h"
 #include "track/vobsub/vobsub_rle.h"
@@ -248,6 +249,12 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
   DiscTrack track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
+  if (IsLanguageCode(language.code)) {
+    track.language = language.code;
+  } else if (!language.code.empty()) {
+    report.Note(idxName + ": line " + std::to_string(language.line) + ": the track's language \"" +
+                language.code + "\" is no language code; the track keeps none");
+  }
   auto shown = std::make_shared<std::vector<PlannedUnit>>();
   for (std::size_t i = 0; i < units.size(); ++i) {
     const PlannedUnit& unit = units[i];
