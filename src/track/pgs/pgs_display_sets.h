@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "track/disc/disc_track.h"
 #include "track/pgs/pgs_palette.h"
+#include "track/stream/disc_stream.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/disc/pgs_writer.h"
-#include "track/disc/disc_track.h"
+#include "track/stream/disc_stream.h"
 #include "track/pgs/pgs_track.h"
 
 namespace {
