@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "support/disc/pgs_writer.h"
-#include "track/stream/disc_stream.h"
 #include "track/pgs/pgs_track.h"
+#include "track/stream/disc_stream.h"
 
 namespace {
 
