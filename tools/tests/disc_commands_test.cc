@@ -224,6 +224,61 @@ TEST_F(DiscCommands, ADamagedStreamStopsWithOneLineUnlessKeepGoing) {
   EXPECT_NE(lenient.err.find("display set 2"), std::string::npos) << lenient.err;
 }
 
+// Rips often begin after a composition, and unfinished copies end inside a display set: the
+// first are shown whole with one note, the second refused with a way to keep what came before.
+TEST_F(DiscCommands, ConvertsAStreamThatBeginsInsideADisplaySetAndRefusesOneCutShort) {
+  xsub::testing::PgsWriter lead;
+  lead.End(0);
+  Bytes begun = lead.bytes();
+  const Bytes sample = xsub::testing::SamplePgs();
+  begun.insert(begun.end(), sample.begin(), sample.end());
+  test::WriteBytes(dir_ / "begun.sup", begun);
+  const Outcome run = Run({"convert", "begun.sup", "-o", "begun"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("4 packets"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("begun.sup: 1 segment before the first composition (bytes 0 to 12) "
+                         "skipped: the stream begins inside a display set\n"),
+            std::string::npos)
+      << run.err;
+  // The last set, which clears the screen, loses the last 5 bytes of its end segment.
+  test::WriteBytes(dir_ / "cut.sup", Bytes(sample.begin(), sample.end() - 5));
+  const Outcome strict = Run({"convert", "cut.sup", "-o", "cut"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(CountOf(strict.err, "\n"), 1u) << strict.err;
+  EXPECT_NE(strict.err.find("display set 7: the display set is cut short: the stream ends before "
+                            "its end segment (--keep-going converts the pictures before the cut)"),
+            std::string::npos)
+      << strict.err;
+  const Outcome lenient = Run({"convert", "cut.sup", "-o", "cut", "--keep-going"});
+  EXPECT_NE(lenient.out.find("4 packets"), std::string::npos) << lenient.out;
+}
+
+// A picture of more colours than a packet holds gets a note, which names where it is.
+TEST_F(DiscCommands, NotesNameTheDiscPictureByItsByteOffsetAndTime) {
+  std::vector<uint8_t> bands(60 * 30);
+  for (std::size_t i = 0; i < bands.size(); ++i) bands[i] = static_cast<uint8_t>(1 + i % 60 / 10);
+  xsub::testing::PgsWriter writer;
+  writer.Clear(0, 1920, 1080);
+  const std::size_t offset = writer.bytes().size();
+  writer.EpochWith(90000, 1920, 1080,
+                   {{1, 81, 240, 90, 255},
+                    {2, 145, 34, 54, 255},
+                    {3, 41, 110, 240, 255},
+                    {4, 210, 146, 16, 255},
+                    {5, 235, 128, 128, 255},
+                    {6, 16, 128, 128, 255}},
+                   {{100, 900, 60, 30, bands}});
+  writer.Clear(180000, 1920, 1080);
+  test::WriteBytes(dir_ / "bands.sup", writer.bytes());
+  const Outcome run = Run({"convert", "bands.sup", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("bands.sup: byte " + std::to_string(offset) +
+                         ", 00:00:01.000: more colours than a packet's three"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("event"), std::string::npos) << run.err;
+}
+
 TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
   const Outcome run =
       Run({"convert", "film.sup", "-o", "track", "--frame", "1280x720", "--shared-palette"});
@@ -232,6 +287,84 @@ TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
   EXPECT_NE(run.err.find("film.sup: the stream's own frame, 1920 x 1080, is used"),
             std::string::npos)
       << run.err;
+}
+
+// A unit of strokes, width x height at x,y, from ms for 1.024 s.
+xsub::testing::VobSubUnitToWrite VobSubUnit(uint32_t ms, uint16_t x, uint16_t y, int width,
+                                            int height) {
+  xsub::testing::VobSubUnitToWrite unit = xsub::testing::StrokeUnit(ms, width, height);
+  unit.x = x, unit.y = y;
+  return unit;
+}
+
+void WriteVobSub(const fs::path& stem, const std::vector<xsub::testing::VobSubUnitToWrite>& units,
+                 int frameWidth, int frameHeight, const std::string& moreLines = "") {
+  const xsub::testing::VobSubFilesBytes files = xsub::testing::WriteVobSub(
+      units, {"en"}, xsub::testing::SampleVobSubPalette(), frameWidth, frameHeight);
+  WriteText(stem.string() + ".idx", files.idx + moreLines);
+  test::WriteBytes(stem.string() + ".sub", files.sub);
+}
+
+TEST_F(DiscCommands, RefusesAnIndexThatShowsOneLargeUnitPastThePixelCap) {
+  // A 4096 x 4096 unit of 8 KB named by 2,100 lines: 2^35 pixels are 2,048 of its pictures.
+  std::string lines;
+  for (uint32_t second = 2; second <= 2100; ++second) {
+    lines +=
+        "timestamp: " + xsub::testing::VobSubTimestamp(second * 1000) + ", filepos: 000000000\n";
+  }
+  xsub::testing::VobSubUnitToWrite large = VobSubUnit(1000, 0, 0, 4096, 4096);
+  large.indices.assign(large.indices.size(), 0);
+  WriteVobSub(dir_ / "large", {large}, 4096, 4096, lines);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"convert", "large.idx", "-o", "track"},
+        std::vector<std::string>{"info", "large.idx"}}) {
+    const Outcome run = Run(command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_NE((run.out + run.err)
+                  .find("large.sub: byte 0, 00:34:09.000: the pictures so far hold 34376515584 "
+                        "pixels, more than the 34359738368 a track may"),
+              std::string::npos)
+        << command[0] << ": " << run.out << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "track"));
+}
+
+TEST_F(DiscCommands, EndsUnitsOfTheLargestStopDateAtTheNextWithOneNote) {
+  std::vector<xsub::testing::VobSubUnitToWrite> units = {VobSubUnit(1000, 100, 400, 40, 10),
+                                                         VobSubUnit(3000, 100, 400, 40, 10),
+                                                         VobSubUnit(20000, 100, 400, 40, 10)};
+  for (auto& unit : units) unit.stopDate = 0xFFFF;
+  WriteVobSub(dir_ / "unended", units, 720, 576);
+  const Outcome run = Run({"convert", "unended.idx", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountOf(run.err, "largest date"), 1u) << run.err;
+  const std::string manifest = test::ReadText(dir_ / "track/track.json");
+  for (const char* times :
+       {"\"startMs\": 1000, \"endMs\": 3000", "\"startMs\": 3000, \"endMs\": 13000",
+        "\"startMs\": 20000, \"endMs\": 30000"}) {
+    EXPECT_NE(manifest.find(times), std::string::npos) << times << "\n" << manifest;
+  }
+}
+
+TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) {
+  std::vector<xsub::testing::VobSubUnitToWrite> units;
+  for (uint32_t i = 0; i < 6; ++i) units.push_back(VobSubUnit(1000 + 2000 * i, 560, 941, 800, 70));
+  WriteVobSub(dir_ / "hd", units, 720, 576);
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--keep-going"}}) {
+    std::vector<std::string> arguments = {"convert", "hd.idx", "-o", "track"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const Outcome run = Run(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(CountOf(run.err, "hd.idx: 6 of the 6 units reach outside the 720 x 576 frame"), 1u)
+        << run.err;
+    EXPECT_EQ(CountOf(run.err,
+                      "at least 1360 x 1011: give the video's real frame with "
+                      "--source-frame WxH"),
+              1u)
+        << run.err;
+    EXPECT_EQ(CountOf(run.err, "reaches outside"), 0u) << run.err;
+  }
 }
 
 TEST_F(DiscCommands, RefusesASubGivenWithoutItsIndex) {
