@@ -186,7 +186,7 @@ constexpr CommandInfo kCommands[] = {
      "span, and the damage a conversion would stop at, with status 1 when it has any.",
      kInfoOptions, RunInfoCommand, "xsub {disc}"},
     {"convert", "INPUT -o TRACKDIR [--frame WxH] [OPTIONS]",
-     "turn a script, BDN XML or a disc's track ({pgs}, {vobsub}) into a track of packets",
+     "turn a script, BDN XML or a disc's track into a track of packets",
      "Reads a SubRip ({subrip}) or ASS/SSA ({ass}) script, draws each moment of it into a "
      "picture, or reads the pictures of a BDN XML index ({bdn}) and its PNG images, of a Blu-ray "
      "PGS stream ({pgs}) or of a DVD VobSub track (the {vobsub}, with the {vobsub-data} of its "
