@@ -234,6 +234,84 @@ TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
       << run.err;
 }
 
+// A unit of strokes, width x height at x,y, from ms for 1.024 s.
+xsub::testing::VobSubUnitToWrite VobSubUnit(uint32_t ms, uint16_t x, uint16_t y, int width,
+                                            int height) {
+  xsub::testing::VobSubUnitToWrite unit = xsub::testing::StrokeUnit(ms, width, height);
+  unit.x = x, unit.y = y;
+  return unit;
+}
+
+void WriteVobSub(const fs::path& stem, const std::vector<xsub::testing::VobSubUnitToWrite>& units,
+                 int frameWidth, int frameHeight, const std::string& moreLines = "") {
+  const xsub::testing::VobSubFilesBytes files = xsub::testing::WriteVobSub(
+      units, {"en"}, xsub::testing::SampleVobSubPalette(), frameWidth, frameHeight);
+  WriteText(stem.string() + ".idx", files.idx + moreLines);
+  test::WriteBytes(stem.string() + ".sub", files.sub);
+}
+
+TEST_F(DiscCommands, RefusesAnIndexThatShowsOneLargeUnitPastThePixelCap) {
+  // A 4096 x 4096 unit of 8 KB named by 2,100 lines: 2^35 pixels are 2,048 of its pictures.
+  std::string lines;
+  for (uint32_t second = 2; second <= 2100; ++second) {
+    lines +=
+        "timestamp: " + xsub::testing::VobSubTimestamp(second * 1000) + ", filepos: 000000000\n";
+  }
+  xsub::testing::VobSubUnitToWrite large = VobSubUnit(1000, 0, 0, 4096, 4096);
+  large.indices.assign(large.indices.size(), 0);
+  WriteVobSub(dir_ / "large", {large}, 4096, 4096, lines);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"convert", "large.idx", "-o", "track"},
+        std::vector<std::string>{"info", "large.idx"}}) {
+    const Outcome run = Run(command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_NE((run.out + run.err)
+                  .find("large.sub: byte 0, 00:34:09.000: the pictures so far hold 34376515584 "
+                        "pixels, more than the 34359738368 a track may"),
+              std::string::npos)
+        << command[0] << ": " << run.out << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "track"));
+}
+
+TEST_F(DiscCommands, EndsUnitsOfTheLargestStopDateAtTheNextWithOneNote) {
+  std::vector<xsub::testing::VobSubUnitToWrite> units = {VobSubUnit(1000, 100, 400, 40, 10),
+                                                         VobSubUnit(3000, 100, 400, 40, 10),
+                                                         VobSubUnit(20000, 100, 400, 40, 10)};
+  for (auto& unit : units) unit.stopDate = 0xFFFF;
+  WriteVobSub(dir_ / "unended", units, 720, 576);
+  const Outcome run = Run({"convert", "unended.idx", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountOf(run.err, "largest date"), 1u) << run.err;
+  const std::string manifest = test::ReadText(dir_ / "track/track.json");
+  for (const char* times :
+       {"\"startMs\": 1000, \"endMs\": 3000", "\"startMs\": 3000, \"endMs\": 13000",
+        "\"startMs\": 20000, \"endMs\": 30000"}) {
+    EXPECT_NE(manifest.find(times), std::string::npos) << times << "\n" << manifest;
+  }
+}
+
+TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) {
+  std::vector<xsub::testing::VobSubUnitToWrite> units;
+  for (uint32_t i = 0; i < 6; ++i) units.push_back(VobSubUnit(1000 + 2000 * i, 560, 941, 800, 70));
+  WriteVobSub(dir_ / "hd", units, 720, 576);
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--keep-going"}}) {
+    std::vector<std::string> arguments = {"convert", "hd.idx", "-o", "track"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const Outcome run = Run(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(CountOf(run.err, "hd.idx: 6 of the 6 units reach outside the 720 x 576 frame"), 1u)
+        << run.err;
+    EXPECT_EQ(CountOf(run.err,
+                      "at least 1360 x 1011: give the video's real frame with "
+                      "--source-frame WxH"),
+              1u)
+        << run.err;
+    EXPECT_EQ(CountOf(run.err, "reaches outside"), 0u) << run.err;
+  }
+}
+
 TEST_F(DiscCommands, RefusesASubGivenWithoutItsIndex) {
   const Outcome run = Run({"convert", "film.sub", "-o", "track"});
   EXPECT_EQ(run.status, 1);

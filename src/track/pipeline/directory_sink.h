@@ -1,0 +1,39 @@
+// The pipeline's packets written into a track directory as they come.
+#ifndef XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_
+#define XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "track/directory/writer.h"
+#include "track/pipeline/pipeline.h"
+
+namespace xsub::track {
+
+// Made before the work, so that an output that cannot be written costs none of it. A packet's
+// bytes go as soon as it is written: a long track would otherwise hold every packet until the
+// end.
+class DirectorySink final : public PacketSink {
+ public:
+  explicit DirectorySink(const std::filesystem::path& directory) : writer_(directory) {}
+
+  // A file's name has as many digits as the final count needs, known at once only where the
+  // bound needs the fewest.
+  bool Streams(std::size_t mostPackets) const override {
+    return PacketNameDigits(mostPackets) == PacketNameDigits(0);
+  }
+  void Stream(std::size_t index, EncodedPicture& picture) override {
+    writer_.WritePacket(index, PacketNameDigits(0), picture);
+    picture.packet = Packet();
+  }
+  // The packets not streamed, track.json, and the track moved into place.
+  Manifest Finish(const EncodedTrack& track, int32_t jobs) { return writer_.Finish(track, jobs); }
+
+ private:
+  TrackDirectoryWriter writer_;
+};
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_
