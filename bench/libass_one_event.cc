@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   long long covered = 0;
   for (int i = 0; i < track->n_events; ++i) {
     const ASS_Event& event = track->events[i];
-    for (ASS_Image* image = ass_render_frame(renderer, track, event.Start + event.Duration / 2,
-                                             nullptr);
+    for (ASS_Image* image =
+             ass_render_frame(renderer, track, event.Start + event.Duration / 2, nullptr);
          image != nullptr; image = image->next) {
       covered += static_cast<long long>(image->w) * image->h;
     }
