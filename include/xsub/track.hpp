@@ -36,5 +36,6 @@
 #include "xsub/track/problem.hpp"
 #include "xsub/track/reducers.hpp"
 #include "xsub/track/script.hpp"
+#include "xsub/track/video_fit.hpp"
 
 #endif  // XSUB_TRACK_HPP_
