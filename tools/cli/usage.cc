@@ -135,7 +135,7 @@ constexpr OptionInfo kExportOptions[] = {
      "empty"},
     {nullptr, "--fps", "RATE",
      "the index's frame rate: 23.976, 24, 25, 29.97, 30, 50, 59.94 or 60 (default: the usual one "
-     "of the frame, 29.97 for 480 lines, 25 for 576, 23.976 for 720, 1080 and others)"},
+     "of the frame, 29.97 for 480 lines, 25 for 576, 23.976 for 720, 1080 and 2160)"},
     {nullptr, "--drop-frame", nullptr, "drop-frame timecodes, at 29.97 and 59.94 only"},
     {nullptr, "--title", "NAME",
      "the index's title and the name of its file, NAME.xml (default track)"},
