@@ -374,8 +374,10 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
     if (endMs <= unit.startMs || (options.forcedOnly && !control.forced)) continue;
     const std::string where = StreamPosition(unit.filepos, unit.startMs);
     pixels.Add(*unit.read, subName, where);
-    track.pictures.push_back(
-        {unit.startMs, endMs, control.forced, {subName, static_cast<int32_t>(i + 1)}, where});
+    // Notes name where the picture is in the stream: the .idx numbers no events.
+    Place source{subName, static_cast<int32_t>(i + 1)};
+    source.position = where;
+    track.pictures.push_back({unit.startMs, endMs, control.forced, std::move(source), where});
     packs.push_back(unit.filepos);
     shown->push_back(unit.read);
     wheres->push_back(where);
