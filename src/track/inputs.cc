@@ -16,12 +16,12 @@ namespace xsub::track {
 namespace {
 
 constexpr InputFormat kInputFormats[] = {
-    {".srt", InputKind::kSubrip, "a SubRip script", true, false},
-    {".ass", InputKind::kAss, "an ASS script", true, false},
-    {".ssa", InputKind::kAss, "an SSA script", true, false},
-    {".xml", InputKind::kBdnXml, "a BDN XML index", false, false},
-    {".sup", InputKind::kPgs, "a PGS stream", false, true},
-    {".idx", InputKind::kVobSub, "a VobSub index", false, true},
+    {".srt", InputKind::kSubrip, "a SubRip script", true, false, ""},
+    {".ass", InputKind::kAss, "an ASS script", true, false, ""},
+    {".ssa", InputKind::kAss, "an SSA script", true, false, ""},
+    {".xml", InputKind::kBdnXml, "a BDN XML index", false, false, ""},
+    {".sup", InputKind::kPgs, "a PGS stream", false, true, ""},
+    {".idx", InputKind::kVobSub, "a VobSub index", false, true, ".sub"},
 };
 
 ScriptFormat ScriptFormatOf(const InputFormat& format) {
@@ -97,6 +97,14 @@ const InputFormat* FindInputFormat(const std::filesystem::path& file) {
   return nullptr;
 }
 
+const InputFormat* FindCompanionFormat(const std::filesystem::path& file) {
+  const std::string ending = LowerEnding(file);
+  for (const InputFormat& row : kInputFormats) {
+    if (!row.companion.empty() && row.companion == ending) return &row;
+  }
+  return nullptr;
+}
+
 const InputFormat* FindScriptFormat(std::string_view name) {
   for (const InputFormat& row : kInputFormats) {
     if (row.script && row.ending.substr(1) == name) return &row;
@@ -116,11 +124,29 @@ std::string ListEndings(bool (*pass)(const InputFormat&), std::string_view separ
 
 const InputFormat& InputFormatOfKind(InputKind kind) { return RowOf(kind); }
 
+std::string ListInputs() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kInputFormats); ++i) {
+    const InputFormat& row = kInputFormats[i];
+    if (i > 0) list += i + 1 == std::size(kInputFormats) ? " or " : ", ";
+    list += std::string(row.name) + " (" + std::string(row.ending) + ")";
+  }
+  return list;
+}
+
+std::string NotAnInput(const std::filesystem::path& file) {
+  if (const InputFormat* owner = FindCompanionFormat(file)) {
+    return "this is read through " + std::string(owner->name) + ": give the " +
+           std::string(owner->ending) + " beside it";
+  }
+  return "not a kind of track this reads: expected " + ListInputs();
+}
+
 const InputFormat& InputFormatOf(const std::filesystem::path& file, const TrackOptions& options) {
   if (options.format == ScriptFormat::kSubrip) return RowOf(InputKind::kSubrip);
   if (options.format == ScriptFormat::kAss) return RowOf(InputKind::kAss);
   if (const InputFormat* format = FindInputFormat(file)) return *format;
-  throw TrackError({{file.string()}, "not a kind of track this reads (" + ListEndings() + ")"});
+  throw TrackError({{file.string()}, NotAnInput(file)});
 }
 
 std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, const std::filesystem::path& file,

@@ -18,9 +18,6 @@ namespace xsub::track {
 // TrackError naming file when no row reads it.
 const InputFormat& InputFormatOf(const std::filesystem::path& file, const TrackOptions& options);
 
-// The row of a kind (the first, for a kind of several endings).
-const InputFormat& InputFormatOfKind(InputKind kind);
-
 std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, const std::filesystem::path& file,
                                       const TrackOptions& options, Report& report);
 // A script's bytes; format must be a script's row.

@@ -30,17 +30,28 @@ struct InputFormat {
   std::string_view name;  // "a SubRip script", how messages call a file of it
   bool script;            // drawn (needs a frame and takes the script options)
   bool disc;              // a disc's track (takes forcedOnly, and for VobSub the track's choice)
+  // The ending of a file read beside it, not given itself (VobSub's picture data), or empty.
+  std::string_view companion;
 };
 
 // Every row, scripts first, in the order messages list them.
 std::span<const InputFormat> InputFormats();
 // The row of file's ending (case-blind), or null.
 const InputFormat* FindInputFormat(const std::filesystem::path& file);
+// The row whose companion file's ending file has (case-blind), or null.
+const InputFormat* FindCompanionFormat(const std::filesystem::path& file);
+// The row of a kind (the first, for a kind of several endings).
+const InputFormat& InputFormatOfKind(InputKind kind);
 // The row of a script format said by name ("srt", "ass", "ssa"), or null.
 const InputFormat* FindScriptFormat(std::string_view name);
 // The endings of the rows that pass, as messages list them: ".srt, .ass, .ssa".
 std::string ListEndings(bool (*pass)(const InputFormat&) = nullptr,
                         std::string_view separator = ", ");
+
+// Every row as messages name them: "a SubRip script (.srt), ... or a VobSub index (.idx)".
+std::string ListInputs();
+// Why file is no input: the row it is read beside ("give the .idx beside it"), or the list.
+std::string NotAnInput(const std::filesystem::path& file);
 
 // What every input may be read with; each input takes what concerns it.
 struct TrackOptions {
