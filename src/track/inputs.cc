@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "track/bdn/bdn_plan.h"
@@ -167,36 +168,37 @@ std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, std::span<const
                     report);
 }
 
-Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report) {
-  return CollectPlanned(plan, options.jobs, options.progress, report);
+Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report,
+                  const FrameOptions& frame) {
+  return CollectPlanned(plan, options.jobs, options.progress, report, frame);
 }
 
 EncodedTrack ConvertPlanned(PicturePlan& plan, const TrackOptions& options, const Reduce& reduce,
-                            Report& report) {
+                            Report& report, const FrameOptions& frame) {
   MemorySink sink;
-  return EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report);
+  return EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report, frame);
 }
 
 Manifest ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
                                    const Reduce& reduce, const std::filesystem::path& directory,
-                                   Report& report) {
+                                   Report& report, const FrameOptions& frame) {
   DirectorySink sink(directory);
   const EncodedTrack track =
-      EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report);
+      EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report, frame);
   return sink.Finish(track, options.jobs);
 }
 
 Track ReadTrack(const std::filesystem::path& file, const TrackOptions& options, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ReadPlanned(*plan, options, report);
+  return ReadPlanned(*plan, options, report, {VideoFitOf(options)});
 }
 
 EncodedTrack ConvertTrack(const std::filesystem::path& file, const TrackOptions& options,
                           const Reduce& reduce, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ConvertPlanned(*plan, options, reduce, report);
+  return ConvertPlanned(*plan, options, reduce, report, {VideoFitOf(options)});
 }
 
 Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
@@ -204,14 +206,15 @@ Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackO
                                  Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report);
+  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
+                                   {VideoFitOf(options)});
 }
 
 Track ReadTrack(std::span<const uint8_t> bytes, const std::string& name,
                 const TrackOptions& options, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(name, options), bytes, name, options, report);
-  return ReadPlanned(*plan, options, report);
+  return ReadPlanned(*plan, options, report, {VideoFitOf(options)});
 }
 
 Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
@@ -219,14 +222,40 @@ Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::stri
                                  const std::filesystem::path& directory, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(name, options), bytes, name, options, report);
-  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report);
+  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
+                                   {VideoFitOf(options)});
+}
+
+namespace {
+
+// The frame the input's positions are in where it names none, and the frame a script is drawn
+// at: the source frame given, else the frame the track is made for.
+std::pair<int32_t, int32_t> SourceFrameOf(const TrackOptions& options) {
+  if (!options.sourceFrame) return {options.frameWidth, options.frameHeight};
+  return {static_cast<int32_t>(options.sourceFrame->width),
+          static_cast<int32_t>(options.sourceFrame->height)};
+}
+
+}  // namespace
+
+VideoFit VideoFitOf(const TrackOptions& options) {
+  VideoFit fit;
+  if (options.frameWidth > 0 && options.frameHeight > 0) {
+    fit.frame = ScreenFrame{static_cast<uint32_t>(options.frameWidth),
+                            static_cast<uint32_t>(options.frameHeight)};
+  }
+  fit.sourceFrame = options.sourceFrame;
+  fit.videoCrop = options.videoCrop;
+  fit.shiftMs = options.shiftMs;
+  fit.fpsFrom = options.fpsFrom;
+  fit.fpsTo = options.fpsTo;
+  return fit;
 }
 
 RenderOptions RenderOptionsOf(const TrackOptions& options) {
   RenderOptions render;
   render.format = options.format;
-  render.frameWidth = options.frameWidth;
-  render.frameHeight = options.frameHeight;
+  std::tie(render.frameWidth, render.frameHeight) = SourceFrameOf(options);
   render.fps = options.fps;
   render.maxSplitsPerInterval = options.maxSplitsPerInterval;
   render.fontFiles = options.fontFiles;
@@ -239,8 +268,8 @@ RenderOptions RenderOptionsOf(const TrackOptions& options) {
 
 DiscReadOptions DiscReadOptionsOf(const TrackOptions& options) {
   DiscReadOptions disc;
-  disc.fallbackWidth = options.frameWidth;
-  disc.fallbackHeight = options.frameHeight;
+  std::tie(disc.fallbackWidth, disc.fallbackHeight) = SourceFrameOf(options);
+  if (options.sourceFrame) std::tie(disc.sourceWidth, disc.sourceHeight) = SourceFrameOf(options);
   disc.trackIndex = options.trackIndex;
   disc.language = options.language;
   disc.forcedOnly = options.forcedOnly;
@@ -251,8 +280,7 @@ DiscReadOptions DiscReadOptionsOf(const TrackOptions& options) {
 
 BdnReadOptions BdnReadOptionsOf(const TrackOptions& options) {
   BdnReadOptions bdn;
-  bdn.fallbackWidth = options.frameWidth;
-  bdn.fallbackHeight = options.frameHeight;
+  std::tie(bdn.fallbackWidth, bdn.fallbackHeight) = SourceFrameOf(options);
   bdn.jobs = options.jobs;
   bdn.progress = options.progress;
   return bdn;

@@ -161,6 +161,7 @@ struct FrameSize {
 FrameSize FrameOf(const VobSubIndex& index, const DiscReadOptions& options,
                   const DiscLimits& limits, const std::string& name) {
   FrameSize frame{index.frameWidth, index.frameHeight};
+  if (options.sourceWidth > 0) frame = {options.sourceWidth, options.sourceHeight};
   if (frame.width == 0) frame = {options.fallbackWidth, options.fallbackHeight};
   if (frame.width < 1 || frame.height < 1) {
     throw TrackError({{name}, "the index names no frame size (\"size:\"); give one with --frame"});
