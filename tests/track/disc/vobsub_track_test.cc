@@ -159,7 +159,7 @@ TEST(VobSubTrack, RefusesPicturesOutsideTheStatedFrameInOneLine) {
   const std::string refusal =
       "in.idx: 2 of the 3 units reach outside the 720 x 576 frame the index states (the first at "
       "byte 0, 00:00:01.000, 900 x 60 at 510,941); their pictures need a frame of at least 1560 x "
-      "1021: give the video's real frame with --source-frame WxH";
+      "1021: give the video's real frame with --source-frame WxH, such as --source-frame 1920x1080";
   Report strict;
   try {
     Read(files, strict);
