@@ -162,6 +162,9 @@ struct FrameSize {
 FrameSize FrameOf(const VobSubIndex& index, const DiscReadOptions& options,
                   const DiscLimits& limits, const std::string& name) {
   FrameSize frame{index.frameWidth, index.frameHeight};
+  if (options.sourceWidth > 0) {
+    frame = {options.sourceWidth, options.sourceHeight, "given by --source-frame"};
+  }
   if (frame.width == 0) frame = {options.fallbackWidth, options.fallbackHeight, "given by --frame"};
   if (frame.width < 1 || frame.height < 1) {
     throw TrackError({{name}, "the index names no frame size (\"size:\"); give one with --frame"});
