@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "track/bdn/timecode.h"
-#include "track/bdn/video_format.h"
+#include "track/video_format.h"
 #include "track/bdn/xml_tree.h"
 #include "track/directory/output.h"
 #include "track/files.h"

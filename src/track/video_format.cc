@@ -1,4 +1,4 @@
-#include "track/bdn/video_format.h"
+#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {
