@@ -42,6 +42,8 @@ CASES = [
     ("two_tracks.idx", ["--track", "1"], dict(track=1)),
     ("two_tracks.idx", ["--language", "fr"], dict(language="fr")),
     ("two_tracks.idx", ["--forced-only", "--keep-going"], dict(forced_only=True, keep_going=True)),
+    ("two_tracks.idx", ["--frame", "1920x1080"], dict(frame=(1920, 1080))),
+    ("three_events.xml", ["--frame", "1280x720"], dict(frame=(1280, 720))),
 ]
 
 
