@@ -23,37 +23,20 @@ class PairCounts {
     // by a hash of their key, with their slots, save most lookups.
     const std::size_t cached = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 56);
     if (cachedKey_[cached] == key) {
-      counts_[cachedSlot_[cached]] += sides;
+      slots_[cachedSlot_[cached]].sides += sides;
       return;
     }
     Look(key, cached, sides);
   }
-
- private:
-  static constexpr std::size_t kCachedPairs = 256;
-
-  [[gnu::noinline]] void Look(uint64_t key, std::size_t cached, uint64_t sides) {
-    if ((used_ + 1) * 2 > keys_.size()) Grow();
-    const std::size_t slot = Find(key);
-    if (keys_[slot] == kNoPair) {
-      keys_[slot] = key;
-      ++used_;
-    }
-    counts_[slot] += sides;
-    cachedKey_[cached] = key;
-    cachedSlot_[cached] = slot;
-  }
-
- public:
   // The pairs with their entries renumbered; pairs of entries merged into one drop out.
   void Renumber(const std::vector<uint32_t>& renumbered) {
     PairCounts old = std::move(*this);
     *this = PairCounts();
-    for (std::size_t slot = 0; slot < old.keys_.size(); ++slot) {
-      if (old.keys_[slot] == kNoPair) continue;
-      const uint32_t a = renumbered[static_cast<uint32_t>(old.keys_[slot] >> 32)];
-      const uint32_t b = renumbered[static_cast<uint32_t>(old.keys_[slot])];
-      if (a != b) Add(a, b, old.counts_[slot]);
+    for (const Slot& slot : old.slots_) {
+      if (slot.key == kNoPair) continue;
+      const uint32_t a = renumbered[static_cast<uint32_t>(slot.key >> 32)];
+      const uint32_t b = renumbered[static_cast<uint32_t>(slot.key)];
+      if (a != b) Add(a, b, slot.sides);
     }
   }
   // In the table's order, which follows the order they came in: every use of the pairs sums
@@ -61,37 +44,49 @@ class PairCounts {
   std::vector<NeighbourPair> List() const {
     std::vector<NeighbourPair> pairs;
     pairs.reserve(used_);
-    for (std::size_t slot = 0; slot < keys_.size(); ++slot) {
-      if (keys_[slot] == kNoPair) continue;
-      pairs.push_back({static_cast<uint32_t>(keys_[slot] >> 32), static_cast<uint32_t>(keys_[slot]),
-                       counts_[slot]});
+    for (const Slot& slot : slots_) {
+      if (slot.key == kNoPair) continue;
+      pairs.push_back(
+          {static_cast<uint32_t>(slot.key >> 32), static_cast<uint32_t>(slot.key), slot.sides});
     }
     return pairs;
   }
 
  private:
+  static constexpr std::size_t kCachedPairs = 256;
+  // A key and its count side by side, so that a probe reads one cache line.
+  struct Slot {
+    uint64_t key = kNoPair;
+    uint64_t sides = 0;
+  };
+
+  [[gnu::noinline]] void Look(uint64_t key, std::size_t cached, uint64_t sides) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t at = Find(key);
+    if (slots_[at].key == kNoPair) {
+      slots_[at].key = key;
+      ++used_;
+    }
+    slots_[at].sides += sides;
+    cachedKey_[cached] = key;
+    cachedSlot_[cached] = at;
+  }
   std::size_t Find(uint64_t key) const {
-    const std::size_t mask = keys_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & mask;
-    while (keys_[slot] != kNoPair && keys_[slot] != key) slot = (slot + 1) & mask;
-    return slot;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
+    while (slots_[at].key != kNoPair && slots_[at].key != key) at = (at + 1) & mask;
+    return at;
   }
   void Grow() {
-    std::vector<uint64_t> oldKeys = std::move(keys_);
-    std::vector<uint64_t> oldCounts = std::move(counts_);
-    keys_.assign(oldKeys.empty() ? 4096 : oldKeys.size() * 2, kNoPair);
-    counts_.assign(keys_.size(), 0);
-    for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-      if (oldKeys[i] == kNoPair) continue;
-      const std::size_t slot = Find(oldKeys[i]);
-      keys_[slot] = oldKeys[i];
-      counts_[slot] = oldCounts[i];
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 4096 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.key != kNoPair) slots_[Find(slot.key)] = slot;
     }
     cachedKey_.fill(kNoPair);  // their slots moved
   }
 
-  std::vector<uint64_t> keys_;
-  std::vector<uint64_t> counts_;
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
   std::array<uint64_t, kCachedPairs> cachedKey_{};
   std::array<std::size_t, kCachedPairs> cachedSlot_{};
