@@ -121,11 +121,8 @@ class StreamingPackets {
  public:
   StreamingPackets(TrackDirectoryWriter* writer, std::vector<PictureOutcome>& outcomes)
       : writer_(writer), outcomes_(outcomes), done_(outcomes.size(), false) {
-    // A file's name has as many digits as the final count needs, known at once only where the
-    // planned count needs the fewest.
-    if (writer_ != nullptr && PacketNameDigits(outcomes.size()) == PacketNameDigits(0)) {
-      digits_ = PacketNameDigits(0);
-    }
+    // Named for the planned count; the writer renames them at the end should fewer be written.
+    if (writer_ != nullptr) digits_ = PacketNameDigits(outcomes.size());
   }
 
   void Done(std::size_t item) {

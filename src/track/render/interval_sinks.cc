@@ -25,11 +25,8 @@ Track TrackSink::Finish(const RenderOptions& options) {
 void EncodingSink::Begin(std::size_t intervalCount, std::size_t mostPictures) {
   intervals_.resize(intervalCount);
   done_.assign(intervalCount, false);
-  // A file's name has as many digits as the final count needs; where the bound already needs
-  // more than the fewest, that count is known only at the end.
-  if (writer_ != nullptr && PacketNameDigits(mostPictures) == PacketNameDigits(0)) {
-    streamDigits_ = PacketNameDigits(0);
-  }
+  // Named for the bound; the writer renames them at the end should the count need fewer digits.
+  if (writer_ != nullptr) streamDigits_ = PacketNameDigits(mostPictures);
 }
 
 // Each interval's outcomes are its own thread's until Done, so only Done takes the lock. A

@@ -97,6 +97,25 @@ TEST(StreamedDirectory, NeedsNoBytesOfThePacketsWrittenBefore) {
   ExpectSameDirectories(scratch / "whole", scratch / "streamed", "every other packet freed");
 }
 
+// A track of 100,000 pictures or more (six digits) may end with fewer: its packets go out named
+// for the bound, and the end names them for the count, as if written at once.
+TEST(StreamedDirectory, RenamesPacketsWrittenForALargerCount) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  Report report;
+  EncodedTrack track = ConvertScript(Fixture("dialogue.srt"), SmallFrame(1), reduce, report);
+  ASSERT_GE(track.pictures.size(), 3u);
+  WriteTrackDirectory(track, scratch / "whole");
+  TrackDirectoryWriter writer(scratch / "streamed");
+  for (std::size_t i = 0; i < track.pictures.size(); i += 2) {
+    writer.WritePacket(i, PacketNameDigits(100000), track.pictures[i]);
+    track.pictures[i].packet = Packet();
+  }
+  const Manifest manifest = writer.Finish(track, 2);
+  EXPECT_EQ(manifest.packets.front().file, "00001.xsub");
+  ExpectSameDirectories(scratch / "whole", scratch / "streamed", "named for 100,000 packets");
+}
+
 TEST(StreamedDirectory, LeavesNothingWhenALaterPictureFails) {
   for (const int32_t jobs : {1, 3}) {
     ScratchDirectory scratch;
