@@ -21,8 +21,10 @@ install(TARGETS xsub xsub_cxx xsub_reduce EXPORT xsubTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${XSUB_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# xsub.hpp and the reducer's header share xsub/result.hpp.
+# xsub.hpp and the reducer's header share xsub/result.hpp; xsub.hpp packs and spreads pixels with
+# xsub/index_rows.hpp.
 install(FILES ${PROJECT_SOURCE_DIR}/include/xsub/result.hpp
+  ${PROJECT_SOURCE_DIR}/include/xsub/index_rows.hpp
   ${PROJECT_SOURCE_DIR}/include/xsub/reduce.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/xsub)
 

@@ -15,6 +15,7 @@
 #error "xsub.hpp needs C++20: compile with -std=c++20, or link the CMake target xsub::cxx"
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "xsub.h"
+#include "xsub/index_rows.hpp"
 #include "xsub/result.hpp"
 #include "xsub_packet.h"
 
@@ -483,10 +486,6 @@ inline void CheckField(Header& header, const char* name, std::span<const uint8_t
   }
 }
 
-}  // namespace detail
-
-namespace detail {
-
 // What Encode checks before the pixels: the packet's 16-bit geometry and two digits of hours.
 inline std::optional<Error> CheckGeometryAndTimes(const Geometry& geometry,
                                                   const Interval& interval) {
@@ -606,6 +605,22 @@ inline std::optional<Error> CheckBitmap(const Bitmap& target) {
   return std::nullopt;
 }
 
+// The first pixel above 3, named, once the packer has said there is one.
+inline std::optional<Error> FindIndexOutOfRange(std::span<const uint8_t> pixels, std::size_t stride,
+                                                std::size_t width, std::size_t height) {
+  for (std::size_t y = 0; y < height; ++y) {
+    const uint8_t* const row = pixels.data() + y * stride;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (row[x] > 3) {
+        return MakeError(Errc::kIndexOutOfRange,
+                         "pixel %zu of row %zu holds %u; palette indices run from 0 to 3", x, y,
+                         static_cast<unsigned>(row[x]));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // GetSubBitmap on info, whose fields came from the packet's own bytes, into target.
 inline int32_t DrawPrepared(SubBitmapInfo& info, const Bitmap& target, Placement at,
                             Shown shown) noexcept {
@@ -692,20 +707,15 @@ inline Result<Packet> Encode(const Indices& indices, const Geometry& geometry, c
         Errc::kPixelsTooShort, "%zu x %zu pixels, rows %zu bytes apart, need %llu bytes, %zu given",
         width, height, stride, static_cast<unsigned long long>(needed), indices.pixels.size());
   }
-  std::vector<uint8_t> packed((width * height + 1) / 2, 0);
-  for (std::size_t y = 0; y < height; ++y) {
-    const uint8_t* const row = indices.pixels.data() + y * stride;
-    for (std::size_t x = 0; x < width; ++x) {
-      if (row[x] > 3) {
-        return MakeError(Errc::kIndexOutOfRange,
-                         "pixel %zu of row %zu holds %u; palette indices run from 0 to 3", x, y,
-                         static_cast<unsigned>(row[x]));
-      }
-      const std::size_t n = y * width + x;
-      packed[n / 2] = static_cast<uint8_t>(packed[n / 2] | (n % 2 == 0 ? row[x] << 4 : row[x]));
-    }
+  const std::size_t packedSize = (width * height + 1) / 2;
+  // Every byte is written by the packer, so none is cleared first.
+  const std::unique_ptr<uint8_t[]> packed = std::make_unique_for_overwrite<uint8_t[]>(packedSize);
+  if (!detail::PackIndexRows(indices.pixels.data(), stride, width, height, packed.get())) {
+    const std::optional<Error> error =
+        detail::FindIndexOutOfRange(indices.pixels, stride, width, height);
+    if (error) return std::move(*error);
   }
-  return Encode(packed, geometry, colors, interval);
+  return Encode(std::span<const uint8_t>(packed.get(), packedSize), geometry, colors, interval);
 }
 
 // Reads a packet's header from bytes that may hold anything, reading nothing outside them. An
@@ -784,6 +794,33 @@ inline Result<int32_t> Draw(const Packet& packet, const Bitmap& target, Placemen
   return Draw(packet.bytes(), target, at, shown);
 }
 
+// Draws the packet in bytes into indices, one palette index a byte, row y at y * width with the
+// packet's own width and height (ParseHeader or xsub_read_header gives them); pixels its fields do
+// not reach are 0. indices must hold at least width * height bytes; nothing after them is
+// touched. Returns the palette index drawn for shown index-0 pixels, as Draw does.
+inline Result<int32_t> DecodeInto(std::span<const uint8_t> bytes, Shown shown,
+                                  std::span<uint8_t> indices) {
+  using detail::MakeError;
+  SubBitmapInfo info;
+  const int32_t status = xsub_prepare_draw(bytes.data(), bytes.size(), &info);
+  if (status != XSUB_PACKET_OK) return detail::StatusError(status, bytes);
+  const std::size_t width = static_cast<std::size_t>(info.width);
+  const std::size_t height = static_cast<std::size_t>(info.height);
+  if (indices.size() < width * height) {
+    return MakeError(Errc::kBadBitmap, "%zu x %zu pixels need %zu index bytes, %zu given", width,
+                     height, width * height, indices.size());
+  }
+  // Drawn packed into the front of indices, rows of whole bytes (an odd width's spare nibble is
+  // dropped), then spread in place.
+  const std::size_t rowBytes = (width + 1) / 2;
+  const std::span<uint8_t> packed = indices.first(rowBytes * height);
+  std::fill(packed.begin(), packed.end(), uint8_t{0});
+  const Bitmap target = {packed, static_cast<int32_t>(2 * rowBytes), static_cast<int32_t>(height)};
+  const int32_t background = detail::DrawPrepared(info, target, {0, 0}, shown);
+  detail::SpreadPackedRowsInPlace(indices.data(), width, height);
+  return background;
+}
+
 // Draws the packet in bytes into an image of its own width and height, one palette index a
 // byte; pixels its fields do not reach stay 0. Refuses a packet of more than maxPixels pixels,
 // since a few bytes of untrusted input can describe gigabytes of them.
@@ -799,26 +836,16 @@ inline Result<IndexImage> Decode(std::span<const uint8_t> bytes, Shown shown = k
     return MakeError(Errc::kImageTooLarge, "%zu x %zu pixels, more than the %zu asked for", width,
                      height, maxPixels);
   }
-  // Rows of whole bytes: the odd width's spare nibble, which the decoder leaves at 0, is dropped.
-  const std::size_t rowBytes = (width + 1) / 2;
-  std::vector<uint8_t> packed(rowBytes * height, 0);
-  SubBitmapInfo info;
-  (void)xsub_prepare_draw(bytes.data(), bytes.size(), &info);
-  const Bitmap target = {packed, static_cast<int32_t>(2 * rowBytes), static_cast<int32_t>(height)};
   IndexImage image;
   image.width = static_cast<int32_t>(width);
   image.height = static_cast<int32_t>(height);
-  image.backgroundIndex = detail::DrawPrepared(info, target, {0, 0}, shown);
+  image.indices.resize(width * height);
+  Result<int32_t> background = DecodeInto(bytes, shown, image.indices);
+  if (!background) return background.error();
+  image.backgroundIndex = *background;
   for (std::size_t entry = 0; entry < 4; ++entry) {
     for (std::size_t byte = 0; byte < 3; ++byte)
       image.palette[entry][byte] = stored.palette[entry][byte];
-  }
-  image.indices.resize(width * height);
-  for (std::size_t y = 0; y < height; ++y) {
-    for (std::size_t x = 0; x < width; ++x) {
-      const uint8_t byte = packed[y * rowBytes + x / 2];
-      image.indices[y * width + x] = static_cast<uint8_t>(x % 2 == 0 ? byte >> 4 : byte & 0x0F);
-    }
   }
   return image;
 }

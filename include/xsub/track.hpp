@@ -26,6 +26,7 @@
 #include "xsub/track/disc.hpp"
 #include "xsub/track/encode.hpp"
 #include "xsub/track/exact_colors.hpp"
+#include "xsub/track/inputs.hpp"
 #include "xsub/track/manifest.hpp"
 #include "xsub/track/memory.hpp"
 #include "xsub/track/output.hpp"
@@ -34,5 +35,6 @@
 #include "xsub/track/problem.hpp"
 #include "xsub/track/reducers.hpp"
 #include "xsub/track/script.hpp"
+#include "xsub/track/video_fit.hpp"
 
 #endif  // XSUB_TRACK_HPP_

@@ -1,6 +1,8 @@
 #include "arrays.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "failure.h"
 
@@ -32,6 +34,33 @@ py::array RequireBytes(const py::object& object, const char* name) {
   return array;
 }
 
+// Rows in place: row y at first + y * stride, or no rows when the layout is not of that kind.
+std::optional<PixelRows> RowsInPlace(const py::array& array, std::size_t channels) {
+  const bool planar = channels == 1;
+  PixelRows rows;
+  rows.first = static_cast<const uint8_t*>(array.data());
+  rows.height = static_cast<std::size_t>(array.shape(0));
+  rows.width = static_cast<std::size_t>(array.shape(1));
+  const std::size_t rowBytes = rows.width * channels;
+  // numpy gives an empty array any strides, 0 among them.
+  if (rowBytes == 0 || rows.height == 0) {
+    rows.stride = rowBytes;
+    return rows;
+  }
+  const bool contiguousPixels =
+      rows.width < 2 || array.strides(1) == static_cast<py::ssize_t>(channels);
+  const bool contiguousChannels = planar || array.strides(2) == 1;
+  if (!contiguousPixels || !contiguousChannels) return std::nullopt;
+  if (rows.height < 2) {
+    rows.stride = rowBytes;
+  } else if (array.strides(0) < static_cast<py::ssize_t>(rowBytes)) {
+    return std::nullopt;  // reversed, transposed or overlapping rows
+  } else {
+    rows.stride = static_cast<std::size_t>(array.strides(0));
+  }
+  return rows;
+}
+
 }  // namespace
 
 PixelRows ReadablePixels(const py::object& object, const char* name, std::size_t channels) {
@@ -45,33 +74,11 @@ PixelRows ReadablePixels(const py::object& object, const char* name, std::size_t
         (planar ? "(height, width)" : "(height, width, " + std::to_string(channels) + ")") +
         ", not " + ShapeText(array));
   }
-  PixelRows rows;
-  rows.first = static_cast<const uint8_t*>(array.data());
-  rows.height = static_cast<std::size_t>(array.shape(0));
-  rows.width = static_cast<std::size_t>(array.shape(1));
-  const std::size_t rowBytes = rows.width * channels;
-  // numpy gives an empty array any strides, 0 among them.
-  if (rowBytes == 0 || rows.height == 0) {
-    rows.stride = rowBytes;
-    return rows;
-  }
-  const bool contiguousPixels =
-      rows.width < 2 || array.strides(1) == static_cast<py::ssize_t>(channels);
-  const bool contiguousChannels = planar || rows.width == 0 || array.strides(2) == 1;
-  if (!contiguousPixels || !contiguousChannels) {
-    throw Failure(std::string(name) +
-                  ": the bytes of a row must be next to each other, as in a slice of rows or "
-                  "of a C-ordered image (np.ascontiguousarray gives such a copy)");
-  }
-  if (rows.height < 2) {
-    rows.stride = rowBytes;
-  } else if (array.strides(0) < static_cast<py::ssize_t>(rowBytes)) {
-    throw Failure(std::string(name) + ": rows " + std::to_string(array.strides(0)) +
-                  " bytes apart cannot hold " + std::to_string(rowBytes) +
-                  " bytes each (reversed or transposed rows: np.ascontiguousarray gives a copy)");
-  } else {
-    rows.stride = static_cast<std::size_t>(array.strides(0));
-  }
+  if (std::optional<PixelRows> rows = RowsInPlace(array, channels)) return std::move(*rows);
+  // ndarray.copy() is C-ordered whatever the layout it copies.
+  const auto copy = py::reinterpret_steal<py::array>(array.attr("copy")().release());
+  PixelRows rows = *RowsInPlace(copy, channels);
+  rows.copy = copy;
   return rows;
 }
 

@@ -1,6 +1,7 @@
-// Checked views of the numpy arrays callers hand in. Nothing is converted or copied: an array of
-// another dtype, shape or layout is refused with a sentence saying what was expected, so that no
-// call reads or writes outside what the caller owns.
+// Checked views of the numpy arrays callers hand in. Nothing is converted: an array of another
+// dtype or shape is refused with a sentence saying what was expected, so that no call reads or
+// writes outside what the caller owns. An array read in a layout it cannot be read in place
+// (stepped columns, reversed or transposed rows) is copied, as numpy's own functions do.
 #ifndef XSUB_PYTHON_ARRAYS_H_
 #define XSUB_PYTHON_ARRAYS_H_
 
@@ -19,10 +20,12 @@ struct PixelRows {
   std::size_t width = 0;
   std::size_t height = 0;
   std::size_t stride = 0;  // bytes, at least width * channels
+  pybind11::object copy;   // the C-ordered copy first points into, when one was made
 };
 
-// A 2-D uint8 array (channels 1) or a (h, w, channels) one. Rows may be any positive distance
-// apart, as slices of a larger image are; a pixel's bytes must be contiguous.
+// A 2-D uint8 array (channels 1) or a (h, w, channels) one, read in place when its rows lie any
+// positive distance apart (as slices of a larger image do) and each row's bytes are contiguous;
+// any other layout is read from a C-ordered copy. Call with the GIL held.
 PixelRows ReadablePixels(const pybind11::object& array, const char* name, std::size_t channels);
 
 // A 2-D uint8 array that is C-contiguous and writable, as GetSubBitmap's target must be.

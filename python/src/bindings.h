@@ -13,6 +13,10 @@ void AddPacket(pybind11::module_& module);
 void AddReduce(pybind11::module_& module);
 void AddTrack(pybind11::module_& module);
 
+// A Python integer (an int or anything with __index__, not a bool), or a one-line TypeError
+// naming the argument and the type it was given; one beyond long long is out of range (Failure).
+long long WholeNumber(const pybind11::handle& value, const char* name);
+
 // A Python integer as a C integer of the range given, or Failure naming the argument.
 int32_t CheckedInt32(long long value, const char* name);
 

@@ -9,6 +9,22 @@
 
 namespace xsub::python {
 
+long long WholeNumber(const pybind11::handle& value, const char* name) {
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    throw pybind11::type_error(std::string(name) + " must be an integer, not " +
+                               std::string(pybind11::str(value.get_type().attr("__name__"))));
+  }
+  int overflow = 0;
+  const auto number = pybind11::reinterpret_steal<pybind11::object>(PyNumber_Index(value.ptr()));
+  if (!number) throw pybind11::error_already_set();
+  const long long result = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (overflow != 0) {
+    throw Failure(std::string(name) + " " + std::string(pybind11::repr(number)) +
+                  " is out of range");
+  }
+  return result;
+}
+
 int32_t CheckedInt32(long long value, const char* name) {
   if (value < INT32_MIN || value > INT32_MAX) {
     throw Failure(std::string(name) + " " + std::to_string(value) + " is out of range");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 #include <xsub.hpp>
@@ -13,7 +14,6 @@
 #include "arrays.h"
 #include "bindings.h"
 #include "failure.h"
-#include "pixel_rows.h"
 
 namespace py = pybind11;
 
@@ -64,23 +64,10 @@ class PacketObject {
       throw Failure(Decode(bytes_, visible).error().message);
     }
     py::array_t<uint8_t> image({height, width});
-    uint8_t* const out = image.mutable_data();
+    const std::span<uint8_t> out(image.mutable_data(), width * height);
     const py::gil_scoped_release unlocked;
-    // Rows of whole bytes, as Decode draws them: an odd width's spare nibble is dropped.
-    const std::size_t rowBytes = (width + 1) / 2;
-    std::vector<uint8_t> packed(rowBytes * height, 0);
-    const Bitmap target{packed, static_cast<int32_t>(2 * rowBytes), static_cast<int32_t>(height)};
-    const Result<int32_t> drawn = Draw(bytes_, target, {0, 0}, visible);
+    const Result<int32_t> drawn = DecodeInto(bytes_, visible, out);
     if (!drawn) throw Failure(drawn.error().message);  // cannot fail: the fields were located
-    if (width % 2 == 0) {
-      UnpackBytes(packed.data(), packed.size(), out);
-    } else {
-      for (std::size_t y = 0; y < height; ++y) {
-        const uint8_t* const row = packed.data() + y * rowBytes;
-        UnpackBytes(row, width / 2, out + y * width);
-        out[y * width + width - 1] = static_cast<uint8_t>(row[width / 2] >> 4);
-      }
-    }
     return image;
   }
 
@@ -100,7 +87,7 @@ class PacketObject {
     return image;
   }
 
-  int32_t DrawInto(const py::object& bitmap, long long left, long long top,
+  int32_t DrawInto(const py::object& bitmap, const py::object& left, const py::object& top,
                    const py::object& shown) const {
     const WritableBytes grid = WritableByteGrid(bitmap, "bitmap");
     if (grid.columns > INT32_MAX / 2 || grid.rows > INT32_MAX) {
@@ -110,7 +97,8 @@ class PacketObject {
     const Bitmap target{{grid.first, grid.columns * grid.rows},
                         static_cast<int32_t>(2 * grid.columns),
                         static_cast<int32_t>(grid.rows)};
-    const Placement at{CheckedInt32(left, "left"), CheckedInt32(top, "top")};
+    const Placement at{CheckedInt32(WholeNumber(left, "left"), "left"),
+                       CheckedInt32(WholeNumber(top, "top"), "top")};
     const Shown visible = ShownIndices(shown);
     std::optional<Result<int32_t>> drawn;
     {
@@ -224,6 +212,8 @@ bitmap: a C-contiguous, writable (height, width / 2) uint8 array, two pixels a b
     left // 2 (an odd left acts as the even column toward zero); a line is not clipped at the
     right edge but runs on into the next row, and nothing outside the array is written.
     Index-0 pixels are written too: draw into an overlay, not into the video frame.
+    The bitmap must not be resized or freed (as a.resize(..., refcheck=False) can) while the
+    call runs: it is written without the GIL.
 shown: four truth values, as for indices().
 
 Returns the palette index drawn for shown index-0 pixels.)");

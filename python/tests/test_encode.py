@@ -1,6 +1,8 @@
 """xsub.encode: byte-exact packets, every layout numpy gives, and every refusal."""
 
+import ctypes
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -35,13 +37,26 @@ def test_colors_may_be_an_array():
 )
 def test_round_trips_every_size(height, width):
     picture = text_like(height, width) if height and width else np.zeros((height, width), np.uint8)
-    packet = xsub.Packet(xsub.encode(picture, COLORS, 0, 1000))
-    assert (packet.width, packet.height) == (width, height)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        packet = xsub.Packet(xsub.encode(picture, COLORS, 0, 1000))
+    # A packet codes lines in pairs: an odd height gets a transparent row below, with a warning.
+    padded = height % 2 == 1 and width > 0
+    assert (packet.width, packet.height) == (width, height + padded)
+    assert [str(w.message) for w in caught] == (
+        [f"indices of an odd height ({height} rows): a packet codes lines in pairs, so a "
+         "transparent row is added below"] if padded else [])
+    assert all(w.category is UserWarning and w.filename == __file__ for w in caught)
     drawn = packet.indices()
-    # The encoder codes height // 2 lines into each field: an odd height's last line stays 0.
-    even = height - height % 2
-    assert (drawn[:even] == picture[:even]).all()
-    assert not drawn[even:].any()
+    assert (drawn[:height] == picture).all()
+    assert not drawn[height:].any()
+
+
+def test_the_odd_height_warning_can_be_an_error():
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(UserWarning, match="odd height"):
+            xsub.encode(text_like(3, 8), COLORS, 0, 1000)
 
 
 def views_of(big: np.ndarray):
@@ -52,15 +67,63 @@ def views_of(big: np.ndarray):
     yield "odd width and height", big[3:84, 41:760]
     yield "three pixels a row", big[7:12, 100:103]
     yield "one row", big[5:6, :]
+    # Layouts that cannot be read in place are copied first, as numpy's functions do.
+    yield "every other column", big[10:90, ::2]
+    yield "every third column, odd width", big[10:90, 1:720:3]
+    yield "transposed", big[:80, :720].T
+    yield "reversed rows", big[80:0:-1, 40:760]
+    yield "reversed columns", big[10:90, 760:40:-1]
+    yield "broadcast rows", np.broadcast_to(big[40, 40:760], (80, 720))
 
 
 @pytest.mark.parametrize("name, view", list(views_of(text_like(200, 800, seed=3))))
 def test_a_view_encodes_as_its_copy(name, view):
     assert not view.flags.c_contiguous or view.shape[0] == 1, name
-    data = xsub.encode(view, COLORS, 5, 6)
-    assert data == xsub.encode(view.copy(), COLORS, 5, 6)
-    even = view.shape[0] - view.shape[0] % 2
-    assert (xsub.Packet(data).indices()[:even] == view[:even]).all()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # the odd heights' padding
+        data = xsub.encode(view, COLORS, 5, 6)
+        assert data == xsub.encode(view.copy(), COLORS, 5, 6)
+    assert (xsub.Packet(data).indices()[: view.shape[0]] == view).all()
+
+
+def _libxsub() -> ctypes.CDLL:
+    # The library the module is linked with, already loaded: found by its soname.
+    library = ctypes.CDLL("libxsub.so.1")
+    library.xsub_encode2.restype = ctypes.POINTER(ctypes.c_uint8)
+    library.xsub_encode2.argtypes = [
+        ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32, ctypes.c_int32, ctypes.c_int32,
+        ctypes.c_char_p, ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int32),
+    ]
+    library.freemem.argtypes = [ctypes.c_void_p]
+    return library
+
+
+def _packed_plainly(view: np.ndarray) -> bytes:
+    # Pixel n of the rows back to back in the high nibble of byte n // 2 when n is even.
+    flat = [int(v) for v in view.reshape(-1)]
+    if len(flat) % 2:
+        flat.append(0)
+    return bytes((flat[i] << 4) | flat[i + 1] for i in range(0, len(flat), 2))
+
+
+@pytest.mark.parametrize("width", [1, 3, 63, 64, 65, 129, 719])
+@pytest.mark.parametrize("step", [1, 2])
+@pytest.mark.parametrize("extra", [0, 1, 64])
+def test_the_packer_gives_what_the_c_encoder_gives_packed_plainly(width, step, extra):
+    big = text_like(20, (width + extra) * step, seed=width)
+    view = big[2:18, : width * step : step]
+    assert view.shape == (16, width)
+    library = _libxsub()
+    size = ctypes.c_int32()
+    colors = bytes(channel for color in COLORS for channel in color)
+    raw = library.xsub_encode2(_packed_plainly(view), 7, 9, width, 16, colors, 10, 20,
+                               ctypes.byref(size))
+    assert raw
+    try:
+        expected = ctypes.string_at(raw, size.value)
+    finally:
+        library.freemem(raw)
+    assert xsub.encode(view, COLORS, 10, 20, left=7, top=9) == expected
 
 
 def test_read_only_arrays_are_read():
@@ -84,10 +147,6 @@ REFUSED = [
     ("a list", dict(indices=[[0, 1], [2, 3]]), "dtype uint8"),
     ("one dimension", dict(indices=np.zeros(8, np.uint8)), "shape (height, width), not (8,)"),
     ("three dimensions", dict(indices=np.zeros((2, 2, 2), np.uint8)), "not (2, 2, 2)"),
-    ("every other column", dict(indices=np.zeros((4, 16), np.uint8)[:, ::2]), "next to each"),
-    ("transposed", dict(indices=np.zeros((8, 4), np.uint8).T), "next to each other"),
-    ("reversed rows", dict(indices=np.zeros((4, 8), np.uint8)[::-1]), "rows -8 bytes apart"),
-    ("broadcast rows", dict(indices=np.broadcast_to(np.zeros(8, np.uint8), (4, 8))), "rows 0"),
     ("index 4", dict(indices=np.full((4, 8), 4, np.uint8)), "pixel 0 of row 0 holds 4"),
     ("index 255 late", dict(indices=np.pad(np.full((1, 1), 255, np.uint8), ((3, 0), (7, 0)))),
      "pixel 7 of row 3 holds 255"),
@@ -118,6 +177,29 @@ def test_refuses_with_the_reason(name, change, message):
         xsub.encode(**arguments)
     assert message in str(raised.value)
     assert isinstance(raised.value, ValueError)
+
+
+NOT_INTEGERS = [
+    ("a float start", dict(start_ms=1.5), "start_ms must be an integer, not float"),
+    ("a whole float end", dict(end_ms=1000.0), "end_ms must be an integer, not float"),
+    ("a string left", dict(left="3"), "left must be an integer, not str"),
+    ("a bool top", dict(top=True), "top must be an integer, not bool"),
+    ("None for the start", dict(start_ms=None), "start_ms must be an integer, not NoneType"),
+]
+
+
+@pytest.mark.parametrize("name, change, message", NOT_INTEGERS, ids=[c[0] for c in NOT_INTEGERS])
+def test_times_and_positions_that_are_no_integers_are_a_one_line_type_error(name, change, message):
+    arguments = dict(indices=text_like(400, 400), colors=COLORS, start_ms=0, end_ms=1000)
+    arguments.update(change)
+    with pytest.raises(TypeError) as raised:
+        xsub.encode(**arguments)
+    assert str(raised.value) == message
+
+
+def test_numpy_integers_are_integers():
+    data = xsub.encode(GOOD, COLORS, np.int64(5), np.uint32(6), left=np.int16(-3), top=np.int8(4))
+    assert data == xsub.encode(GOOD, COLORS, 5, 6, left=-3, top=4)
 
 
 def test_threads_encode_the_same_bytes():

@@ -59,3 +59,15 @@ def test_public_names_say_what_they_do(thing):
 @pytest.mark.parametrize("thing", [xsub.Error, xsub.Packet, xsub.encode])
 def test_names_belong_to_the_package_users_import(thing):
     assert thing.__module__ == "xsub"
+
+
+def test_dir_lists_the_packages_own_names_and_nothing_it_imports():
+    public = {n for n in dir(xsub) if not n.startswith("_")}
+    assert public == set(xsub.__all__)
+    assert {"NamedTuple", "Optional", "Sequence", "Tuple"}.isdisjoint(dir(xsub))
+
+
+@pytest.mark.parametrize("call", [xsub.encode, xsub.Packet.draw])
+def test_calls_that_release_the_gil_say_the_array_must_stay(call):
+    # Another thread's a.resize(..., refcheck=False) frees the memory they work on.
+    assert "must not be resized or freed" in " ".join(call.__doc__.split())

@@ -56,6 +56,22 @@ def test_a_view_reduces_as_its_copy():
     assert (xsub.reduce(view).indices == xsub.reduce(view.copy()).indices).all()
 
 
+@pytest.mark.parametrize(
+    "name, view",
+    [
+        ("channels reversed", lambda rgba: rgba[:, :, ::-1]),
+        ("every other pixel", lambda rgba: rgba[:, ::2]),
+        ("rows reversed", lambda rgba: rgba[::-1]),
+    ],
+)
+def test_a_layout_read_from_a_copy_reduces_as_the_copy(name, view):
+    stepped = view(np.ascontiguousarray(np.repeat(outlined_text(), 2, axis=1)))
+    assert not stepped.flags.c_contiguous, name
+    expected = xsub.reduce(stepped.copy())
+    reduced = xsub.reduce(stepped)
+    assert (reduced.indices == expected.indices).all() and reduced.colors == expected.colors
+
+
 def test_reduced_pictures_encode():
     reduction = xsub.reduce(outlined_text())
     packet = xsub.Packet(xsub.encode(reduction.indices, reduction.colors, 0, 1000))
@@ -66,9 +82,6 @@ REFUSED = [
     ("RGB", np.zeros((4, 4, 3), np.uint8), "(height, width, 4), not (4, 4, 3)"),
     ("2-D", np.zeros((4, 4), np.uint8), "(height, width, 4), not (4, 4)"),
     ("float", np.zeros((4, 4, 4), np.float32), "dtype uint8, not float32"),
-    ("channels reversed", np.zeros((4, 4, 4), np.uint8)[:, :, ::-1], "next to each other"),
-    ("every other pixel", np.zeros((4, 8, 4), np.uint8)[:, ::2], "next to each other"),
-    ("rows reversed", np.zeros((4, 4, 4), np.uint8)[::-1], "apart cannot hold"),
     ("too wide", np.zeros((1, 65536, 4), np.uint8), "65536"),
 ]
 

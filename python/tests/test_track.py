@@ -95,6 +95,26 @@ def test_convert_refuses_with_the_reason(script, tmp_path, name, change, kind, m
     assert message in str(raised.value)
 
 
+@pytest.mark.parametrize("where", ["path", "out_dir", "font"])
+def test_a_name_holding_a_nul_is_refused_as_open_refuses_it(script, tmp_path, where):
+    # Read as far as the NUL, "a\0.srt" would open the file "a", next to it here.
+    (tmp_path / "a").write_text("1\n00:00:01,000 --> 00:00:02,000\nHello\n")
+    arguments = dict(path=script, out_dir=tmp_path / "out", fonts=())
+    named = {"path": str(tmp_path / "a") + "\0.srt", "out_dir": str(tmp_path / "o\0ut"),
+             "font": str(tmp_path / "a") + "\0.ttf"}[where]
+    arguments[where if where != "font" else "fonts"] = named if where != "font" else [named]
+    with pytest.raises(xsub.Error, match="embedded null character"):
+        xsub.track.convert(**arguments)
+    assert not (tmp_path / "o").exists() and not (tmp_path / "out").exists()
+    with pytest.raises(ValueError, match="null"):
+        open(named)  # the refusal the module follows
+
+
+def test_reading_a_directory_named_with_a_nul_is_refused(tmp_path):
+    with pytest.raises(xsub.Error, match="embedded null character"):
+        list(xsub.track.read(str(tmp_path) + "\0/x"))
+
+
 def test_a_non_empty_output_is_refused(script, tmp_path):
     (tmp_path / "full").mkdir()
     (tmp_path / "full" / "keep.txt").write_text("mine")

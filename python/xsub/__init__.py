@@ -13,7 +13,9 @@ message; long calls release the GIL.
     assert (xsub.Packet(data).indices() == picture).all()
 """
 
-from typing import NamedTuple, Optional, Sequence, Tuple
+# The module's attributes are its own names (__all__) and private ones: dir(xsub) lists nothing
+# it merely imports.
+import typing as _typing
 
 import numpy as _np
 
@@ -27,15 +29,15 @@ for _name in ("Error", "Packet", "encode"):
     getattr(_xsub, _name).__module__ = __name__
 del _name
 
-Color = Tuple[int, int, int]
+_Color = _typing.Tuple[int, int, int]
 
 
-class Reduction(NamedTuple):
+class Reduction(_typing.NamedTuple):
     """What reduce() returns."""
 
     indices: _np.ndarray
     """(height, width) uint8, one palette index 0 to 3 a pixel; 0 is transparent."""
-    colors: Tuple[Color, Color, Color]
+    colors: _typing.Tuple[_Color, _Color, _Color]
     """The colours of indices 1, 2 and 3, ready for encode()."""
     psnr: float
     """Composite PSNR in dB over black, white, grey and a gradient; 99.0 when exact."""
@@ -43,7 +45,7 @@ class Reduction(NamedTuple):
 
 def reduce(
     rgba: _np.ndarray,
-    colors: Optional[Sequence[Sequence[int]]] = None,
+    colors: _typing.Optional[_typing.Sequence[_typing.Sequence[int]]] = None,
     dither: bool = False,
 ) -> Reduction:
     """Reduces straight-alpha RGBA to palette index 0 and three opaque colours.

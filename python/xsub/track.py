@@ -118,6 +118,14 @@ def _frame(frame: Sequence[int]) -> Tuple[int, int]:
     return (frame[0], frame[1])
 
 
+def _path(name: str, value: PathLike) -> str:
+    # The C++ side would read a path only up to a NUL: refused, as open() refuses it.
+    path = os.fspath(value)
+    if "\0" in path:
+        raise Error(f"{name} {path!r}: embedded null character")
+    return path
+
+
 def _jobs(jobs: Optional[int]) -> int:
     if jobs is None:
         return max(1, min(os.cpu_count() or 1, _MOST_JOBS))
@@ -163,13 +171,13 @@ def convert(
     if not math.isfinite(rate) or not 1 <= rate <= 1000:
         raise Error(f"fps {fps!r}: expected a number from 1 to 1000")
     summary = _xsub._convert(
-        os.fspath(path),
-        os.fspath(out_dir),
+        _path("path", path),
+        _path("out_dir", out_dir),
         width,
         height,
         _jobs(jobs),
         rate,
-        [os.fspath(font) for font in fonts],
+        [_path("font", font) for font in fonts],
         bool(keep_going),
         bool(shared_palette),
         bool(strict),
@@ -185,7 +193,7 @@ def read(out_dir: PathLike) -> Iterator[TrackPacket]:
     regular file inside the directory of the size it says. Raises xsub.Error otherwise, and
     when a packet file changed since.
     """
-    directory = os.fspath(out_dir)
+    directory = _path("out_dir", out_dir)
     _, _, entries = _xsub._read_manifest(directory)
     for name, start, end, left, top, _, _, size in entries:
         yield TrackPacket(start, end, left, top, Packet(_read_packet(directory, name, size)), name)

@@ -1,11 +1,27 @@
 # The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer): build them, replay
-# the committed inputs, then run each target from its seed corpus for a bounded time, several at
-# a time (XSUB_FUZZ_PARALLEL). Any crash, sanitizer report, failed check, leak or hang fails the stage and prints the
-# input that caused it, to be committed under fuzz/regressions/<target>/.
+# the committed inputs, then run each target from its seed corpus. Any crash, sanitizer report,
+# failed check, leak or hang fails the stage and prints the input that caused it, to be committed
+# under fuzz/regressions/<target>/.
+#
+# The targets share one budget of wall-clock time (XSUB_FUZZ_BUDGET seconds, 240 by default), so
+# the stage takes the same time however many targets there are: one target a processor runs at a
+# time (XSUB_FUZZ_PARALLEL, at most 8, since each may use 2.5 GB), and each target gets
+# budget * parallel / targets seconds, at least 10. A machine of more cores fuzzes each target
+# longer in the same time. XSUB_FUZZ_SECONDS gives every target that many seconds instead (a
+# long run of its own).
 set -euo pipefail
-seconds=${XSUB_FUZZ_SECONDS:-60}
-# A minute for each target: four at a time where the machine has the cores for it.
-parallel=${XSUB_FUZZ_PARALLEL:-$(( $(nproc) >= 8 ? 4 : 2 ))}
+targets=()
+for source in fuzz/*_fuzzer.cc; do
+  name=${source##*/}
+  targets+=("${name%.cc}")
+done
+budget=${XSUB_FUZZ_BUDGET:-240}
+cores=$(nproc)
+parallel=${XSUB_FUZZ_PARALLEL:-$((cores < 8 ? cores : 8))}
+((parallel <= ${#targets[@]})) || parallel=${#targets[@]}
+seconds=${XSUB_FUZZ_SECONDS:-$((budget * parallel / ${#targets[@]}))}
+((seconds >= 10)) || seconds=10
+echo "fuzzing ${#targets[@]} targets, $parallel at a time, $seconds s each"
 
 cmake --workflow --preset fuzz
 
@@ -33,12 +49,6 @@ fuzz_one() {
     return 1
   fi
 }
-
-targets=()
-for source in fuzz/*_fuzzer.cc; do
-  name=${source##*/}
-  targets+=("${name%.cc}")
-done
 
 status=0
 running=0

@@ -57,6 +57,14 @@ inline Descriptor OpenToRead(const char* path) {
   return Descriptor(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
+// One read(2), again when a signal cuts it short.
+inline ssize_t ReadSome(int descriptor, uint8_t* into, std::size_t size) {
+  for (;;) {
+    const ssize_t count = read(descriptor, into, size);
+    if (count >= 0 || errno != EINTR) return count;
+  }
+}
+
 // Reads what descriptor gives until its end, refusing more than maxBytes; for a stream such as
 // standard input, whatever it is.
 inline WholeFile ReadStream(int descriptor, uint64_t maxBytes, std::vector<uint8_t> bytes = {}) {
@@ -67,8 +75,7 @@ inline WholeFile ReadStream(int descriptor, uint64_t maxBytes, std::vector<uint8
       // One byte past the limit, so that a file of exactly maxBytes is told from a larger one.
       bytes.resize(std::min<uint64_t>(maxBytes + 1, bytes.size() + (std::size_t{1} << 16)));
     }
-    const ssize_t count = read(descriptor, bytes.data() + filled, bytes.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
+    const ssize_t count = ReadSome(descriptor, bytes.data() + filled, bytes.size() - filled);
     if (count < 0) return {{}, ReadFault::kRead, errno};
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);
@@ -78,17 +85,34 @@ inline WholeFile ReadStream(int descriptor, uint64_t maxBytes, std::vector<uint8
   return {std::move(bytes), ReadFault::kNone, 0};
 }
 
-// Reads the regular file descriptor is open on, of at most maxBytes. Anything else is refused
-// without reading from it.
+// Reads the regular file descriptor is open on, of at most maxBytes, into a buffer of exactly its
+// size: growing one while reading would hold the old and the new at once, twice the file. Anything
+// else is refused without reading from it.
 inline WholeFile ReadRegularFile(int descriptor, uint64_t maxBytes) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return {{}, ReadFault::kStatus, errno};
   if (S_ISDIR(status.st_mode)) return {{}, ReadFault::kDirectory, 0};
   if (!S_ISREG(status.st_mode)) return {{}, ReadFault::kNotRegular, 0};
   if (static_cast<uint64_t>(status.st_size) > maxBytes) return {{}, ReadFault::kTooLarge, 0};
-  // The file may grow while it is read: the stream read stops at the limit whatever stat said.
-  std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(status.st_size));
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t count = ReadSome(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (count < 0) return {{}, ReadFault::kRead, errno};
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled < bytes.size()) {
+    // It shrank since fstat: what it holds now is the file.
+    bytes.resize(filled);
+    return {std::move(bytes), ReadFault::kNone, 0};
+  }
+  // It may have grown since fstat: the rest is read as a stream, which stops at the limit.
+  uint8_t more = 0;
+  const ssize_t count = ReadSome(descriptor, &more, 1);
+  if (count < 0) return {{}, ReadFault::kRead, errno};
+  if (count == 0) return {std::move(bytes), ReadFault::kNone, 0};
+  bytes.push_back(more);
   return ReadStream(descriptor, maxBytes, std::move(bytes));
 }
 

@@ -68,6 +68,8 @@ TEST_F(WholeFileTest, TellsEachKindOfFileApart) {
     const WholeFile read = ReadRegularFile(opened.get(), c.limit);
     EXPECT_EQ(read.fault, c.fault) << c.name;
     EXPECT_EQ(read.bytes, std::vector<uint8_t>(c.size, 'x')) << c.name;
+    // A buffer grown while reading held twice the file at its peak.
+    EXPECT_EQ(read.bytes.capacity(), c.size) << c.name;
   }
 }
 

@@ -50,7 +50,8 @@ if(EXISTS ${WORK}/prefix/bin/xsub)
   set(tool_files share/man/man1/xsub.1 share/bash-completion/completions/xsub)
 endif()
 foreach(file ${INCLUDEDIR}/xsub.h ${INCLUDEDIR}/xsub.hpp ${INCLUDEDIR}/xsub_packet.h
-             ${INCLUDEDIR}/xsub/result.hpp ${INCLUDEDIR}/xsub/reduce.hpp ${tool_files}
+             ${INCLUDEDIR}/xsub/result.hpp ${INCLUDEDIR}/xsub/index_rows.hpp
+             ${INCLUDEDIR}/xsub/reduce.hpp ${tool_files}
              ${LIBDIR}/cmake/xsub/xsubConfig.cmake
              ${LIBDIR}/cmake/xsub/xsubConfigVersion.cmake ${LIBDIR}/pkgconfig/xsub.pc)
   if(NOT EXISTS ${WORK}/prefix/${file})
@@ -64,10 +65,17 @@ foreach(file ${LIBDIR}/pkgconfig/xsub.pc ${LIBDIR}/cmake/xsub/xsubTargets.cmake)
   endif()
 endforeach()
 
-# The tool, when built, runs from the moved tree without help from the environment.
+# The tool, when built, runs from the moved tree as it runs where it was installed: through its
+# run path, or, built without one for a prefix the loader searches (as the Debian packages are),
+# with the moved library folder named to the loader the way that prefix would be searched.
 if(EXISTS ${WORK}/prefix/${BINDIR}/xsub)
-  execute_process(COMMAND ${WORK}/prefix/${BINDIR}/xsub --help RESULT_VARIABLE result
-                  OUTPUT_VARIABLE usage ERROR_VARIABLE usage)
+  execute_process(COMMAND ${READELF} -d ${WORK}/prefix/${BINDIR}/xsub OUTPUT_VARIABLE tool_dynamic)
+  set(loader_path)
+  if(NOT tool_dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
+    set(loader_path LD_LIBRARY_PATH=${lib})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${loader_path} ${WORK}/prefix/${BINDIR}/xsub --help
+                  RESULT_VARIABLE result OUTPUT_VARIABLE usage ERROR_VARIABLE usage)
   if(NOT result EQUAL 0 OR NOT usage MATCHES "usage: xsub encode")
     message(FATAL_ERROR "the installed xsub does not run from the moved tree:\n${usage}")
   endif()

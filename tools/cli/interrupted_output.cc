@@ -1,9 +1,9 @@
 #include "cli/interrupted_output.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
-#include <ctime>
 
 #include "xsub/track.hpp"
 
@@ -28,21 +28,34 @@ RemovedIfInterrupted::RemovedIfInterrupted() {
     if (!Ignored(kEndingSignals[i])) sigaddset(&held_, kEndingSignals[i]);
   }
   pthread_sigmask(SIG_BLOCK, &held_, &previousMask_);
-  watcher_ = std::thread([this] { Watch(); });
+  // With every ending signal ignored there is nothing to watch for.
+  for (std::size_t i = 0; i < kEndingSignalCount && wake_ == 0; ++i) {
+    if (sigismember(&held_, kEndingSignals[i]) == 1) wake_ = kEndingSignals[i];
+  }
+  if (wake_ != 0) watcher_ = std::thread([this] { Watch(); });
 }
 
 RemovedIfInterrupted::~RemovedIfInterrupted() {
-  done_ = true;
-  watcher_.join();
+  if (watcher_.joinable()) {
+    // The watcher waits for nothing but signals, so one of them, sent to it alone by this
+    // process, tells it the work is done: the command ends at once rather than at its next look.
+    done_ = true;
+    pthread_kill(watcher_.native_handle(), wake_);
+    watcher_.join();
+  }
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 void RemovedIfInterrupted::Watch() {
-  // Woken now and then to see whether the command is done, since nothing else wakes sigwait.
-  const timespec interval = {0, 50 * 1000 * 1000};
-  while (!done_) {
-    const int signal = sigtimedwait(&held_, nullptr, &interval);
-    if (signal <= 0) continue;
+  const pid_t self = getpid();
+  while (true) {
+    siginfo_t info{};
+    const int signal = sigwaitinfo(&held_, &info);
+    if (signal <= 0) continue;  // interrupted by a signal outside the set
+    // The destructor's wake comes from this process once the work is done; the same signal from
+    // a user's kill names another sender. (glibc reports a thread's signal as SI_USER.)
+    const bool fromHere = info.si_code == SI_USER || info.si_code == SI_TKILL;
+    if (signal == wake_ && done_ && fromHere && info.si_pid == self) return;
     track::RemoveUnfinishedOutputs();
     // Ended by the signal itself, so that the caller sees the usual status.
     std::signal(signal, SIG_DFL);

@@ -32,6 +32,7 @@ class RemovedIfInterrupted {
 
   sigset_t held_;
   sigset_t previousMask_;
+  int wake_ = 0;  // the held signal that tells the watcher the work is done
   std::atomic<bool> done_{false};
   std::thread watcher_;
 };

@@ -133,13 +133,14 @@ constexpr OptionInfo kExportOptions[] = {
      "the directory to write the BDN XML index and its PNG images into; it must not exist or be "
      "empty"},
     {nullptr, "--fps", "RATE",
-     "the index's frame rate: 23.976, 24, 25 (the default), 29.97, 30, 50, 59.94 or 60"},
+     "the index's frame rate: 23.976, 24, 25, 29.97, 30, 50, 59.94 or 60 (default: the usual one "
+     "of the frame, 29.97 for 480 lines, 25 for 576, 23.976 for 720, 1080 and others)"},
     {nullptr, "--drop-frame", nullptr, "drop-frame timecodes, at 29.97 and 59.94 only"},
     {nullptr, "--title", "NAME",
      "the index's title and the name of its file, NAME.xml (default track)"},
     {nullptr, "--language", "CODE",
-     "the index's language code (default: the track's, from the BDN XML it was converted from, or "
-     "und)"},
+     "the index's language code, written as ISO 639-2 spells it, fra for fr (default: the "
+     "track's, from the VobSub index or BDN XML it was converted from, or und)"},
     {"-q", "--quiet", nullptr,
      "no progress bar (there is none either unless stderr is a terminal)"},
     {"-h", "--help", nullptr, "print the command's help and stop"},
@@ -200,8 +201,9 @@ constexpr CommandInfo kCommands[] = {
      kConvertOptions, RunConvertCommand, "srt ass ssa xml sup idx"},
     {"export", "TRACKDIR -o DIR [OPTIONS]", "write a track as BDN XML and PNG images",
      "Draws every packet of a track directory into a PNG image (index 0 transparent) and writes "
-     "them with a BDN XML index, TITLE.xml, that shows each at its place and time. On a "
-     "terminal, a progress bar shows how far it is.",
+     "them with a BDN XML index, TITLE.xml, that shows each at its place and time, marked "
+     "Forced where the disc or index the track came from marked it, in the track's language "
+     "(und where it names none). On a terminal, a progress bar shows how far it is.",
      kExportOptions, RunExportCommand, ""},
 };
 

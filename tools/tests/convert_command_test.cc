@@ -36,7 +36,8 @@ TEST_F(TrackCommands, ConvertsAScriptThatExportShowsAtItsPlacesAndTimes) {
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out, "wrote bdn: film.xml and 2 PNG images\n");
   const std::string xml = ReadText(Path("bdn/film.xml"));
-  EXPECT_NE(xml.find("<Format VideoFormat=\"1080p\" FrameRate=\"25\""), std::string::npos);
+  // The rate of 1080-line video, as no --fps says otherwise.
+  EXPECT_NE(xml.find("<Format VideoFormat=\"1080p\" FrameRate=\"23.976\""), std::string::npos);
   EXPECT_NE(xml.find("<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:00\""), std::string::npos);
   EXPECT_NE(xml.find("<Event InTC=\"00:00:03:00\" OutTC=\"00:00:04:00\""), std::string::npos);
 
@@ -105,7 +106,7 @@ TEST_F(TrackCommands, GivesBackTheBdnPicturesItReadPixelForPixel) {
   ASSERT_EQ(convert.status, 0) << convert.err;
   // The index's own rate is kept, whatever --fps says.
   EXPECT_EQ(convert.err, "xsub: note: in.xml: --fps draws scripts only; BDN XML holds pictures\n");
-  const Outcome exported = Xsub({"export", "track", "-o", "bdn"});
+  const Outcome exported = Xsub({"export", "track", "-o", "bdn", "--fps", "25"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::string xml = ReadText(Path("bdn/track.xml"));
   EXPECT_NE(xml.find("<Event InTC=\"00:00:01:00\" OutTC=\"00:00:02:12\" Forced=\"False\">\n"

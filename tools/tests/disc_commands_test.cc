@@ -120,6 +120,54 @@ TEST_F(DiscCommands, InfoTellsTracksLanguagesPicturesAndForcedCounts) {
       << pgs.out;
 }
 
+// What the disc said of its pictures and of its track, kept through convert into export: the
+// forced pictures (a PGS object's flag, a VobSub forced start) and the VobSub track's language,
+// written as BDN XML spells it; each at the rate of its frame's video.
+TEST_F(DiscCommands, ExportKeepsTheForcedPicturesAndTheLanguageOfTheTrackChosen) {
+  const struct {
+    std::vector<std::string> input;
+    const char* language;  // in track.json, or nothing
+    const char* code;      // in the export
+    std::size_t forced;
+    std::size_t unforced;
+    const char* format;
+  } cases[] = {
+      {{"film.sup"}, nullptr, "und", 1, 3, "VideoFormat=\"1080p\" FrameRate=\"23.976\""},
+      {{"film.sup", "--forced-only"}, nullptr, "und", 1, 0, "FrameRate=\"23.976\""},
+      {{"film.idx"}, "en", "eng", 1, 3, "VideoFormat=\"576i\" FrameRate=\"25\""},
+      {{"film.idx", "--forced-only"}, "en", "eng", 1, 0, "FrameRate=\"25\""},
+      {{"film.idx", "--language", "fr"}, "fr", "fra", 0, 2, "FrameRate=\"25\""},
+      {{"film.idx", "--track", "1"}, "fr", "fra", 0, 2, "FrameRate=\"25\""},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    const std::string track = "t" + std::to_string(run), out = "b" + std::to_string(run++);
+    std::vector<std::string> arguments = {"convert", c.input[0], "-o", track};
+    arguments.insert(arguments.end(), c.input.begin() + 1, c.input.end());
+    const std::string name = arguments[1] + (c.input.size() > 1 ? " " + c.input[1] : "");
+    ASSERT_EQ(Run(arguments).status, 0) << name;
+    const std::string manifest = test::ReadText(dir_ / track / "track.json");
+    if (c.language == nullptr) {
+      EXPECT_EQ(manifest.find("\"language\""), std::string::npos) << name << "\n" << manifest;
+    } else {
+      EXPECT_NE(manifest.find(std::string("\"language\": \"") + c.language + "\",\n"),
+                std::string::npos)
+          << name << "\n"
+          << manifest;
+    }
+    EXPECT_EQ(CountOf(manifest, "\"forced\": true"), c.forced) << name;
+    EXPECT_EQ(CountOf(manifest, "\"forced\": false"), c.unforced) << name;
+    const Outcome exported = Run({"export", track, "-o", out});
+    ASSERT_EQ(exported.status, 0) << name << ": " << exported.err;
+    const std::string xml = test::ReadText(dir_ / out / "track.xml");
+    EXPECT_NE(xml.find(std::string("<Language Code=\"") + c.code + "\"/>"), std::string::npos)
+        << name;
+    EXPECT_NE(xml.find(c.format), std::string::npos) << name << "\n" << xml;
+    EXPECT_EQ(CountOf(xml, "Forced=\"True\""), c.forced) << name;
+    EXPECT_EQ(CountOf(xml, "Forced=\"False\""), c.unforced) << name;
+  }
+}
+
 TEST_F(DiscCommands, InfoTellsDamageInAPicturesRunLengthCode) {
   // A last display set whose object's code overruns its line: found only by decoding it.
   xsub::testing::PgsWriter tail;
@@ -184,6 +232,84 @@ TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
   EXPECT_NE(run.err.find("film.sup: the stream's own frame, 1920 x 1080, is used"),
             std::string::npos)
       << run.err;
+}
+
+// A unit of strokes, width x height at x,y, from ms for 1.024 s.
+xsub::testing::VobSubUnitToWrite VobSubUnit(uint32_t ms, uint16_t x, uint16_t y, int width,
+                                            int height) {
+  xsub::testing::VobSubUnitToWrite unit = xsub::testing::StrokeUnit(ms, width, height);
+  unit.x = x, unit.y = y;
+  return unit;
+}
+
+void WriteVobSub(const fs::path& stem, const std::vector<xsub::testing::VobSubUnitToWrite>& units,
+                 int frameWidth, int frameHeight, const std::string& moreLines = "") {
+  const xsub::testing::VobSubFilesBytes files = xsub::testing::WriteVobSub(
+      units, {"en"}, xsub::testing::SampleVobSubPalette(), frameWidth, frameHeight);
+  WriteText(stem.string() + ".idx", files.idx + moreLines);
+  test::WriteBytes(stem.string() + ".sub", files.sub);
+}
+
+TEST_F(DiscCommands, RefusesAnIndexThatShowsOneLargeUnitPastThePixelCap) {
+  // A 4096 x 4096 unit of 8 KB named by 2,100 lines: 2^35 pixels are 2,048 of its pictures.
+  std::string lines;
+  for (uint32_t second = 2; second <= 2100; ++second) {
+    lines +=
+        "timestamp: " + xsub::testing::VobSubTimestamp(second * 1000) + ", filepos: 000000000\n";
+  }
+  xsub::testing::VobSubUnitToWrite large = VobSubUnit(1000, 0, 0, 4096, 4096);
+  large.indices.assign(large.indices.size(), 0);
+  WriteVobSub(dir_ / "large", {large}, 4096, 4096, lines);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"convert", "large.idx", "-o", "track"},
+        std::vector<std::string>{"info", "large.idx"}}) {
+    const Outcome run = Run(command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_NE((run.out + run.err)
+                  .find("large.sub: byte 0, 00:34:09.000: the pictures so far hold 34376515584 "
+                        "pixels, more than the 34359738368 a track may"),
+              std::string::npos)
+        << command[0] << ": " << run.out << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "track"));
+}
+
+TEST_F(DiscCommands, EndsUnitsOfTheLargestStopDateAtTheNextWithOneNote) {
+  std::vector<xsub::testing::VobSubUnitToWrite> units = {VobSubUnit(1000, 100, 400, 40, 10),
+                                                         VobSubUnit(3000, 100, 400, 40, 10),
+                                                         VobSubUnit(20000, 100, 400, 40, 10)};
+  for (auto& unit : units) unit.stopDate = 0xFFFF;
+  WriteVobSub(dir_ / "unended", units, 720, 576);
+  const Outcome run = Run({"convert", "unended.idx", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountOf(run.err, "largest date"), 1u) << run.err;
+  const std::string manifest = test::ReadText(dir_ / "track/track.json");
+  for (const char* times :
+       {"\"startMs\": 1000, \"endMs\": 3000", "\"startMs\": 3000, \"endMs\": 13000",
+        "\"startMs\": 20000, \"endMs\": 30000"}) {
+    EXPECT_NE(manifest.find(times), std::string::npos) << times << "\n" << manifest;
+  }
+}
+
+TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) {
+  std::vector<xsub::testing::VobSubUnitToWrite> units;
+  for (uint32_t i = 0; i < 6; ++i) units.push_back(VobSubUnit(1000 + 2000 * i, 560, 941, 800, 70));
+  WriteVobSub(dir_ / "hd", units, 720, 576);
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--keep-going"}}) {
+    std::vector<std::string> arguments = {"convert", "hd.idx", "-o", "track"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const Outcome run = Run(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(CountOf(run.err, "hd.idx: 6 of the 6 units reach outside the 720 x 576 frame"), 1u)
+        << run.err;
+    EXPECT_EQ(CountOf(run.err,
+                      "at least 1360 x 1011: give the video's real frame with "
+                      "--source-frame WxH"),
+              1u)
+        << run.err;
+    EXPECT_EQ(CountOf(run.err, "reaches outside"), 0u) << run.err;
+  }
 }
 
 TEST_F(DiscCommands, RefusesASubGivenWithoutItsIndex) {

@@ -274,7 +274,7 @@ TEST_F(BdnExport, KeepsTheLanguageAndVideoFormatOfTheBdnItWasConvertedFrom) {
   WriteText(Path("in/i.xml"),
             BdnIndex(Event("00:00:01:00", "00:00:02:00", Graphic(4, 3, 10, 1077, "b.png"))));
   ASSERT_EQ(Xsub({"convert", "in/i.xml", "-o", "track"}).status, 0);
-  ASSERT_EQ(Xsub({"export", "track", "-o", "out"}).status, 0);
+  ASSERT_EQ(Xsub({"export", "track", "-o", "out", "--fps", "25"}).status, 0);
   const std::string xml = ReadText(Path("out/track.xml"));
   EXPECT_NE(xml.find("<Language Code=\"eng\"/>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("VideoFormat=\"1080i\""), std::string::npos) << xml;
@@ -285,6 +285,73 @@ TEST_F(BdnExport, KeepsTheLanguageAndVideoFormatOfTheBdnItWasConvertedFrom) {
   fs::remove_all(Path("out"));
   ASSERT_EQ(Xsub({"export", "track", "-o", "out", "--language", "fra"}).status, 0);
   EXPECT_NE(ReadText(Path("out/track.xml")).find("<Language Code=\"fra\"/>"), std::string::npos);
+}
+
+// Forced pictures are shown with subtitles off: the mark goes through the track to the export,
+// and a moment that shows a forced event beside another is forced.
+TEST_F(BdnExport, KeepsTheForcedMarkOfEachEvent) {
+  const auto event = [](const char* in, const char* out, const char* forced, int x) {
+    return std::string("<Event InTC=\"") + in + "\" OutTC=\"" + out + "\" Forced=\"" + forced +
+           "\">" + Graphic(2, 2, x, 0, "a.png") + "</Event>\n";
+  };
+  WriteText(Path("in/i.xml"), BdnIndex(event("00:00:01:00", "00:00:02:00", "False", 0) +
+                                       event("00:00:03:00", "00:00:04:00", "True", 0) +
+                                       event("00:00:05:00", "00:00:07:00", "False", 0) +
+                                       event("00:00:06:00", "00:00:07:00", "True", 100)));
+  ASSERT_EQ(Xsub({"convert", "in/i.xml", "-o", "track"}).status, 0);
+  const std::string manifest = ReadText(Path("track/track.json"));
+  EXPECT_EQ(CountOf(manifest, "\"forced\": true"), 2u) << manifest;
+  EXPECT_EQ(CountOf(manifest, "\"forced\": false"), 2u) << manifest;
+  ASSERT_EQ(Xsub({"export", "track", "-o", "out", "--fps", "25"}).status, 0);
+  const std::string xml = ReadText(Path("out/track.xml"));
+  for (const auto& [in, forced] : {std::pair{"00:00:01:00", "False"},
+                                   {"00:00:03:00", "True"},
+                                   {"00:00:05:00", "False"},
+                                   {"00:00:06:00", "True"}}) {
+    EXPECT_NE(xml.find(std::string("InTC=\"") + in + "\" OutTC=\""), std::string::npos) << in;
+    const std::size_t at = xml.find(std::string("InTC=\"") + in);
+    EXPECT_EQ(xml.substr(xml.find("Forced=\"", at) + 8, std::string(forced).size()), forced)
+        << in << "\n"
+        << xml;
+  }
+}
+
+// A 720 x 480 track is NTSC video, not PAL: without --fps, each frame size gets its usual rate.
+TEST_F(BdnExport, TakesTheFrameRateOfTheFrameUnlessFpsNamesOne) {
+  WriteText(Path("in/s.srt"), "1\n00:00:01,000 --> 00:00:02,000\nA\n");
+  const struct {
+    const char* frame;
+    std::vector<std::string> fps;
+    const char* format;
+  } cases[] = {
+      {"720x480", {}, "VideoFormat=\"480i\" FrameRate=\"29.97\""},
+      {"720x576", {}, "VideoFormat=\"576i\" FrameRate=\"25\""},
+      {"1280x720", {}, "VideoFormat=\"720p\" FrameRate=\"23.976\""},
+      {"1920x1080", {}, "VideoFormat=\"1080p\" FrameRate=\"23.976\""},
+      {"3840x2160", {}, "VideoFormat=\"1080p\" FrameRate=\"23.976\""},
+      {"720x480", {"--fps", "25"}, "VideoFormat=\"480i\" FrameRate=\"25\""},
+      {"720x480", {"--drop-frame"}, "FrameRate=\"29.97\" DropFrame=\"True\""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("track"));
+    fs::remove_all(Path("out"));
+    ASSERT_EQ(Xsub({"convert", "in/s.srt", "-o", "track", "--frame", c.frame}).status, 0);
+    std::vector<std::string> arguments = {"export", "track", "-o", "out"};
+    arguments.insert(arguments.end(), c.fps.begin(), c.fps.end());
+    const Outcome exported = Xsub(arguments);
+    ASSERT_EQ(exported.status, 0) << c.frame << ": " << exported.err;
+    const std::string xml = ReadText(Path("out/track.xml"));
+    EXPECT_NE(xml.find(c.format), std::string::npos) << c.frame << "\n" << xml;
+  }
+  // Drop-frame timecodes need a rate that has them; the frame's own is named.
+  fs::remove_all(Path("track"));
+  fs::remove_all(Path("out"));
+  ASSERT_EQ(Xsub({"convert", "in/s.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
+  ExpectRefused(Xsub({"export", "track", "-o", "out", "--drop-frame"}),
+                "xsub: out: frame rate 23.976 (the usual one of 1080 lines) with drop-frame is "
+                "none of 23.976, 24, 25, 29.97, 30, 50, 59.94, 60 (drop-frame at 29.97 and "
+                "59.94 only)\n",
+                "drop-frame at the usual rate of 1080 lines");
 }
 
 }  // namespace

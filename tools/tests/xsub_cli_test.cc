@@ -99,6 +99,8 @@ TEST_F(XsubCommandLine, PrintsHelpForTheToolAndEachCommand) {
       {{"help", "encode"}, "usage: xsub encode IMAGE.png", "--align WHERE"},
       {{"decode", "-h"}, "usage: xsub decode IN.xsub...", "--backdrop checker|grey|RRGGBB"},
       {{"info", "--help"}, "usage: xsub info IN.xsub...", "--json"},
+      // Not 25 whatever the frame: NTSC's 480 lines are 29.97.
+      {{"export", "--help"}, "usage: xsub export TRACKDIR", "(default: the usual one"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Xsub(c.arguments);

@@ -12,10 +12,13 @@
 namespace xsub::track {
 
 struct BdnWriteOptions {
-  double fps = 25;
+  // The index's frame rate; 0 for the usual one of the frame's height: 29.97 for 480 lines, 25
+  // for 576, 23.976 for 720, 1080 and any other.
+  double fps = 0;
   bool dropFrame = false;  // 29.97 and 59.94 only
   std::string title = "track";
-  // Empty for the track's own (from the BDN XML it was converted from), or "und".
+  // Empty for the track's own (the one its source named), or "und". Written as ISO 639-2 spells
+  // it: "fra" for "fr".
   std::string language;
   // Told after each packet is decoded and its PNG written, with how many are done of how many;
   // calls come one at a time.

@@ -3,6 +3,7 @@
 #define XSUB_TRACK_ENCODE_HPP_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "xsub.hpp"
@@ -19,12 +20,14 @@ struct EncodedPicture {
   int32_t top = 0;
   Place source;
   Packet packet;
+  bool forced = false;  // as TimedPicture::forced
 };
 
 struct EncodedTrack {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   std::vector<EncodedPicture> pictures;  // in time order
+  std::string language;                  // as Track::language
   BdnDescription bdn;
 };
 

@@ -20,12 +20,14 @@ struct PacketEntry {
   Geometry geometry;
   uint64_t byteCount = 0;
   std::array<Color, 4> palette{};  // index 0 to 3
+  bool forced = false;             // shown even when subtitles are off
 };
 
 struct Manifest {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   std::vector<PacketEntry> packets;  // in time order
+  std::string language;              // as its source names it, empty when it names none
   BdnDescription bdn;
 };
 

@@ -84,12 +84,14 @@ struct TimedPicture {
   // opaque inks in at most three colours): those indices and colours, encoded without the
   // reducer so that no pixel changes. picture holds the same pixels as RGBA.
   std::optional<IndexedPicture> exact = std::nullopt;
+  // Shown even when the viewer turned subtitles off (a sign, a line in another language), as
+  // the disc or the index marked it.
+  bool forced = false;
 };
 
-// What a BDN XML index tells of its track beside the pictures, kept through a track directory
+// What a BDN XML index tells of its frame beside the pictures, kept through a track directory
 // so that an export writes it back; empty where the source told nothing.
 struct BdnDescription {
-  std::string language;     // the Language Code, "eng"
   std::string videoFormat;  // the VideoFormat, "1080i"
 };
 
@@ -97,6 +99,9 @@ struct Track {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   std::vector<TimedPicture> pictures;  // in time order, none overlapping another
+  // The track's language as its source names it ("fr" in a VobSub index, "fra" in BDN XML);
+  // empty where it names none.
+  std::string language;
   BdnDescription bdn;
 };
 

@@ -13,6 +13,7 @@
 #include "track/bdn/xml_tree.h"
 #include "track/directory/output.h"
 #include "track/files.h"
+#include "track/language.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/png_at_place.h"
 
@@ -24,6 +25,43 @@ std::optional<FrameRate> RateOfFps(double fps, bool dropFrame) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", fps);
   return ParseFrameRate(text, dropFrame);
+}
+
+// The rate asked for, or the usual one of the frame.
+FrameRate RateOf(const BdnWriteOptions& options, const Manifest& manifest,
+                 const std::filesystem::path& directory) {
+  const std::string rateText = options.fps != 0
+                                   ? std::to_string(options.fps)
+                                   : UsualFrameRate({manifest.frameWidth, manifest.frameHeight});
+  const std::optional<FrameRate> rate = options.fps != 0
+                                            ? RateOfFps(options.fps, options.dropFrame)
+                                            : ParseFrameRate(rateText, options.dropFrame);
+  if (!rate) {
+    const std::string usual =
+        options.fps != 0 ? ""
+                         : " (the usual one of " + std::to_string(manifest.frameHeight) + " lines)";
+    throw TrackError({{directory.string()},
+                      "frame rate " + rateText + usual +
+                          (options.dropFrame ? " with drop-frame" : "") +
+                          " is none of 23.976, 24, 25, 29.97, 30, 50, 59.94, 60 (drop-frame at "
+                          "29.97 and 59.94 only)"});
+  }
+  return *rate;
+}
+
+// The track's language (or the one asked for) as BDN XML spells it, "und" for none.
+std::string LanguageOf(const BdnWriteOptions& options, const Manifest& manifest,
+                       const std::filesystem::path& directory, Report& report) {
+  const std::string& named = !options.language.empty() ? options.language : manifest.language;
+  if (named.empty()) return "und";
+  if (!IsLanguageCode(named)) {
+    throw TrackError({{directory.string()},
+                      "the language \"" + named + "\" is no language code such as eng or fr"});
+  }
+  if (std::optional<std::string> code = BdnLanguageCode(named)) return *code;
+  report.Note(directory.string() + ": ISO 639 has no language \"" + named +
+              "\"; the index says und");
+  return "und";
 }
 
 std::string PngName(const std::string& title, std::size_t index) {
@@ -155,10 +193,11 @@ std::string WriteEvent(const std::filesystem::path& trackDirectory, const Manife
   staging.Write(png, WritePalettedPng(decoded.width, decoded.height, decoded.indices, palette,
                                       {png, static_cast<int32_t>(event.packet + 1)}));
   return "    <Event InTC=\"" + FormatTimecode(event.inFrame, rate) + "\" OutTC=\"" +
-         FormatTimecode(event.outFrame, rate) + "\" Forced=\"False\">\n      <Graphic Width=\"" +
-         std::to_string(decoded.width) + "\" Height=\"" + std::to_string(decoded.height) +
-         "\" X=\"" + std::to_string(entry.geometry.left) + "\" Y=\"" +
-         std::to_string(entry.geometry.top) + "\">" + EscapeXml(png) + "</Graphic>\n    </Event>\n";
+         FormatTimecode(event.outFrame, rate) + "\" Forced=\"" + (entry.forced ? "True" : "False") +
+         "\">\n      <Graphic Width=\"" + std::to_string(decoded.width) + "\" Height=\"" +
+         std::to_string(decoded.height) + "\" X=\"" + std::to_string(entry.geometry.left) +
+         "\" Y=\"" + std::to_string(entry.geometry.top) + "\">" + EscapeXml(png) +
+         "</Graphic>\n    </Event>\n";
 }
 
 // The track's own VideoFormat where it has one for its frame, else the first name of the size.
@@ -200,27 +239,18 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
                  const std::filesystem::path& directory, const BdnWriteOptions& options,
                  Report& report) {
   CheckTitle(options.title, directory);
-  const std::optional<FrameRate> rate = RateOfFps(options.fps, options.dropFrame);
-  if (!rate) {
-    throw TrackError({{directory.string()},
-                      "frame rate " + std::to_string(options.fps) +
-                          (options.dropFrame ? " with drop-frame" : "") +
-                          " is none of 23.976, 24, 25, 29.97, 30, 50, 59.94, 60 (drop-frame at "
-                          "29.97 and 59.94 only)"});
-  }
   const Manifest manifest = ReadTrackDirectory(trackDirectory);
+  const FrameRate rate = RateOf(options, manifest, directory);
   const std::string videoFormat = VideoFormatOf(manifest, directory, report);
-  const std::string language = !options.language.empty()        ? options.language
-                               : !manifest.bdn.language.empty() ? manifest.bdn.language
-                                                                : "und";
-  const std::vector<PlannedEvent> planned = PlanEvents(manifest, *rate, directory, report);
+  const std::string language = LanguageOf(options, manifest, directory, report);
+  const std::vector<PlannedEvent> planned = PlanEvents(manifest, rate, directory, report);
   StagingDirectory staging(directory);
   std::string events;
   for (std::size_t i = 0; i < planned.size(); ++i) {
-    events += WriteEvent(trackDirectory, manifest, planned[i], *rate, options.title, staging);
+    events += WriteEvent(trackDirectory, manifest, planned[i], rate, options.title, staging);
     if (options.progress) options.progress(i + 1, planned.size());
   }
-  const std::string xml = IndexXml(options, language, videoFormat, *rate, planned, events);
+  const std::string xml = IndexXml(options, language, videoFormat, rate, planned, events);
   staging.Write(options.title + ".xml", {reinterpret_cast<const uint8_t*>(xml.data()), xml.size()});
   staging.Commit();
 }

@@ -30,4 +30,15 @@ std::optional<std::string> VideoFormatOfFrameSize(FrameSize size) {
   return std::nullopt;
 }
 
+const char* UsualFrameRate(FrameSize size) {
+  switch (size.height) {
+    case 480:
+      return "29.97";
+    case 576:
+      return "25";
+    default:
+      return "23.976";
+  }
+}
+
 }  // namespace xsub::track

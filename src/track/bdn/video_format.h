@@ -17,6 +17,9 @@ struct FrameSize {
 std::optional<FrameSize> FrameSizeOfVideoFormat(std::string_view name);
 // The name for a frame size, or nothing when BDN has none for it.
 std::optional<std::string> VideoFormatOfFrameSize(FrameSize size);
+// The rate video of a frame's height is mostly made at, as ParseFrameRate names it: "29.97" for
+// 480 lines (NTSC), "25" for 576 (PAL), "23.976" for 720, 1080 and any other (film).
+const char* UsualFrameRate(FrameSize size);
 
 }  // namespace xsub::track
 

@@ -1,6 +1,5 @@
 #include "track/bdn/xml_reader.h"
 
-#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -8,6 +7,7 @@
 #include "track/bdn/video_format.h"
 #include "track/bdn/xml_tree.h"
 #include "track/files.h"
+#include "track/language.h"
 
 namespace xsub::track {
 namespace {
@@ -212,14 +212,6 @@ class IndexReader {
 };
 
 }  // namespace
-
-bool IsLanguageCode(std::string_view text) {
-  constexpr std::size_t kLongest = 12;
-  if (text.empty() || text.size() > kLongest || text.front() == '-') return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-  });
-}
 
 BdnIndex ParseBdnIndex(std::span<const uint8_t> bytes, const std::string& name,
                        const BdnReadOptions& options, Report& report) {

@@ -40,9 +40,6 @@ struct BdnIndex {
   std::vector<BdnEvent> events;
 };
 
-// Whether text can stand as a language code in a track: "eng", "de", "pt-BR".
-bool IsLanguageCode(std::string_view text);
-
 BdnIndex ParseBdnIndex(std::span<const uint8_t> bytes, const std::string& name,
                        const BdnReadOptions& options, Report& report);
 

@@ -17,17 +17,15 @@ std::string ManifestString(std::string_view text) { return common::JsonString(te
 
 namespace {
 
-// "bdn": {"language": "eng", "videoFormat": "1080i"}, each member only when known, the whole
-// only for a track converted from BDN XML.
+// "language": "fr", only where the source named one.
+std::string LanguageJson(const std::string& language) {
+  return language.empty() ? "" : "  \"language\": " + ManifestString(language) + ",\n";
+}
+
+// "bdn": {"videoFormat": "1080i"}, only for a track converted from BDN XML that named its frame.
 std::string BdnDescriptionJson(const BdnDescription& bdn) {
-  if (bdn.language.empty() && bdn.videoFormat.empty()) return "";
-  std::string members;
-  if (!bdn.language.empty()) members += "\"language\": " + ManifestString(bdn.language);
-  if (!bdn.videoFormat.empty()) {
-    members += (members.empty() ? "" : ", ") + std::string("\"videoFormat\": ") +
-               ManifestString(bdn.videoFormat);
-  }
-  return "  \"bdn\": {" + members + "},\n";
+  if (bdn.videoFormat.empty()) return "";
+  return "  \"bdn\": {\"videoFormat\": " + ManifestString(bdn.videoFormat) + "},\n";
 }
 
 std::string EntryJson(const PacketEntry& entry) {
@@ -44,7 +42,7 @@ std::string EntryJson(const PacketEntry& entry) {
   for (std::size_t color = 0; color < 4; ++color) {
     json += (color == 0 ? "" : ", ") + ManifestString(ColorText(entry.palette[color]));
   }
-  return json += "]}";
+  return json += std::string("], \"forced\": ") + (entry.forced ? "true" : "false") + "}";
 }
 
 }  // namespace
@@ -56,7 +54,8 @@ std::string ManifestJson(const Manifest& manifest) {
   const std::string head = "{\n  \"version\": " + std::to_string(kManifestVersion) +
                            ",\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +
                            ", \"height\": " + std::to_string(manifest.frameHeight) + "},\n" +
-                           BdnDescriptionJson(manifest.bdn) + "  \"packets\": [";
+                           LanguageJson(manifest.language) + BdnDescriptionJson(manifest.bdn) +
+                           "  \"packets\": [";
   const std::string_view tail = manifest.packets.empty() ? "]\n}\n" : "\n  ]\n}\n";
   std::size_t size = head.size() + tail.size();
   for (const PacketEntry& entry : manifest.packets) size += 2 + EntryJson(entry).size();

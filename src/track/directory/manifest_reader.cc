@@ -10,8 +10,8 @@
 
 #include "common/color.h"
 #include "track/bdn/video_format.h"
-#include "track/bdn/xml_reader.h"
 #include "track/directory/manifest.h"
+#include "track/language.h"
 
 namespace xsub::track {
 namespace {
@@ -95,23 +95,39 @@ PacketEntry ParseEntry(const Json& value, std::size_t index, const std::string& 
     if (!color) Fail(file, where + ": palette entry " + std::to_string(i) + " is not \"#rrggbb\"");
     entry.palette[i] = *color;
   }
+  // Older manifests have no "forced": none of their packets was marked.
+  if (const auto forced = value.find("forced"); forced != value.end()) {
+    if (!forced->is_boolean()) Fail(file, where + ": \"forced\" must be true or false");
+    entry.forced = forced->get<bool>();
+  }
   return entry;
 }
 
-// "bdn": {"language": "eng", "videoFormat": "1080i"}, both optional, from a BDN XML source; held
-// to what a conversion writes, since an export puts them into its index.
+std::string LanguageOf(const Json& object, const std::string& file, const std::string& where) {
+  std::string language = Text(object, "language", file, where);
+  if (!IsLanguageCode(language)) {
+    Fail(file, where + ": \"language\" must be a language code such as \"eng\" or \"fr\"");
+  }
+  return language;
+}
+
+// "language": "fr", optional. Manifests written before it kept a BDN XML source's own as
+// "bdn": {"language": "eng"}, which is read as the same when the track names none.
+std::string ParseLanguage(const Json& root, const std::string& file) {
+  if (root.contains("language")) return LanguageOf(root, file, "the track");
+  const auto bdn = root.find("bdn");
+  if (bdn == root.end() || !bdn->is_object() || !bdn->contains("language")) return {};
+  return LanguageOf(*bdn, file, "bdn");
+}
+
+// "bdn": {"videoFormat": "1080i"}, optional, from a BDN XML source; held to what a conversion
+// writes, since an export puts it into its index.
 BdnDescription ParseBdnDescription(const Json& root, const Manifest& manifest,
                                    const std::string& file) {
   BdnDescription bdn;
   const auto value = root.find("bdn");
   if (value == root.end()) return bdn;
   if (!value->is_object()) Fail(file, "\"bdn\" is not an object");
-  if (value->contains("language")) {
-    bdn.language = Text(*value, "language", file, "bdn");
-    if (!IsLanguageCode(bdn.language)) {
-      Fail(file, "bdn: \"language\" must be a language code such as \"eng\"");
-    }
-  }
   if (value->contains("videoFormat")) {
     bdn.videoFormat = Text(*value, "videoFormat", file, "bdn");
     const std::optional<FrameSize> size = FrameSizeOfVideoFormat(bdn.videoFormat);
@@ -161,6 +177,7 @@ class ManifestEvents final : public nlohmann::json_sax<Json> {
     manifest_.frameHeight =
         static_cast<int32_t>(Integer(*frame, "height", 1, 65535, file_, "frame"));
     manifest_.bdn = ParseBdnDescription(root_, manifest_, file_);
+    manifest_.language = ParseLanguage(root_, file_);
     if (!sawPacketList_) Fail(file_, "not a track manifest: no \"packets\" list");
     return std::move(manifest_);
   }

@@ -59,6 +59,7 @@ PacketEntry TrackDirectoryWriter::EntryOf(const EncodedPicture& picture, std::si
   entry.endMs = picture.endMs;
   entry.geometry = {picture.left, picture.top, header.width, header.height};
   entry.byteCount = picture.packet.size();
+  entry.forced = picture.forced;
   for (std::size_t i = 0; i < entry.palette.size(); ++i) {
     entry.palette[i] = {header.palette[i][0], header.palette[i][1], header.palette[i][2]};
   }
@@ -100,6 +101,7 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
   Manifest manifest;
   manifest.frameWidth = track.frameWidth;
   manifest.frameHeight = track.frameHeight;
+  manifest.language = track.language;
   manifest.bdn = track.bdn;
   manifest.packets.resize(track.pictures.size());
   // Each file is its own, so the order they are written in changes no byte.

@@ -1,78 +1,47 @@
-// The pictures of a disc subtitle stream (PGS, VobSub) as their reader plans them: times, place
-// and size come from the stream's headers at once, the pixels are decoded only when a picture is
-// asked for, on any thread, so that a film's track is never held whole as pixels.
+// Disc image tracks (PGS, VobSub) as the pipeline's plans: the stream read and planned by its
+// reader, each picture an item decoded on a worker.
 #ifndef XSUB_TRACK_DISC_DISC_TRACK_H_
 #define XSUB_TRACK_DISC_DISC_TRACK_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "track/pipeline/pipeline.h"
+#include "track/stream/disc_stream.h"
+#include "track/vobsub/vobsub_index.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
 
-// What decoding one picture gives: an exactly indexed picture where the stream's own inks fit a
-// packet as they are, RGBA (for the reducer) otherwise.
-struct DecodedDiscPicture {
-  int32_t left = 0;
-  int32_t top = 0;
-  RgbaPicture rgba;  // empty when exact is given
-  std::optional<IndexedPicture> exact;
+// The plan of a planned stream: a picture an item, a fade's steps chained.
+std::unique_ptr<PicturePlan> DiscPlan(DiscTrack disc);
+
+// The stream of a PGS file, and of a VobSub index with the .sub beside it (the track chosen by
+// options), refused when it holds no picture.
+DiscTrack ReadPgsFile(const std::filesystem::path& file, const DiscReadOptions& options,
+                      Report& report);
+DiscTrack ReadVobSubFile(const std::filesystem::path& file, const DiscReadOptions& options,
+                         Report& report);
+
+// An .idx and the .sub of its name beside it, read and parsed.
+struct VobSubFiles {
+  VobSubIndex index;
+  std::vector<uint8_t> sub;
+  std::string subName;
 };
+VobSubFiles ReadVobSubFiles(const std::filesystem::path& idx, Report& report);
 
-struct PlannedPicture {
-  uint32_t startMs = 0;
-  uint32_t endMs = 0;
-  bool forced = false;
-  Place source;
-  // Where the picture starts in the stream, for messages: "byte 4096, 0:01:02.345".
-  std::string where;
-  // The same objects as the picture before it, from its end, in a new palette (a fade): its
-  // reduction is given that picture's colours, so that they do not shift within the fade.
-  bool continuesPrevious = false;
-};
-
-// Bounds on what one stream may make a reader do, beyond what its file size bounds already.
-struct DiscLimits {
-  // The largest frame a stream may name; pictures lie within it.
-  int32_t maxFrameWidth = 8192;
-  int32_t maxFrameHeight = 4320;
-  // The pixels of all pictures together. A few bytes of a PGS stream show an object again with
-  // a new palette, so the stream's size alone does not bound the decoding; a film of 1,500
-  // full 4K frames needs a third of this.
-  uint64_t maxTrackPixels = uint64_t{1} << 35;
-};
-
-struct DiscTrack {
-  int32_t frameWidth = 0;
-  int32_t frameHeight = 0;
-  std::vector<PlannedPicture> pictures;  // in time order, none overlapping another
-  // Decodes picture i; safe to call from several threads at once. Throws TrackError naming the
-  // picture's place when its pixel data is damaged.
-  std::function<DecodedDiscPicture(std::size_t)> decode;
-};
-
-// "byte 4096, 0:01:02.345", how faults of a stream say where they are.
-std::string StreamPosition(uint64_t byteOffset, uint32_t ms);
-
-// A picture shown until a later one replaces it, or until nothing does: at most this long.
-inline constexpr uint32_t kOpenEndCapMs = 10000;
-
-// Decodes, reduces (where not exact) and encodes every picture on up to jobs threads; a picture
-// that fails goes to report.Fail, in time order, and is left out.
-EncodedTrack EncodeDiscTrack(const DiscTrack& disc, const Reduce& reduce, int32_t jobs,
-                             const std::function<void(std::size_t, std::size_t)>& progress,
-                             Report& report);
+// What a disc track holds (see SummariseDiscTrack).
+DiscSummary SummarisePgsFile(const std::filesystem::path& file, const DiscReadOptions& options,
+                             bool decodePictures);
+DiscSummary SummariseVobSubFile(const std::filesystem::path& file, const DiscReadOptions& options,
+                                bool decodePictures);
 
 // Every picture decoded into a Track (RGBA, and the exact indices where there are some).
 Track DecodeDiscTrack(const DiscTrack& disc, int32_t jobs, Report& report);
-
-// An exactly indexed picture as RGBA: index 0 transparent, the others opaque in their colours.
-RgbaPicture PaintIndexed(const IndexedPicture& indexed);
 
 }  // namespace xsub::track
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "track/disc/disc_track.h"
 #include "track/pgs/pgs_palette.h"
 #include "track/pgs/pgs_segments.h"
+#include "track/stream/disc_stream.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {

@@ -10,6 +10,20 @@ void PadToEvenHeight(RgbaPicture& picture) {
                             static_cast<std::size_t>(picture.height)));
 }
 
+RgbaPicture PaintIndexed(const IndexedPicture& indexed) {
+  RgbaPicture picture{indexed.width, indexed.height,
+                      std::vector<uint8_t>(indexed.indices.size() * 4, 0)};
+  uint8_t* out = picture.rgba.data();
+  for (const uint8_t index : indexed.indices) {
+    if (index != 0) {
+      const Color& color = indexed.colors[index - 1];
+      out[0] = color[0], out[1] = color[1], out[2] = color[2], out[3] = 255;
+    }
+    out += 4;
+  }
+  return picture;
+}
+
 DecodedPacket DecodePacket(std::span<const uint8_t> packet, const Place& place) {
   Result<Header> header = ParseHeader(packet);
   if (!header)

@@ -1,4 +1,5 @@
-// Pictures padded to the even height a packet holds, and packets back to one index a pixel.
+// Pictures padded to the even height a packet holds, packets back to one index a pixel, and
+// indices painted as RGBA.
 #ifndef XSUB_TRACK_PICTURE_PACKET_PIXELS_H_
 #define XSUB_TRACK_PICTURE_PACKET_PIXELS_H_
 
@@ -12,6 +13,9 @@ namespace xsub::track {
 
 // picture with a transparent line below when its height is odd (see xsub::PadToEvenHeight).
 void PadToEvenHeight(RgbaPicture& picture);
+
+// An exactly indexed picture as RGBA: index 0 transparent, the others opaque in their colours.
+RgbaPicture PaintIndexed(const IndexedPicture& indexed);
 
 struct DecodedPacket {
   Header header;

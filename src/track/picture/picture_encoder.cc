@@ -1,9 +1,10 @@
 #include "track/picture/picture_encoder.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "track/directory/manifest.h"
+#include "common/time.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/rgba_canvas.h"
 
@@ -23,27 +24,9 @@ std::optional<std::string> CheckReduced(const IndexedPicture& reduced, int32_t w
   return std::nullopt;
 }
 
-PictureOutcome EncodeIndexed(const TimedPicture& timed, const IndexedPicture& indexed) {
-  Result<Packet> packet = Encode(Indices{indexed.indices},
-                                 Geometry{timed.left, timed.top, indexed.width, indexed.height},
-                                 indexed.colors, Interval{timed.startMs, timed.endMs});
-  if (!packet) {
-    return {std::nullopt,
-            Problem{timed.source, "cannot encode the picture shown from " +
-                                      TimeText(timed.startMs) + ": " + packet.error().message},
-            indexed.colors,
-            {}};
-  }
-  return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
-                         std::move(*packet)},
-          std::nullopt,
-          indexed.colors,
-          {}};
-}
-
 // The input's own indices, with a transparent line below an odd last one, as PadToEvenHeight
 // does for RGBA.
-PictureOutcome EncodeExact(const TimedPicture& timed) {
+PictureOutcome TakeExact(const TimedPicture& timed, IndexedPicture& indexed) {
   const IndexedPicture& exact = *timed.exact;
   if (const std::optional<std::string> fault = CheckReduced(exact, exact.width, exact.height)) {
     return {std::nullopt,
@@ -51,11 +34,12 @@ PictureOutcome EncodeExact(const TimedPicture& timed) {
             std::nullopt,
             {}};
   }
-  if (exact.height % 2 == 0) return EncodeIndexed(timed, exact);
-  IndexedPicture padded = exact;
-  ++padded.height;
-  padded.indices.resize(padded.indices.size() + static_cast<std::size_t>(padded.width), 0);
-  return EncodeIndexed(timed, padded);
+  indexed = exact;
+  if (indexed.height % 2 != 0) {
+    ++indexed.height;
+    indexed.indices.resize(indexed.indices.size() + static_cast<std::size_t>(indexed.width), 0);
+  }
+  return {std::nullopt, std::nullopt, exact.colors, {}};
 }
 
 Reduce::PreviousColors ColorsBefore(const TimedPicture& timed, const PictureOutcome* before) {
@@ -63,11 +47,11 @@ Reduce::PreviousColors ColorsBefore(const TimedPicture& timed, const PictureOutc
   return &*before->colors;
 }
 
-// Reduces and encodes timed, whose picture has an even height.
-PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
-                          const PictureOutcome* before) {
+// Reduces timed, whose picture has an even height.
+PictureOutcome ReduceEven(const TimedPicture& timed, const Reduce& reduce,
+                          const PictureOutcome* before, IndexedPicture& indexed) {
   const RgbaPicture& padded = timed.picture;
-  const IndexedPicture reduced = [&] {
+  indexed = [&] {
     try {
       return reduce(padded, ColorsBefore(timed, before));
     } catch (const TrackError& error) {
@@ -76,43 +60,55 @@ PictureOutcome EncodeEven(const TimedPicture& timed, const Reduce& reduce,
       throw TrackError({timed.source, error.problem().message});
     }
   }();
-  if (const std::optional<std::string> fault = CheckReduced(reduced, padded.width, padded.height)) {
+  if (const std::optional<std::string> fault = CheckReduced(indexed, padded.width, padded.height)) {
     return {std::nullopt, Problem{timed.source, *fault}, std::nullopt, {}};
   }
   std::vector<Problem> notes;
-  for (const std::string& note : reduced.notes) notes.emplace_back(timed.source, note);
-  Result<Packet> packet =
-      Encode(Indices{reduced.indices}, Geometry{timed.left, timed.top, padded.width, padded.height},
-             reduced.colors, Interval{timed.startMs, timed.endMs});
-  if (!packet) {
-    return {std::nullopt,
-            Problem{timed.source, "cannot encode the picture shown from " +
-                                      TimeText(timed.startMs) + ": " + packet.error().message},
-            reduced.colors, std::move(notes)};
-  }
-  return {EncodedPicture{timed.startMs, timed.endMs, timed.left, timed.top, timed.source,
-                         std::move(*packet)},
-          std::nullopt, reduced.colors, std::move(notes)};
+  for (const std::string& note : indexed.notes) notes.emplace_back(timed.source, note);
+  return {std::nullopt, std::nullopt, indexed.colors, std::move(notes)};
 }
 
 }  // namespace
 
-PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce,
-                             const PictureOutcome* before) {
-  if (timed.exact) return EncodeExact(timed);
+PictureOutcome ReducePicture(const TimedPicture& timed, const Reduce& reduce,
+                             const PictureOutcome* before, IndexedPicture& indexed) {
+  if (timed.exact) return TakeExact(timed, indexed);
   // Most pictures have an even height already and need no copy of their pixels.
-  if (timed.picture.height % 2 == 0) return EncodeEven(timed, reduce, before);
+  if (timed.picture.height % 2 == 0) return ReduceEven(timed, reduce, before, indexed);
   TimedPicture padded = timed;
   PadToEvenHeight(padded.picture);
-  return EncodeEven(padded, reduce, before);
+  return ReduceEven(padded, reduce, before, indexed);
 }
 
-PictureOutcome EncodePicture(TimedPicture&& timed, const Reduce& reduce,
-                             const PictureOutcome* before) {
-  if (timed.exact) return EncodeExact(timed);
+PictureOutcome ReducePicture(TimedPicture&& timed, const Reduce& reduce,
+                             const PictureOutcome* before, IndexedPicture& indexed) {
+  if (timed.exact) return TakeExact(timed, indexed);
   PadToEvenHeight(timed.picture);
-  PictureOutcome outcome = EncodeEven(timed, reduce, before);
+  PictureOutcome outcome = ReduceEven(timed, reduce, before, indexed);
   RecyclePixels(std::move(timed.picture.rgba));
+  return outcome;
+}
+
+void EncodeReduced(const TimedPicture& timed, const IndexedPicture& indexed,
+                   PictureOutcome& outcome) {
+  Result<Packet> packet = Encode(Indices{indexed.indices},
+                                 Geometry{timed.left, timed.top, indexed.width, indexed.height},
+                                 indexed.colors, Interval{timed.startMs, timed.endMs});
+  if (!packet) {
+    outcome.problem = Problem{timed.source, "cannot encode the picture shown from " +
+                                                common::FormatClock(timed.startMs, 2) + ": " +
+                                                packet.error().message};
+    return;
+  }
+  outcome.encoded = EncodedPicture{timed.startMs, timed.endMs,        timed.left,  timed.top,
+                                   timed.source,  std::move(*packet), timed.forced};
+}
+
+PictureOutcome EncodePicture(const TimedPicture& timed, const Reduce& reduce,
+                             const PictureOutcome* before) {
+  IndexedPicture indexed;
+  PictureOutcome outcome = ReducePicture(timed, reduce, before, indexed);
+  if (!outcome.problem) EncodeReduced(timed, indexed, outcome);
   return outcome;
 }
 

@@ -1,7 +1,5 @@
 #include "track/render/prepared_script.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -41,17 +39,6 @@ std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name
   return std::move(decoded.utf8);
 }
 
-// The script's kind as options say it, or by name's extension.
-ScriptFormat FormatOf(const std::string& name, const RenderOptions& options) {
-  if (options.format != ScriptFormat::kByExtension) return options.format;
-  std::string extension = std::filesystem::path(name).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".srt") return ScriptFormat::kSubrip;
-  if (extension == ".ass" || extension == ".ssa") return ScriptFormat::kAss;
-  throw TrackError({{name}, "not a script this reads (.srt, .ass, .ssa)"});
-}
-
 }  // namespace
 
 PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
@@ -84,19 +71,14 @@ PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& nam
 }
 
 PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
-                            const RenderOptions& options, Report& report) {
-  return FormatOf(name, options) == ScriptFormat::kSubrip
-             ? PrepareSubrip(bytes, name, options, report)
-             : PrepareAss(bytes, name, options, report);
+                            ScriptFormat format, const RenderOptions& options, Report& report) {
+  return format == ScriptFormat::kSubrip ? PrepareSubrip(bytes, name, options, report)
+                                         : PrepareAss(bytes, name, options, report);
 }
 
-// Its kind is known before it is read, so that a file of no kind costs no reading.
-PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
-                           Report& report) {
-  const std::string name = file.string();
-  RenderOptions known = options;
-  known.format = FormatOf(name, options);
-  return PrepareBytes(ReadFileBytes(file, kMaxScriptBytes), name, known, report);
+PreparedScript PrepareFile(const std::filesystem::path& file, ScriptFormat format,
+                           const RenderOptions& options, Report& report) {
+  return PrepareBytes(ReadFileBytes(file, kMaxScriptBytes), file.string(), format, options, report);
 }
 
 }  // namespace xsub::track

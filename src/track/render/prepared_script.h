@@ -34,11 +34,11 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
                              const RenderOptions& options, Report& report);
 PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& name,
                           const RenderOptions& options, Report& report);
-// Of the format options.format says, or else name's extension.
+// Of format, kSubrip or kAss (which reads SSA as well).
 PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
-                            const RenderOptions& options, Report& report);
-PreparedScript PrepareFile(const std::filesystem::path& file, const RenderOptions& options,
-                           Report& report);
+                            ScriptFormat format, const RenderOptions& options, Report& report);
+PreparedScript PrepareFile(const std::filesystem::path& file, ScriptFormat format,
+                           const RenderOptions& options, Report& report);
 
 }  // namespace xsub::track
 

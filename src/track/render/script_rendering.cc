@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -58,36 +57,61 @@ std::string EventName(const Place& place) {
   return text;
 }
 
-class ScriptRendering {
+class ScriptRendering final : public PicturePlan {
  public:
-  ScriptRendering(const PreparedScript& script, const std::string& name,
-                  const RenderOptions& options, Report& report)
-      : script_(script), name_(name), options_(options), report_(report) {
+  ScriptRendering(PreparedScript script, std::string name, RenderOptions options, Report& report)
+      : script_(std::move(script)),
+        name_(std::move(name)),
+        options_(std::move(options)),
+        report_(report) {
     std::vector<std::string> families;
-    fonts_ = LoadFonts(options, families);
-    if (script.family) {
-      if (const std::optional<std::string> putIn = FamilyPutInFor(*script.family, families)) {
-        report.Note(name + ": no font has the family \"" + *script.family + "\"; drawn with \"" +
+    fonts_ = LoadFonts(options_, families);
+    if (script_.family) {
+      if (const std::optional<std::string> putIn = FamilyPutInFor(*script_.family, families)) {
+        report.Note(name_ + ": no font has the family \"" + *script_.family + "\"; drawn with \"" +
                     *putIn + "\" instead");
       }
     }
-    config_.frameWidth = options.frameWidth;
-    config_.frameHeight = options.frameHeight;
-    config_.defaultFamily = options.style.fontName;
+    config_.frameWidth = options_.frameWidth;
+    config_.frameHeight = options_.frameHeight;
+    config_.defaultFamily = options_.style.fontName;
     config_.fonts = fonts_;
-    if (!options.fontFiles.empty()) config_.defaultFontFile = options.fontFiles.front().string();
-  }
-
-  // Renders every interval, handing its pictures to sink on the thread that rendered them.
-  void Run(IntervalSink& sink) {
+    if (!options_.fontFiles.empty()) config_.defaultFontFile = options_.fontFiles.front().string();
     std::unique_ptr<AssRenderer> first = AssRenderer::Create(script_.text, name_, config_);
     Plan(*first);
-    renderers_.resize(static_cast<std::size_t>(std::max(options_.jobs, 1)));
     ApplyTimes(*first);
-    renderers_[0] = std::move(first);
-    sink.Begin(intervals_.size(), MostPictures());
-    const std::vector<std::vector<std::string>> notes = RenderStretches(sink);
-    TellNotes(notes);
+    renderers_.push_back(std::move(first));
+  }
+
+  int32_t FrameWidth() const override { return options_.frameWidth; }
+  int32_t FrameHeight() const override { return options_.frameHeight; }
+  std::size_t ItemCount() const override { return intervals_.size(); }
+  bool ContinuesPrevious(std::size_t interval) const override { return !stretchStarts_[interval]; }
+  // An interval gives a picture for its start and one a change probed, up to the cap.
+  std::size_t MostPictures() const override {
+    std::size_t most = 0;
+    for (const std::vector<uint32_t>& probes : probes_) {
+      most += std::min<std::size_t>(probes.size() + 1,
+                                    static_cast<std::size_t>(options_.maxSplitsPerInterval));
+    }
+    return most;
+  }
+
+  void Start(std::size_t workers) override {
+    renderers_.resize(std::max<std::size_t>(workers, 1));
+    stretchDrawn_.assign(renderers_.size(), false);
+  }
+
+  // Each stretch whole on one job, its intervals in time order.
+  void MakePictures(std::size_t interval, std::size_t worker, PictureOut& out) override {
+    if (stretchStarts_[interval]) stretchDrawn_[worker] = false;
+    bool drawn = stretchDrawn_[worker];
+    notes_[interval] = RenderInterval(interval, Renderer(worker), out, drawn);
+    stretchDrawn_[worker] = drawn;
+  }
+
+  void Finish(Report& report) override {
+    TellNotes(report);
     // Each renderer frees caches grown over a share of the track; freed one after another they
     // would leave the other jobs idle.
     ForEachItem(renderers_.size(), options_.jobs,
@@ -110,6 +134,11 @@ class ScriptRendering {
     Timeline timeline = SplitTimeline(items_, kMostOnScreen);
     LeaveOut(timeline.leftOut);
     intervals_ = std::move(timeline.intervals);
+    stretchStarts_.assign(intervals_.size(), false);
+    for (const TimelineStretch& stretch : SplitStretches(intervals_)) {
+      stretchStarts_[stretch.first] = true;
+    }
+    notes_.resize(intervals_.size());
     FindChanges(events);
     PlanProbes();
   }
@@ -131,42 +160,10 @@ class ScriptRendering {
     }
   }
 
-  // An interval gives a picture for its start and one a change probed, up to the cap.
-  std::size_t MostPictures() const {
-    std::size_t most = 0;
-    for (const std::vector<uint32_t>& probes : probes_) {
-      most += std::min<std::size_t>(probes.size() + 1,
-                                    static_cast<std::size_t>(options_.maxSplitsPerInterval));
-    }
-    return most;
-  }
-
-  // Each stretch whole on one job, its intervals in time order; returns each interval's notes.
-  std::vector<std::vector<std::string>> RenderStretches(IntervalSink& sink) {
-    const std::vector<TimelineStretch> stretches = SplitStretches(intervals_);
-    std::vector<std::vector<std::string>> notes(intervals_.size());
-    std::mutex progressLock;
-    std::size_t done = 0;
-    ForEachItem(stretches.size(), options_.jobs, [&](std::size_t item, std::size_t worker) {
-      AssRenderer& renderer = Renderer(worker);
-      bool stretchDrawn = false;
-      for (std::size_t interval = stretches[item].first; interval < stretches[item].end;
-           ++interval) {
-        notes[interval] = RenderInterval(interval, renderer, sink, stretchDrawn);
-        sink.Done(interval);
-        if (options_.progress) {
-          const std::lock_guard<std::mutex> hold(progressLock);
-          options_.progress(++done, intervals_.size());
-        }
-      }
-    });
-    return notes;
-  }
-
-  void TellNotes(const std::vector<std::vector<std::string>>& notes) {
-    for (std::string& note : planNotes_) report_.Note(std::move(note));
-    for (const std::vector<std::string>& ofInterval : notes) {
-      for (const std::string& note : ofInterval) report_.Note(note);
+  void TellNotes(Report& report) {
+    for (std::string& note : planNotes_) report.Note(std::move(note));
+    for (const std::vector<std::string>& ofInterval : notes_) {
+      for (const std::string& note : ofInterval) report.Note(note);
     }
     // Each job's renderer warns of what it met itself, so the warnings are sorted and told once
     // to be the same for any number of jobs.
@@ -175,7 +172,7 @@ class ScriptRendering {
       if (!renderer) continue;
       for (const std::string& warning : renderer->Warnings()) warnings.insert(warning);
     }
-    for (const std::string& warning : warnings) report_.Note(name_ + ": libass: " + warning);
+    for (const std::string& warning : warnings) report.Note(name_ + ": libass: " + warning);
   }
 
   const Place& PlaceOf(std::size_t event) const { return places_[event]; }
@@ -340,34 +337,20 @@ class ScriptRendering {
            a->picture.height == b->picture.height && a->picture.rgba == b->picture.rgba;
   }
 
-  // Packets hold an even number of rows, so an odd picture gains one, below it; at the frame's
-  // bottom edge it gains it above instead, so that the packet stays inside the frame.
-  void KeepEvenRowsInFrame(PlacedPicture& placed) const {
-    RgbaPicture& picture = placed.picture;
-    if (picture.height % 2 == 0 || placed.top + picture.height < options_.frameHeight ||
-        placed.top == 0) {
-      return;
-    }
-    picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
-    ++picture.height;
-    --placed.top;
-  }
-
-  // Hands the interval's pictures to sink and returns its notes.
+  // Hands the interval's pictures to out and returns its notes.
   // stretchDrawn tells whether a picture of this interval's stretch was handed on before.
-  std::vector<std::string> RenderInterval(std::size_t index, AssRenderer& renderer,
-                                          IntervalSink& sink, bool& stretchDrawn) {
+  std::vector<std::string> RenderInterval(std::size_t index, AssRenderer& renderer, PictureOut& out,
+                                          bool& stretchDrawn) {
     const TimelineInterval& interval = intervals_[index];
     std::vector<std::string> notes;
     const Place& place = PlaceOf(interval.active.front());
     auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
       if (!shown || endMs <= startMs) return;
-      KeepEvenRowsInFrame(*shown);
       // Pictures of one stretch follow each other on screen: the reducer may keep the colours
       // of the one before.
       const bool continues = std::exchange(stretchDrawn, true);
-      sink.Take(index, {startMs, endMs, shown->left, shown->top, std::move(shown->picture), place,
-                        continues});
+      out.Take(TimedPicture{startMs, endMs, shown->left, shown->top, std::move(shown->picture),
+                            place, continues});
     };
     std::optional<PlacedPicture> shown = Draw(renderer, interval, interval.startMs, nullptr);
     uint32_t shownFrom = interval.startMs;
@@ -392,10 +375,10 @@ class ScriptRendering {
     return notes;
   }
 
-  const PreparedScript& script_;
-  const std::string& name_;
-  const RenderOptions& options_;
-  Report& report_;
+  const PreparedScript script_;
+  const std::string name_;
+  const RenderOptions options_;
+  Report& report_;  // for faults met while planning
   std::vector<FontData> fonts_;
   AssRendererConfig config_;
   std::vector<EventTimes> times_;
@@ -405,16 +388,20 @@ class ScriptRendering {
   std::vector<TimelineInterval> intervals_;
   std::vector<EventChanges> changes_;
   std::vector<int64_t> frameStep_;
-  std::vector<std::vector<uint32_t>> probes_;  // by interval
+  std::vector<std::vector<uint32_t>> probes_;    // by interval
+  std::vector<bool> stretchStarts_;              // by interval
+  std::vector<std::vector<std::string>> notes_;  // by interval
   std::vector<std::string> planNotes_;
-  std::vector<std::unique_ptr<AssRenderer>> renderers_;
+  std::vector<std::unique_ptr<AssRenderer>> renderers_;  // a worker's
+  std::vector<bool> stretchDrawn_;                       // a worker's
 };
 
 }  // namespace
 
-void RenderScript(const PreparedScript& script, const std::string& name,
-                  const RenderOptions& options, Report& report, IntervalSink& sink) {
-  ScriptRendering(script, name, options, report).Run(sink);
+std::unique_ptr<PicturePlan> ScriptPlan(PreparedScript script, std::string name,
+                                        RenderOptions options, Report& report) {
+  return std::make_unique<ScriptRendering>(std::move(script), std::move(name), std::move(options),
+                                           report);
 }
 
 }  // namespace xsub::track

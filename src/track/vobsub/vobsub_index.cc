@@ -83,7 +83,8 @@ std::optional<int64_t> Timestamp(std::string_view text) {
   return negative ? -ms : ms;
 }
 
-constexpr int64_t kHundredHoursMs = int64_t{100} * 3600 * 1000;
+// The messages of times past what a packet holds, as the other readers word them.
+const char* const kPastTheLastTime = "packets hold times up to 99:59:59.999";
 
 class IndexReader {
  public:
@@ -188,7 +189,14 @@ class IndexReader {
   void TakeDelay(std::string_view value, int32_t number) {
     const std::optional<int64_t> delay = Timestamp(value);
     if (!delay) return Fail(number, "the delay \"" + std::string(value) + "\" is not hh:mm:ss:mmm");
-    delayMs_ += *delay;
+    // Bounded as it goes, the sum cannot overflow: no time it shifts could stay in range past it.
+    const int64_t total = delayMs_ + *delay;
+    if (total > int64_t{kMaxTimeMs} || total < -int64_t{kMaxTimeMs}) {
+      return Fail(number,
+                  std::string("the delays up to this line shift times by 100 hours or more; ") +
+                      kPastTheLastTime);
+    }
+    delayMs_ = total;
   }
 
   void TakeTimestamp(const std::vector<std::pair<std::string, std::string_view>>& fields,
@@ -202,8 +210,10 @@ class IndexReader {
     if (!time || *time < 0) return Fail(number, "the timestamp is not hh:mm:ss:mmm");
     if (!filepos) return Fail(number, "the timestamp has no hexadecimal filepos");
     const int64_t ms = *time + delayMs_;
-    if (ms < 0 || ms >= kHundredHoursMs) {
-      return Fail(number, "the timestamp with its delay falls outside 0 to 100 hours");
+    if (ms < 0 || ms > int64_t{kMaxTimeMs}) {
+      return Fail(number,
+                  std::string("the timestamp with its delay falls outside 0 to 100 hours; ") +
+                      kPastTheLastTime);
     }
     std::vector<VobSubEntry>& entries = index_.languages.back().entries;
     if (!entries.empty() && ms < entries.back().ms) {

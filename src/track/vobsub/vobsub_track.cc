@@ -8,18 +8,30 @@
 #include <utility>
 #include <vector>
 
+#include "track/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture.h"
 #include "track/vobsub/vobsub_rle.h"
+#include "track/vobsub/vobsub_row_decoder.h"
 #include "track/vobsub/vobsub_stream.h"
 
 namespace xsub::track {
 namespace {
 
-struct PlannedUnit {
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
+// Encoders that know no end write the largest stop date (745.6 s).
+constexpr uint32_t kNoEndDate = 0xFFFF;
+
+// What the unit at one pack gives, read once however many index lines name it.
+struct ReadUnit {
+  std::vector<uint8_t> bytes;
   VobSubControl control;
   VobSubInks inks;
+  std::optional<std::string> fault;  // why it cannot be shown; bytes are then let go
+  bool outsideFrame = false;         // the fault: its area reaches outside the frame
+};
+
+struct PlannedUnit {
+  std::shared_ptr<const ReadUnit> read;
   uint64_t filepos = 0;
   uint32_t startMs = 0;
   std::optional<uint32_t> stopMs;
@@ -45,15 +57,47 @@ std::string SizeText(int32_t width, int32_t height) {
 
 class UnitPlanner {
  public:
-  UnitPlanner(const VobSubIndex& index, std::span<const uint8_t> sub, int32_t frameWidth,
-              int32_t frameHeight)
-      : index_(index), sub_(sub), frameWidth_(frameWidth), frameHeight_(frameHeight) {}
+  UnitPlanner(const VobSubIndex& index, std::span<const uint8_t> sub, int32_t track,
+              int32_t frameWidth, int32_t frameHeight)
+      : index_(index),
+        sub_(sub),
+        track_(track),
+        frameWidth_(frameWidth),
+        frameHeight_(frameHeight) {}
 
   // Returns why the unit at entry cannot be shown.
-  std::optional<std::string> Plan(const VobSubEntry& entry, int32_t track, PlannedUnit& unit) {
-    if (auto fault = Read(entry.filepos, track, unit.bytes)) return fault;
+  std::optional<std::string> Plan(const VobSubEntry& entry, PlannedUnit& unit) {
+    unit.read = Read(entry.filepos);
     unit.filepos = entry.filepos;
-    if (auto fault = ReadVobSubControl(*unit.bytes, unit.control)) return fault;
+    if (unit.read->fault) return unit.read->fault;
+    const VobSubControl& control = unit.read->control;
+    unit.startMs = entry.ms + VobSubDateMs(*control.startDate);
+    if (unit.startMs > kMaxTimeMs) {
+      return "it starts 100 hours or more in; packets hold times up to 99:59:59.999";
+    }
+    if (control.stopDate && *control.stopDate != kNoEndDate) {
+      unit.stopMs = std::min(kMaxTimeMs, entry.ms + VobSubDateMs(*control.stopDate));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // Index lines naming the same pack share its unit, read once.
+  std::shared_ptr<const ReadUnit> Read(uint64_t filepos) {
+    std::shared_ptr<const ReadUnit>& known = read_[filepos];
+    if (known != nullptr) return known;
+    auto unit = std::make_shared<ReadUnit>();
+    unit->fault = ReadAt(filepos, *unit);
+    if (unit->fault) unit->bytes = {};
+    known = unit;
+    return known;
+  }
+
+  std::optional<std::string> ReadAt(uint64_t filepos, ReadUnit& unit) const {
+    SubpictureUnit read;
+    if (auto fault = ReadSubpictureUnit(sub_, filepos, track_, read)) return fault;
+    unit.bytes = std::move(read.bytes);
+    if (auto fault = ReadVobSubControl(unit.bytes, unit.control)) return fault;
     const VobSubControl& control = unit.control;
     if (!control.startDate) return "the unit never starts its display";
     if (control.stopDate && *control.stopDate < *control.startDate) {
@@ -61,27 +105,12 @@ class UnitPlanner {
     }
     if (!control.area) return "the unit gives no display area";
     if (!control.topField) return "the unit gives no field offsets";
-    if (auto fault = CheckArea(*control.area)) return fault;
-    if (auto fault = TakeInks(unit)) return fault;
-    unit.startMs = entry.ms + VobSubDateMs(*control.startDate);
-    if (control.stopDate) unit.stopMs = entry.ms + VobSubDateMs(*control.stopDate);
-    return std::nullopt;
-  }
-
- private:
-  // Index lines naming the same pack share its unit, read once.
-  std::optional<std::string> Read(uint64_t filepos, int32_t track,
-                                  std::shared_ptr<const std::vector<uint8_t>>& bytes) {
-    const auto known = read_.find(filepos);
-    if (known != read_.end()) {
-      bytes = known->second;
-      return std::nullopt;
+    if (auto fault = CheckArea(*control.area)) {
+      unit.outsideFrame =
+          control.area->x2 >= control.area->x1 && control.area->y2 >= control.area->y1;
+      return fault;
     }
-    SubpictureUnit unit;
-    if (auto fault = ReadSubpictureUnit(sub_, filepos, track, unit)) return fault;
-    bytes = std::make_shared<const std::vector<uint8_t>>(std::move(unit.bytes));
-    read_.emplace(filepos, bytes);
-    return std::nullopt;
+    return TakeInks(unit);
   }
 
   std::optional<std::string> CheckArea(const VobSubArea& area) const {
@@ -96,7 +125,7 @@ class UnitPlanner {
     return std::nullopt;
   }
 
-  std::optional<std::string> TakeInks(PlannedUnit& unit) const {
+  std::optional<std::string> TakeInks(ReadUnit& unit) const {
     for (std::size_t ink = 0; ink < 4; ++ink) {
       const uint8_t entry = unit.control.colors[ink];
       const bool transparent =
@@ -118,9 +147,10 @@ class UnitPlanner {
 
   const VobSubIndex& index_;
   std::span<const uint8_t> sub_;
+  const int32_t track_;
   const int32_t frameWidth_;
   const int32_t frameHeight_;
-  std::map<uint64_t, std::shared_ptr<const std::vector<uint8_t>>> read_;
+  std::map<uint64_t, std::shared_ptr<const ReadUnit>> read_;
 };
 
 struct FrameSize {
@@ -148,7 +178,7 @@ FrameSize FrameOf(const VobSubIndex& index, const DiscReadOptions& options,
 // without a stop date, the next unit's start, at most the cap after its own.
 uint32_t EndOf(const std::vector<PlannedUnit>& units, std::size_t i) {
   const PlannedUnit& unit = units[i];
-  uint32_t end = unit.stopMs.value_or(unit.startMs + kOpenEndCapMs);
+  uint32_t end = unit.stopMs.value_or(std::min(kMaxTimeMs, unit.startMs + kOpenEndCapMs));
   if (i + 1 < units.size()) end = std::min(end, units[i + 1].startMs);
   return end;
 }
@@ -186,15 +216,77 @@ const VobSubLanguage& ChooseVobSubLanguage(const VobSubIndex& index, const DiscR
 
 namespace {
 
+// Units whose display areas reach outside the frame: a wrong "size:" in front of HD pictures
+// makes every unit one, so they are told in one line.
+class OutsideFrame {
+ public:
+  void Add(const PlannedUnit& unit, uint32_t ms) {
+    const VobSubArea& area = *unit.read->control.area;
+    if (count_++ == 0) {
+      first_ = StreamPosition(unit.filepos, ms) + ", " +
+               SizeText(area.x2 - area.x1 + 1, area.y2 - area.y1 + 1) + " at " +
+               std::to_string(area.x1) + "," + std::to_string(area.y1);
+    }
+    width_ = std::max(width_, area.x2 + 1);
+    height_ = std::max(height_, area.y2 + 1);
+  }
+
+  // Refused whatever keep-going says once no unit is left to show: converting none helps nobody.
+  void Tell(const std::string& idxName, const FrameSize& frame, std::size_t lines, bool noneLeft,
+            Report& report) const {
+    if (count_ == 0) return;
+    Problem problem{{idxName},
+                    std::to_string(count_) + " of the " + std::to_string(lines) +
+                        " units reach outside the " + SizeText(frame.width, frame.height) +
+                        " frame the index states (the first at " + first_ +
+                        "); their pictures need a frame of at least " + SizeText(width_, height_) +
+                        ": give the video's real frame with --source-frame WxH"};
+    if (noneLeft) throw TrackError(std::move(problem));
+    report.Fail(std::move(problem));
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::string first_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+};
+
+// One note for each kind of unit that is shown other than it says.
+void TellUnitNotes(const std::vector<PlannedUnit>& units, const std::string& subName,
+                   Report& report) {
+  std::size_t changing = 0, unended = 0;
+  for (const PlannedUnit& unit : units) {
+    changing += unit.read->control.colourChanges ? 1 : 0;
+    unended += unit.read->control.stopDate == kNoEndDate ? 1 : 0;
+  }
+  if (changing > 0) {
+    report.Note(subName + ": " + std::to_string(changing) +
+                " units change colour or contrast within their area; each is drawn in its first "
+                "colours");
+  }
+  if (unended > 0) {
+    report.Note(subName + ": " + std::to_string(unended) +
+                " units stop at the largest date (745.6 s), which encoders that know no end "
+                "write: each is shown until the next starts, at most " +
+                std::to_string(kOpenEndCapMs / 1000) + " s");
+  }
+}
+
 // The units of the language's index lines that can be shown, in time order; the others told.
 std::vector<PlannedUnit> PlanUnits(UnitPlanner& planner, const VobSubLanguage& language,
                                    const std::string& idxName, const std::string& subName,
-                                   Report& report) {
+                                   const FrameSize& frame, Report& report) {
   std::vector<PlannedUnit> units;
+  OutsideFrame outside;
   for (const VobSubEntry& entry : language.entries) {
     const std::string unitName = ": the unit of " + idxName + " line " + std::to_string(entry.line);
     PlannedUnit unit;
-    if (auto fault = planner.Plan(entry, language.index, unit)) {
+    if (auto fault = planner.Plan(entry, unit)) {
+      if (unit.read->outsideFrame) {
+        outside.Add(unit, entry.ms);
+        continue;
+      }
       report.Fail({{subName}, StreamPosition(entry.filepos, entry.ms) + unitName + ": " + *fault});
       continue;
     }
@@ -209,32 +301,48 @@ std::vector<PlannedUnit> PlanUnits(UnitPlanner& planner, const VobSubLanguage& l
     }
     units.push_back(std::move(unit));
   }
-  const auto changing = std::count_if(units.begin(), units.end(), [](const PlannedUnit& unit) {
-    return unit.control.colourChanges;
-  });
-  if (changing > 0) {
-    report.Note(subName + ": " + std::to_string(changing) +
-                " units change colour or contrast within their area; each is drawn in its first "
-                "colours");
-  }
+  outside.Tell(idxName, frame, language.entries.size(), units.empty(), report);
+  TellUnitNotes(units, subName, report);
   return units;
 }
 
-DecodedDiscPicture DecodeUnit(const PlannedUnit& unit, const std::string& subName) {
+VobSubDecoding DecodeUnit(const ReadUnit& unit) {
   const VobSubArea& area = *unit.control.area;
   const int32_t width = area.x2 - area.x1 + 1;
   const int32_t height = area.y2 - area.y1 + 1;
   std::vector<uint8_t> indices;
   const VobSubFields fields{*unit.control.topField, *unit.control.bottomField,
                             unit.control.pixelDataEnd};
-  if (auto fault = DecodeVobSubFields(*unit.bytes, fields, width, height, indices)) {
-    throw TrackError({{subName}, StreamPosition(unit.filepos, unit.startMs) + ": " + *fault});
+  VobSubDecoding decoding;
+  if (auto fault = DecodeVobSubFields(unit.bytes, fields, width, height, indices)) {
+    decoding.fault = std::move(*fault);
+    return decoding;
   }
-  DecodedDiscPicture decoded = VobSubPicture(width, height, std::move(indices), unit.inks);
-  decoded.left = area.x1;
-  decoded.top = area.y1;
-  return decoded;
+  decoding.picture = VobSubPicture(width, height, std::move(indices), unit.inks);
+  decoding.picture->left = area.x1;
+  decoding.picture->top = area.y1;
+  return decoding;
 }
+
+// Counts the pixels of the pictures shown, each index line that names a unit its own: a few
+// bytes of index show one large unit again and again, so the files' sizes do not bound them.
+class PixelCount {
+ public:
+  explicit PixelCount(uint64_t limit) : limit_(limit) {}
+
+  void Add(const ReadUnit& unit, const std::string& subName, const std::string& where) {
+    const VobSubArea& area = *unit.control.area;
+    pixels_ += uint64_t(area.x2 - area.x1 + 1) * uint64_t(area.y2 - area.y1 + 1);
+    if (pixels_ <= limit_) return;
+    throw TrackError({{subName},
+                      where + ": the pictures so far hold " + std::to_string(pixels_) +
+                          " pixels, more than the " + std::to_string(limit_) + " a track may"});
+  }
+
+ private:
+  const uint64_t limit_;
+  uint64_t pixels_ = 0;
+};
 
 }  // namespace
 
@@ -243,24 +351,42 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
                              const std::string& subName, const DiscReadOptions& options,
                              const DiscLimits& limits, Report& report) {
   const FrameSize frame = FrameOf(index, options, limits, idxName);
-  UnitPlanner planner(index, sub, frame.width, frame.height);
-  const std::vector<PlannedUnit> units = PlanUnits(planner, language, idxName, subName, report);
+  UnitPlanner planner(index, sub, language.index, frame.width, frame.height);
+  const std::vector<PlannedUnit> units =
+      PlanUnits(planner, language, idxName, subName, frame, report);
   DiscTrack track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
-  auto shown = std::make_shared<std::vector<PlannedUnit>>();
+  if (IsLanguageCode(language.code)) {
+    track.language = language.code;
+  } else if (!language.code.empty()) {
+    report.Note(idxName + ": line " + std::to_string(language.line) + ": the track's language \"" +
+                language.code + "\" is no language code; the track keeps none");
+  }
+  PixelCount pixels(limits.maxTrackPixels);
+  auto shown = std::make_shared<std::vector<std::shared_ptr<const ReadUnit>>>();
+  auto wheres = std::make_shared<std::vector<std::string>>();
+  std::vector<uint64_t> packs;  // lines that name one pack share its unit
   for (std::size_t i = 0; i < units.size(); ++i) {
     const PlannedUnit& unit = units[i];
     const uint32_t endMs = EndOf(units, i);
-    if (endMs <= unit.startMs || (options.forcedOnly && !unit.control.forced)) continue;
-    track.pictures.push_back({unit.startMs,
-                              endMs,
-                              unit.control.forced,
-                              {subName, static_cast<int32_t>(i + 1)},
-                              StreamPosition(unit.filepos, unit.startMs)});
-    shown->push_back(unit);
+    const VobSubControl& control = unit.read->control;
+    if (endMs <= unit.startMs || (options.forcedOnly && !control.forced)) continue;
+    const std::string where = StreamPosition(unit.filepos, unit.startMs);
+    pixels.Add(*unit.read, subName, where);
+    track.pictures.push_back(
+        {unit.startMs, endMs, control.forced, {subName, static_cast<int32_t>(i + 1)}, where});
+    packs.push_back(unit.filepos);
+    shown->push_back(unit.read);
+    wheres->push_back(where);
   }
-  track.decode = [shown, subName](std::size_t item) { return DecodeUnit((*shown)[item], subName); };
+  auto decoder = std::make_shared<VobSubRowDecoder>(
+      packs, [shown](std::size_t item) { return DecodeUnit(*(*shown)[item]); });
+  track.decode = [decoder, wheres, subName](std::size_t item) {
+    VobSubDecoding decoding = decoder->Decode(item);
+    if (!decoding.picture) throw TrackError({{subName}, (*wheres)[item] + ": " + decoding.fault});
+    return std::move(*decoding.picture);
+  };
   return track;
 }
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "track/disc/disc_track.h"
+#include "track/stream/disc_stream.h"
 #include "track/vobsub/vobsub_index.h"
 #include "xsub/track.hpp"
 

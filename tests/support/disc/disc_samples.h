@@ -28,6 +28,21 @@ inline std::vector<uint8_t> StrokePicture(int width, int height, int seed) {
   return indices;
 }
 
+// A VobSub unit of strokes, width x height at 100,400, from ms until its stop date (in units of
+// 1024 / 90000 s: 90 is 1.024 s).
+inline VobSubUnitToWrite StrokeUnit(uint32_t ms, int width, int height,
+                                    std::optional<uint16_t> stop = 90) {
+  VobSubUnitToWrite written;
+  written.ms = ms;
+  written.stopDate = stop;
+  written.x = 100;
+  written.y = 400;
+  written.width = static_cast<uint16_t>(width);
+  written.height = static_cast<uint16_t>(height);
+  written.indices = StrokePicture(width, height, static_cast<int>(ms));
+  return written;
+}
+
 // Times in the PGS sample, in milliseconds: a picture at 1 s, its fade at 2 s, cleared at 3 s;
 // two objects at 4 s to 6 s; a forced picture at 7 s to 8 s.
 inline std::vector<uint8_t> SamplePgs() {

@@ -72,6 +72,7 @@ TEST(BdnRoundTrip, KeepsTimesPositionsAndPixels) {
   WriteTrackDirectory(track, reduce, scratch / "packets", {}, report);
   BdnWriteOptions options;
   options.title = "again";
+  options.fps = 25;  // the fixture's own
   WriteBdnXml(scratch / "packets", scratch / "out", options, report);
   EXPECT_EQ(testing::ListDirectory(scratch / "out"),
             (std::vector<std::string>{"again.xml", "again_0001.png", "again_0002.png",
@@ -316,7 +317,7 @@ TEST(BdnConvert, GivesThePacketsOfTheTrackReadWholeForAnyJobCount) {
       const std::span<const uint8_t> b = whole.pictures[i].packet.bytes();
       EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << jobs << " " << i;
     }
-    EXPECT_EQ(streamed.bdn.language, whole.bdn.language);
+    EXPECT_EQ(streamed.language, whole.language);
     EXPECT_EQ(streamed.bdn.videoFormat, whole.bdn.videoFormat);
   }
   EXPECT_TRUE(report.problems.empty());

@@ -65,7 +65,8 @@ TEST(TrackDirectory, WritesOnePacketPerPictureAndAManifest) {
       std::to_string(first.size()) + ", \"palette\": [\"#";
   EXPECT_EQ(json.substr(0, expectedStart.size()), expectedStart);
   EXPECT_NE(json.find("\"start\": \"99:59:58.000\", \"end\": \"99:59:59.999\""), std::string::npos);
-  EXPECT_NE(json.find("\"#ffffff\", \"#000000\", \"#808080\"]}"), std::string::npos);
+  EXPECT_NE(json.find("\"#ffffff\", \"#000000\", \"#808080\"], \"forced\": false}"),
+            std::string::npos);
 
   const Manifest read = ReadTrackDirectory(scratch / "track");
   EXPECT_EQ(read.frameWidth, 720);

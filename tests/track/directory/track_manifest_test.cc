@@ -29,7 +29,9 @@ Manifest TwoPackets() {
   second.file = "00002.xsub";
   second.startMs = 3723004;
   second.endMs = 3725500;
+  second.forced = true;
   manifest.packets = {first, second};
+  manifest.language = "fr";
   return manifest;
 }
 
@@ -37,7 +39,7 @@ bool operator==(const PacketEntry& a, const PacketEntry& b) {
   return a.file == b.file && a.startMs == b.startMs && a.endMs == b.endMs &&
          a.geometry.left == b.geometry.left && a.geometry.top == b.geometry.top &&
          a.geometry.width == b.geometry.width && a.geometry.height == b.geometry.height &&
-         a.byteCount == b.byteCount && a.palette == b.palette;
+         a.byteCount == b.byteCount && a.palette == b.palette && a.forced == b.forced;
 }
 
 TEST(TrackManifest, ReadsBackWhatItWrites) {
@@ -52,6 +54,7 @@ TEST(TrackManifest, ReadsBackWhatItWrites) {
   const Manifest read = ParseManifest(json, "track.json");
   EXPECT_EQ(read.frameWidth, 1920);
   EXPECT_EQ(read.frameHeight, 1080);
+  EXPECT_EQ(read.language, "fr");
   ASSERT_EQ(read.packets.size(), 2u);
   EXPECT_TRUE(read.packets[0] == written.packets[0]);
   EXPECT_TRUE(read.packets[1] == written.packets[1]);

@@ -313,15 +313,7 @@ struct VobSubDamage {
 };
 
 VobSubUnitToWrite Unit(uint32_t ms, int width, int height) {
-  VobSubUnitToWrite written;
-  written.ms = ms;
-  written.stopDate = 90;
-  written.x = 100;
-  written.y = 400;
-  written.width = static_cast<uint16_t>(width);
-  written.height = static_cast<uint16_t>(height);
-  written.indices = xsub::testing::StrokePicture(width, height, static_cast<int>(ms));
-  return written;
+  return xsub::testing::StrokeUnit(ms, width, height);
 }
 
 void ReplaceInIndex(std::string& idx, const std::string& from, const std::string& to) {

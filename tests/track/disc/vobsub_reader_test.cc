@@ -215,6 +215,44 @@ TEST(VobSubIndex, ToldLinesAreLeftOutInKeepGoingMode) {
   }
 }
 
+TEST(VobSubIndex, RefusesTheDelayThatShiftsTimesBy100HoursOrMore) {
+  const struct {
+    const char* name;
+    std::vector<const char*> delays;
+    std::vector<int32_t> refused;  // the lines told
+    uint32_t ms;                   // the timestamp 99:59:59:999 shifted by the delays kept
+  } cases[] = {
+      {"one delay at 100 hours", {"100:00:00:000"}, {2}, kMaxTimeMs},
+      {"the largest delay the line can write", {"999999:59:59:999"}, {2}, kMaxTimeMs},
+      {"two that add up past it", {"-60:00:00:000", "-40:00:00:000"}, {3}, 143999999},
+      {"just under it, both ways",
+       {"-99:59:59:999", "99:59:59:999", "-99:59:59:999", "-00:00:00:001"},
+       {5},
+       0},
+      {"a sum that comes back within it",
+       {"60:00:00:000", "-60:00:00:000", "-50:00:00:000"},
+       {},
+       179999999},
+  };
+  for (const auto& c : cases) {
+    std::string text = "id: en, index: 0\n";
+    for (const char* delay : c.delays) text += std::string("delay: ") + delay + "\n";
+    text += "timestamp: 99:59:59:999, filepos: 000000000\n";
+    Report report;
+    report.keepGoing = true;
+    const VobSubIndex index = ParseVobSubIndex(text, "in.idx", report);
+    std::vector<int32_t> told;
+    for (const Problem& problem : report.problems) {
+      told.push_back(problem.place.line);
+      EXPECT_NE(problem.message.find("100 hours or more"), std::string::npos)
+          << c.name << ": " << problem.Text();
+    }
+    EXPECT_EQ(told, c.refused) << c.name;
+    ASSERT_EQ(index.languages[0].entries.size(), 1u) << c.name;
+    EXPECT_EQ(index.languages[0].entries[0].ms, c.ms) << c.name;
+  }
+}
+
 TEST(VobSubStream, ReassemblesAUnitFromPacksBetweenOtherTracks) {
   // A unit of 5000 bytes spans three 2048-byte packs; another track's unit sits between them.
   std::vector<uint8_t> unit(5000);

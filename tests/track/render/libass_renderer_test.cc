@@ -65,7 +65,7 @@ std::string TimedOutOthers(const std::vector<uint32_t>& shown) {
 }
 
 TEST(LibassRenderer, DrawsTheShownEventsAloneInAnyOrderOfFrames) {
-  const std::vector<std::vector<uint32_t>> frames = {{0, 1, 2}, {2}, {0, 2}, {1}, {},
+  const std::vector<std::vector<uint32_t>> frames = {{0, 1, 2}, {2}, {0, 2}, {1},      {},
                                                      {1, 2},    {0}, {0, 1}, {0, 1, 2}};
   // One renderer through every frame, so that each starts from the order the one before left.
   std::unique_ptr<AssRenderer> renderer = MakeRenderer();

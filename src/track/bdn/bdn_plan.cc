@@ -2,7 +2,7 @@
 // into intervals, and each interval composed from its PNGs when its picture is wanted, so that
 // a track is never held whole as RGBA and a PNG shown by many events is decoded once while the
 // cache keeps it.
-#include "xsub/track/bdn_read.hpp"
+#include "track/bdn/bdn_plan.h"
 
 #include <deque>
 #include <map>
@@ -10,15 +10,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "track/bdn/xml_reader.h"
-#include "track/directory/writer.h"
 #include "track/files.h"
 #include "track/parallel.h"
-#include "track/picture/picture_encoder.h"
 #include "track/picture/png_at_place.h"
-#include "track/picture/reduction_notes.h"
 #include "track/picture/rgba_canvas.h"
 #include "track/render/timeline.h"
 
@@ -157,20 +155,9 @@ BdnPlan ReadPlan(const std::filesystem::path& file, const BdnReadOptions& option
   return plan;
 }
 
-// A picture of an odd height gets a transparent row below it when it is encoded; at the frame's
-// bottom that row would lie outside the frame, so the row goes above it instead.
-void PadAboveAtTheFrameBottom(TimedPicture& timed, int32_t frameHeight) {
-  RgbaPicture& picture = timed.picture;
-  if (picture.height % 2 == 0 || timed.top + picture.height < frameHeight || timed.top == 0) {
-    return;
-  }
-  picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
-  ++picture.height;
-  --timed.top;
-}
-
 // The graphics of one interval over the union of their areas, uncropped so that a graphic's
-// own position and transparent border survive; one graphic comes as it is.
+// own position and transparent border survive; one graphic comes as it is. Forced when an
+// event shown in it is: what the index marks as forced stays seen.
 TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interval) {
   const Place& source = plan.shown[interval.active.front()].event->place;
   if (interval.active.size() > kMostGraphicsShown) {
@@ -181,70 +168,52 @@ TimedPicture ComposeInterval(const BdnPlan& plan, const TimelineInterval& interv
   // Held from the cache while composing: a PNG shown twice is one picture.
   std::vector<std::shared_ptr<const RgbaPicture>> held;
   std::vector<PictureView> views;
+  bool forced = false;
   for (const uint32_t item : interval.active) {
     const ShownGraphic& shown = plan.shown[item];
     held.push_back(plan.cache->Get(*shown.graphic, shown.event->place));
     views.push_back({shown.graphic->x, shown.graphic->y, held.back().get()});
+    forced = forced || shown.event->forced;
   }
   PlacedPicture composed = ComposePictures(views);
   TimedPicture timed{interval.startMs, interval.endMs, composed.left, composed.top, {}, source};
   timed.picture = std::move(composed.picture);
-  PadAboveAtTheFrameBottom(timed, plan.index.frameHeight);
+  timed.forced = forced;
   return timed;
 }
 
-// Each interval composed, reduced and encoded on one of the jobs; the faults told in time order.
-EncodedTrack EncodePlan(const BdnPlan& plan, const BdnReadOptions& options, const Reduce& reduce,
-                        Report& report) {
-  std::vector<PictureOutcome> outcomes(plan.intervals.size());
-  std::mutex progressLock;
-  std::size_t done = 0;
-  ForEachItem(plan.intervals.size(), options.jobs, [&](std::size_t item, std::size_t) {
+// An interval an item, composed when the pipeline asks for it; a fault of one is its own.
+class BdnXmlPlan final : public PicturePlan {
+ public:
+  explicit BdnXmlPlan(BdnPlan plan) : plan_(std::move(plan)) {}
+
+  int32_t FrameWidth() const override { return plan_.index.frameWidth; }
+  int32_t FrameHeight() const override { return plan_.index.frameHeight; }
+  TrackMetadata Metadata() const override {
+    return {plan_.index.language, {plan_.index.videoFormat}};
+  }
+  std::size_t ItemCount() const override { return plan_.intervals.size(); }
+  bool ContinuesPrevious(std::size_t) const override { return false; }
+  void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
+    std::optional<TimedPicture> timed;
     try {
-      outcomes[item] = EncodePicture(ComposeInterval(plan, plan.intervals[item]), reduce);
+      timed = ComposeInterval(plan_, plan_.intervals[item]);
     } catch (const TrackError& error) {
-      outcomes[item].problem = error.problem();
+      out.Fail(error.problem());
+      return;
     }
-    if (options.progress) {
-      const std::lock_guard<std::mutex> hold(progressLock);
-      options.progress(++done, plan.intervals.size());
-    }
-  });
-  EncodedTrack encoded;
-  encoded.frameWidth = plan.index.frameWidth;
-  encoded.frameHeight = plan.index.frameHeight;
-  encoded.bdn = {plan.index.language, plan.index.videoFormat};
-  GatherOutcomes(outcomes, encoded, report);
-  return encoded;
-}
+    out.Take(std::move(*timed));
+  }
+
+ private:
+  const BdnPlan plan_;
+};
 
 }  // namespace
 
-Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
-  const BdnPlan plan = ReadPlan(file, options, report);
-  Track track;
-  track.frameWidth = plan.index.frameWidth;
-  track.frameHeight = plan.index.frameHeight;
-  track.bdn = {plan.index.language, plan.index.videoFormat};
-  for (const TimelineInterval& interval : plan.intervals) {
-    track.pictures.push_back(ComposeInterval(plan, interval));
-  }
-  return track;
-}
-
-EncodedTrack ConvertBdnXml(const std::filesystem::path& file, const BdnReadOptions& options,
-                           const Reduce& reduce, Report& report) {
-  const BdnPlan plan = ReadPlan(file, options, report);
-  return EncodePlan(plan, options, reduce, report);
-}
-
-Manifest ConvertBdnXmlToDirectory(const std::filesystem::path& file, const BdnReadOptions& options,
-                                  const Reduce& reduce, const std::filesystem::path& directory,
-                                  Report& report) {
-  const BdnPlan plan = ReadPlan(file, options, report);
-  // Made before the pictures, so that an output that cannot be written costs no composing.
-  TrackDirectoryWriter writer(directory);
-  return writer.Finish(EncodePlan(plan, options, reduce, report), options.jobs);
+std::unique_ptr<PicturePlan> BdnXmlFilePlan(const std::filesystem::path& file,
+                                            const BdnReadOptions& options, Report& report) {
+  return std::make_unique<BdnXmlPlan>(ReadPlan(file, options, report));
 }
 
 }  // namespace xsub::track

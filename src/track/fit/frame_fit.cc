@@ -1,0 +1,109 @@
+#include "track/fit/frame_fit.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+namespace xsub::track {
+namespace {
+
+// Past this denominator a window cannot start on a whole target pixel without growing far
+// beyond the picture; the window then starts on the nearest one, at most half a pixel off.
+constexpr int64_t kMostExactDenominator = 64;
+// The filter reaches this many pixels of the coarser of the two grids on each side.
+constexpr int64_t kFilterReach = 3;
+
+AxisScale ScaleOf(uint32_t from, uint32_t to) {
+  const int64_t common = std::gcd(int64_t{from}, int64_t{to});
+  return {to / common, from / common};
+}
+
+int64_t FloorDiv(int64_t value, int64_t divisor) {
+  return value / divisor - (value % divisor != 0 && value < 0 ? 1 : 0);
+}
+
+int64_t FloorToMultiple(int64_t value, int64_t step) { return FloorDiv(value, step) * step; }
+
+int64_t CeilToMultiple(int64_t value, int64_t step) { return -FloorToMultiple(-value, step); }
+
+// value * scale, rounded half up.
+int64_t Scaled(int64_t value, AxisScale scale) {
+  return FloorDiv(2 * value * scale.numerator + scale.denominator, 2 * scale.denominator);
+}
+
+std::string Size(uint32_t width, uint32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+}  // namespace
+
+int64_t FitGeometry::InsideMargin() const { return (int64_t{area.height} * 2 + 50) / 100; }
+
+FitGeometry PlanFit(const VideoFit& fit, ScreenFrame source) {
+  FitGeometry geometry;
+  geometry.source = source;
+  geometry.area = {source.width, source.height, 0, 0};
+  if (fit.videoCrop) {
+    const VideoCrop& crop = *fit.videoCrop;
+    if (crop.width == 0 || crop.height == 0 || uint64_t{crop.left} + crop.width > source.width ||
+        uint64_t{crop.top} + crop.height > source.height) {
+      throw TrackError({{},
+                        "the video crop " + Size(crop.width, crop.height) + "+" +
+                            std::to_string(crop.left) + "+" + std::to_string(crop.top) +
+                            " reaches outside the source frame, " +
+                            Size(source.width, source.height)});
+    }
+    geometry.area = crop;
+    geometry.cropped = true;
+  }
+  geometry.target = fit.frame.value_or(ScreenFrame{geometry.area.width, geometry.area.height});
+  geometry.x = ScaleOf(geometry.area.width, geometry.target.width);
+  geometry.y = ScaleOf(geometry.area.height, geometry.target.height);
+  // A frame kept as it is costs nothing; one resized is held as planes of its size.
+  const auto larger = [](uint32_t a, uint32_t b) { return a > b ? a : b; };
+  if (geometry.Resizes() &&
+      (larger(geometry.target.width, geometry.area.width) > kMaxFitWidth ||
+       larger(geometry.target.height, geometry.area.height) > kMaxFitHeight)) {
+    throw TrackError({{},
+                      "cannot resize " + Size(geometry.area.width, geometry.area.height) + " to " +
+                          Size(geometry.target.width, geometry.target.height) +
+                          ": frames are resized up to " + Size(kMaxFitWidth, kMaxFitHeight)});
+  }
+  return geometry;
+}
+
+namespace {
+
+// How far the span start to start + length moves along an axis 0 to size.
+int64_t MoveAlong(int64_t start, int64_t length, int64_t size, int64_t margin) {
+  if (length > size) return FloorDiv(size - length, 2) - start;
+  if (start < 0) return std::min(margin, size - length) - start;
+  if (start + length > size) return std::max(int64_t{0}, size - margin - length) - start;
+  return 0;
+}
+
+}  // namespace
+
+Position MoveInside(const PixelBox& drawn, const ScreenFrame& area, int64_t margin) {
+  return {static_cast<int32_t>(MoveAlong(drawn.left, drawn.width, area.width, margin)),
+          static_cast<int32_t>(MoveAlong(drawn.top, drawn.height, area.height, margin))};
+}
+
+AxisWindow ScaleWindow(int64_t start, int64_t length, AxisScale scale, int64_t granule) {
+  const bool exact = scale.denominator <= kMostExactDenominator;
+  // The window starts and grows in steps of whole target pixels where the scale allows it.
+  const int64_t step = exact ? scale.denominator : 1;
+  const int64_t coarse = std::max(scale.numerator, scale.denominator);
+  const int64_t reach = (kFilterReach * coarse + scale.numerator - 1) / scale.numerator + 1;
+  AxisWindow window;
+  window.sourceStart = FloorToMultiple(start - reach, step);
+  const int64_t end = CeilToMultiple(start + length + reach, step);
+  window.sourceLength = CeilToMultiple(end - window.sourceStart, CeilToMultiple(granule, step));
+  window.targetStart = exact ? window.sourceStart / scale.denominator * scale.numerator
+                             : Scaled(window.sourceStart, scale);
+  window.targetLength = exact ? window.sourceLength / scale.denominator * scale.numerator
+                              : std::max(int64_t{1}, Scaled(window.sourceLength, scale));
+  return window;
+}
+
+}  // namespace xsub::track

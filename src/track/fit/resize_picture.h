@@ -1,0 +1,31 @@
+// A picture resized with its position from the source grid of a fit to its target grid, through
+// the scaler on premultiplied alpha: a straight colour would bleed the colour of transparent
+// pixels (black, mostly) into a picture's soft edge.
+#ifndef XSUB_TRACK_FIT_RESIZE_PICTURE_H_
+#define XSUB_TRACK_FIT_RESIZE_PICTURE_H_
+
+#include <cstdint>
+
+#include "track/fit/frame_fit.h"
+#include "xsub/track/picture.hpp"
+
+namespace xsub::track {
+
+struct ResizedPicture {
+  int32_t left = 0;
+  int32_t top = 0;
+  RgbaPicture picture;  // 0 x 0 when nothing of it shows any more
+};
+
+// picture's top-left pixel is at left, top of the area (source pixels); the result's at the
+// position it holds (target pixels), cut to the pixels it draws and to the target frame.
+ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
+                             const FitGeometry& geometry);
+
+// The pixels of picture whose alpha is above 0, as a box of the picture's own coordinates
+// (0 x 0 at 0, 0 when there are none).
+PixelBox DrawnBox(const RgbaPicture& picture);
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_FIT_RESIZE_PICTURE_H_

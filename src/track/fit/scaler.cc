@@ -1,0 +1,83 @@
+#include "track/fit/scaler.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <cassert>
+#include <list>
+#include <memory>
+#include <new>
+#include <tuple>
+#include <utility>
+
+namespace xsub::track {
+namespace {
+
+struct FreeScaler {
+  void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+using Scaler = std::unique_ptr<SwsContext, FreeScaler>;
+
+using ScalerSize = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+
+// Making a scaler computes its filter taps (most of it sines), which costs as much as resizing
+// a line of text with it; pictures of a track come in few sizes once their windows are rounded
+// up, so each thread keeps the scalers it used last. At most this many, of some 400 KB each at
+// 1920 pixels.
+constexpr std::size_t kKeptScalers = 16;
+
+class ScalerCache {
+ public:
+  SwsContext* Get(const ScalerSize& size) {
+    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+      if (kept->first == size) {
+        kept_.splice(kept_.begin(), kept_, kept);
+        return kept_.front().second.get();
+      }
+    }
+    const auto [sourceWidth, sourceHeight, targetWidth, targetHeight] = size;
+    // Exact rounding and the same code on every processor: the bytes of a resize are then the
+    // same wherever it runs. Gray planes go through the luma path alone, with no colour matrix.
+    Scaler made(sws_getContext(
+        sourceWidth, sourceHeight, AV_PIX_FMT_GRAY8, targetWidth, targetHeight, AV_PIX_FMT_GRAY8,
+        SWS_LANCZOS | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr));
+    if (!made) throw std::bad_alloc();
+    if (kept_.size() == kKeptScalers) kept_.pop_back();
+    kept_.emplace_front(size, std::move(made));
+    return kept_.front().second.get();
+  }
+
+ private:
+  std::list<std::pair<ScalerSize, Scaler>> kept_;
+};
+
+}  // namespace
+
+AlignedPlane::AlignedPlane(int32_t width, int32_t height)
+    : width_(width),
+      height_(height),
+      stride_(static_cast<int32_t>((static_cast<std::size_t>(width) + kPlaneAlignment - 1) /
+                                   kPlaneAlignment * kPlaneAlignment)),
+      storage_(
+          static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height) + kPlaneAlignment,
+          0) {
+  const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+  offset_ = (kPlaneAlignment - address % kPlaneAlignment) % kPlaneAlignment;
+}
+
+void ResizePlanes(std::span<const AlignedPlane> sources, std::span<AlignedPlane> targets) {
+  assert(sources.size() == targets.size() && !sources.empty());
+  thread_local ScalerCache cache;
+  SwsContext* const scaler =
+      cache.Get({sources[0].width(), sources[0].height(), targets[0].width(), targets[0].height()});
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const uint8_t* const sourceData[4] = {sources[i].data(), nullptr, nullptr, nullptr};
+    const int sourceStride[4] = {sources[i].stride(), 0, 0, 0};
+    uint8_t* const targetData[4] = {targets[i].data(), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {targets[i].stride(), 0, 0, 0};
+    sws_scale(scaler, sourceData, sourceStride, 0, sources[i].height(), targetData, targetStride);
+  }
+}
+
+}  // namespace xsub::track

@@ -1,0 +1,283 @@
+// The table of inputs: each file ending, the kind of input it names, and how a plan of its
+// pictures is made. The one place where an input is chosen; every face lists endings from here.
+#include "track/inputs.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "track/bdn/bdn_plan.h"
+#include "track/disc/disc_track.h"
+#include "track/pipeline/directory_sink.h"
+#include "track/render/prepared_script.h"
+#include "track/render/script_rendering.h"
+
+namespace xsub::track {
+namespace {
+
+constexpr InputFormat kInputFormats[] = {
+    {".srt", InputKind::kSubrip, "a SubRip script", true, false},
+    {".ass", InputKind::kAss, "an ASS script", true, false},
+    {".ssa", InputKind::kAss, "an SSA script", true, false},
+    {".xml", InputKind::kBdnXml, "a BDN XML index", false, false},
+    {".sup", InputKind::kPgs, "a PGS stream", false, true},
+    {".idx", InputKind::kVobSub, "a VobSub index", false, true},
+};
+
+ScriptFormat ScriptFormatOf(const InputFormat& format) {
+  return format.kind == InputKind::kSubrip ? ScriptFormat::kSubrip : ScriptFormat::kAss;
+}
+
+std::unique_ptr<PicturePlan> ScriptFilePlan(const InputFormat& format,
+                                            const std::filesystem::path& file,
+                                            const TrackOptions& options, Report& report) {
+  const RenderOptions render = RenderOptionsOf(options);
+  return ScriptPlan(PrepareFile(file, ScriptFormatOf(format), render, report), file.string(),
+                    render, report);
+}
+
+std::unique_ptr<PicturePlan> BdnFilePlan(const InputFormat&, const std::filesystem::path& file,
+                                         const TrackOptions& options, Report& report) {
+  return BdnXmlFilePlan(file, BdnReadOptionsOf(options), report);
+}
+
+std::unique_ptr<PicturePlan> PgsFilePlan(const InputFormat&, const std::filesystem::path& file,
+                                         const TrackOptions& options, Report& report) {
+  return DiscPlan(ReadPgsFile(file, DiscReadOptionsOf(options), report));
+}
+
+std::unique_ptr<PicturePlan> VobSubFilePlan(const InputFormat&, const std::filesystem::path& file,
+                                            const TrackOptions& options, Report& report) {
+  return DiscPlan(ReadVobSubFile(file, DiscReadOptionsOf(options), report));
+}
+
+using FilePlanMaker = std::unique_ptr<PicturePlan> (*)(const InputFormat&,
+                                                       const std::filesystem::path&,
+                                                       const TrackOptions&, Report&);
+
+// Each kind's reader.
+FilePlanMaker PlanMakerOf(InputKind kind) {
+  switch (kind) {
+    case InputKind::kSubrip:
+    case InputKind::kAss:
+      return ScriptFilePlan;
+    case InputKind::kBdnXml:
+      return BdnFilePlan;
+    case InputKind::kPgs:
+      return PgsFilePlan;
+    case InputKind::kVobSub:
+      break;
+  }
+  return VobSubFilePlan;
+}
+
+const InputFormat& RowOf(InputKind kind) {
+  return *std::find_if(std::begin(kInputFormats), std::end(kInputFormats),
+                       [&](const InputFormat& row) { return row.kind == kind; });
+}
+
+bool IsScript(const InputFormat& format) { return format.script; }
+
+// Endings are matched case-blind, in ASCII as file systems spell them.
+std::string LowerEnding(const std::filesystem::path& file) {
+  std::string ending = file.extension().string();
+  for (char& c : ending) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return ending;
+}
+
+}  // namespace
+
+std::span<const InputFormat> InputFormats() { return kInputFormats; }
+
+const InputFormat* FindInputFormat(const std::filesystem::path& file) {
+  const std::string ending = LowerEnding(file);
+  for (const InputFormat& row : kInputFormats) {
+    if (row.ending == ending) return &row;
+  }
+  return nullptr;
+}
+
+const InputFormat* FindScriptFormat(std::string_view name) {
+  for (const InputFormat& row : kInputFormats) {
+    if (row.script && row.ending.substr(1) == name) return &row;
+  }
+  return nullptr;
+}
+
+std::string ListEndings(bool (*pass)(const InputFormat&), std::string_view separator) {
+  std::string list;
+  for (const InputFormat& row : kInputFormats) {
+    if (pass != nullptr && !pass(row)) continue;
+    if (!list.empty()) list += separator;
+    list += row.ending;
+  }
+  return list;
+}
+
+const InputFormat& InputFormatOfKind(InputKind kind) { return RowOf(kind); }
+
+const InputFormat& InputFormatOf(const std::filesystem::path& file, const TrackOptions& options) {
+  if (options.format == ScriptFormat::kSubrip) return RowOf(InputKind::kSubrip);
+  if (options.format == ScriptFormat::kAss) return RowOf(InputKind::kAss);
+  if (const InputFormat* format = FindInputFormat(file)) return *format;
+  throw TrackError({{file.string()}, "not a kind of track this reads (" + ListEndings() + ")"});
+}
+
+std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, const std::filesystem::path& file,
+                                      const TrackOptions& options, Report& report) {
+  return PlanMakerOf(format.kind)(format, file, options, report);
+}
+
+std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, std::span<const uint8_t> bytes,
+                                      const std::string& name, const TrackOptions& options,
+                                      Report& report) {
+  if (!format.script) {
+    throw TrackError({{name},
+                      "only a script is read from its bytes (" + ListEndings(IsScript) + "); " +
+                          std::string(format.name) + " has files beside it"});
+  }
+  const RenderOptions render = RenderOptionsOf(options);
+  return ScriptPlan(PrepareBytes(bytes, name, ScriptFormatOf(format), render, report), name, render,
+                    report);
+}
+
+Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report) {
+  return CollectPlanned(plan, options.jobs, options.progress, report);
+}
+
+EncodedTrack ConvertPlanned(PicturePlan& plan, const TrackOptions& options, const Reduce& reduce,
+                            Report& report) {
+  MemorySink sink;
+  return EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report);
+}
+
+Manifest ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
+                                   const Reduce& reduce, const std::filesystem::path& directory,
+                                   Report& report) {
+  DirectorySink sink(directory);
+  const EncodedTrack track =
+      EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report);
+  return sink.Finish(track, options.jobs);
+}
+
+Track ReadTrack(const std::filesystem::path& file, const TrackOptions& options, Report& report) {
+  const std::unique_ptr<PicturePlan> plan =
+      MakePlan(InputFormatOf(file, options), file, options, report);
+  return ReadPlanned(*plan, options, report);
+}
+
+EncodedTrack ConvertTrack(const std::filesystem::path& file, const TrackOptions& options,
+                          const Reduce& reduce, Report& report) {
+  const std::unique_ptr<PicturePlan> plan =
+      MakePlan(InputFormatOf(file, options), file, options, report);
+  return ConvertPlanned(*plan, options, reduce, report);
+}
+
+Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
+                                 const Reduce& reduce, const std::filesystem::path& directory,
+                                 Report& report) {
+  const std::unique_ptr<PicturePlan> plan =
+      MakePlan(InputFormatOf(file, options), file, options, report);
+  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report);
+}
+
+Track ReadTrack(std::span<const uint8_t> bytes, const std::string& name,
+                const TrackOptions& options, Report& report) {
+  const std::unique_ptr<PicturePlan> plan =
+      MakePlan(InputFormatOf(name, options), bytes, name, options, report);
+  return ReadPlanned(*plan, options, report);
+}
+
+Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                 const TrackOptions& options, const Reduce& reduce,
+                                 const std::filesystem::path& directory, Report& report) {
+  const std::unique_ptr<PicturePlan> plan =
+      MakePlan(InputFormatOf(name, options), bytes, name, options, report);
+  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report);
+}
+
+RenderOptions RenderOptionsOf(const TrackOptions& options) {
+  RenderOptions render;
+  render.format = options.format;
+  render.frameWidth = options.frameWidth;
+  render.frameHeight = options.frameHeight;
+  render.fps = options.fps;
+  render.maxSplitsPerInterval = options.maxSplitsPerInterval;
+  render.fontFiles = options.fontFiles;
+  render.style = options.style;
+  render.strict = options.strict;
+  render.jobs = options.jobs;
+  render.progress = options.progress;
+  return render;
+}
+
+DiscReadOptions DiscReadOptionsOf(const TrackOptions& options) {
+  DiscReadOptions disc;
+  disc.fallbackWidth = options.frameWidth;
+  disc.fallbackHeight = options.frameHeight;
+  disc.trackIndex = options.trackIndex;
+  disc.language = options.language;
+  disc.forcedOnly = options.forcedOnly;
+  disc.jobs = options.jobs;
+  disc.progress = options.progress;
+  return disc;
+}
+
+BdnReadOptions BdnReadOptionsOf(const TrackOptions& options) {
+  BdnReadOptions bdn;
+  bdn.fallbackWidth = options.frameWidth;
+  bdn.fallbackHeight = options.frameHeight;
+  bdn.jobs = options.jobs;
+  bdn.progress = options.progress;
+  return bdn;
+}
+
+TrackOptions TrackOptionsOf(const RenderOptions& render) {
+  TrackOptions options;
+  options.format = render.format;
+  options.frameWidth = render.frameWidth;
+  options.frameHeight = render.frameHeight;
+  options.fps = render.fps;
+  options.maxSplitsPerInterval = render.maxSplitsPerInterval;
+  options.fontFiles = render.fontFiles;
+  options.style = render.style;
+  options.strict = render.strict;
+  options.jobs = render.jobs;
+  options.progress = render.progress;
+  return options;
+}
+
+TrackOptions TrackOptionsOf(const BdnReadOptions& bdn) {
+  TrackOptions options;
+  options.frameWidth = bdn.fallbackWidth;
+  options.frameHeight = bdn.fallbackHeight;
+  options.jobs = bdn.jobs;
+  options.progress = bdn.progress;
+  return options;
+}
+
+TrackOptions TrackOptionsOf(const DiscReadOptions& disc) {
+  TrackOptions options;
+  options.frameWidth = disc.fallbackWidth;
+  options.frameHeight = disc.fallbackHeight;
+  options.trackIndex = disc.trackIndex;
+  options.language = disc.language;
+  options.forcedOnly = disc.forcedOnly;
+  options.jobs = disc.jobs;
+  options.progress = disc.progress;
+  return options;
+}
+
+DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options,
+                               bool decodePictures) {
+  const InputFormat* format = FindInputFormat(file);
+  if (format == nullptr || !format->disc) {
+    throw TrackError({{file.string()},
+                      "not a disc track this reads (" +
+                          ListEndings([](const InputFormat& row) { return row.disc; }) + ")"});
+  }
+  return format->kind == InputKind::kPgs ? SummarisePgsFile(file, options, decodePictures)
+                                         : SummariseVobSubFile(file, options, decodePictures);
+}
+
+}  // namespace xsub::track

@@ -1,0 +1,41 @@
+// The pipeline's packets written into a track directory as they come.
+#ifndef XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_
+#define XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "track/directory/writer.h"
+#include "track/pipeline/pipeline.h"
+
+namespace xsub::track {
+
+// Made before the work, so that an output that cannot be written costs none of it. A packet's
+// bytes go as soon as it is written: a long track would otherwise hold every packet until the
+// end.
+class DirectorySink final : public PacketSink {
+ public:
+  explicit DirectorySink(const std::filesystem::path& directory) : writer_(directory) {}
+
+  // Named for the bound, as the final count is known only at the end: the writer renames them
+  // then should the count need fewer digits.
+  bool Streams(std::size_t mostPackets) override {
+    digits_ = PacketNameDigits(mostPackets);
+    return true;
+  }
+  void Stream(std::size_t index, EncodedPicture& picture) override {
+    writer_.WritePacket(index, digits_, picture);
+    picture.packet = Packet();
+  }
+  // The packets not streamed, track.json, and the track moved into place.
+  Manifest Finish(const EncodedTrack& track, int32_t jobs) { return writer_.Finish(track, jobs); }
+
+ private:
+  TrackDirectoryWriter writer_;
+  int digits_ = 0;
+};
+
+}  // namespace xsub::track
+
+#endif  // XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_

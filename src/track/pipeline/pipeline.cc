@@ -1,0 +1,250 @@
+// The chain loop: items in chains on the jobs' threads, each result in its own slot so that the
+// track is the same for any number of jobs, and the packets streamed in time order.
+#include "track/pipeline/pipeline.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "track/parallel.h"
+#include "track/picture/packet_pixels.h"
+#include "track/picture/picture_encoder.h"
+#include "track/picture/reduction_notes.h"
+
+namespace xsub::track {
+namespace {
+
+// Item numbers where a chain starts: an item that continues the one before is made after it,
+// on the same job.
+std::vector<std::size_t> ChainStarts(const PicturePlan& plan) {
+  std::vector<std::size_t> starts;
+  for (std::size_t item = 0; item < plan.ItemCount(); ++item) {
+    if (item == 0 || !plan.ContinuesPrevious(item)) starts.push_back(item);
+  }
+  return starts;
+}
+
+// Tells progress one call at a time, whichever thread finishes.
+class ProgressTeller {
+ public:
+  ProgressTeller(const Progress& progress, std::size_t total)
+      : progress_(progress), total_(total) {}
+  void Tell() {
+    if (!progress_) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    progress_(++done_, total_);
+  }
+
+ private:
+  const Progress& progress_;
+  const std::size_t total_;
+  std::mutex lock_;
+  std::size_t done_ = 0;
+};
+
+// Runs work(item, worker) for every item of plan, chain by chain, then done(item).
+template <typename Work, typename Done>
+void RunChains(PicturePlan& plan, int32_t jobs, const Progress& progress, Work&& work,
+               Done&& done) {
+  const std::vector<std::size_t> starts = ChainStarts(plan);
+  const std::size_t items = plan.ItemCount();
+  ProgressTeller teller(progress, items);
+  plan.Start(std::max<std::size_t>(
+      1,
+      std::min<std::size_t>(starts.size(), static_cast<std::size_t>(std::max<int32_t>(jobs, 1)))));
+  ForEachItem(starts.size(), jobs, [&](std::size_t chain, std::size_t worker) {
+    const std::size_t end = chain + 1 < starts.size() ? starts[chain + 1] : items;
+    for (std::size_t item = starts[chain]; item < end; ++item) {
+      work(item, starts[chain], worker);
+      done(item);
+      teller.Tell();
+    }
+  });
+}
+
+// One item's pictures reduced and encoded as they come, each after the frame rules.
+class EncodingOut final : public PictureOut {
+ public:
+  EncodingOut(const Reduce& reduce, const FrameContext& frame, std::vector<PictureOutcome>& out,
+              const PictureOutcome* before)
+      : reduce_(reduce), frame_(frame), out_(out), before_(before) {}
+
+  void Take(TimedPicture&& picture) override {
+    if (!ApplyPictureStages(picture, frame_)) return;
+    IndexedPicture indexed;
+    PictureOutcome outcome = ReducePicture(std::move(picture), reduce_, Before(), indexed);
+    Finish(picture, indexed, std::move(outcome));
+  }
+  void Take(const TimedPicture& picture) override {
+    if (StagesChange(picture, frame_)) {
+      Take(TimedPicture(picture));
+      return;
+    }
+    IndexedPicture indexed;
+    Finish(picture, indexed, ReducePicture(picture, reduce_, Before(), indexed));
+  }
+  void Fail(Problem problem) override {
+    out_.emplace_back();
+    out_.back().problem = std::move(problem);
+  }
+
+  // The last outcome of the chain so far, for the item that continues it.
+  const PictureOutcome* Last() const { return out_.empty() ? before_ : &out_.back(); }
+
+ private:
+  const PictureOutcome* Before() const { return Last(); }
+
+  // A picture that shows nothing after its reduction becomes no packet: the reducer's colours
+  // still go on to the next picture of a fade, and its notes tell of nothing shown.
+  void Finish(const TimedPicture& timed, const IndexedPicture& indexed, PictureOutcome outcome) {
+    if (!outcome.problem) {
+      if (ShowsNothing(indexed.indices)) {
+        outcome.notes.clear();
+      } else {
+        EncodeReduced(timed, indexed, outcome);
+      }
+    }
+    out_.push_back(std::move(outcome));
+  }
+
+  const Reduce& reduce_;
+  const FrameContext& frame_;
+  std::vector<PictureOutcome>& out_;
+  const PictureOutcome* before_;
+};
+
+// Hands each packet to the sink as soon as every item before it is done, which fixes its
+// place in time order.
+class Streaming {
+ public:
+  Streaming(PacketSink& sink, std::vector<std::vector<PictureOutcome>>& outcomes,
+            std::size_t mostPictures)
+      : sink_(sink),
+        outcomes_(outcomes),
+        streams_(sink.Streams(mostPictures)),
+        done_(outcomes.size(), false) {}
+
+  void Done(std::size_t item) {
+    std::vector<std::pair<std::size_t, EncodedPicture*>> ready;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      done_[item] = true;
+      if (!streams_) return;
+      for (; next_ < done_.size() && done_[next_]; ++next_) {
+        for (PictureOutcome& outcome : outcomes_[next_]) {
+          if (outcome.encoded) ready.emplace_back(packet_++, &*outcome.encoded);
+        }
+      }
+    }
+    for (const auto& [index, picture] : ready) sink_.Stream(index, *picture);
+  }
+
+ private:
+  PacketSink& sink_;
+  std::vector<std::vector<PictureOutcome>>& outcomes_;
+  const bool streams_;
+  std::mutex lock_;
+  std::vector<bool> done_;
+  std::size_t next_ = 0;    // the first item not done
+  std::size_t packet_ = 0;  // the time-order index of the next packet streamed
+};
+
+// One item's pictures kept as RGBA after the frame rules.
+class CollectingOut final : public PictureOut {
+ public:
+  CollectingOut(const FrameContext& frame, std::vector<TimedPicture>& pictures,
+                std::vector<std::pair<std::size_t, Problem>>& problems)
+      : frame_(frame), pictures_(pictures), problems_(problems) {}
+
+  void Take(TimedPicture&& picture) override {
+    if (!ApplyPictureStages(picture, frame_)) return;
+    // What a reducer of the whole track needs is RGBA; the exact indices stay beside it.
+    if (picture.exact) picture.picture = PaintIndexed(*picture.exact);
+    pictures_.push_back(std::move(picture));
+  }
+  void Take(const TimedPicture& picture) override { Take(TimedPicture(picture)); }
+  void Fail(Problem problem) override {
+    problems_.emplace_back(pictures_.size(), std::move(problem));
+  }
+
+ private:
+  const FrameContext& frame_;
+  std::vector<TimedPicture>& pictures_;
+  std::vector<std::pair<std::size_t, Problem>>& problems_;  // with the pictures before each
+};
+
+}  // namespace
+
+EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs,
+                           const Progress& progress, PacketSink& sink, Report& report,
+                           const FrameOptions& options) {
+  const FrameContext frame = OutputFrame(plan.FrameWidth(), plan.FrameHeight(), options);
+  std::vector<std::vector<PictureOutcome>> outcomes(plan.ItemCount());
+  Streaming streaming(sink, outcomes, plan.MostPictures());
+  RunChains(
+      plan, jobs, progress,
+      [&](std::size_t item, std::size_t chainStart, std::size_t worker) {
+        // The last outcome before this item on its chain: items of a chain run in order on
+        // one thread, so it is this thread's.
+        const PictureOutcome* before = nullptr;
+        for (std::size_t at = item; at > chainStart && before == nullptr; --at) {
+          if (!outcomes[at - 1].empty()) before = &outcomes[at - 1].back();
+        }
+        EncodingOut out(reduce, frame, outcomes[item], before);
+        plan.MakePictures(item, worker, out);
+      },
+      [&](std::size_t item) { streaming.Done(item); });
+  plan.Finish(report);
+  EncodedTrack encoded;
+  encoded.frameWidth = frame.width;
+  encoded.frameHeight = frame.height;
+  const TrackMetadata metadata = plan.Metadata();
+  encoded.language = metadata.language;
+  encoded.bdn = metadata.bdn;
+  ReductionNotes notes;
+  for (std::vector<PictureOutcome>& ofItem : outcomes) {
+    for (PictureOutcome& outcome : ofItem) {
+      notes.Add(outcome);
+      if (outcome.problem) report.Fail(std::move(*outcome.problem));
+      if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
+    }
+  }
+  notes.Tell(report);
+  return encoded;
+}
+
+Track CollectPlanned(PicturePlan& plan, int32_t jobs, const Progress& progress, Report& report,
+                     const FrameOptions& options) {
+  const FrameContext frame = OutputFrame(plan.FrameWidth(), plan.FrameHeight(), options);
+  std::vector<std::vector<TimedPicture>> pictures(plan.ItemCount());
+  std::vector<std::vector<std::pair<std::size_t, Problem>>> problems(plan.ItemCount());
+  RunChains(
+      plan, jobs, progress,
+      [&](std::size_t item, std::size_t, std::size_t worker) {
+        CollectingOut out(frame, pictures[item], problems[item]);
+        plan.MakePictures(item, worker, out);
+      },
+      [](std::size_t) {});
+  plan.Finish(report);
+  Track track;
+  track.frameWidth = frame.width;
+  track.frameHeight = frame.height;
+  const TrackMetadata metadata = plan.Metadata();
+  track.language = metadata.language;
+  track.bdn = metadata.bdn;
+  for (std::size_t item = 0; item < pictures.size(); ++item) {
+    std::size_t kept = 0;
+    for (auto& [before, problem] : problems[item]) {
+      for (; kept < before; ++kept) track.pictures.push_back(std::move(pictures[item][kept]));
+      report.Fail(std::move(problem));
+    }
+    for (; kept < pictures[item].size(); ++kept) {
+      track.pictures.push_back(std::move(pictures[item][kept]));
+    }
+  }
+  return track;
+}
+
+}  // namespace xsub::track

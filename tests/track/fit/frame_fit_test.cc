@@ -1,0 +1,147 @@
+#include "track/fit/frame_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace xsub::track {
+namespace {
+
+VideoFit Fit(std::optional<ScreenFrame> frame, std::optional<VideoCrop> crop = std::nullopt) {
+  VideoFit fit;
+  fit.frame = frame;
+  fit.videoCrop = crop;
+  return fit;
+}
+
+TEST(PlanFit, TakesTheCropsAreaAsTheFrameAndScalesItToTheTarget) {
+  const struct {
+    const char* name;
+    VideoFit fit;
+    ScreenFrame target;
+    bool cropped;
+    AxisScale x;
+    AxisScale y;
+  } cases[] = {
+      {"nothing given keeps the source", Fit(std::nullopt), {1920, 1080}, false, {1, 1}, {1, 1}},
+      {"720p is two thirds each way",
+       Fit(ScreenFrame{1280, 720}),
+       {1280, 720},
+       false,
+       {2, 3},
+       {2, 3}},
+      {"576 lines is anamorphic", Fit(ScreenFrame{720, 576}), {720, 576}, false, {3, 8}, {8, 15}},
+      {"a larger frame scales up",
+       Fit(ScreenFrame{3840, 2160}),
+       {3840, 2160},
+       false,
+       {2, 1},
+       {2, 1}},
+      {"a crop alone is the frame",
+       Fit(std::nullopt, VideoCrop{1920, 800, 0, 140}),
+       {1920, 800},
+       true,
+       {1, 1},
+       {1, 1}},
+      {"a crop resized to the frame",
+       Fit(ScreenFrame{1280, 533}, VideoCrop{1920, 800, 0, 140}),
+       {1280, 533},
+       true,
+       {2, 3},
+       {533, 800}},
+  };
+  for (const auto& c : cases) {
+    const FitGeometry geometry = PlanFit(c.fit, {1920, 1080});
+    EXPECT_EQ(geometry.target.width, c.target.width) << c.name;
+    EXPECT_EQ(geometry.target.height, c.target.height) << c.name;
+    EXPECT_EQ(geometry.cropped, c.cropped) << c.name;
+    EXPECT_EQ(geometry.x.numerator, c.x.numerator) << c.name;
+    EXPECT_EQ(geometry.x.denominator, c.x.denominator) << c.name;
+    EXPECT_EQ(geometry.y.numerator, c.y.numerator) << c.name;
+    EXPECT_EQ(geometry.y.denominator, c.y.denominator) << c.name;
+  }
+}
+
+TEST(PlanFit, RefusesACropOutsideTheSourceAndTooLargeAResize) {
+  const struct {
+    const char* name;
+    VideoFit fit;
+    const char* message;
+  } cases[] = {
+      {"crop below the frame", Fit(std::nullopt, VideoCrop{1920, 800, 0, 300}),
+       "the video crop 1920x800+0+300 reaches outside the source frame, 1920x1080"},
+      {"crop of nothing", Fit(std::nullopt, VideoCrop{0, 800, 0, 0}),
+       "the video crop 0x800+0+0 reaches outside the source frame, 1920x1080"},
+      {"frame past the largest", Fit(ScreenFrame{8193, 1080}),
+       "cannot resize 1920x1080 to 8193x1080: frames are resized up to 8192x4320"},
+  };
+  for (const auto& c : cases) {
+    try {
+      PlanFit(c.fit, {1920, 1080});
+      ADD_FAILURE() << c.name;
+    } catch (const TrackError& error) {
+      EXPECT_EQ(error.problem().message, c.message) << c.name;
+    }
+  }
+  // A frame kept as it is is not resized, whatever its size.
+  EXPECT_NO_THROW(PlanFit(Fit(ScreenFrame{9000, 5000}), {9000, 5000}));
+}
+
+TEST(FitGeometry, KeepsTwoPercentOfTheAreasHeightInside) {
+  EXPECT_EQ(PlanFit(Fit(std::nullopt, VideoCrop{1920, 800, 0, 140}), {1920, 1080}).InsideMargin(),
+            16);
+  // 21.6 rounds to 22.
+  EXPECT_EQ(PlanFit(Fit(std::nullopt), {1920, 1080}).InsideMargin(), 22);
+}
+
+TEST(MoveInside, MovesByTheLeastDistanceAndTheMargin) {
+  const ScreenFrame area{1920, 800};
+  const struct {
+    const char* name;
+    PixelBox drawn;
+    Position move;
+  } cases[] = {
+      {"inside stays", {100, 700, 500, 60}, {0, 0}},
+      {"touching the edge stays", {0, 740, 500, 60}, {0, 0}},
+      {"below moves up to the margin", {100, 790, 500, 60}, {0, -66}},
+      {"above moves down to the margin", {100, -10, 500, 60}, {0, 26}},
+      {"left of it moves right", {-50, 100, 500, 60}, {66, 0}},
+      {"right of it moves left", {1500, 100, 500, 60}, {-96, 0}},
+      {"both at once", {1500, 790, 500, 60}, {-96, -66}},
+      {"no room for the margin stops at the other edge", {0, 750, 100, 790}, {0, -750}},
+      {"taller than the area is centred", {0, 50, 500, 1000}, {0, -150}},
+      {"wider than the area is centred", {10, 100, 2000, 60}, {-50, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MoveInside(c.drawn, area, 16), c.move) << c.name;
+  }
+}
+
+TEST(ScaleWindow, StartsAndEndsOnWholePixelsOfBothGrids) {
+  const struct {
+    const char* name;
+    int64_t start;
+    int64_t length;
+    AxisScale scale;
+    int64_t granule;
+    AxisWindow window;
+  } cases[] = {
+      // Reach ceil(3 * 3 / 2) + 1 = 6: 804 to 1116, 312 long, grown to a multiple of 66.
+      {"1080p to 720p", 810, 300, {2, 3}, 64, {804, 330, 536, 220}},
+      // Reach ceil(3 * 15 / 8) + 1 = 7: 953 to 1027 within 945 to 1035.
+      {"1080 lines to 576", 960, 60, {8, 15}, 16, {945, 90, 504, 48}},
+      // Up: reach 3 + 1 source pixels: 96 to 156, grown to 66.
+      {"576 lines to 1080", 100, 50, {8, 3}, 64, {96, 66, 256, 176}},
+      {"left of the frame", -10, 20, {2, 3}, 64, {-18, 66, -12, 44}},
+      // 800 has no small multiple: the window starts on the nearest target pixel,
+      // 694 * 533 / 800 = 462.4, and 80 * 533 / 800 = 53.3 long.
+      {"a scale of large terms", 700, 60, {533, 800}, 16, {694, 80, 462, 53}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScaleWindow(c.start, c.length, c.scale, c.granule), c.window) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace xsub::track
