@@ -4,9 +4,14 @@
 // so the same fonts and the same libass give the same pixels.
 //
 //   generate_corpus LATIN_FONT CJK_FONT OUTPUT_DIR
+//   generate_corpus --rule-cases LATIN_FONT OUTPUT_DIR
+//
+// The second form writes the reducer tests' fixtures (tests/reduce/fixtures/): whole frames of
+// several events, each a case its rules were written for, cropped to what is drawn.
 #include <ass/ass.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -97,22 +102,102 @@ const Render kRenders[] = {
      "Large text for a 4K picture, sharp and clear", 0},
 };
 
+// A frame of several events in styles of their own. Style lines and Dialogue lines are given
+// whole, after their "Style: " and "Dialogue: " heads.
+struct RuleCase {
+  const char* name;
+  int width;
+  int height;
+  std::vector<const char*> styles;
+  std::vector<const char*> events;
+  int timeMs;
+};
+
+const RuleCase kRuleCases[] = {
+    // A line fading in, a step of it at 32 % opacity, where its values lie nearer to showing
+    // nothing than to any colour, or only a little farther.
+    {"faint_fade_step",
+     960,
+     540,
+     {"Default,DejaVu Sans,36,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "2,0,2,20,20,24,1"},
+     {"0,0:00:00.00,0:00:03.00,Default,,0,0,0,,{\\fad(200,200)}Nobody saw the train leave."},
+     64},
+    // A yellow sign where it stands, over a karaoke line half sung (white) and half not (blue);
+    // the sign's outline a dark grey, the karaoke's black.
+    {"sign_over_karaoke",
+     960,
+     540,
+     {"Karaoke,DejaVu Sans,36,&H00FFFFFF,&H00FF9A00,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "2,0,2,20,20,24,1",
+      "Sign,DejaVu Sans,30,&H0000D8FF,&H000000FF,&H00101010,&H00000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,Karaoke,,0,0,0,,{\\k50}Shine {\\k50}on, {\\k50}shine "
+      "{\\k50}on, {\\k50}har{\\k50}vest {\\k50}moon",
+      "0,0:00:00.00,0:00:05.00,Sign,,0,0,0,,{\\pos(600,60)}NORTH GATE"},
+     2300},
+    // Two lines in white and #F0F0F0 under a karaoke line, whose last syllable, unsung, is
+    // blue.
+    {"near_whites_and_karaoke",
+     960,
+     540,
+     {"White,DejaVu Sans,32,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,2,20,20,24,1",
+      "Grey,DejaVu Sans,32,&H00F0F0F0,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,2,20,20,24,1",
+      "Karaoke,DejaVu Sans,32,&H00FFFFFF,&H00FF9A00,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "2,0,8,20,20,24,1"},
+     {"0,0:00:00.00,0:00:05.00,White,,0,0,0,,Did you hear that?",
+      "0,0:00:00.00,0:00:05.00,Grey,,0,0,0,,Only the wind in the old chimney, nothing more.",
+      "0,0:00:00.00,0:00:05.00,Karaoke,,0,0,0,,{\\k50}Shine {\\k50}on, {\\k50}shine "
+      "{\\k50}on, {\\k50}har{\\k50}vest {\\k50}moon"},
+     2800},
+    // A red line and a green one, each with a white border and a half-transparent black shadow.
+    {"red_green_shadows",
+     960,
+     540,
+     {"Red,DejaVu Sans,36,&H000000FF,&H000000FF,&H00FFFFFF,&H80000000,0,0,0,0,100,100,0,0,1,2,3,"
+      "2,20,20,24,1",
+      "Green,DejaVu Sans,36,&H0000FF00,&H000000FF,&H00FFFFFF,&H80000000,0,0,0,0,100,100,0,0,1,2,"
+      "3,2,20,20,24,1"},
+     {"0,0:00:00.00,0:00:05.00,Red,,0,0,0,,Stop right there!",
+      "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Go, go, go!"},
+     500},
+};
+
 std::string ReadFile(const char* path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+constexpr const char* kStyleFormat =
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+    "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+    "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+constexpr const char* kEventFormat =
+    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+
+std::string Script(int width, int height, const std::vector<std::string>& styles,
+                   const std::vector<std::string>& events) {
+  std::string script = "[Script Info]\nScriptType: v4.00+\nPlayResX: " + std::to_string(width) +
+                       "\nPlayResY: " + std::to_string(height) +
+                       "\nScaledBorderAndShadow: yes\nWrapStyle: 2\n\n[V4+ Styles]\n" +
+                       kStyleFormat;
+  for (const std::string& style : styles) script += "Style: " + style + "\n";
+  script += std::string("\n[Events]\n") + kEventFormat;
+  for (const std::string& event : events) script += "Dialogue: " + event + "\n";
+  return script;
+}
+
 std::string Script(const Render& render) {
-  return "[Script Info]\nScriptType: v4.00+\nPlayResX: " + std::to_string(render.width) +
-         "\nPlayResY: " + std::to_string(render.height) +
-         "\nScaledBorderAndShadow: yes\nWrapStyle: 2\n\n[V4+ Styles]\nFormat: Name, Fontname, "
-         "Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
-         "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
-         "Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default," +
-         render.style +
-         "\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
-         "Effect, Text\nDialogue: 0,0:00:00.00,0:00:10.00,Default,,0,0,0,," +
-         (render.text != nullptr ? std::string(render.text) : GradientText()) + "\n";
+  return Script(render.width, render.height, {std::string("Default,") + render.style},
+                {"0,0:00:00.00,0:00:10.00,Default,,0,0,0,," +
+                 (render.text != nullptr ? std::string(render.text) : GradientText())});
+}
+
+std::string Script(const RuleCase& rule) {
+  return Script(rule.width, rule.height, {rule.styles.begin(), rule.styles.end()},
+                {rule.events.begin(), rule.events.end()});
 }
 
 // Draws each of libass's coverage bitmaps over the canvas with the "over" operator on straight
@@ -153,42 +238,84 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
+// The canvas cut to the rows and columns that hold a pixel of alpha above 0, in place.
+void Crop(std::vector<uint8_t>& canvas, int& width, int& height) {
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (canvas[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return;
+  std::vector<uint8_t> cropped;
+  for (int y = top; y <= bottom; ++y) {
+    const auto row = canvas.begin() + (static_cast<std::ptrdiff_t>(y) * width + left) * 4;
+    cropped.insert(cropped.end(), row, row + (right - left + 1) * 4);
+  }
+  canvas = std::move(cropped);
+  width = right - left + 1;
+  height = bottom - top + 1;
+}
+
+// Renders script at timeMs into a straight-alpha canvas of width x height, cropped when asked,
+// and writes it to path.
+bool RenderToPng(ASS_Library* library, const std::string& script, int width, int height, int timeMs,
+                 bool crop, const std::string& path) {
+  ASS_Renderer* const renderer = ass_renderer_init(library);
+  ass_set_frame_size(renderer, width, height);
+  ass_set_storage_size(renderer, width, height);
+  ass_set_fonts(renderer, nullptr, "DejaVu Sans", ASS_FONTPROVIDER_NONE, nullptr, 0);
+  std::string text = script;
+  ASS_Track* const track = ass_read_memory(library, text.data(), text.size(), nullptr);
+  int changed = 0;
+  const ASS_Image* const images = ass_render_frame(renderer, track, timeMs, &changed);
+  std::vector<uint8_t> canvas(static_cast<std::size_t>(width) * height * 4, 0);
+  Composite(images, width, height, canvas);
+  ass_free_track(track);
+  ass_renderer_done(renderer);
+  if (crop) Crop(canvas, width, height);
+  if (WritePng(path, width, height, canvas)) return true;
+  std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool ruleCases = argc == 4 && std::string(argv[1]) == "--rule-cases";
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s LATIN_FONT CJK_FONT OUTPUT_DIR\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s LATIN_FONT CJK_FONT OUTPUT_DIR\n"
+                 "       %s --rule-cases LATIN_FONT OUTPUT_DIR\n",
+                 argv[0], argv[0]);
     return 2;
   }
-  const std::string latin = ReadFile(argv[1]);
-  const std::string cjk = ReadFile(argv[2]);
+  const std::string latin = ReadFile(argv[ruleCases ? 2 : 1]);
+  const std::string cjk = ruleCases ? std::string("-") : ReadFile(argv[2]);
   if (latin.empty() || cjk.empty()) {
     std::fprintf(stderr, "cannot read the fonts\n");
     return 1;
   }
   ASS_Library* const library = ass_library_init();
   ass_add_font(library, "latin", latin.data(), static_cast<int>(latin.size()));
-  ass_add_font(library, "cjk", cjk.data(), static_cast<int>(cjk.size()));
-  int status = 0;
-  for (const Render& render : kRenders) {
-    ASS_Renderer* const renderer = ass_renderer_init(library);
-    ass_set_frame_size(renderer, render.width, render.height);
-    ass_set_storage_size(renderer, render.width, render.height);
-    ass_set_fonts(renderer, nullptr, "DejaVu Sans", ASS_FONTPROVIDER_NONE, nullptr, 0);
-    std::string script = Script(render);
-    ASS_Track* const track = ass_read_memory(library, script.data(), script.size(), nullptr);
-    int changed = 0;
-    const ASS_Image* const images = ass_render_frame(renderer, track, render.timeMs, &changed);
-    std::vector<uint8_t> canvas(static_cast<std::size_t>(render.width) * render.height * 4, 0);
-    Composite(images, render.width, render.height, canvas);
-    const std::string path = std::string(argv[3]) + "/" + render.name + ".png";
-    if (!WritePng(path, render.width, render.height, canvas)) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      status = 1;
+  if (!ruleCases) ass_add_font(library, "cjk", cjk.data(), static_cast<int>(cjk.size()));
+  const std::string directory = std::string(argv[3]) + "/";
+  bool written = true;
+  if (ruleCases) {
+    for (const RuleCase& rule : kRuleCases) {
+      written &= RenderToPng(library, Script(rule), rule.width, rule.height, rule.timeMs, true,
+                             directory + rule.name + ".png");
     }
-    ass_free_track(track);
-    ass_renderer_done(renderer);
+  } else {
+    for (const Render& render : kRenders) {
+      written &= RenderToPng(library, Script(render), render.width, render.height, render.timeMs,
+                             false, directory + render.name + ".png");
+    }
   }
   ass_library_done(library);
-  return status;
+  return written ? 0 : 1;
 }

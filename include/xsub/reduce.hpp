@@ -6,7 +6,25 @@
 // grey and a smooth colour gradient across the image) and the choice with the least squared
 // error over all of them together wins, so soft edges, shadows and half-transparent boxes keep
 // their look instead of being cut at a fixed alpha. Everything is integer arithmetic on one
-// thread: the same input gives the same bytes on every run and machine.
+// thread (colour differences are taken in thousandths): the same input gives the same bytes on
+// every run and machine.
+//
+// Where a picture holds more than a packet can, the choices keep to these rules, in this order:
+// 1. One index for each RGBA value, so that a soft edge or a fade shows or hides as a whole.
+// 2. A faint picture (the first or last step of a fade, every value below 40 % opaque) shows
+//    the whole text, faint, or nothing: never specks. What is seen is judged against the
+//    picture's own opacity (from 40 % of its most opaque value up nothing hides), and the
+//    picture then shows or hides whole, whichever errs less.
+// 3. The inks of the text (its fills and outlines) take entries before boxes, shadows and the
+//    blends at edges. Inks a viewer cannot tell apart share an entry (one colour closer than 3
+//    in CIEDE2000 to each, as white and #F0F0F0 are to #F8F8F8) before an ink far from every
+//    entry loses its own; every line of text on screen (each event: rows or columns apart
+//    from the others) keeps an entry for its fill before any line gets a second (a karaoke
+//    line's second colour yields to a sign's yellow beside it); then the inks of most lines
+//    (outlines they share), then the largest.
+// 4. A shadow or box that cannot keep its own colour is drawn dark (CIE L* at most 35) or
+//    hidden, never in a colour of the text of another hue.
+// Reduction::inksLost tells each ink these rules left without a colour near its own.
 //
 // No exception is needed for errors: Reduce and the rest return a Result holding the value or an
 // Error. Nothing throws but vectors, which allocate with the host's allocator (std::bad_alloc as
@@ -43,13 +61,25 @@ struct Image {
   std::size_t stride = 0;  // bytes from one row to the next, at least width * 4
 };
 
+// A picture of palette indices, as disc formats hold them: one byte a pixel, row y starting at
+// indices + y * stride, each index naming an entry of palette, a straight RGBA colour. An
+// entry of alpha 0 shows nothing; two entries of one colour are one value, as in RGBA.
+struct IndexedImage {
+  const uint8_t* indices = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::size_t stride = 0;  // bytes from one row to the next, at least width
+  std::span<const std::array<uint8_t, 4>> palette;  // at most 256 entries are used
+};
+
 enum class Errc {
-  kNegativeSize,    // width or height below 0
-  kSizeTooLarge,    // width or height above 65535, which a packet cannot hold
-  kStrideTooSmall,  // fewer than width * 4 bytes a row
-  kMissingPixels,   // no pixel data for an image of one pixel or more
-  kTooManyPixels,   // a shared palette asked of more pixels than its sums are sized for
-  kBadIndices,      // ScoreReduction: fewer indices than pixels, or one above 3
+  kNegativeSize,      // width or height below 0
+  kSizeTooLarge,      // width or height above 65535, which a packet cannot hold
+  kStrideTooSmall,    // fewer than width * 4 bytes a row
+  kMissingPixels,     // no pixel data for an image of one pixel or more
+  kTooManyPixels,     // a shared palette asked of more pixels than its sums are sized for
+  kBadIndices,        // ScoreReduction: fewer indices than pixels, or one above 3
+  kIndexPastPalette,  // an IndexedImage's pixel names an entry its palette lacks
 };
 
 struct Error {
@@ -102,13 +132,14 @@ struct Reduction {
   // The inks whose pixels show something visibly other than the ink (a colour far from it, or
   // nothing where it would be seen): when the image holds more inks than three colours can, or
   // fixed colours lack one. The text's inks are served first, so these are mostly boxes and
-  // shadows. With dithering, by the choice nearest to each.
+  // shadows. With dithering, by the choice nearest to each. A faint picture hidden whole (rule
+  // 2) tells none: the fade, not a lack of colours, hides it.
   std::vector<Ink> inksLost;
 };
 
 // Reduces one image. Zero-size and fully transparent images give a Reduction with nothingToShow.
-// Without fixed colours, the inks of the text (up to three of them, the largest first) take
-// entries of their own at their own colour, ahead of boxes, shadows and the blends at edges.
+// Without fixed colours, the inks of the text take entries of their own at their own colour
+// (within 4 levels), as the rules above give them out.
 Result<Reduction> Reduce(const Image& image, const Options& options = {});
 
 // The same for an image that goes on from the one shown just before it (a fade, a move,
@@ -117,6 +148,13 @@ Result<Reduction> Reduce(const Image& image, const Options& options = {});
 // that colours do not drift from one picture to the next. With Options::colors, previous is
 // not used.
 Result<Reduction> Reduce(const Image& image, const Options& options, const Palette& previous);
+
+// The same for a picture of palette indices, reduced on its palette: what the palette's values
+// cover is counted once a value, not looked up pixel by pixel. It gives the same Reduction as
+// Reduce of the same picture drawn as RGBA.
+Result<Reduction> ReduceIndexed(const IndexedImage& image, const Options& options = {});
+Result<Reduction> ReduceIndexed(const IndexedImage& image, const Options& options,
+                                const Palette& previous);
 
 // Three colours shared by many images, so that the colours of a track do not shift from one
 // subtitle to the next: Add every image, then Build, then Reduce each image with those colours

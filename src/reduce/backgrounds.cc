@@ -37,4 +37,14 @@ std::vector<Color> GradientColumns(int32_t width) {
   return columns;
 }
 
+std::vector<uint64_t> GradientSquares(const std::vector<Color>& columns) {
+  std::vector<uint64_t> squares(columns.size());
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    uint64_t sum = 0;
+    for (const uint8_t level : columns[x]) sum += uint64_t{level} * level;
+    squares[x] = sum;
+  }
+  return squares;
+}
+
 }  // namespace xsub::reduce

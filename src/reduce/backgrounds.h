@@ -17,6 +17,8 @@ inline constexpr int kBackgroundCount = 4;  // the flat ones, then the gradient
 
 // The gradient's colour in each column of an image of the given width (at least 1).
 std::vector<Color> GradientColumns(int32_t width);
+// |colour|^2 of each of those.
+std::vector<uint64_t> GradientSquares(const std::vector<Color>& columns);
 
 }  // namespace xsub::reduce
 

@@ -26,7 +26,7 @@ RgbaKey ColorHistogram::Bucket(RgbaKey key) const {
   return (key & (colorMask | 0xFFu)) | colorMiddle;
 }
 
-void ColorHistogram::Coarsen(std::vector<uint32_t>* positions) {
+std::vector<uint32_t> ColorHistogram::Coarsen() {
   ++mergedBits_;
   std::vector<HistogramEntry> old = std::move(entries_);
   entries_.clear();
@@ -43,9 +43,7 @@ void ColorHistogram::Coarsen(std::vector<uint32_t>* positions) {
     }
     into.gradientSquares += old[position].gradientSquares;
   }
-  if (positions != nullptr) {
-    for (uint32_t& position : *positions) position = renumbered[position];
-  }
+  return renumbered;
 }
 
 void ColorHistogram::Grow() {
@@ -74,42 +72,39 @@ std::size_t ColorHistogram::FindOrInsert(RgbaKey key) {
   return entries_.size() - 1;
 }
 
-void ColorHistogram::Add(const Image& image, std::vector<uint32_t>* positions) {
+std::size_t ColorHistogram::EntryOf(RgbaKey key, std::vector<uint32_t>& renumbered) {
+  renumbered.clear();
+  const std::size_t entry = FindOrInsert(Bucket(key));
+  if (entries_.size() <= kMaxHistogramEntries) return entry;
+  renumbered = Coarsen();
+  return FindOrInsert(Bucket(key));
+}
+
+void ColorHistogram::Append(const HistogramEntry& entry) {
+  const std::size_t position = FindOrInsert(entry.key);
+  entries_[position] = entry;
+  pixels_ += entry.count;
+}
+
+void ColorHistogram::Add(const Image& image) {
   if (image.width <= 0 || image.height <= 0) return;
   const std::vector<Color> gradient = GradientColumns(image.width);
-  std::vector<uint64_t> gradientSquares(gradient.size());
-  for (std::size_t x = 0; x < gradient.size(); ++x) {
-    uint64_t sum = 0;
-    for (const uint8_t level : gradient[x]) sum += uint64_t{level} * level;
-    gradientSquares[x] = sum;
-  }
+  const std::vector<uint64_t> gradientSquares = GradientSquares(gradient);
   const auto width = static_cast<std::size_t>(image.width);
+  std::vector<uint32_t> renumbered;
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* const row = image.rgba + static_cast<std::size_t>(y) * image.stride;
     RgbaKey lastKey = 0;
-    HistogramEntry* last = nullptr;
-    uint32_t lastPosition = 0;
+    std::size_t last = 0;
     std::size_t x = SkipTransparent(row, 0, width);
     while (x < width) {
-      const uint8_t* const pixel = row + x * 4;
-      const RgbaKey key = KeyOf(pixel);
+      const RgbaKey key = KeyOf(row + x * 4);
       // Neighbours mostly share their value, so the last entry saves most lookups.
       if (key != lastKey) {
-        lastPosition = static_cast<uint32_t>(FindOrInsert(Bucket(key)));
-        if (entries_.size() > kMaxHistogramEntries) {
-          Coarsen(positions);
-          lastPosition = static_cast<uint32_t>(FindOrInsert(Bucket(key)));
-        }
-        last = &entries_[lastPosition];
+        last = EntryOf(key, renumbered);
         lastKey = key;
       }
-      if (positions != nullptr) positions->push_back(lastPosition);
-      ++last->count;
-      for (std::size_t channel = 0; channel < 3; ++channel) {
-        last->gradientSum[channel] += gradient[x][channel];
-      }
-      last->gradientSquares += gradientSquares[x];
-      ++pixels_;
+      Count(last, gradient[x], gradientSquares[x]);
       ++x;
       if (x < width && row[x * 4 + 3] == 0) x = SkipTransparent(row, x, width);
     }

@@ -44,10 +44,23 @@ inline constexpr std::size_t kMaxHistogramEntries = std::size_t{1} << 18;
 
 class ColorHistogram {
  public:
-  // Counts every pixel of an image already checked with CheckImage. With positions, the entry of
-  // each pixel that shows something is appended to it, in the order of the pixels, so that the
-  // pixels can be mapped without looking their values up again.
-  void Add(const Image& image, std::vector<uint32_t>* positions = nullptr);
+  // Counts every pixel of an image already checked with CheckImage.
+  void Add(const Image& image);
+  // The entry of key, made when new. Where that takes the histogram past kMaxHistogramEntries,
+  // it is coarsened first: renumbered then tells the new place of each entry before, and the
+  // caller renumbers what it keeps by entry. Otherwise renumbered is left empty.
+  std::size_t EntryOf(RgbaKey key, std::vector<uint32_t>& renumbered);
+  // Counts one pixel of entry with the gradient colour behind it and that colour's |.|^2.
+  void Count(std::size_t entry, const Color& gradient, uint64_t gradientSquare) {
+    HistogramEntry& into = entries_[entry];
+    ++into.count;
+    for (std::size_t channel = 0; channel < 3; ++channel)
+      into.gradientSum[channel] += gradient[channel];
+    into.gradientSquares += gradientSquare;
+    ++pixels_;
+  }
+  // Appends an entry counted elsewhere, of a key not yet held.
+  void Append(const HistogramEntry& entry);
   // Entries in the order they were first met.
   const std::vector<HistogramEntry>& entries() const { return entries_; }
   uint64_t pixels() const { return pixels_; }
@@ -59,8 +72,8 @@ class ColorHistogram {
   std::size_t FindOrInsert(RgbaKey key);
   void Grow();
   // Merges the entries into buckets of one more low bit a colour channel, each standing for its
-  // bucket's centre, and renumbers the positions already handed out to match.
-  void Coarsen(std::vector<uint32_t>* positions);
+  // bucket's centre; returns the new position of each entry before.
+  std::vector<uint32_t> Coarsen();
 
   std::vector<HistogramEntry> entries_;
   // Open addressing: each slot holds a key (0 for none) in its high half and the key's position

@@ -106,8 +106,8 @@ Palette ExhaustivePalette(const Targets& targets, std::size_t candidateCount,
 Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCount) {
   return ReduceImage(image, {},
                      [candidateCount](const Targets& targets, const ColorHistogram&,
-                                      const std::vector<InkValue>& inks) {
-                       return ExhaustivePalette(targets, candidateCount, PinnedColors(inks));
+                                      const std::vector<Color>& pinned) {
+                       return ExhaustivePalette(targets, candidateCount, pinned);
                      });
 }
 

@@ -13,10 +13,15 @@ namespace xsub::reduce {
 // one of zero size, which holds no pixel to read.
 std::optional<Error> CheckImage(const Image& image);
 
+std::optional<Error> CheckImage(const IndexedImage& image);
+
 inline bool IsEmpty(const Image& image) { return image.width == 0 || image.height == 0; }
 
+inline bool IsEmpty(const IndexedImage& image) { return image.width == 0 || image.height == 0; }
+
 // width * height of an image that passed CheckImage.
-inline std::size_t PixelCount(const Image& image) {
+template <typename AnyImage>
+std::size_t PixelCount(const AnyImage& image) {
   return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
 }
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 #include "cost_terms.h"
+#include "ink_mixes.h"
 
 namespace xsub::reduce {
 namespace {
 
 // An ink covers at least one pixel in kInkShare of those shown, and never fewer than
 // kMinInkPixels: a glyph's fill at the smallest sizes still has that many. At least one of its
-// pixels in kInteriorShare lies inside an area of the ink (see InteriorPixels): blends lie along
-// edges, where a run of one value along an edge has other values on either side.
+// pixels in kInteriorShare lies inside an area of the ink (PictureSurvey::interior): blends lie
+// along edges, where a run of one value along an edge has other values on either side.
 constexpr uint64_t kInkShare = 512;
 constexpr uint64_t kMinInkPixels = 16;
 // An ink that the picture before held needs no more pixels than this.
@@ -42,91 +42,6 @@ bool HeldBy(const Color& look, const std::optional<Palette>& palette) {
   return std::any_of(palette->begin(), palette->end(), [&](const Color& color) {
     return ChannelDistance(color, look) <= kKeptColorLevels;
   });
-}
-
-bool SameAs(const uint8_t* pixel, const uint8_t* other) {
-  return std::memcmp(pixel, other, 4) == 0;
-}
-
-// For each entry, its pixels that hold the same value as a neighbour in the line and one in the
-// column: a corner of a square of one value, which blends along an edge never make.
-std::vector<uint64_t> InteriorPixels(const Image& image, const std::vector<uint32_t>& positions,
-                                     std::size_t entryCount) {
-  std::vector<uint64_t> interior(entryCount, 0);
-  std::size_t next = 0;
-  const auto width = static_cast<std::size_t>(image.width);
-  for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* const row = image.rgba + static_cast<std::size_t>(y) * image.stride;
-    const bool up = y > 0;
-    const bool down = y + 1 < image.height;
-    for (std::size_t x = SkipTransparent(row, 0, width); x < width;) {
-      const uint8_t* const pixel = row + x * 4;
-      const uint32_t entry = positions[next++];
-      const bool inLine =
-          (x > 0 && SameAs(pixel, pixel - 4)) || (x + 1 < width && SameAs(pixel, pixel + 4));
-      if (inLine && ((up && SameAs(pixel, pixel - image.stride)) ||
-                     (down && SameAs(pixel, pixel + image.stride)))) {
-        ++interior[entry];
-      }
-      ++x;
-      if (x < width && row[x * 4 + 3] == 0) x = SkipTransparent(row, x, width);
-    }
-  }
-  return interior;
-}
-
-// A value no farther than this in any premultiplied channel from a mix of inks is that mix.
-constexpr int64_t kMixLevels = 6;
-
-using Premultiplied = std::array<int64_t, 4>;
-
-Premultiplied PremultipliedOf(RgbaKey key) {
-  const int64_t alpha = key & 0xFFu;
-  Premultiplied p{};
-  for (std::size_t channel = 0; channel < 3; ++channel) {
-    const int64_t level = (key >> (24 - 8 * channel)) & 0xFFu;
-    p[channel] = (level * alpha + 127) / 255;
-  }
-  p[3] = alpha;
-  return p;
-}
-
-int64_t Dot(const Premultiplied& a, const Premultiplied& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-}
-
-// Whether v is near s a + u b with s, u >= least and s + u <= 1 (the rest transparent), the
-// least squares mix. Integers throughout: every product stays below 2^45.
-bool IsMix(const Premultiplied& v, const Premultiplied& a, const Premultiplied& b,
-           int64_t leastTenths = 0) {
-  const int64_t aa = Dot(a, a);
-  const int64_t bb = Dot(b, b);
-  const int64_t ab = Dot(a, b);
-  const int64_t det = aa * bb - ab * ab;
-  if (det <= 0) return false;
-  const int64_t s = Dot(a, v) * bb - Dot(b, v) * ab;
-  const int64_t u = Dot(b, v) * aa - Dot(a, v) * ab;
-  // Two opaque inks mix to an opaque value: s + u is 1 then, but for rounding.
-  if (s * 10 < leastTenths * det || u * 10 < leastTenths * det || s + u > det + det / 32) {
-    return false;
-  }
-  for (std::size_t channel = 0; channel < 4; ++channel) {
-    const int64_t off = v[channel] * det - (s * a[channel] + u * b[channel]);
-    if (off > kMixLevels * det || off < -kMixLevels * det) return false;
-  }
-  return true;
-}
-
-// Whether v is near s a with 0 <= s <= 1: a with transparent.
-bool IsShade(const Premultiplied& v, const Premultiplied& a) {
-  const int64_t aa = Dot(a, a);
-  const int64_t av = Dot(a, v);
-  if (aa == 0 || av < 0 || av > aa + aa / 32) return false;
-  for (std::size_t channel = 0; channel < 4; ++channel) {
-    const int64_t off = v[channel] * aa - av * a[channel];
-    if (off > kMixLevels * aa || off < -kMixLevels * aa) return false;
-  }
-  return true;
 }
 
 // Whether v is a mix of two of inks (but the one at skip) or, with shades, one of them over
@@ -217,11 +132,11 @@ void AddThinInks(const std::vector<Candidate>& candidates, const ColorHistogram&
 
 }  // namespace
 
-std::vector<InkValue> FindInks(const Image& image, const std::vector<uint32_t>& positions,
-                               const ColorHistogram& histogram, const Targets& targets,
+std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targets,
                                const std::optional<Palette>& previous) {
-  const std::vector<Candidate> candidates = Candidates(
-      histogram, targets, InteriorPixels(image, positions, histogram.entries().size()), previous);
+  const ColorHistogram& histogram = survey.histogram;
+  const std::vector<Candidate> candidates =
+      Candidates(histogram, targets, survey.interior, previous);
   std::vector<InkValue> inks = AreaInks(candidates);
   AddThinInks(candidates, histogram, inks);
   uint32_t mostAlpha = 0;
@@ -235,14 +150,6 @@ std::vector<InkValue> FindInks(const Image& image, const std::vector<uint32_t>& 
     return a.text != b.text ? a.text : a.pixels > b.pixels;
   });
   return inks;
-}
-
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks) {
-  std::vector<Color> pinned;
-  for (const InkValue& ink : inks) {
-    if (ink.text && pinned.size() < 3) pinned.push_back(ink.look);
-  }
-  return pinned;
 }
 
 std::vector<Ink> LostInks(const std::vector<InkValue>& inks, const ColorHistogram& histogram,

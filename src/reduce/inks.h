@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "color_histogram.h"
 #include "objective.h"
+#include "picture_survey.h"
 #include "pixel_mapping.h"
 
 namespace xsub::reduce {
@@ -32,14 +32,9 @@ struct InkValue {
 // histogram's order). A value is an ink when it fills areas of its own (not only edges) and
 // covers at least a share of the shown pixels, or, having an entry of previous within two
 // levels of its look, at least a few pixels: an ink keeps its colour while it shrinks. Values
-// of one colour but for a few levels are no inks: no entry could hold them all. positions
-// holds the entry of each shown pixel, as ColorHistogram::Add gave them.
-std::vector<InkValue> FindInks(const Image& image, const std::vector<uint32_t>& positions,
-                               const ColorHistogram& histogram, const Targets& targets,
+// of one colour but for a few levels are no inks: no entry could hold them all.
+std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targets,
                                const std::optional<Palette>& previous);
-
-// The text's inks that take entries of their own, the first three of FindInks' text inks.
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks);
 
 // The inks whose pixels show something visibly other than the ink under labels (one index an
 // entry), as Reduction::inksLost tells them.

@@ -1,5 +1,6 @@
 #include "objective.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "backgrounds.h"
@@ -83,6 +84,23 @@ Targets BuildTargets(const ColorHistogram& histogram) {
     targets.weighted.push_back(Scaled(targets.perPixel.back(), weight));
   }
   return targets;
+}
+
+void PriceSeenAsShown(Targets& targets, const ColorHistogram& histogram, uint32_t seenAlpha) {
+  const std::vector<HistogramEntry>& entries = histogram.entries();
+  for (std::size_t t = 0; t < entries.size(); ++t) {
+    if ((entries[t].key & 0xFFu) < seenAlpha) continue;
+    CostTerms& terms = targets.weighted[t];
+    // The error is a convex function of the colour, so the worst lies at a corner of the cube.
+    int64_t worst = 0;
+    for (uint32_t corner = 0; corner < 8; ++corner) {
+      const Color color = {static_cast<uint8_t>(corner & 1 ? 255 : 0),
+                           static_cast<uint8_t>(corner & 2 ? 255 : 0),
+                           static_cast<uint8_t>(corner & 4 ? 255 : 0)};
+      worst = std::max(worst, OpaqueCost(terms, color));
+    }
+    terms.transparent = std::max(terms.transparent, worst);
+  }
 }
 
 }  // namespace xsub::reduce

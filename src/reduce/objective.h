@@ -24,6 +24,10 @@ int WeightShift(uint64_t pixels);
 
 Targets BuildTargets(const ColorHistogram& histogram);
 
+// Prices showing nothing, for the colour search, as high as the worst opaque colour for the values
+// from seenAlpha up, which the mapping never hides: so the search spends its colours on them too.
+void PriceSeenAsShown(Targets& targets, const ColorHistogram& histogram, uint32_t seenAlpha);
+
 }  // namespace xsub::reduce
 
 #endif  // XSUB_REDUCE_OBJECTIVE_H_

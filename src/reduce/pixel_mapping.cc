@@ -58,11 +58,17 @@ uint8_t SecondShare(int64_t nearestCost, int64_t secondCost,
 }  // namespace
 
 std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Targets& targets,
-                                       const Palette& palette, bool dither) {
+                                       const Palette& palette, bool dither,
+                                       const EntryRules& rules) {
   std::vector<EntryChoice> choices(targets.perPixel.size());
   for (std::size_t t = 0; t < choices.size(); ++t) {
     std::array<int64_t, 4> costs = ChoiceCosts(targets.perPixel[t], palette);
-    const bool seen = (histogram.entries()[t].key & 0xFFu) >= kSeenAlpha;
+    const uint8_t forbidden = rules.forbidden.empty() ? 0 : rules.forbidden[t];
+    for (std::size_t choice = 1; choice < 4; ++choice) {
+      if ((forbidden >> choice & 1u) != 0) costs[choice] = kForbiddenCost;
+    }
+    // A value that may show in no colour hides, however opaque.
+    const bool seen = (histogram.entries()[t].key & 0xFFu) >= rules.seenAlpha && forbidden != 14;
     int nearest = CheapestChoice(costs);
     if (seen && nearest == 0) {
       const std::array<int64_t, 4> shown = {INT64_MAX, costs[1], costs[2], costs[3]};
@@ -94,29 +100,20 @@ std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Ta
   return choices;
 }
 
-uint32_t MapPixels(const Image& image, const std::vector<uint32_t>& positions,
-                   const std::vector<EntryChoice>& choices, const std::vector<uint8_t>& labels,
-                   bool dither, uint8_t* indices) {
+uint32_t MapDithered(const PictureRows& rows, const std::vector<EntryChoice>& choices,
+                     uint8_t* indices) {
   uint32_t used = 0;
-  std::size_t next = 0;  // in positions
-  const auto width = static_cast<std::size_t>(image.width);
-  for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* const row = image.rgba + static_cast<std::size_t>(y) * image.stride;
+  const auto width = static_cast<std::size_t>(rows.width());
+  rows.VisitRows([&](int32_t y, std::span<const uint32_t> entries) {
     uint8_t* const out = indices + static_cast<std::size_t>(y) * width;
     const uint8_t* const pattern = kBayer[y & 3];
-    for (std::size_t x = SkipTransparent(row, 0, width); x < width;) {
-      const uint32_t entry = positions[next++];
-      if (dither) {
-        const EntryChoice& choice = choices[entry];
-        out[x] = pattern[x & 3] < choice.secondShare ? choice.second : choice.nearest;
-      } else {
-        out[x] = labels[entry];
-      }
+    for (std::size_t x = 0; x < width; ++x) {
+      if (entries[x] == kNoEntry) continue;
+      const EntryChoice& choice = choices[entries[x]];
+      out[x] = pattern[x & 3] < choice.secondShare ? choice.second : choice.nearest;
       used |= 1u << out[x];
-      ++x;
-      if (x < width && row[x * 4 + 3] == 0) x = SkipTransparent(row, x, width);
     }
-  }
+  });
   return used;
 }
 

@@ -9,6 +9,7 @@
 
 #include "color_histogram.h"
 #include "objective.h"
+#include "picture_rows.h"
 
 namespace xsub::reduce {
 
@@ -16,6 +17,18 @@ namespace xsub::reduce {
 // of the three colours even where showing nothing would err less: a fade keeps its shape to
 // the end, and a half-transparent shadow or box its extent.
 inline constexpr uint32_t kSeenAlpha = 102;
+
+// What the rules of the picture allow each value.
+struct EntryRules {
+  // Values from this alpha up never hide, but where every colour is forbidden them.
+  uint32_t seenAlpha = kSeenAlpha;
+  // For each entry, bit c set where index c (1 to 3) may not show it; empty for none.
+  std::vector<uint8_t> forbidden;
+};
+
+// The cost given a choice that is forbidden: beyond any other, and still far from overflow when
+// a few are added.
+inline constexpr int64_t kForbiddenCost = INT64_MAX / 16;
 
 struct EntryChoice {
   std::array<int64_t, 4> costs{};  // of one pixel, for each index
@@ -29,16 +42,14 @@ struct EntryChoice {
 };
 
 std::vector<EntryChoice> ChooseEntries(const ColorHistogram& histogram, const Targets& targets,
-                                       const Palette& palette, bool dither);
+                                       const Palette& palette, bool dither,
+                                       const EntryRules& rules = {});
 
-// Writes width * height indices, row after row, for an image counted into histogram. Without
-// dithering every pixel of one value takes its value's label (one index an entry, as
-// LabelValues chooses them), so that pixels of one RGBA value never part.
-// Returns the indices 1 to 3 used, bit i for index i. indices must hold zeros on entry.
-// positions holds the entry of each shown pixel, as ColorHistogram::Add gave them.
-uint32_t MapPixels(const Image& image, const std::vector<uint32_t>& positions,
-                   const std::vector<EntryChoice>& choices, const std::vector<uint8_t>& labels,
-                   bool dither, uint8_t* indices);
+// Writes width * height indices, row after row, each pixel its value's nearest or, in the
+// pattern, its second choice. Returns the indices 1 to 3 used, bit i for index i. indices must
+// hold zeros on entry. (Without dithering, PictureRows::MapLabels gives each value one index.)
+uint32_t MapDithered(const PictureRows& rows, const std::vector<EntryChoice>& choices,
+                     uint8_t* indices);
 
 }  // namespace xsub::reduce
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "inks.h"
 #include "palette_search.h"
 #include "reduction_steps.h"
 
@@ -31,8 +30,7 @@ bool HoldsEach(const Palette& palette, const std::vector<Color>& colors) {
 }
 
 Palette SearchWithInks(const Targets& targets, const ColorHistogram& histogram,
-                       const std::vector<InkValue>& inks, const std::optional<Palette>& previous) {
-  const std::vector<Color> pinned = PinnedColors(inks);
+                       const std::vector<Color>& pinned, const std::optional<Palette>& previous) {
   const Palette found = SearchPalette(targets, histogram.entries(), pinned);
   if (!previous || !HoldsEach(*previous, pinned)) return found;
   const int64_t foundCost = TotalCost(targets.weighted, found);
@@ -40,18 +38,18 @@ Palette SearchWithInks(const Targets& targets, const ColorHistogram& histogram,
   return previousCost <= foundCost + foundCost / kPreviousSlackShare ? *previous : found;
 }
 
-Result<Reduction> ReduceAfter(const Image& image, const Options& options,
+template <typename AnyImage>
+Result<Reduction> ReduceAfter(const AnyImage& image, const Options& options,
                               const std::optional<Palette>& previous) {
   ReductionRequest request;
   request.dither = options.dither;
   if (options.colors) {
     const Palette fixed = *options.colors;
     request.clearUnused = false;
-    Result<Reduction> result =
-        ReduceImage(image, request,
-                    [&fixed](const Targets&, const ColorHistogram&, const std::vector<InkValue>&) {
-                      return fixed;
-                    });
+    Result<Reduction> result = ReduceImage(
+        image, request, [&fixed](const Targets&, const ColorHistogram&, const std::vector<Color>&) {
+          return fixed;
+        });
     // The caller's colours come back as given, even for an image that shows nothing.
     if (result) result->colors = fixed;
     return result;
@@ -59,8 +57,8 @@ Result<Reduction> ReduceAfter(const Image& image, const Options& options,
   request.previous = previous;
   return ReduceImage(image, request,
                      [&previous](const Targets& targets, const ColorHistogram& histogram,
-                                 const std::vector<InkValue>& inks) {
-                       return SearchWithInks(targets, histogram, inks, previous);
+                                 const std::vector<Color>& pinned) {
+                       return SearchWithInks(targets, histogram, pinned, previous);
                      });
 }
 
@@ -71,6 +69,15 @@ Result<Reduction> Reduce(const Image& image, const Options& options) {
 }
 
 Result<Reduction> Reduce(const Image& image, const Options& options, const Palette& previous) {
+  return ReduceAfter(image, options, previous);
+}
+
+Result<Reduction> ReduceIndexed(const IndexedImage& image, const Options& options) {
+  return ReduceAfter(image, options, std::nullopt);
+}
+
+Result<Reduction> ReduceIndexed(const IndexedImage& image, const Options& options,
+                                const Palette& previous) {
   return ReduceAfter(image, options, previous);
 }
 
@@ -99,6 +106,8 @@ const char* Name(Errc code) noexcept {
       return "too-many-pixels";
     case Errc::kBadIndices:
       return "bad-indices";
+    case Errc::kIndexPastPalette:
+      return "index-past-palette";
   }
   return "unknown";
 }

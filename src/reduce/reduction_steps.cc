@@ -1,7 +1,13 @@
 #include "reduction_steps.h"
 
+#include "faint_pictures.h"
 #include "image_check.h"
+#include "ink_entries.h"
+#include "inks.h"
+#include "picture_rows.h"
+#include "picture_survey.h"
 #include "pixel_mapping.h"
+#include "shadow_colors.h"
 #include "value_labels.h"
 
 namespace xsub::reduce {
@@ -13,37 +19,69 @@ std::vector<uint8_t> NearestOfEach(const std::vector<EntryChoice>& choices) {
   return labels;
 }
 
+// Everything after the survey, the same for RGBA and for palette indices.
+void ReduceSurveyed(const PictureSurvey& survey, const PictureRows& rows,
+                    const ReductionRequest& request, const PaletteChooser& choose,
+                    Reduction& reduction) {
+  const ColorHistogram& histogram = survey.histogram;
+  if (histogram.pixels() == 0) return;
+  Targets targets = BuildTargets(histogram);
+  const std::vector<InkValue> inks = FindInks(survey, targets, request.previous);
+  const uint32_t pictureAlpha = PictureAlpha(histogram);
+  EntryRules rules;
+  rules.seenAlpha = SeenAlpha(pictureAlpha);
+  PriceSeenAsShown(targets, histogram, rules.seenAlpha);
+  reduction.colors =
+      choose(targets, histogram, PinnedColors(inks, rows, histogram.entries().size()));
+  rules.forbidden = ShadowForbidden(histogram, inks, reduction.colors);
+  const std::vector<EntryChoice> choices =
+      ChooseEntries(histogram, targets, reduction.colors, request.dither, rules);
+  std::vector<uint8_t> labels =
+      request.dither ? NearestOfEach(choices) : LabelValues(survey, choices);
+  // A faint step hidden whole loses no colour: it is the fade's, not the reducer's, choice.
+  const bool hiddenWhole = IsFaint(pictureAlpha) && !request.dither &&
+                           HidingErrsLess(survey, targets, reduction.colors, labels);
+  if (hiddenWhole) labels.assign(labels.size(), 0);
+  const uint32_t used = request.dither ? MapDithered(rows, choices, reduction.indices.data())
+                                       : rows.MapLabels(labels, reduction.indices.data());
+  reduction.nothingToShow = (used & ~1u) == 0;
+  if (!hiddenWhole) reduction.inksLost = LostInks(inks, histogram, choices, labels);
+  for (uint32_t entry = 0; request.clearUnused && entry < 3; ++entry) {
+    if ((used & 2u << entry) == 0) reduction.colors[entry] = Color{0, 0, 0};
+  }
+}
+
+template <typename AnyImage>
+std::optional<Result<Reduction>> Start(const AnyImage& image, Reduction& reduction) {
+  if (const std::optional<Error> error = CheckImage(image)) return Result<Reduction>(*error);
+  reduction.width = image.width;
+  reduction.height = image.height;
+  if (IsEmpty(image)) return Result<Reduction>(std::move(reduction));
+  reduction.indices.assign(PixelCount(image), 0);
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<Reduction> ReduceImage(const Image& image, const ReductionRequest& request,
                               const PaletteChooser& choose) {
-  if (const std::optional<Error> error = CheckImage(image)) return *error;
   Reduction reduction;
-  reduction.width = image.width;
-  reduction.height = image.height;
-  if (IsEmpty(image)) return reduction;
-  reduction.indices.assign(PixelCount(image), 0);
-  ColorHistogram histogram;
+  if (std::optional<Result<Reduction>> early = Start(image, reduction)) return std::move(*early);
   std::vector<uint32_t> positions;
   positions.reserve(reduction.indices.size());  // only the pages written are ever touched
-  histogram.Add(image, &positions);
-  if (histogram.pixels() == 0) return reduction;
+  const PictureSurvey survey = SurveyRgba(image, positions);
+  ReduceSurveyed(survey, RgbaRows(image, positions), request, choose, reduction);
+  return reduction;
+}
 
-  const Targets targets = BuildTargets(histogram);
-  const std::vector<InkValue> inks =
-      FindInks(image, positions, histogram, targets, request.previous);
-  reduction.colors = choose(targets, histogram, inks);
-  const std::vector<EntryChoice> choices =
-      ChooseEntries(histogram, targets, reduction.colors, request.dither);
-  const std::vector<uint8_t> labels =
-      request.dither ? NearestOfEach(choices) : LabelValues(image, positions, choices);
-  const uint32_t used =
-      MapPixels(image, positions, choices, labels, request.dither, reduction.indices.data());
-  reduction.nothingToShow = (used & ~1u) == 0;
-  reduction.inksLost = LostInks(inks, histogram, choices, labels);
-  for (uint32_t entry = 0; request.clearUnused && entry < 3; ++entry) {
-    if ((used & 2u << entry) == 0) reduction.colors[entry] = Color{0, 0, 0};
-  }
+Result<Reduction> ReduceImage(const IndexedImage& image, const ReductionRequest& request,
+                              const PaletteChooser& choose) {
+  Reduction reduction;
+  if (std::optional<Result<Reduction>> early = Start(image, reduction)) return std::move(*early);
+  PictureSurvey survey;
+  std::array<uint32_t, 256> entryOfIndex{};
+  if (const std::optional<Error> error = SurveyIndexed(image, survey, entryOfIndex)) return *error;
+  ReduceSurveyed(survey, IndexedRows(image, entryOfIndex), request, choose, reduction);
   return reduction;
 }
 

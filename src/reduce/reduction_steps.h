@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "color_histogram.h"
-#include "inks.h"
 #include "objective.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {
 
+// Chooses the palette given the colours of the text that take the first entries (at most three,
+// see ink_entries.h).
 using PaletteChooser =
-    std::function<Palette(const Targets&, const ColorHistogram&, const std::vector<InkValue>&)>;
+    std::function<Palette(const Targets&, const ColorHistogram&, const std::vector<Color>&)>;
 
 struct ReductionRequest {
   bool dither = false;
@@ -26,6 +27,8 @@ struct ReductionRequest {
 };
 
 Result<Reduction> ReduceImage(const Image& image, const ReductionRequest& request,
+                              const PaletteChooser& choose);
+Result<Reduction> ReduceImage(const IndexedImage& image, const ReductionRequest& request,
                               const PaletteChooser& choose);
 
 }  // namespace xsub::reduce

@@ -9,6 +9,7 @@
 #include "image_check.h"
 #include "inks.h"
 #include "palette_search.h"
+#include "picture_survey.h"
 #include "pixel_mapping.h"
 #include "xsub/reduce.hpp"
 
@@ -25,12 +26,10 @@ struct InkTally {
 
 // The text inks of one image, by their look.
 std::vector<InkValue> TextInksOf(const Image& image) {
-  ColorHistogram histogram;
   std::vector<uint32_t> positions;
-  histogram.Add(image, &positions);
-  if (histogram.pixels() == 0) return {};
-  std::vector<InkValue> inks =
-      FindInks(image, positions, histogram, BuildTargets(histogram), std::nullopt);
+  const PictureSurvey survey = SurveyRgba(image, positions);
+  if (survey.histogram.pixels() == 0) return {};
+  std::vector<InkValue> inks = FindInks(survey, BuildTargets(survey.histogram), std::nullopt);
   std::erase_if(inks, [](const InkValue& ink) { return !ink.text; });
   return inks;
 }

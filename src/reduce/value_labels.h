@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture_survey.h"
 #include "pixel_mapping.h"
 
 namespace xsub::reduce {
@@ -26,8 +27,8 @@ inline constexpr int64_t kRunPenalty =
 // counts as index 0, a line's ends as nothing; a value that EntryChoice::mayHide forbids never
 // takes 0. Found by changing one value at a time while that
 // lowers the sum, in the entries' order, from each value's nearest choice: the same labels on
-// every run. positions holds the entry of each shown pixel, as ColorHistogram::Add gave them.
-std::vector<uint8_t> LabelValues(const Image& image, const std::vector<uint32_t>& positions,
+// every run. The neighbours are those the picture's survey counted.
+std::vector<uint8_t> LabelValues(const PictureSurvey& survey,
                                  const std::vector<EntryChoice>& choices);
 
 }  // namespace xsub::reduce

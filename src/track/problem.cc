@@ -11,7 +11,11 @@ std::string Problem::Text() const {
   // Appended piece by piece: GCC 12 warns falsely about "literal" + std::string here.
   if (place.line > 0) text.append(":").append(std::to_string(place.line));
   text.append(": ");
-  if (place.event > 0) text.append("event ").append(std::to_string(place.event)).append(": ");
+  if (!place.position.empty()) {
+    text.append(place.position).append(": ");
+  } else if (place.event > 0) {
+    text.append("event ").append(std::to_string(place.event)).append(": ");
+  }
   return text.append(message);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture_survey.h"
 #include "rgba_fixture.h"
 
 namespace xsub::reduce {
@@ -18,9 +19,8 @@ TEST(ColorHistogram, KeepsEveryValueOfASubtitleExactly) {
                                                                  {'k', {16, 16, 16, 255}},
                                                                  {'s', {16, 16, 16, 96}},
                                                                  {'.', {0, 0, 0, 0}}});
-  ColorHistogram histogram;
   std::vector<uint32_t> positions;
-  histogram.Add(image.View(), &positions);
+  const ColorHistogram histogram = SurveyRgba(image.View(), positions).histogram;
   EXPECT_EQ(histogram.mergedBits(), 0u);
   ASSERT_EQ(histogram.entries().size(), 3u);
   EXPECT_EQ(histogram.entries()[0].key, 0xFFFFFFFFu);
@@ -42,9 +42,8 @@ TEST(ColorHistogram, MergesNeighbouringColoursBeyondItsBound) {
                  static_cast<uint8_t>(n << 5 | (n >> 8 & 0x1F)), 255});
     }
   }
-  ColorHistogram histogram;
   std::vector<uint32_t> positions;
-  histogram.Add(image.View(), &positions);
+  const ColorHistogram histogram = SurveyRgba(image.View(), positions).histogram;
   EXPECT_EQ(histogram.mergedBits(), 1u);
   EXPECT_LE(histogram.entries().size(), kMaxHistogramEntries);
   uint64_t counted = 0;

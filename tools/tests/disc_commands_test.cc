@@ -224,6 +224,61 @@ TEST_F(DiscCommands, ADamagedStreamStopsWithOneLineUnlessKeepGoing) {
   EXPECT_NE(lenient.err.find("display set 2"), std::string::npos) << lenient.err;
 }
 
+// Rips often begin after a composition, and unfinished copies end inside a display set: the
+// first are shown whole with one note, the second refused with a way to keep what came before.
+TEST_F(DiscCommands, ConvertsAStreamThatBeginsInsideADisplaySetAndRefusesOneCutShort) {
+  xsub::testing::PgsWriter lead;
+  lead.End(0);
+  Bytes begun = lead.bytes();
+  const Bytes sample = xsub::testing::SamplePgs();
+  begun.insert(begun.end(), sample.begin(), sample.end());
+  test::WriteBytes(dir_ / "begun.sup", begun);
+  const Outcome run = Run({"convert", "begun.sup", "-o", "begun"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("4 packets"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("begun.sup: 1 segment before the first composition (bytes 0 to 12) "
+                         "skipped: the stream begins inside a display set\n"),
+            std::string::npos)
+      << run.err;
+  // The last set, which clears the screen, loses the last 5 bytes of its end segment.
+  test::WriteBytes(dir_ / "cut.sup", Bytes(sample.begin(), sample.end() - 5));
+  const Outcome strict = Run({"convert", "cut.sup", "-o", "cut"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(CountOf(strict.err, "\n"), 1u) << strict.err;
+  EXPECT_NE(strict.err.find("display set 7: the display set is cut short: the stream ends before "
+                            "its end segment (--keep-going converts the pictures before the cut)"),
+            std::string::npos)
+      << strict.err;
+  const Outcome lenient = Run({"convert", "cut.sup", "-o", "cut", "--keep-going"});
+  EXPECT_NE(lenient.out.find("4 packets"), std::string::npos) << lenient.out;
+}
+
+// A picture of more colours than a packet holds gets a note, which names where it is.
+TEST_F(DiscCommands, NotesNameTheDiscPictureByItsByteOffsetAndTime) {
+  std::vector<uint8_t> bands(60 * 30);
+  for (std::size_t i = 0; i < bands.size(); ++i) bands[i] = static_cast<uint8_t>(1 + i % 60 / 10);
+  xsub::testing::PgsWriter writer;
+  writer.Clear(0, 1920, 1080);
+  const std::size_t offset = writer.bytes().size();
+  writer.EpochWith(90000, 1920, 1080,
+                   {{1, 81, 240, 90, 255},
+                    {2, 145, 34, 54, 255},
+                    {3, 41, 110, 240, 255},
+                    {4, 210, 146, 16, 255},
+                    {5, 235, 128, 128, 255},
+                    {6, 16, 128, 128, 255}},
+                   {{100, 900, 60, 30, bands}});
+  writer.Clear(180000, 1920, 1080);
+  test::WriteBytes(dir_ / "bands.sup", writer.bytes());
+  const Outcome run = Run({"convert", "bands.sup", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("bands.sup: byte " + std::to_string(offset) +
+                         ", 00:00:01.000: more colours than a packet's three"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("event"), std::string::npos) << run.err;
+}
+
 TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
   const Outcome run =
       Run({"convert", "film.sup", "-o", "track", "--frame", "1280x720", "--shared-palette"});

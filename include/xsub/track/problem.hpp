@@ -11,7 +11,9 @@
 
 namespace xsub::track {
 
-// Where a fault or a picture comes from. event and line are 1-based; 0 means none.
+// Where a fault or a picture comes from. event and line are 1-based; 0 means none. A stream
+// that names no events (a disc's track) gives its picture's position instead: "byte 4096,
+// 00:01:02.345", told in place of the event.
 struct Place {
   Place() = default;
   Place(std::string fileName, int32_t eventNumber = 0, int32_t lineNumber = 0)
@@ -20,6 +22,7 @@ struct Place {
   std::string file;
   int32_t event = 0;
   int32_t line = 0;
+  std::string position;
 };
 
 struct Problem {
@@ -28,7 +31,8 @@ struct Problem {
 
   Place place;
   std::string message;
-  // "film.srt:12: event 3: the end comes before the start"
+  // "film.srt:12: event 3: the end comes before the start", "film.sup: byte 4096,
+  // 00:01:02.345: ..."
   std::string Text() const;
 };
 

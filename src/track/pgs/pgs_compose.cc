@@ -1,7 +1,10 @@
 #include "track/pgs/pgs_compose.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
-#include <utility>
+#include <limits>
 #include <vector>
 
 #include "track/pgs/pgs_rle.h"
@@ -9,49 +12,128 @@
 namespace xsub::track {
 namespace {
 
-PlacedPicture Colour(const PgsShownObject& shown, const std::vector<uint8_t>& indices,
-                     const std::array<RgbaColor, 256>& colors) {
-  const auto objectWidth = static_cast<std::size_t>(shown.object->width);
-  PlacedPicture placed;
-  placed.left = shown.x;
-  placed.top = shown.y;
-  placed.picture.width = shown.cropWidth;
-  placed.picture.height = shown.cropHeight;
-  const auto width = static_cast<std::size_t>(shown.cropWidth);
-  placed.picture.rgba = PixelBuffer(width * 4, static_cast<std::size_t>(shown.cropHeight));
-  uint8_t* out = placed.picture.rgba.data();
-  for (int32_t y = 0; y < shown.cropHeight; ++y) {
-    const uint8_t* row = indices.data() + static_cast<std::size_t>(shown.cropY + y) * objectWidth +
-                         static_cast<std::size_t>(shown.cropX);
-    for (std::size_t x = 0; x < width; ++x, out += 4) std::memcpy(out, colors[row[x]].data(), 4);
+struct Area {
+  int32_t left = std::numeric_limits<int32_t>::max();
+  int32_t top = std::numeric_limits<int32_t>::max();
+  int32_t right = 0;  // exclusive
+  int32_t bottom = 0;
+};
+
+Area UnionOfShown(const PgsComposition& composition) {
+  Area area;
+  for (const PgsShownObject& shown : composition.objects) {
+    area.left = std::min(area.left, shown.x);
+    area.top = std::min(area.top, shown.y);
+    area.right = std::max(area.right, shown.x + shown.cropWidth);
+    area.bottom = std::max(area.bottom, shown.y + shown.cropHeight);
   }
-  return placed;
+  return area;
+}
+
+// Where two objects overlap, the later one is drawn over the earlier, straight alpha over
+// straight alpha; elsewhere each pixel is the palette's colour as it is.
+void DrawOver(uint8_t* at, const RgbaColor& color) {
+  const uint8_t below = at[3];
+  if (below == 0 || color[3] == 255) {
+    std::memcpy(at, color.data(), 4);
+    return;
+  }
+  if (color[3] == 0) return;
+  const float alpha = static_cast<float>(color[3]) / 255.0f;
+  const float keep = static_cast<float>(below) / 255.0f * (1.0f - alpha);
+  const float out = alpha + keep;
+  for (int channel = 0; channel < 3; ++channel) {
+    const float mixed = (static_cast<float>(color[channel]) * alpha + at[channel] * keep) / out;
+    at[channel] = static_cast<uint8_t>(std::lround(mixed));
+  }
+  at[3] = static_cast<uint8_t>(std::lround(out * 255.0f));
+}
+
+// The rows of the object that its placements show, decoded once: rows first to last - 1.
+struct ObjectRows {
+  int32_t first = 0;
+  int32_t last = 0;
+  std::vector<uint8_t> indices;
+};
+
+std::optional<std::string> DecodeShownRows(const PgsComposition& composition,
+                                           const PgsObject& object, ObjectRows& rows) {
+  rows.first = object.height;
+  rows.last = 0;
+  for (const PgsShownObject& shown : composition.objects) {
+    if (shown.object.get() != &object) continue;
+    rows.first = std::min(rows.first, shown.cropY);
+    rows.last = std::max(rows.last, shown.cropY + shown.cropHeight);
+  }
+  const auto width = static_cast<std::size_t>(object.width);
+  rows.indices.resize(width * static_cast<std::size_t>(rows.last - rows.first));
+  PgsRleLines lines(object.code, object.width, object.height);
+  for (int32_t y = 0; y < object.height; ++y) {
+    uint8_t* row = y >= rows.first && y < rows.last
+                       ? rows.indices.data() + static_cast<std::size_t>(y - rows.first) * width
+                       : nullptr;
+    if (auto fault = lines.Next(row)) return fault;
+  }
+  return lines.Finish();
+}
+
+void Draw(const PgsShownObject& shown, const ObjectRows& rows,
+          const std::array<RgbaColor, 256>& colors, const Area& area, RgbaPicture& canvas) {
+  const auto objectWidth = static_cast<std::size_t>(shown.object->width);
+  const auto canvasWidth = static_cast<std::size_t>(canvas.width);
+  for (int32_t y = 0; y < shown.cropHeight; ++y) {
+    const uint8_t* from = rows.indices.data() +
+                          static_cast<std::size_t>(shown.cropY + y - rows.first) * objectWidth +
+                          static_cast<std::size_t>(shown.cropX);
+    uint8_t* at =
+        canvas.rgba.data() + (static_cast<std::size_t>(shown.y + y - area.top) * canvasWidth +
+                              static_cast<std::size_t>(shown.x - area.left)) *
+                                 4;
+    for (int32_t x = 0; x < shown.cropWidth; ++x, at += 4) DrawOver(at, colors[from[x]]);
+  }
 }
 
 }  // namespace
 
+uint64_t PgsComposeCost(const PgsComposition& composition) {
+  if (composition.objects.empty()) return 0;
+  const Area area = UnionOfShown(composition);
+  const uint64_t shown = uint64_t(area.right - area.left) * uint64_t(area.bottom - area.top);
+  uint64_t decoded = 0;
+  for (std::size_t i = 0; i < composition.objects.size(); ++i) {
+    const PgsObject& object = *composition.objects[i].object;
+    const bool seen = std::any_of(
+        composition.objects.begin(), composition.objects.begin() + static_cast<std::ptrdiff_t>(i),
+        [&](const PgsShownObject& before) { return before.object.get() == &object; });
+    if (!seen) decoded += uint64_t(object.width) * uint64_t(object.height);
+  }
+  return std::max(shown, decoded);
+}
+
 std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt709,
                                       PlacedPicture& picture) {
-  const std::array<RgbaColor, 256> colors = PgsPaletteColors(composition.palette, bt709);
-  std::vector<PlacedPicture> pieces;
-  // Each job decodes one picture after another: the indices keep their memory between them.
-  static thread_local std::vector<uint8_t> indices;
+  const std::array<RgbaColor, 256> colors = PgsPaletteColors(*composition.palette, bt709);
+  const Area area = UnionOfShown(composition);
+  picture.left = area.left;
+  picture.top = area.top;
+  RgbaPicture& canvas = picture.picture;
+  canvas.width = area.right - area.left;
+  canvas.height = area.bottom - area.top;
+  canvas.rgba = PixelBuffer(static_cast<std::size_t>(canvas.width) * 4,
+                            static_cast<std::size_t>(canvas.height));
+  // Each job decodes one picture after another: the rows keep their memory between them.
+  static thread_local ObjectRows rows;
+  const PgsObject* decoded = nullptr;
   for (const PgsShownObject& shown : composition.objects) {
     const PgsObject& object = *shown.object;
-    if (auto fault = DecodePgsRle(object.code, object.width, object.height, indices)) {
-      return "object " + std::to_string(object.id) + ": " + *fault;
+    if (decoded != &object) {
+      if (auto fault = DecodeShownRows(composition, object, rows)) {
+        return "object " + std::to_string(object.id) + ": " + *fault;
+      }
+      decoded = &object;
     }
-    pieces.push_back(Colour(shown, indices, colors));
+    Draw(shown, rows, colors, area, canvas);
   }
-  if (pieces.size() == 1) {
-    picture = std::move(pieces.front());
-    return std::nullopt;
-  }
-  std::vector<PictureView> shownPieces;
-  for (const PlacedPicture& piece : pieces) {
-    shownPieces.push_back({piece.left, piece.top, &piece.picture});
-  }
-  picture = ComposePictures(shownPieces);
   return std::nullopt;
 }
 

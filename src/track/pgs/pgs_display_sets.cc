@@ -1,11 +1,13 @@
 #include "track/pgs/pgs_display_sets.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <utility>
 
 #include "track/pgs/pgs_rle.h"
+#include "track/pgs/pgs_segments.h"
 
 namespace xsub::track {
 namespace {
@@ -48,6 +50,10 @@ std::optional<std::string> ParsePcs(std::span<const uint8_t> body, Pcs& pcs) {
   pcs.paletteOnly = (body[8] & kPaletteOnly) != 0;
   pcs.paletteId = body[9];
   const std::size_t count = body[10];
+  if (count > kPgsMaxShownObjects) {
+    return "the composition names " + std::to_string(count) + " objects, more than the " +
+           std::to_string(kPgsMaxShownObjects) + " a display set may show";
+  }
   std::size_t at = 11;
   for (std::size_t i = 0; i < count; ++i) {
     if (body.size() - at < 8) return "the presentation composition is cut short";
@@ -76,6 +82,10 @@ std::optional<std::string> CheckWindows(std::span<const uint8_t> body) {
   if (body.empty() || body.size() != 1 + std::size_t{body[0]} * 9) {
     return "the window definition's size does not match its window count";
   }
+  if (body[0] > kPgsMaxWindows) {
+    return "the window definition names " + std::to_string(body[0]) + " windows, more than the " +
+           std::to_string(kPgsMaxWindows) + " a display set may have";
+  }
   return std::nullopt;
 }
 
@@ -93,6 +103,10 @@ struct OpenSet {
   uint64_t faultOffset = 0;
 };
 
+// A stream that ends inside a display set may be a copy not yet finished: the pictures before
+// the cut are whole.
+constexpr const char* kCutHint = " (--keep-going converts the pictures before the cut)";
+
 struct PendingObject {
   std::shared_ptr<PgsObject> object;
   std::size_t declared = 0;  // run-length bytes the first segment announced
@@ -102,22 +116,33 @@ struct PendingObject {
 class DisplaySetReader {
  public:
   DisplaySetReader(const std::string& name, int32_t fallbackWidth, int32_t fallbackHeight,
-                   const DiscLimits& limits, bool viewStream, Report& report)
+                   const DiscLimits& limits, bool viewStream, Report& report,
+                   const std::function<void(PgsComposition&&)>& take)
       : name_(name),
         fallbackWidth_(fallbackWidth),
         fallbackHeight_(fallbackHeight),
         limits_(limits),
         viewStream_(viewStream),
-        report_(report) {}
+        report_(report),
+        take_(take) {}
 
-  PgsCompositions Run(const PgsSegments& segments) {
-    for (const PgsSegment& segment : segments.segments) Take(segment);
-    if (open_) Abandon("the display set is cut short: the stream ends before its end segment");
-    if (segments.stop) {
-      const uint32_t ms = open_ ? PgsMs(open_->pts) : lastMs_;
-      report_.Fail({{name_}, StreamPosition(segments.stopOffset, ms) + ": " + *segments.stop});
+  PgsFrame Run(std::span<const uint8_t> stream) {
+    PgsSegmentReader segments(stream);
+    PgsSegment segment;
+    while (segments.Next(segment)) Take(segment);
+    TellSkipped();
+    const bool cut = !segments.stop() || segments.cut();
+    if (open_) {
+      Abandon("the display set is cut short: the stream ends before its end segment" +
+              std::string(cut ? kCutHint : ""));
     }
-    return std::move(result_);
+    if (segments.stop()) {
+      const uint32_t ms = open_ ? PgsMs(open_->pts) : lastMs_;
+      report_.Fail({{name_},
+                    StreamPosition(segments.stopOffset(), ms) + ": " + *segments.stop() +
+                        (segments.cut() ? kCutHint : "")});
+    }
+    return frame_;
   }
 
  private:
@@ -140,6 +165,11 @@ class DisplaySetReader {
     if (segment.type == static_cast<uint8_t>(PgsSegmentType::kComposition)) {
       if (open_) Abandon("the display set is cut short: a new one begins before its end");
       Begin(segment);
+      return;
+    }
+    if (setCount_ == 0) {
+      if (skipped_++ == 0) firstSkipped_ = segment.offset;
+      skippedEnd_ = segment.offset + kPgsSegmentHeaderSize + segment.body.size();
       return;
     }
     if (!open_) {
@@ -176,7 +206,18 @@ class DisplaySetReader {
     }
   }
 
+  // Rips and samples often begin inside a display set; players start at the first composition.
+  void TellSkipped() {
+    if (skipped_ == 0 || told_) return;
+    told_ = true;
+    report_.Note(name_ + ": " + std::to_string(skipped_) + " segment" + (skipped_ == 1 ? "" : "s") +
+                 " before the first composition (bytes " + std::to_string(firstSkipped_) + " to " +
+                 std::to_string(skippedEnd_ - 1) +
+                 ") skipped: the stream begins inside a display set");
+  }
+
   void Begin(const PgsSegment& segment) {
+    TellSkipped();
     open_.emplace();
     open_->offset = segment.offset;
     open_->pts = segment.pts;
@@ -188,7 +229,7 @@ class DisplaySetReader {
     }
     if ((open_->pcs.state & kEpochStart) != 0) {
       objects_.clear();
-      palettes_.clear();
+      palettes_ = {};
     }
   }
 
@@ -200,8 +241,15 @@ class DisplaySetReader {
     if (id >= kPaletteCount) {
       return "palette " + std::to_string(id) + " is out of range (0 to 7)";
     }
-    // Entries it does not name keep what earlier sets of the epoch gave them.
-    PgsPalette& palette = palettes_[id];
+    // Entries it does not name keep what earlier sets of the epoch gave them. Compositions
+    // already read keep the palette they showed.
+    std::shared_ptr<PgsPalette>& shared = palettes_[id];
+    if (!shared) {
+      shared = std::make_shared<PgsPalette>();
+    } else if (shared.use_count() > 1) {
+      shared = std::make_shared<PgsPalette>(*shared);
+    }
+    PgsPalette& palette = *shared;
     for (std::size_t at = 2; at < body.size(); at += 5) {
       palette.entries[body[at]] = {body[at + 1], body[at + 2], body[at + 3], body[at + 4]};
     }
@@ -292,15 +340,16 @@ class DisplaySetReader {
       if (auto fault = Resolve(object, composition)) return Fail(set, *fault);
     }
     if (!composition.objects.empty()) {
-      const auto palette = palettes_.find(set.pcs.paletteId);
-      if (palette == palettes_.end()) {
+      const uint32_t id = set.pcs.paletteId;
+      const std::shared_ptr<PgsPalette> palette = id < kPaletteCount ? palettes_[id] : nullptr;
+      if (!palette) {
         return Fail(set, "it shows palette " + std::to_string(set.pcs.paletteId) +
                              ", never defined (the stream may begin inside an epoch)");
       }
-      composition.palette = palette->second;
+      composition.palette = palette;
     }
     lastObjects_ = shown;
-    result_.sets.push_back(std::move(composition));
+    take_(std::move(composition));
   }
 
   std::optional<std::string> SetFrame(const Pcs& pcs) {
@@ -313,12 +362,11 @@ class DisplaySetReader {
       return "a frame of " + SizeText(width, height) + " is refused (at most " +
              SizeText(limits_.maxFrameWidth, limits_.maxFrameHeight) + ")";
     }
-    if (result_.frameWidth == 0) {
-      result_.frameWidth = width;
-      result_.frameHeight = height;
-    } else if (width != result_.frameWidth || height != result_.frameHeight) {
+    if (frame_.width == 0) {
+      frame_ = {width, height};
+    } else if (width != frame_.width || height != frame_.height) {
       return "its frame of " + SizeText(width, height) + " is not the stream's " +
-             SizeText(result_.frameWidth, result_.frameHeight);
+             SizeText(frame_.width, frame_.height);
     }
     return std::nullopt;
   }
@@ -344,12 +392,11 @@ class DisplaySetReader {
                SizeText(object.width, object.height) + " object";
       }
     }
-    if (shown.x + shown.cropWidth > result_.frameWidth ||
-        shown.y + shown.cropHeight > result_.frameHeight) {
+    if (shown.x + shown.cropWidth > frame_.width || shown.y + shown.cropHeight > frame_.height) {
       return "object " + std::to_string(wanted.id) + " (" +
              SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) + "," +
              std::to_string(shown.y) + ") reaches outside the " +
-             SizeText(result_.frameWidth, result_.frameHeight) + " frame";
+             SizeText(frame_.width, frame_.height) + " frame";
     }
     composition.objects.push_back(std::move(shown));
     return std::nullopt;
@@ -361,12 +408,18 @@ class DisplaySetReader {
   const DiscLimits& limits_;
   const bool viewStream_;
   Report& report_;
-  PgsCompositions result_;
+  const std::function<void(PgsComposition&&)>& take_;
+  PgsFrame frame_;
   std::optional<OpenSet> open_;
   int32_t setCount_ = 0;
   uint32_t lastMs_ = 0;
+  // Segments before the first composition, told in one note.
+  uint64_t skipped_ = 0;
+  uint64_t firstSkipped_ = 0;
+  uint64_t skippedEnd_ = 0;
+  bool told_ = false;
   std::map<uint32_t, std::shared_ptr<const PgsObject>> objects_;
-  std::map<uint32_t, PgsPalette> palettes_;
+  std::array<std::shared_ptr<PgsPalette>, kPaletteCount> palettes_;
   std::map<uint32_t, PendingObject> pending_;
   std::vector<PcsObject> lastObjects_;
 };
@@ -375,11 +428,12 @@ class DisplaySetReader {
 
 uint32_t PgsMs(uint32_t pts) { return static_cast<uint32_t>((uint64_t{pts} + 45) / 90); }
 
-PgsCompositions ReadPgsCompositions(const PgsSegments& segments, const std::string& name,
-                                    int32_t fallbackWidth, int32_t fallbackHeight,
-                                    const DiscLimits& limits, bool viewStream, Report& report) {
-  return DisplaySetReader(name, fallbackWidth, fallbackHeight, limits, viewStream, report)
-      .Run(segments);
+PgsFrame ReadPgsCompositions(std::span<const uint8_t> stream, const std::string& name,
+                             int32_t fallbackWidth, int32_t fallbackHeight,
+                             const DiscLimits& limits, bool viewStream, Report& report,
+                             const std::function<void(PgsComposition&&)>& take) {
+  return DisplaySetReader(name, fallbackWidth, fallbackHeight, limits, viewStream, report, take)
+      .Run(stream);
 }
 
 }  // namespace xsub::track

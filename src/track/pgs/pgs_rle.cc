@@ -42,6 +42,10 @@ bool ReadRun(std::span<const uint8_t> code, std::size_t& at, Run& run) {
 
 std::string LineText(int32_t line) { return "line " + std::to_string(line + 1); }
 
+std::string SizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
 }  // namespace
 
 uint64_t PgsMinimumRleBytes(int32_t width, int32_t height) {
@@ -49,34 +53,47 @@ uint64_t PgsMinimumRleBytes(int32_t width, int32_t height) {
   return uint64_t{2} * static_cast<uint64_t>(std::max(height, 0));
 }
 
+std::optional<std::string> PgsRleLines::Next(uint8_t* row) {
+  const auto width = static_cast<std::size_t>(width_);
+  // An early end of line leaves the rest of it at index 0, as players draw it.
+  if (row != nullptr) std::fill_n(row, width, uint8_t{0});
+  std::size_t x = 0;
+  for (;;) {
+    Run run;
+    if (!ReadRun(code_, at_, run)) {
+      return "the run-length code ends in " + LineText(line_) + " of " + std::to_string(height_);
+    }
+    if (run.endOfLine) break;
+    if (run.length > width - x) {
+      return "the run-length code overruns " + LineText(line_) + " of the " +
+             SizeText(width_, height_) + " object";
+    }
+    if (row != nullptr) std::fill_n(row + x, run.length, run.index);
+    x += run.length;
+  }
+  ++line_;
+  return std::nullopt;
+}
+
+std::optional<std::string> PgsRleLines::Finish() const {
+  if (at_ != code_.size()) {
+    return "the run-length code goes on past the last line of the " + SizeText(width_, height_) +
+           " object";
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> DecodePgsRle(std::span<const uint8_t> code, int32_t width,
                                         int32_t height, std::vector<uint8_t>& indices) {
   const auto pixelWidth = static_cast<std::size_t>(width);
   indices.assign(pixelWidth * static_cast<std::size_t>(height), 0);
-  std::size_t at = 0;
+  PgsRleLines lines(code, width, height);
   for (int32_t line = 0; line < height; ++line) {
-    uint8_t* row = indices.data() + static_cast<std::size_t>(line) * pixelWidth;
-    std::size_t x = 0;
-    for (;;) {
-      Run run;
-      if (!ReadRun(code, at, run)) {
-        return "the run-length code ends in " + LineText(line) + " of " + std::to_string(height);
-      }
-      // An early end of line leaves the rest of it at index 0, as players draw it.
-      if (run.endOfLine) break;
-      if (run.length > pixelWidth - x) {
-        return "the run-length code overruns " + LineText(line) + " of the " +
-               std::to_string(width) + " x " + std::to_string(height) + " object";
-      }
-      std::fill_n(row + x, run.length, run.index);
-      x += run.length;
+    if (auto fault = lines.Next(indices.data() + static_cast<std::size_t>(line) * pixelWidth)) {
+      return fault;
     }
   }
-  if (at != code.size()) {
-    return "the run-length code goes on past the last line of the " + std::to_string(width) +
-           " x " + std::to_string(height) + " object";
-  }
-  return std::nullopt;
+  return lines.Finish();
 }
 
 }  // namespace xsub::track

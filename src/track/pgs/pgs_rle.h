@@ -16,8 +16,29 @@ namespace xsub::track {
 // before its pixels are allocated.
 uint64_t PgsMinimumRleBytes(int32_t width, int32_t height);
 
-// Decodes into indices (width x height, one index a byte). Returns why the code is damaged: a
-// run past its line's end, more lines than the object has, data that ends before the last line.
+// Reads the code a line at a time, so that a caller holds only the lines it shows. Faults:
+// a run past its line's end, more lines than the object has, data that ends before the last
+// line.
+class PgsRleLines {
+ public:
+  PgsRleLines(std::span<const uint8_t> code, int32_t width, int32_t height)
+      : code_(code), width_(width), height_(height) {}
+
+  // The next line's indices into row (width bytes), or, with row null, the line checked and
+  // passed over.
+  std::optional<std::string> Next(uint8_t* row);
+  // Once every line is read: whether the code goes on past the last.
+  std::optional<std::string> Finish() const;
+
+ private:
+  std::span<const uint8_t> code_;
+  const int32_t width_;
+  const int32_t height_;
+  std::size_t at_ = 0;
+  int32_t line_ = 0;
+};
+
+// The whole object into indices (width x height, one index a byte); why the code is damaged.
 std::optional<std::string> DecodePgsRle(std::span<const uint8_t> code, int32_t width,
                                         int32_t height, std::vector<uint8_t>& indices);
 

@@ -1,9 +1,9 @@
 #include "track/pgs/pgs_segments.h"
 
+#include <utility>
+
 namespace xsub::track {
 namespace {
-
-constexpr std::size_t kHeaderSize = 13;
 
 uint32_t U32At(std::span<const uint8_t> bytes, std::size_t at) {
   return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
@@ -12,31 +12,32 @@ uint32_t U32At(std::span<const uint8_t> bytes, std::size_t at) {
 
 }  // namespace
 
-PgsSegments ReadPgsSegments(std::span<const uint8_t> stream) {
-  PgsSegments read;
-  std::size_t at = 0;
-  while (at < stream.size()) {
-    if (stream.size() - at < kHeaderSize) {
-      read.stop = "the stream ends inside a segment header";
-      read.stopOffset = at;
-      break;
-    }
-    if (stream[at] != 'P' || stream[at + 1] != 'G') {
-      read.stop = "no segment starts here (\"PG\" expected)";
-      read.stopOffset = at;
-      break;
-    }
-    const std::size_t size = (std::size_t{stream[at + 11]} << 8) | stream[at + 12];
-    if (stream.size() - at - kHeaderSize < size) {
-      read.stop = "the stream ends inside a segment of " + std::to_string(size) + " bytes";
-      read.stopOffset = at;
-      break;
-    }
-    read.segments.push_back(
-        {at, U32At(stream, at + 2), stream[at + 10], stream.subspan(at + kHeaderSize, size)});
-    at += kHeaderSize + size;
+void PgsSegmentReader::Stop(std::string why, bool cut) {
+  stop_ = std::move(why);
+  stopOffset_ = at_;
+  cut_ = cut;
+  at_ = stream_.size();
+}
+
+bool PgsSegmentReader::Next(PgsSegment& segment) {
+  if (at_ >= stream_.size()) return false;
+  if (stream_.size() - at_ < kPgsSegmentHeaderSize) {
+    Stop("the stream ends inside a segment header", true);
+    return false;
   }
-  return read;
+  if (stream_[at_] != 'P' || stream_[at_ + 1] != 'G') {
+    Stop("no segment starts here (\"PG\" expected)", false);
+    return false;
+  }
+  const std::size_t size = (std::size_t{stream_[at_ + 11]} << 8) | stream_[at_ + 12];
+  if (stream_.size() - at_ - kPgsSegmentHeaderSize < size) {
+    Stop("the stream ends inside a segment of " + std::to_string(size) + " bytes", true);
+    return false;
+  }
+  segment = {at_, U32At(stream_, at_ + 2), stream_[at_ + 10],
+             stream_.subspan(at_ + kPgsSegmentHeaderSize, size)};
+  at_ += kPgsSegmentHeaderSize + size;
+  return true;
 }
 
 }  // namespace xsub::track

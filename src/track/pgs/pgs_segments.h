@@ -1,5 +1,7 @@
 // A PGS stream cut into its segments: the 13-byte header of each ("PG", PTS, DTS, type, size)
-// and the body it announces, in stream order.
+// and the body it announces, one after another in stream order. Each segment is a view of the
+// stream's bytes, and none is kept: a stream of millions of small segments costs nothing beyond
+// its bytes.
 #ifndef XSUB_TRACK_PGS_PGS_SEGMENTS_H_
 #define XSUB_TRACK_PGS_PGS_SEGMENTS_H_
 
@@ -7,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace xsub::track {
 
@@ -19,6 +20,8 @@ enum class PgsSegmentType : uint8_t {
   kEnd = 0x80,
 };
 
+inline constexpr std::size_t kPgsSegmentHeaderSize = 13;
+
 struct PgsSegment {
   uint64_t offset = 0;  // of the header in the stream
   uint32_t pts = 0;     // 90 kHz
@@ -26,14 +29,28 @@ struct PgsSegment {
   std::span<const uint8_t> body;
 };
 
-struct PgsSegments {
-  std::vector<PgsSegment> segments;
-  // Why the stream stops before its end (a header without "PG", a body cut short), and where.
-  std::optional<std::string> stop;
-  uint64_t stopOffset = 0;
-};
+class PgsSegmentReader {
+ public:
+  explicit PgsSegmentReader(std::span<const uint8_t> stream) : stream_(stream) {}
 
-PgsSegments ReadPgsSegments(std::span<const uint8_t> stream);
+  // The next segment into segment; false at the stream's end or where it stops (stop()).
+  bool Next(PgsSegment& segment);
+
+  // Why the stream stops before its end (a header without "PG", a body cut short), and where.
+  const std::optional<std::string>& stop() const { return stop_; }
+  uint64_t stopOffset() const { return stopOffset_; }
+  // Whether the stop is the stream's end coming inside a segment, as an unfinished copy ends.
+  bool cut() const { return cut_; }
+
+ private:
+  void Stop(std::string why, bool cut);
+
+  std::span<const uint8_t> stream_;
+  std::size_t at_ = 0;
+  std::optional<std::string> stop_;
+  uint64_t stopOffset_ = 0;
+  bool cut_ = false;
+};
 
 // Big-endian fields of a segment body; the caller has checked the body is long enough.
 inline uint32_t PgsU16(std::span<const uint8_t> body, std::size_t at) {

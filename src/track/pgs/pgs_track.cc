@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "track/directory/manifest.h"
 #include "track/pgs/pgs_compose.h"
 #include "track/pgs/pgs_display_sets.h"
 #include "track/pgs/pgs_segments.h"
@@ -41,92 +43,110 @@ bool SameObjects(const PgsComposition& a, const PgsComposition& b) {
 // An acquisition point repeats what is shown so that a player can start there; it changes
 // nothing on the screen, so the picture before it goes on.
 bool SameScreen(const PgsComposition& a, const PgsComposition& b) {
-  return SameObjects(a, b) && (a.objects.empty() || SamePalette(a.palette, b.palette));
+  return SameObjects(a, b) &&
+         (a.objects.empty() || a.palette == b.palette || SamePalette(*a.palette, *b.palette));
 }
 
-// The area of the union of what a composition shows, which its picture covers.
-uint64_t PictureArea(const PgsComposition& set) {
-  int64_t left = INT64_MAX, top = INT64_MAX, right = 0, bottom = 0;
-  for (const PgsShownObject& shown : set.objects) {
-    left = std::min<int64_t>(left, shown.x);
-    top = std::min<int64_t>(top, shown.y);
-    right = std::max<int64_t>(right, int64_t{shown.x} + shown.cropWidth);
-    bottom = std::max<int64_t>(bottom, int64_t{shown.y} + shown.cropHeight);
-  }
-  return set.objects.empty() ? 0 : static_cast<uint64_t>((right - left) * (bottom - top));
-}
+// Takes the compositions as the stream gives them and plans a picture of each that changes the
+// screen, holding none but the one shown until the next change.
+class PicturePlanner {
+ public:
+  PicturePlanner(const std::string& name, const DiscReadOptions& options, const DiscLimits& limits,
+                 Report& report)
+      : name_(name), options_(options), limits_(limits), report_(report) {}
 
-void KeepForcedObjects(std::vector<PgsComposition>& sets) {
-  for (PgsComposition& set : sets) {
-    std::erase_if(set.objects, [](const PgsShownObject& shown) { return !shown.forced; });
-  }
-}
-
-// Sets whose time goes back are left out: a track's pictures follow one another.
-std::vector<PgsComposition> InTimeOrder(std::vector<PgsComposition>&& sets, const std::string& name,
-                                        Report& report) {
-  std::vector<PgsComposition> ordered;
-  for (PgsComposition& set : sets) {
-    if (!ordered.empty() && set.pts < ordered.back().pts) {
-      report.Fail({{name},
-                   StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
-                       std::to_string(set.number) + ": its time goes back, before the " +
-                       TimeText(PgsMs(ordered.back().pts)) + " of display set " +
-                       std::to_string(ordered.back().number)});
-      continue;
+  void Take(PgsComposition&& set) {
+    // Sets whose time goes back are left out: a track's pictures follow one another.
+    if (last_ && set.pts < last_->pts) {
+      report_.Fail({{name_},
+                    Where(set) + ": its time goes back, before the " + TimeText(PgsMs(last_->pts)) +
+                        " of display set " + std::to_string(last_->number)});
+      return;
     }
-    ordered.push_back(std::move(set));
+    last_ = {set.pts, set.number};
+    if (options_.forcedOnly) {
+      std::erase_if(set.objects, [](const PgsShownObject& shown) { return !shown.forced; });
+    }
+    if (shown_ && SameScreen(*shown_, set)) return;
+    if (shown_) End(PgsMs(set.pts));
+    if (!set.objects.empty()) shown_ = std::move(set);
   }
-  return ordered;
-}
+
+  DiscTrack Finish(PgsFrame frame) {
+    if (shown_) End(PgsMs(shown_->pts) + kOpenEndCapMs);
+    track_.frameWidth = frame.width;
+    track_.frameHeight = frame.height;
+    return std::move(track_);
+  }
+
+  std::vector<PgsComposition>& compositions() { return compositions_; }
+
+ private:
+  std::string Where(const PgsComposition& set) const {
+    return StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
+           std::to_string(set.number);
+  }
+
+  // The shown composition becomes a picture ending at endMs.
+  void End(uint32_t endMs) {
+    PgsComposition set = std::move(*shown_);
+    shown_.reset();
+    const uint32_t startMs = PgsMs(set.pts);
+    if (endMs <= startMs) return;
+    pixels_ += PgsComposeCost(set);
+    if (pixels_ > limits_.maxTrackPixels) {
+      throw TrackError({{name_},
+                        Where(set) + ": the pictures so far hold " + std::to_string(pixels_) +
+                            " pixels, more than the " + std::to_string(limits_.maxTrackPixels) +
+                            " a track may"});
+    }
+    bool forced = false;
+    for (const PgsShownObject& object : set.objects) forced = forced || object.forced;
+    // A palette update right after the picture it recolours continues it.
+    const bool continues = set.paletteUpdate && !compositions_.empty() &&
+                           track_.pictures.back().endMs == startMs &&
+                           SameObjects(compositions_.back(), set);
+    const std::string where = StreamPosition(set.offset, startMs);
+    Place source{name_, set.number};
+    source.position = where;
+    // Each picture costs its plan until the track is written: no more than a track may hold.
+    if (track_.pictures.size() == kMaxManifestPackets) {
+      throw TrackError({{name_},
+                        Where(set) + ": the stream holds more than the " +
+                            std::to_string(kMaxManifestPackets) + " pictures a track may"});
+    }
+    track_.pictures.push_back({startMs, endMs, forced, std::move(source), where, continues});
+    compositions_.push_back(std::move(set));
+  }
+
+  struct LastSet {
+    uint32_t pts = 0;
+    int32_t number = 0;
+  };
+
+  const std::string& name_;
+  const DiscReadOptions& options_;
+  const DiscLimits& limits_;
+  Report& report_;
+  std::optional<LastSet> last_;
+  std::optional<PgsComposition> shown_;
+  uint64_t pixels_ = 0;
+  DiscTrack track_;
+  std::vector<PgsComposition> compositions_;  // of each picture planned
+};
 
 }  // namespace
 
 DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
                         const DiscReadOptions& options, const DiscLimits& limits, Report& report,
                         std::shared_ptr<const void> owner) {
-  const PgsSegments segments = ReadPgsSegments(bytes);
-  PgsCompositions read =
-      ReadPgsCompositions(segments, name, options.fallbackWidth, options.fallbackHeight, limits,
-                          owner != nullptr, report);
-  std::vector<PgsComposition> sets = InTimeOrder(std::move(read.sets), name, report);
-  if (options.forcedOnly) KeepForcedObjects(sets);
-  auto shown = std::make_shared<std::vector<PgsComposition>>();
-  DiscTrack track;
-  uint64_t pixels = 0;
-  track.frameWidth = read.frameWidth;
-  track.frameHeight = read.frameHeight;
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    PgsComposition& set = sets[i];
-    if (set.objects.empty()) continue;
-    const uint32_t startMs = PgsMs(set.pts);
-    std::size_t next = i + 1;
-    while (next < sets.size() && SameScreen(set, sets[next])) ++next;
-    const uint32_t endMs = next < sets.size() ? PgsMs(sets[next].pts) : startMs + kOpenEndCapMs;
-    if (endMs <= startMs) continue;
-    bool forced = false;
-    for (const PgsShownObject& object : set.objects) forced = forced || object.forced;
-    pixels += PictureArea(set);
-    if (pixels > limits.maxTrackPixels) {
-      throw TrackError({{name},
-                        StreamPosition(set.offset, startMs) + ": display set " +
-                            std::to_string(set.number) + ": the pictures so far hold " +
-                            std::to_string(pixels) + " pixels, more than the " +
-                            std::to_string(limits.maxTrackPixels) + " a track may"});
-    }
-    // A palette update right after the picture it recolours continues it.
-    const bool continues = set.paletteUpdate && !shown->empty() && !track.pictures.empty() &&
-                           track.pictures.back().endMs == startMs &&
-                           SameObjects(shown->back(), set);
-    track.pictures.push_back({startMs,
-                              endMs,
-                              forced,
-                              {name, set.number},
-                              StreamPosition(set.offset, startMs),
-                              continues});
-    shown->push_back(std::move(set));
-    i = next - 1;
-  }
+  PicturePlanner planner(name, options, limits, report);
+  const PgsFrame frame = ReadPgsCompositions(
+      bytes, name, options.fallbackWidth, options.fallbackHeight, limits, owner != nullptr, report,
+      [&](PgsComposition&& set) { planner.Take(std::move(set)); });
+  DiscTrack track = planner.Finish(frame);
+  auto shown = std::make_shared<std::vector<PgsComposition>>(std::move(planner.compositions()));
+  shown->shrink_to_fit();
   const bool bt709 = UsesBt709(track.frameWidth);
   track.decode = [shown, bt709, name, owner](std::size_t index) {
     const PgsComposition& set = (*shown)[index];

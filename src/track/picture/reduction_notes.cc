@@ -12,7 +12,9 @@ constexpr std::size_t kEventsNamed = 8;
 
 void ReductionNotes::Add(const PictureOutcome& outcome) {
   for (const Problem& note : outcome.notes) {
-    if (events_.emplace(note.place.file, note.place.event).second) firstOfEach_.push_back(note);
+    if (events_.emplace(note.place.file, note.place.event, note.place.position).second) {
+      firstOfEach_.push_back(note);
+    }
   }
 }
 
@@ -21,15 +23,23 @@ void ReductionNotes::Tell(Report& report) const {
     report.Note(firstOfEach_[i].Text());
   }
   if (firstOfEach_.size() <= kEventsTold) return;
+  // A stream that names no events names its pictures by their position.
+  const bool positions = !firstOfEach_[kEventsTold].place.position.empty();
   std::string named;
   for (std::size_t i = kEventsTold; i < firstOfEach_.size() && i < kEventsTold + kEventsNamed;
        ++i) {
-    named += (named.empty() ? "" : ", ") + std::to_string(firstOfEach_[i].place.event);
+    const Place& place = firstOfEach_[i].place;
+    named += (named.empty() ? ""
+              : positions   ? "; "
+                            : ", ") +
+             (positions ? place.position : std::to_string(place.event));
   }
   const std::size_t more = firstOfEach_.size() - kEventsTold;
   report.Note(firstOfEach_[kEventsTold].place.file + ": the colours of " + std::to_string(more) +
-              " more events are shown visibly other than they are, as above (events " + named +
-              (more > kEventsNamed ? ", ..." : "") + ")");
+              (positions ? " more pictures" : " more events") +
+              " are shown visibly other than they are, as above (" +
+              (positions ? "at " : "events ") + named +
+              (more > kEventsNamed ? (positions ? "; ..." : ", ...") : "") + ")");
 }
 
 void GatherOutcomes(std::span<PictureOutcome> outcomes, EncodedTrack& track, Report& report) {

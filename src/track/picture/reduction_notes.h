@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,7 @@ class ReductionNotes {
 
  private:
   std::vector<Problem> firstOfEach_;  // the first note of each event, in time order
-  std::set<std::pair<std::string, int32_t>> events_;
+  std::set<std::tuple<std::string, int32_t, std::string>> events_;
 };
 
 // outcomes, in time order, into track: each picture kept, each fault to report.Fail, and the

@@ -241,6 +241,40 @@ TEST(DiscTrack, TellsEachDamagedDisplaySetAtItsOffsetAndTime) {
          return at;
        },
        "00:00:02.000", "object 0 (40 x 2 at 1900,10) reaches outside the 1920 x 1080 frame"},
+      {"three objects in one composition",
+       [](PgsWriter& w) {
+         const std::size_t at = Here(w);
+         w.EpochWith(
+             180000, 1920, 1080, kPalette,
+             {{10, 10, 4, 2, Box(4, 2)}, {20, 10, 4, 2, Box(4, 2)}, {30, 10, 4, 2, Box(4, 2)}});
+         return at;
+       },
+       "00:00:02.000", "the composition names 3 objects, more than the 2 a display set may show"},
+      {"one object named eight times",
+       [](PgsWriter& w) {
+         const std::size_t at = Here(w);
+         w.Composition(180000, 1920, 1080, kPgsEpochStart, false, 0,
+                       std::vector<xsub::testing::PgsPlacement>(8, {0, 20, 20, false, {}}));
+         w.Palette(180000, 0, kPalette);
+         w.Object(180000, 0, 4, 2, xsub::testing::EncodePgsRle(Box(4, 2), 4, 2));
+         w.End(180000);
+         return at;
+       },
+       "00:00:02.000", "the composition names 8 objects, more than the 2 a display set may show"},
+      {"three windows",
+       [](PgsWriter& w) {
+         w.Composition(180000, 1920, 1080, kPgsNormal, false, 0, {{0, 20, 20, false, {}}});
+         const std::size_t at = Here(w);
+         std::vector<uint8_t> windows{3};
+         for (uint8_t id = 0; id < 3; ++id) {
+           xsub::testing::AppendBytes(
+               windows, {id, 0, 10, 0, static_cast<uint8_t>(10 + id * 10), 0, 4, 0, 2});
+         }
+         w.Segment(180000, 0x17, windows);
+         w.End(180000);
+         return at;
+       },
+       "00:00:02.000", "the window definition names 3 windows, more than the 2 a display set may"},
       {"a crop outside the object",
        [](PgsWriter& w) {
          const std::size_t at = Here(w);
@@ -281,25 +315,48 @@ TEST(DiscTrack, TellsEachDamagedDisplaySetAtItsOffsetAndTime) {
   }
 }
 
-TEST(DiscTrack, KeepsWhatComesBeforeAStreamCutInsideASegment) {
+// A stream that ends inside a display set may be an unfinished copy: refused, saying that
+// --keep-going converts what comes before the cut.
+TEST(DiscTrack, KeepsWhatComesBeforeAStreamCutInsideADisplaySet) {
+  const struct {
+    const char* name;
+    std::size_t keep;  // bytes of the third set kept
+    const char* says;  // told at the third set's composition
+  } cases[] = {
+      {"inside a segment header", 5, "the stream ends inside a segment header"},
+      {"inside a segment", 20, "the stream ends inside a segment of "},
+      {"before the end segment", 13 + 19 + 13 + 10,
+       "display set 3: the display set is cut short: the stream ends before its end segment"},
+  };
   PgsWriter writer;
   writer.EpochWith(90000, 1920, 1080, kPalette, {{10, 10, 4, 2, Box(4, 2)}});
   writer.Clear(180000, 1920, 1080);
   const std::size_t cut = writer.bytes().size();
-  writer.EpochWith(270000, 1920, 1080, kPalette, {{10, 10, 4, 2, Box(4, 2)}});
-  std::vector<uint8_t> stream = writer.bytes();
-  stream.resize(cut + 20);  // inside the third set's composition
-  Report strict;
-  EXPECT_THROW(ReadPgsStream(stream, "in.sup", {}, {}, strict), TrackError);
-  Report lenient;
-  lenient.keepGoing = true;
-  const DiscTrack disc = ReadPgsStream(stream, "in.sup", {}, {}, lenient);
-  EXPECT_EQ(disc.pictures.size(), 1u);
-  ASSERT_EQ(lenient.problems.size(), 1u);
-  EXPECT_NE(lenient.problems[0].Text().find("in.sup: byte " + std::to_string(cut) +
-                                            ", 00:00:02.000: the stream ends inside a segment"),
-            std::string::npos)
-      << lenient.problems[0].Text();
+  writer.Composition(270000, 1920, 1080, xsub::testing::kPgsNormal, false, 0,
+                     {{0, 10, 10, false, {}}});
+  writer.Window(270000, 0, 0, 1920, 1080);
+  writer.End(270000);
+  for (const auto& c : cases) {
+    std::vector<uint8_t> stream = writer.bytes();
+    stream.resize(cut + c.keep);
+    const std::string where = "in.sup: byte " + std::to_string(cut) + ", 00:00:0";
+    Report strict;
+    try {
+      ReadPgsStream(stream, "in.sup", {}, {}, strict);
+      ADD_FAILURE() << c.name << ": not refused";
+    } catch (const TrackError& error) {
+      const std::string text = error.what();
+      EXPECT_EQ(text.rfind(where, 0), 0u) << c.name << ": " << text;
+      EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ": " << text;
+      EXPECT_NE(text.find("(--keep-going converts the pictures before the cut)"), std::string::npos)
+          << c.name << ": " << text;
+    }
+    Report lenient;
+    lenient.keepGoing = true;
+    const DiscTrack disc = ReadPgsStream(stream, "in.sup", {}, {}, lenient);
+    EXPECT_EQ(disc.pictures.size(), 1u) << c.name;
+    EXPECT_EQ(lenient.problems.size(), 1u) << c.name;
+  }
 }
 
 // Three English units at 1, 3 and 5 s; the middle one, b, is damaged by each case.

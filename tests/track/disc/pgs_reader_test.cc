@@ -2,6 +2,7 @@
 // colours, palette fades, two objects, crops, forced objects, epochs and the clearing set.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -229,28 +230,136 @@ TEST(PgsTrack, Reads4KStreams) {
   EXPECT_EQ(Pixel(picture.rgba, 3839, 99)[3], 255);
 }
 
+// The limit counts every picture, palette-only repeats too, at what decoding it costs: the
+// object's whole area where a crop shows less of it.
 TEST(PgsTrack, RefusesAStreamWhosePicturesHoldMoreThanTheLimit) {
-  // Every palette update shows the 8 x 8 object again: 64 pixels each.
+  const struct {
+    const char* name;
+    std::function<void(PgsWriter&)> write;
+    uint64_t pixels;  // that the pictures hold
+    const char* refusedAt;
+  } cases[] = {
+      {"an 8 x 8 object shown again by three palette updates",
+       [](PgsWriter& w) {
+         w.EpochWith(kPts, 720, 480, {{1, 235, 128, 128, 255}}, {{0, 0, 8, 8, Box(8, 8, 1)}});
+         for (uint32_t step = 1; step <= 3; ++step) {
+           w.Composition(kPts + step * 9000, 720, 480, xsub::testing::kPgsNormal, true, 0, {});
+           w.Palette(kPts + step * 9000, 0, {{1, 235, 128, 128, static_cast<uint8_t>(255 - step)}});
+           w.End(kPts + step * 9000);
+         }
+       },
+       256, "display set 4: the pictures so far hold 256 pixels"},
+      {"a 1 x 1 crop of a 16 x 16 object, shown twice",
+       [](PgsWriter& w) {
+         for (uint32_t set = 0; set < 2; ++set) {
+           const uint32_t pts = kPts + set * 9000;
+           w.Composition(pts, 720, 480, xsub::testing::kPgsEpochStart, false, 0,
+                         {{0, 5, 5, false, xsub::testing::PgsCrop{3, 3, 1, 1}}});
+           w.Palette(pts, 0, {{1, 235, 128, 128, static_cast<uint8_t>(255 - set)}});
+           w.Object(pts, 0, 16, 16, xsub::testing::EncodePgsRle(Box(16, 16, 1), 16, 16));
+           w.End(pts);
+         }
+       },
+       512, "display set 2: the pictures so far hold 512 pixels"},
+  };
+  for (const auto& c : cases) {
+    PgsWriter writer;
+    c.write(writer);
+    DiscLimits limits;
+    limits.maxTrackPixels = c.pixels - 1;
+    Report report;
+    try {
+      ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report);
+      ADD_FAILURE() << c.name << ": not refused";
+    } catch (const TrackError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.refusedAt), std::string::npos)
+          << c.name << ": " << error.what();
+    }
+    limits.maxTrackPixels = c.pixels;
+    EXPECT_NO_THROW(ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report)) << c.name;
+  }
+}
+
+// Two windows may show two crops of one object: it is decoded once, and each crop drawn where
+// its window puts it.
+TEST(PgsTrack, ShowsTwoCropsOfOneObject) {
+  std::vector<uint8_t> indices(6 * 2);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(1 + i % 6);
+  std::vector<PgsEntry> palette;
+  for (uint8_t i = 1; i <= 6; ++i)
+    palette.push_back({i, static_cast<uint8_t>(16 + i * 30), 128, 128, 255});
   PgsWriter writer;
-  writer.EpochWith(kPts, 720, 480, {{1, 235, 128, 128, 255}}, {{0, 0, 8, 8, Box(8, 8, 1)}});
-  for (uint32_t step = 1; step <= 3; ++step) {
-    writer.Composition(kPts + step * 9000, 720, 480, xsub::testing::kPgsNormal, true, 0, {});
-    writer.Palette(kPts + step * 9000, 0, {{1, 235, 128, 128, static_cast<uint8_t>(255 - step)}});
-    writer.End(kPts + step * 9000);
-  }
-  DiscLimits limits;
-  limits.maxTrackPixels = 200;
+  writer.Composition(kPts, 1920, 1080, xsub::testing::kPgsEpochStart, false, 0,
+                     {{0, 10, 10, false, xsub::testing::PgsCrop{0, 0, 2, 2}},
+                      {0, 20, 11, false, xsub::testing::PgsCrop{4, 1, 2, 1}}});
+  writer.Palette(kPts, 0, palette);
+  writer.Object(kPts, 0, 6, 2, xsub::testing::EncodePgsRle(indices, 6, 2));
+  writer.End(kPts);
   Report report;
-  try {
-    ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report);
-    ADD_FAILURE() << "not refused";
-  } catch (const TrackError& error) {
-    EXPECT_NE(std::string(error.what()).find("display set 4: the pictures so far hold 256 pixels"),
-              std::string::npos)
-        << error.what();
+  const DiscTrack disc = Read(writer.bytes(), report);
+  ASSERT_EQ(disc.pictures.size(), 1u);
+  const DecodedDiscPicture picture = disc.decode(0);
+  EXPECT_EQ(picture.left, 10);
+  EXPECT_EQ(picture.top, 10);
+  ASSERT_EQ(picture.rgba.width, 12);
+  ASSERT_EQ(picture.rgba.height, 2);
+  const auto luma = [](int index) {
+    return PgsEntryColor({static_cast<uint8_t>(16 + index * 30), 128, 128, 255}, true)[0];
+  };
+  EXPECT_EQ(Pixel(picture.rgba, 0, 0)[0], luma(1));
+  EXPECT_EQ(Pixel(picture.rgba, 1, 1)[0], luma(2));  // row 1 starts at index 6 % 6 + 1
+  EXPECT_EQ(Pixel(picture.rgba, 10, 1)[0], luma(5));
+  EXPECT_EQ(Pixel(picture.rgba, 11, 1)[0], luma(6));
+  EXPECT_EQ(Pixel(picture.rgba, 10, 0)[3], 0);  // above the second crop, nothing
+  EXPECT_EQ(Pixel(picture.rgba, 5, 0)[3], 0);   // between them, nothing
+}
+
+// Rips and samples often begin inside a display set: what comes before the first composition
+// is passed over with one note, and every picture after it is shown.
+TEST(PgsTrack, SkipsWhatComesBeforeTheFirstCompositionWithOneNote) {
+  const struct {
+    const char* name;
+    std::function<void(PgsWriter&)> before;
+    const char* note;
+  } cases[] = {
+      {"an end segment", [](PgsWriter& w) { w.End(kPts - 9000); },
+       "in.sup: 1 segment before the first composition (bytes 0 to 12) skipped: the stream "
+       "begins inside a display set"},
+      {"a palette, an object and an end segment",
+       [](PgsWriter& w) {
+         w.Palette(kPts - 9000, 0, {{1, 16, 128, 128, 255}});
+         w.Object(kPts - 9000, 0, 2, 1, xsub::testing::EncodePgsRle(Box(2, 1, 1), 2, 1));
+         w.End(kPts - 9000);
+       },
+       "in.sup: 3 segments before the first composition (bytes 0 to 60) skipped: the stream "
+       "begins inside a display set"},
+  };
+  for (const auto& c : cases) {
+    PgsWriter writer;
+    c.before(writer);
+    writer.EpochWith(kPts, 1920, 1080, {{1, 235, 128, 128, 255}}, {{0, 0, 2, 2, Box(2, 2, 1)}});
+    writer.Clear(kPts + 90000, 1920, 1080);
+    Report report;
+    const DiscTrack disc = Read(writer.bytes(), report);
+    EXPECT_EQ(disc.pictures.size(), 1u) << c.name;
+    EXPECT_EQ(report.notes, std::vector<std::string>{c.note}) << c.name;
+    EXPECT_EQ(disc.decode(0).rgba.width, 2) << c.name;
   }
-  limits.maxTrackPixels = 256;
-  EXPECT_EQ(ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report).pictures.size(), 4u);
+}
+
+// Notes on a disc's picture name where it is in the stream, as its faults do.
+TEST(PgsTrack, NamesEachPictureByItsByteOffsetAndTime) {
+  PgsWriter writer;
+  writer.EpochWith(kPts, 1920, 1080, {{1, 235, 128, 128, 255}}, {{0, 0, 2, 2, Box(2, 2, 1)}});
+  const std::size_t second = writer.bytes().size();
+  writer.EpochWith(kPts + 90000, 1920, 1080, {{1, 235, 128, 128, 255}},
+                   {{4, 0, 2, 2, Box(2, 2, 1)}});
+  Report report;
+  const DiscTrack disc = Read(writer.bytes(), report);
+  ASSERT_EQ(disc.pictures.size(), 2u);
+  EXPECT_EQ(Problem(disc.pictures[0].source, "said").Text(), "in.sup: byte 0, 00:01:00.000: said");
+  EXPECT_EQ(Problem(disc.pictures[1].source, "said").Text(),
+            "in.sup: byte " + std::to_string(second) + ", 00:01:01.000: said");
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "ink_entries.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "color_difference.h"
+
+namespace xsub::reduce {
+namespace {
+
+// Beyond these the picture is no set of lines of text, and its inks go by size alone.
+constexpr std::size_t kMostBands = 64;
+constexpr std::size_t kMostParts = 256;
+// A line's ink covers at least this many of its pixels; fewer are a stray blend.
+constexpr uint64_t kLeastLinePixels = 16;
+
+struct InkGroup {
+  std::vector<std::size_t> inks;  // into the text inks, the largest first
+  Color color{};
+  uint64_t pixels = 0;
+};
+
+Color MeanOf(const std::vector<InkValue>& text, const std::vector<std::size_t>& members) {
+  std::array<uint64_t, 3> sums{};
+  uint64_t pixels = 0;
+  for (const std::size_t i : members) {
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      sums[channel] += uint64_t{text[i].look[channel]} * text[i].pixels;
+    }
+    pixels += text[i].pixels;
+  }
+  Color mean{};
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    mean[channel] = static_cast<uint8_t>((sums[channel] + pixels / 2) / pixels);
+  }
+  return mean;
+}
+
+// Each ink, the largest first, joins the first group whose colour, with the ink counted in, lies
+// closer than kUnseenDifference to every member; or starts a group of its own.
+std::vector<InkGroup> GroupUnseenDifferences(const std::vector<InkValue>& text) {
+  std::vector<InkGroup> groups;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool joined = false;
+    for (InkGroup& group : groups) {
+      std::vector<std::size_t> members = group.inks;
+      members.push_back(i);
+      const Color mean = MeanOf(text, members);
+      const bool unseen = std::all_of(members.begin(), members.end(), [&](std::size_t m) {
+        return ColorDifference(text[m].look, mean) < kUnseenDifference;
+      });
+      if (!unseen) continue;
+      group.inks = std::move(members);
+      group.color = mean;
+      group.pixels += text[i].pixels;
+      joined = true;
+      break;
+    }
+    if (!joined) groups.push_back({{i}, text[i].look, text[i].pixels});
+  }
+  return groups;
+}
+
+struct Box {
+  int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+  void Add(int32_t x, int32_t y) {
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  // Whether other lies inside, a pixel or more from every side.
+  bool Surrounds(const Box& other) const {
+    return left < other.left && right > other.right && top < other.top && bottom > other.bottom;
+  }
+};
+
+struct GroupInLine {
+  uint64_t pixels = 0;
+  Box box;
+};
+
+// The lines of the picture: bands of rows with nothing between them, cut where a band's columns
+// leave a gap as wide as the band is high. partOfColumn[band][x] is the line of a pixel; nothing
+// where there are too many to be lines of text.
+struct Lines {
+  std::vector<int32_t> bandOfRow;  // -1 for a row that shows nothing
+  std::vector<std::vector<uint16_t>> lineOfColumn;
+  std::size_t count = 0;
+};
+
+std::optional<Lines> FindLines(const PictureRows& rows) {
+  const auto width = static_cast<std::size_t>(rows.width());
+  Lines lines;
+  lines.bandOfRow.assign(static_cast<std::size_t>(rows.height()), -1);
+  std::vector<std::vector<bool>> columnsOfBand;
+  std::vector<int32_t> bandHeight;
+  bool tooMany = false;
+  int32_t previousRow = -2;
+  rows.VisitRows([&](int32_t y, std::span<const uint32_t> entries) {
+    if (tooMany) return;
+    const bool shown = std::any_of(entries.begin(), entries.end(),
+                                   [](uint32_t entry) { return entry != kNoEntry; });
+    if (!shown) return;
+    if (previousRow != y - 1) {
+      if (columnsOfBand.size() == kMostBands) {
+        tooMany = true;
+        return;
+      }
+      columnsOfBand.emplace_back(width, false);
+      bandHeight.push_back(0);
+    }
+    previousRow = y;
+    lines.bandOfRow[static_cast<std::size_t>(y)] = static_cast<int32_t>(columnsOfBand.size() - 1);
+    ++bandHeight.back();
+    std::vector<bool>& columns = columnsOfBand.back();
+    for (std::size_t x = 0; x < width; ++x) {
+      if (entries[x] != kNoEntry) columns[x] = true;
+    }
+  });
+  if (tooMany) return std::nullopt;
+  for (std::size_t band = 0; band < columnsOfBand.size(); ++band) {
+    std::vector<uint16_t>& lineOf = lines.lineOfColumn.emplace_back(width, 0);
+    const auto gap = static_cast<std::size_t>(bandHeight[band]);
+    std::size_t emptyRun = 0;
+    bool started = false;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (!columnsOfBand[band][x]) {
+        ++emptyRun;
+      } else {
+        if (!started || emptyRun >= gap) ++lines.count;
+        started = true;
+        emptyRun = 0;
+      }
+      if (lines.count > kMostParts) return std::nullopt;
+      lineOf[x] = static_cast<uint16_t>(lines.count == 0 ? 0 : lines.count - 1);
+    }
+  }
+  return lines;
+}
+
+// The groups of each line: pixels and where they lie.
+std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, const Lines& lines,
+                                                   const std::vector<int32_t>& groupOfEntry,
+                                                   std::size_t groupCount) {
+  std::vector<std::vector<GroupInLine>> byLine(lines.count, std::vector<GroupInLine>(groupCount));
+  rows.VisitRows([&](int32_t y, std::span<const uint32_t> entries) {
+    const int32_t band = lines.bandOfRow[static_cast<std::size_t>(y)];
+    if (band < 0) return;
+    const std::vector<uint16_t>& lineOf = lines.lineOfColumn[static_cast<std::size_t>(band)];
+    for (std::size_t x = 0; x < entries.size(); ++x) {
+      if (entries[x] == kNoEntry || groupOfEntry[entries[x]] < 0) continue;
+      GroupInLine& at = byLine[lineOf[x]][static_cast<std::size_t>(groupOfEntry[entries[x]])];
+      ++at.pixels;
+      at.box.Add(static_cast<int32_t>(x), y);
+    }
+  });
+  return byLine;
+}
+
+// A line's fill: its largest group but the outline, the group that surrounds all the others.
+std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
+  std::vector<std::size_t> present;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].pixels >= kLeastLinePixels) present.push_back(g);
+  }
+  if (present.empty()) return std::nullopt;
+  std::optional<std::size_t> outline;
+  for (const std::size_t g : present) {
+    const bool surrounds =
+        present.size() > 1 && std::all_of(present.begin(), present.end(), [&](std::size_t other) {
+          return other == g || groups[g].box.Surrounds(groups[other].box);
+        });
+    if (surrounds) outline = g;
+  }
+  std::optional<std::size_t> fill;
+  for (const std::size_t g : present) {
+    if (g == outline) continue;
+    if (!fill || groups[g].pixels > groups[*fill].pixels) fill = g;
+  }
+  return fill;
+}
+
+// The groups in the order they take entries: each line's fill, the largest lines first; then
+// the groups of most lines, then of most pixels.
+std::vector<std::size_t> OrderByLines(const std::vector<InkGroup>& groups,
+                                      const std::vector<std::vector<GroupInLine>>& byLine) {
+  std::vector<std::size_t> lineOrder(byLine.size());
+  std::vector<uint64_t> linePixels(byLine.size(), 0);
+  std::vector<uint64_t> linesOfGroup(groups.size(), 0);
+  for (std::size_t line = 0; line < byLine.size(); ++line) {
+    lineOrder[line] = line;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      linePixels[line] += byLine[line][g].pixels;
+      if (byLine[line][g].pixels >= kLeastLinePixels) ++linesOfGroup[g];
+    }
+  }
+  std::stable_sort(lineOrder.begin(), lineOrder.end(),
+                   [&](std::size_t a, std::size_t b) { return linePixels[a] > linePixels[b]; });
+  std::vector<std::size_t> order;
+  auto take = [&order](std::size_t g) {
+    if (std::find(order.begin(), order.end(), g) == order.end()) order.push_back(g);
+  };
+  for (const std::size_t line : lineOrder) {
+    if (const std::optional<std::size_t> fill = FillOf(byLine[line])) take(*fill);
+  }
+  std::vector<std::size_t> rest(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) rest[g] = g;
+  std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
+    if (linesOfGroup[a] != linesOfGroup[b]) return linesOfGroup[a] > linesOfGroup[b];
+    return groups[a].pixels > groups[b].pixels;
+  });
+  for (const std::size_t g : rest) take(g);
+  return order;
+}
+
+std::vector<InkValue> TextInks(const std::vector<InkValue>& inks) {
+  std::vector<InkValue> text;
+  for (const InkValue& ink : inks) {
+    if (ink.text) text.push_back(ink);
+  }
+  return text;
+}
+
+std::vector<Color> FirstThree(const std::vector<InkGroup>& groups,
+                              const std::vector<std::size_t>& order) {
+  std::vector<Color> pinned;
+  for (std::size_t i = 0; i < order.size() && pinned.size() < 3; ++i) {
+    pinned.push_back(groups[order[i]].color);
+  }
+  return pinned;
+}
+
+std::vector<std::size_t> InOrder(std::size_t count) {
+  std::vector<std::size_t> order(count);
+  for (std::size_t g = 0; g < count; ++g) order[g] = g;
+  return order;
+}
+
+}  // namespace
+
+std::vector<Color> PinnedColors(const std::vector<InkValue>& inks) {
+  const std::vector<InkGroup> groups = GroupUnseenDifferences(TextInks(inks));
+  return FirstThree(groups, InOrder(groups.size()));
+}
+
+std::vector<Color> PinnedColors(const std::vector<InkValue>& inks, const PictureRows& rows,
+                                std::size_t entryCount) {
+  const std::vector<InkValue> text = TextInks(inks);
+  const std::vector<InkGroup> groups = GroupUnseenDifferences(text);
+  if (groups.size() <= 3) return FirstThree(groups, InOrder(groups.size()));
+  const std::optional<Lines> lines = FindLines(rows);
+  if (!lines) return FirstThree(groups, InOrder(groups.size()));
+  std::vector<int32_t> groupOfEntry(entryCount, -1);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (const std::size_t i : groups[g].inks) {
+      groupOfEntry[text[i].entry] = static_cast<int32_t>(g);
+    }
+  }
+  return FirstThree(groups,
+                    OrderByLines(groups, GroupsByLine(rows, *lines, groupOfEntry, groups.size())));
+}
+
+}  // namespace xsub::reduce

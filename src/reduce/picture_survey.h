@@ -1,0 +1,47 @@
+// What one pass over a picture learns for everything after it: the histogram of its distinct
+// values, which of them fill areas of their own, and which lie beside which in a line. Each
+// later step works from these counts, so that only the final mapping reads the pixels again.
+#ifndef XSUB_REDUCE_PICTURE_SURVEY_H_
+#define XSUB_REDUCE_PICTURE_SURVEY_H_
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "color_histogram.h"
+#include "xsub/reduce.hpp"
+
+namespace xsub::reduce {
+
+// Pixels of two distinct values side by side in a line, counted; low < high.
+struct NeighbourPair {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  uint64_t sides = 0;
+};
+
+struct PictureSurvey {
+  ColorHistogram histogram;
+  // For each entry, its pixels that hold the same value as a neighbour in the line and one in
+  // the column: a corner of a square of one value, which blends along an edge never make.
+  std::vector<uint64_t> interior;
+  // For each entry, its neighbours in the line that show nothing.
+  std::vector<uint64_t> transparentSides;
+  std::vector<NeighbourPair> pairs;  // by low, then high
+};
+
+// Surveys an image that passed CheckImage. The entry of each shown pixel is appended to
+// positions, in the order of the pixels, so that the mapping need not look values up again.
+PictureSurvey SurveyRgba(const Image& image, std::vector<uint32_t>& positions);
+
+// The same for a picture of palette indices: the histogram, counts and pairs are those that
+// SurveyRgba gives for the same picture drawn as RGBA, entry for entry. entryOfIndex gets the
+// entry of each index, kNoEntry for one that shows nothing or that no pixel uses. An Error when
+// a pixel's index lies past the palette.
+inline constexpr uint32_t kNoEntry = UINT32_MAX;
+std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& survey,
+                                   std::array<uint32_t, 256>& entryOfIndex);
+
+}  // namespace xsub::reduce
+
+#endif  // XSUB_REDUCE_PICTURE_SURVEY_H_

@@ -1,0 +1,176 @@
+// The reducer's rules (xsub/reduce.hpp) on the frames they were written for, as libass renders
+// them: a faint step of a fade, a sign over a karaoke line, two near whites beside a karaoke
+// line, and shadows under lines of two colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "rules/fixture_png.h"
+#include "xsub/reduce.hpp"
+
+namespace xsub::reduce {
+namespace {
+
+using test::Fixture;
+using test::ReadFixture;
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+bool Is(const uint8_t* pixel, const Rgba& value) {
+  return pixel[0] == value.r && pixel[1] == value.g && pixel[2] == value.b && pixel[3] == value.a;
+}
+
+int Distance(const Color& color, const Rgba& ink) {
+  return std::max(
+      {std::abs(color[0] - ink.r), std::abs(color[1] - ink.g), std::abs(color[2] - ink.b)});
+}
+
+std::string Hex(const Color& color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", color[0], color[1], color[2]);
+  return text;
+}
+
+// The farthest that any pixel of value is shown from ink's colour: 255 for one shown as
+// nothing; -1 when the picture has no such pixel.
+int FarthestShown(const Fixture& fixture, const Reduction& reduced, const Rgba& value) {
+  int farthest = -1;
+  for (std::size_t i = 0; i < reduced.indices.size(); ++i) {
+    if (!Is(fixture.Pixel(i), value)) continue;
+    const uint8_t index = reduced.indices[i];
+    farthest = std::max(farthest, index == 0 ? 255 : Distance(reduced.colors[index - 1u], value));
+  }
+  return farthest;
+}
+
+bool Lost(const Reduction& reduced, const Rgba& ink) {
+  return std::any_of(reduced.inksLost.begin(), reduced.inksLost.end(), [&](const Ink& lost) {
+    return lost.color == Color{ink.r, ink.g, ink.b} && lost.alpha == ink.a;
+  });
+}
+
+// Of the shown pixels, how many lie in specks: groups of at most four touching shown pixels
+// (diagonals touch too).
+std::size_t PixelsInSpecks(const Reduction& reduced) {
+  const int32_t width = reduced.width;
+  const int32_t height = reduced.height;
+  std::vector<bool> seen(reduced.indices.size(), false);
+  std::size_t inSpecks = 0;
+  for (std::size_t start = 0; start < reduced.indices.size(); ++start) {
+    if (reduced.indices[start] == 0 || seen[start]) continue;
+    std::vector<std::size_t> group = {start};
+    seen[start] = true;
+    for (std::size_t next = 0; next < group.size(); ++next) {
+      const auto x = static_cast<int32_t>(group[next] % static_cast<std::size_t>(width));
+      const auto y = static_cast<int32_t>(group[next] / static_cast<std::size_t>(width));
+      for (int32_t dy = -1; dy <= 1; ++dy) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          if (x + dx < 0 || x + dx >= width || y + dy < 0 || y + dy >= height) continue;
+          const auto at = static_cast<std::size_t>((y + dy) * width + x + dx);
+          if (reduced.indices[at] == 0 || seen[at]) continue;
+          seen[at] = true;
+          group.push_back(at);
+        }
+      }
+    }
+    if (group.size() <= 4) inSpecks += group.size();
+  }
+  return inSpecks;
+}
+
+// A step of a fade shows the whole text or nothing: at the step libass drew (32 %) and at the
+// opacities around it, no speck, and where anything shows, every pixel at least 40 % as opaque
+// as the step's most opaque one.
+TEST(RuleCases, AFaintStepShowsTheWholeTextOrNothing) {
+  const Fixture step = ReadFixture("faint_fade_step");
+  for (const int percent : {100, 75, 50, 115}) {
+    Fixture faded = step;
+    uint8_t mostAlpha = 0;
+    for (std::size_t i = 3; i < faded.rgba.size(); i += 4) {
+      faded.rgba[i] = static_cast<uint8_t>(std::min(255, faded.rgba[i] * percent / 100));
+      mostAlpha = std::max(mostAlpha, faded.rgba[i]);
+    }
+    const Result<Reduction> reduced = Reduce(faded.View());
+    ASSERT_TRUE(reduced.ok());
+    SCOPED_TRACE(std::to_string(percent) + " % of the step's opacity");
+    EXPECT_EQ(PixelsInSpecks(*reduced), 0u);
+    if (reduced->nothingToShow) continue;
+    std::size_t hidden = 0;
+    for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
+      hidden += faded.Pixel(i)[3] * 10 >= mostAlpha * 4 && reduced->indices[i] == 0;
+    }
+    EXPECT_EQ(hidden, 0u);
+  }
+}
+
+constexpr Rgba kWhite = {255, 255, 255, 255};
+constexpr Rgba kBlack = {0, 0, 0, 255};
+constexpr Rgba kUnsungBlue = {0, 154, 255, 255};
+
+// A yellow sign over a karaoke line, sung white and unsung blue: the sign keeps its yellow, the
+// karaoke its white, and the outlines (black and #101010) share the third entry; the blue of the
+// karaoke's unsung part is what gives way, and the only ink told lost.
+TEST(RuleCases, EveryLineKeepsAnEntryForItsFillBeforeAnyGetsASecond) {
+  const Fixture frame = ReadFixture("sign_over_karaoke");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  constexpr Rgba kSignYellow = {255, 216, 0, 255};
+  EXPECT_LE(FarthestShown(frame, *reduced, kSignYellow), 4) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 4) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 16) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, {16, 16, 16, 255}), 16) << colors;
+  EXPECT_TRUE(Lost(*reduced, kUnsungBlue)) << colors;
+  EXPECT_FALSE(Lost(*reduced, kSignYellow)) << colors;
+  EXPECT_FALSE(Lost(*reduced, kWhite)) << colors;
+}
+
+// White and #F0F0F0 (3.05 apart in CIEDE2000, both within 1.6 of #F8F8F8) share an entry, so
+// that the karaoke's unsung blue, far from both, keeps one of its own; the outline keeps the third.
+TEST(RuleCases, InksAViewerCannotTellApartShareAnEntry) {
+  const Fixture frame = ReadFixture("near_whites_and_karaoke");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  EXPECT_LE(FarthestShown(frame, *reduced, kUnsungBlue), 4) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 12) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, {240, 240, 240, 255}), 12) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 4) << colors;
+  EXPECT_TRUE(reduced->inksLost.empty()) << colors;
+}
+
+// Red and green lines with white borders take the three entries; their half-transparent black
+// shadows then show as nothing (or a dark entry), never in the green or red of a line.
+TEST(RuleCases, AShadowThatCannotKeepItsColourIsDarkOrHidden) {
+  const Fixture frame = ReadFixture("red_green_shadows");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  std::size_t shadowPixels = 0;
+  std::size_t inAColour = 0;
+  for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
+    const uint8_t* const pixel = frame.Pixel(i);
+    // The shadow (black at 50 %) and its soft edges, black over transparent.
+    if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0 || pixel[3] == 0 || pixel[3] > 128) {
+      continue;
+    }
+    ++shadowPixels;
+    const uint8_t index = reduced->indices[i];
+    if (index == 0) continue;
+    const Color& shown = reduced->colors[index - 1u];
+    inAColour += *std::max_element(shown.begin(), shown.end()) > 0x50;
+  }
+  EXPECT_GT(shadowPixels, 1000u);
+  EXPECT_EQ(inAColour, 0u) << Hex(reduced->colors[0]) << " " << Hex(reduced->colors[1]) << " "
+                           << Hex(reduced->colors[2]);
+  EXPECT_TRUE(Lost(*reduced, {0, 0, 0, 127}));
+}
+
+}  // namespace
+}  // namespace xsub::reduce
