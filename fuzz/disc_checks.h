@@ -17,9 +17,10 @@
 
 namespace xsub::fuzz {
 
-// The frame a fuzzed stream may name: small enough that a few kilobytes cannot make a run
-// decode for long, large enough for every path of the readers.
-inline track::DiscLimits FuzzLimits() { return {1024, 576}; }
+// The frames a fuzzed stream may name reach 3840 x 2160, the largest that discs carry; the
+// pixels of a track are held to two such frames, so that a few kilobytes cannot make a run
+// decode for long.
+inline track::DiscLimits FuzzLimits() { return {3840, 2160, uint64_t{1} << 24}; }
 
 inline void CheckPlan(const track::DiscTrack& disc) {
   XSUB_FUZZ_CHECK(disc.pictures.empty() || (disc.frameWidth > 0 && disc.frameHeight > 0 &&

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "fuzz_support.h"
+#include "work_directory.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {
@@ -28,40 +29,22 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMostPackets = 6;
 
-// Every file under root with its size, folders and links too, without following links.
-std::map<std::string, uintmax_t> Listing(const fs::path& root) {
-  std::map<std::string, uintmax_t> listing;
-  std::error_code error;
-  for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const fs::file_status status = entry->symlink_status(error);
-    listing[fs::relative(entry->path(), root).string()] =
-        fs::is_regular_file(status) ? entry->file_size(error) : 0;
-  }
-  return listing;
-}
-
-class WorkDirectory {
+// The shared work directory with a folder outside the track and the output, which no run may
+// change.
+class TrackWork {
  public:
-  WorkDirectory() {
-    char name[] = "/tmp/xsub-track-fuzz-XXXXXX";
-    XSUB_FUZZ_CHECK(mkdtemp(name) != nullptr, "no work directory");
-    root_ = name;
-    fs::create_directory(root_ / "outside");
-    std::ofstream(root_ / "outside" / "secret.xsub") << "not to be read";
-    fs::create_directory(root_ / "outside" / "folder");
-    before_ = Listing(root_);
-  }
-  ~WorkDirectory() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+  TrackWork() : work_("xsub-track-fuzz") {
+    fs::create_directory(root() / "outside");
+    std::ofstream(root() / "outside" / "secret.xsub") << "not to be read";
+    fs::create_directory(root() / "outside" / "folder");
+    before_ = Listing(root());
   }
 
-  const fs::path& root() const { return root_; }
+  const fs::path& root() const { return work_.root(); }
 
   // Whatever the run did, only track/ and out/ may differ from how the work directory began.
   void CheckUntouched() const {
-    std::map<std::string, uintmax_t> after = Listing(root_);
+    std::map<std::string, uintmax_t> after = Listing(root());
     for (auto entry = after.begin(); entry != after.end();) {
       const std::string& name = entry->first;
       const bool own = name == "track" || name.rfind("track/", 0) == 0 || name == "out" ||
@@ -72,14 +55,9 @@ class WorkDirectory {
   }
 
  private:
-  fs::path root_;
+  WorkDirectory work_;
   std::map<std::string, uintmax_t> before_;
 };
-
-void WriteFile(const fs::path& path, const uint8_t* data, std::size_t size) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 std::string PacketName(std::size_t index) {
   char name[32];
@@ -87,7 +65,7 @@ std::string PacketName(std::size_t index) {
   return name;
 }
 
-void MakeTrack(const WorkDirectory& work, InputReader& input) {
+void MakeTrack(const TrackWork& work, InputReader& input) {
   const fs::path track = work.root() / "track";
   fs::create_directory(track);
   const std::size_t manifestSize = std::min<std::size_t>(input.Take<uint16_t>(), input.restSize());
@@ -116,7 +94,7 @@ void MakeTrack(const WorkDirectory& work, InputReader& input) {
   }
 }
 
-void CheckExported(const WorkDirectory& work, const track::Manifest& manifest) {
+void CheckExported(const TrackWork& work, const track::Manifest& manifest) {
   for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
     const track::PacketEntry& entry = manifest.packets[i];
     XSUB_FUZZ_CHECK(entry.startMs < entry.endMs, "exported packet %zu ends before it starts", i);
@@ -139,7 +117,7 @@ void CheckExported(const WorkDirectory& work, const track::Manifest& manifest) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace xsub;
   namespace fs = std::filesystem;
-  static const fuzz::WorkDirectory work;
+  static const fuzz::TrackWork work;
   const fuzz::ExactBlock bytes(data, size);
   fuzz::InputReader input(bytes.data(), bytes.size());
   std::error_code ignored;

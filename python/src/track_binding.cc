@@ -1,5 +1,6 @@
-// xsub.track's native half: a script or a BDN XML index converted into a track directory, and a
-// track directory's manifest read back. The Python half (xsub/track.py) checks the options.
+// xsub.track's native half: any input of the track library's table converted into a track
+// directory, as the tool converts it, and a track directory's manifest read back. The Python
+// half (xsub/track.py) checks the options.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 struct ConvertRequest {
   std::string input;
   std::string output;
-  track::RenderOptions render;
+  track::TrackOptions options;
   bool keepGoing = false;
   bool sharedPalette = false;
 };
@@ -42,36 +43,21 @@ auto Refusing(Call&& call) -> decltype(call()) {
   }
 }
 
-bool IsBdnIndex(const fs::path& file) {
-  std::string extension = file.extension().string();
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".xml";
-}
-
-// As the tool converts: a script picture by picture in one pass unless the palette is shared,
-// which needs every picture first; a BDN XML index read whole.
+// As the tool converts: picture by picture in one pass unless the palette is shared, which
+// needs every picture first.
 track::Manifest ConvertTrack(const ConvertRequest& request, track::Report& report) {
   const fs::path input(request.input);
   const fs::path output(request.output);
-  const track::RenderOptions& render = request.render;
   // What reads the whole track before it writes learns first whether it could write at all.
   track::CheckOutputDirectory(output);
-  if (!IsBdnIndex(input) && !request.sharedPalette) {
-    return track::ConvertScriptToDirectory(input, render, track::PictureByPictureReducer(), output,
-                                           report);
+  if (!request.sharedPalette) {
+    return track::ConvertTrackToDirectory(input, request.options, track::PictureByPictureReducer(),
+                                          output, report);
   }
-  track::Track whole;
-  if (IsBdnIndex(input)) {
-    track::BdnReadOptions options;
-    options.fallbackWidth = render.frameWidth;
-    options.fallbackHeight = render.frameHeight;
-    whole = track::ReadBdnXml(input, options, report);
-  } else {
-    whole = track::ReadScript(input, render, report);
-  }
-  const track::Reduce reduce =
-      request.sharedPalette ? track::SharedPaletteReducer(whole) : track::PictureByPictureReducer();
-  return track::WriteTrackDirectory(whole, reduce, output, {render.jobs}, report);
+  const track::Track whole = track::ReadTrack(input, request.options, report);
+  return track::WriteTrackDirectory(
+      track::EncodeTrack(whole, track::SharedPaletteReducer(whole), request.options.jobs, report),
+      output, request.options.jobs);
 }
 
 track::StyleColor ReadColor(const py::handle& value) {
@@ -100,15 +86,20 @@ track::SubripStyle ReadStyle(const py::dict& style) {
 py::dict Convert(const std::string& input, const std::string& output, int32_t frameWidth,
                  int32_t frameHeight, int32_t jobs, double fps,
                  const std::vector<std::string>& fonts, bool keepGoing, bool sharedPalette,
-                 bool strict, const py::dict& style) {
+                 bool strict, const py::dict& style, bool forcedOnly, const std::string& language,
+                 int32_t trackIndex) {
   ConvertRequest request{input, output, {}, keepGoing, sharedPalette};
-  request.render.strict = strict;
-  request.render.frameWidth = frameWidth;
-  request.render.frameHeight = frameHeight;
-  request.render.jobs = jobs;
-  request.render.fps = fps;
-  for (const std::string& font : fonts) request.render.fontFiles.emplace_back(font);
-  request.render.style = ReadStyle(style);
+  track::TrackOptions& options = request.options;
+  options.strict = strict;
+  options.frameWidth = frameWidth;
+  options.frameHeight = frameHeight;
+  options.jobs = jobs;
+  options.fps = fps;
+  for (const std::string& font : fonts) options.fontFiles.emplace_back(font);
+  options.style = ReadStyle(style);
+  options.forcedOnly = forcedOnly;
+  options.language = language;
+  options.trackIndex = trackIndex;
   track::Report report;
   report.keepGoing = keepGoing;
   std::optional<track::Manifest> manifest;
@@ -154,7 +145,8 @@ py::tuple ReadManifest(const std::string& directory) {
 void AddTrack(py::module_& module) {
   module.def("_convert", &Convert, py::arg("input"), py::arg("output"), py::arg("frame_width"),
              py::arg("frame_height"), py::arg("jobs"), py::arg("fps"), py::arg("fonts"),
-             py::arg("keep_going"), py::arg("shared_palette"), py::arg("strict"), py::arg("style"));
+             py::arg("keep_going"), py::arg("shared_palette"), py::arg("strict"), py::arg("style"),
+             py::arg("forced_only"), py::arg("language"), py::arg("track"));
   module.def("_read_manifest", &ReadManifest, py::arg("directory"));
 }
 

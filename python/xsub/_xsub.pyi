@@ -71,6 +71,9 @@ def _convert(
     shared_palette: bool,
     strict: bool,
     style: Dict[str, Any],
+    forced_only: bool,
+    language: str,
+    track: int,
 ) -> Dict[str, Any]: ...
 def _read_manifest(
     directory: str,

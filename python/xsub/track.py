@@ -1,5 +1,6 @@
-"""Whole subtitle tracks: a SubRip, ASS/SSA script or a BDN XML index into a track directory (a
-packet file for each picture and track.json listing them), and a track directory read back.
+"""Whole subtitle tracks: a SubRip or ASS/SSA script, a BDN XML index or a disc's track (PGS,
+VobSub) into a track directory (a packet file for each picture and track.json listing them), and
+a track directory read back.
 """
 
 import math
@@ -134,6 +135,20 @@ def _jobs(jobs: Optional[int]) -> int:
     return jobs
 
 
+def _track_choice(language: Optional[str], track: Optional[int]) -> Tuple[str, int]:
+    if language is not None and track is not None:
+        raise Error("track and language both choose the track; give one of them")
+    if track is not None:
+        if isinstance(track, bool) or not isinstance(track, int) or not 0 <= track <= 31:
+            raise Error(f"track {track!r}: expected a track index from 0 to 31")
+        return ("", track)
+    if language is not None:
+        if not isinstance(language, str) or not language:
+            raise Error("language must be a language code, such as \"fr\"")
+        return (language, -1)
+    return ("", -1)
+
+
 def convert(
     path: PathLike,
     out_dir: PathLike,
@@ -145,14 +160,19 @@ def convert(
     keep_going: bool = False,
     shared_palette: bool = False,
     strict: bool = False,
+    forced_only: bool = False,
+    language: Optional[str] = None,
+    track: Optional[int] = None,
     **style: object,
 ) -> Conversion:
     """Converts a subtitle track into a track directory, as `xsub convert` does.
 
-    path: a SubRip (.srt), ASS/SSA (.ass, .ssa) script or a BDN XML index (.xml).
+    path: any input `xsub convert` reads: a SubRip or ASS/SSA script, a BDN XML index, a PGS
+        stream or a VobSub index with its picture data beside it.
     out_dir: the track directory to write, which must not exist or be empty; nothing is left
         there when the conversion fails.
-    frame: (width, height) of the video; for BDN XML only when its VideoFormat names none.
+    frame: (width, height) of the video; for BDN XML and a disc's track only when the input
+        names none.
     jobs: threads to render and encode on (None: one a processor); the bytes are the same.
     fps: the rate at which moving or fading text is split.
     fonts: font files to use beside the system's.
@@ -160,6 +180,9 @@ def convert(
     shared_palette: one palette for the whole track (holds every picture in memory).
     strict: SubRip markup that cannot be drawn (a tag such as <span>) fails its event instead
         of being left out with a note.
+    forced_only: of a disc's track, only the pictures the stream marks as forced.
+    language, track: the VobSub track to read, by its language code or its index (0 to 31);
+        with neither, the index's langidx.
     style: how SubRip text is drawn, in pixels of a 1080-line frame: font_name, font_size,
         bold, outline, shadow, margin (or margin_left, margin_right, margin_vertical) and
         text_color, outline_color, shadow_color as (R, G, B) or (R, G, B, A).
@@ -167,6 +190,7 @@ def convert(
     Raises xsub.Error naming the file, line and event of the first fault. The GIL is released.
     """
     width, height = _frame(frame)
+    chosen = _track_choice(language, track)
     rate = float(fps)
     if not math.isfinite(rate) or not 1 <= rate <= 1000:
         raise Error(f"fps {fps!r}: expected a number from 1 to 1000")
@@ -182,6 +206,8 @@ def convert(
         bool(shared_palette),
         bool(strict),
         _style(style),
+        bool(forced_only),
+        *chosen,
     )
     return Conversion(**summary)
 

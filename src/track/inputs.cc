@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "track/bdn/bdn_plan.h"
@@ -16,12 +17,12 @@ namespace xsub::track {
 namespace {
 
 constexpr InputFormat kInputFormats[] = {
-    {".srt", InputKind::kSubrip, "a SubRip script", true, false},
-    {".ass", InputKind::kAss, "an ASS script", true, false},
-    {".ssa", InputKind::kAss, "an SSA script", true, false},
-    {".xml", InputKind::kBdnXml, "a BDN XML index", false, false},
-    {".sup", InputKind::kPgs, "a PGS stream", false, true},
-    {".idx", InputKind::kVobSub, "a VobSub index", false, true},
+    {".srt", InputKind::kSubrip, "a SubRip script", true, false, ""},
+    {".ass", InputKind::kAss, "an ASS script", true, false, ""},
+    {".ssa", InputKind::kAss, "an SSA script", true, false, ""},
+    {".xml", InputKind::kBdnXml, "a BDN XML index", false, false, ""},
+    {".sup", InputKind::kPgs, "a PGS stream", false, true, ""},
+    {".idx", InputKind::kVobSub, "a VobSub index", false, true, ".sub"},
 };
 
 ScriptFormat ScriptFormatOf(const InputFormat& format) {
@@ -97,6 +98,14 @@ const InputFormat* FindInputFormat(const std::filesystem::path& file) {
   return nullptr;
 }
 
+const InputFormat* FindCompanionFormat(const std::filesystem::path& file) {
+  const std::string ending = LowerEnding(file);
+  for (const InputFormat& row : kInputFormats) {
+    if (!row.companion.empty() && row.companion == ending) return &row;
+  }
+  return nullptr;
+}
+
 const InputFormat* FindScriptFormat(std::string_view name) {
   for (const InputFormat& row : kInputFormats) {
     if (row.script && row.ending.substr(1) == name) return &row;
@@ -116,11 +125,29 @@ std::string ListEndings(bool (*pass)(const InputFormat&), std::string_view separ
 
 const InputFormat& InputFormatOfKind(InputKind kind) { return RowOf(kind); }
 
+std::string ListInputs() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kInputFormats); ++i) {
+    const InputFormat& row = kInputFormats[i];
+    if (i > 0) list += i + 1 == std::size(kInputFormats) ? " or " : ", ";
+    list += std::string(row.name) + " (" + std::string(row.ending) + ")";
+  }
+  return list;
+}
+
+std::string NotAnInput(const std::filesystem::path& file) {
+  if (const InputFormat* owner = FindCompanionFormat(file)) {
+    return "this is read through " + std::string(owner->name) + ": give the " +
+           std::string(owner->ending) + " beside it";
+  }
+  return "not a kind of track this reads: expected " + ListInputs();
+}
+
 const InputFormat& InputFormatOf(const std::filesystem::path& file, const TrackOptions& options) {
   if (options.format == ScriptFormat::kSubrip) return RowOf(InputKind::kSubrip);
   if (options.format == ScriptFormat::kAss) return RowOf(InputKind::kAss);
   if (const InputFormat* format = FindInputFormat(file)) return *format;
-  throw TrackError({{file.string()}, "not a kind of track this reads (" + ListEndings() + ")"});
+  throw TrackError({{file.string()}, NotAnInput(file)});
 }
 
 std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, const std::filesystem::path& file,
@@ -141,36 +168,37 @@ std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, std::span<const
                     report);
 }
 
-Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report) {
-  return CollectPlanned(plan, options.jobs, options.progress, report);
+Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report,
+                  const FrameOptions& frame) {
+  return CollectPlanned(plan, options.jobs, options.progress, report, frame);
 }
 
 EncodedTrack ConvertPlanned(PicturePlan& plan, const TrackOptions& options, const Reduce& reduce,
-                            Report& report) {
+                            Report& report, const FrameOptions& frame) {
   MemorySink sink;
-  return EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report);
+  return EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report, frame);
 }
 
 Manifest ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
                                    const Reduce& reduce, const std::filesystem::path& directory,
-                                   Report& report) {
+                                   Report& report, const FrameOptions& frame) {
   DirectorySink sink(directory);
   const EncodedTrack track =
-      EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report);
+      EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report, frame);
   return sink.Finish(track, options.jobs);
 }
 
 Track ReadTrack(const std::filesystem::path& file, const TrackOptions& options, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ReadPlanned(*plan, options, report);
+  return ReadPlanned(*plan, options, report, {VideoFitOf(options)});
 }
 
 EncodedTrack ConvertTrack(const std::filesystem::path& file, const TrackOptions& options,
                           const Reduce& reduce, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ConvertPlanned(*plan, options, reduce, report);
+  return ConvertPlanned(*plan, options, reduce, report, {VideoFitOf(options)});
 }
 
 Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
@@ -178,14 +206,15 @@ Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackO
                                  Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report);
+  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
+                                   {VideoFitOf(options)});
 }
 
 Track ReadTrack(std::span<const uint8_t> bytes, const std::string& name,
                 const TrackOptions& options, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(name, options), bytes, name, options, report);
-  return ReadPlanned(*plan, options, report);
+  return ReadPlanned(*plan, options, report, {VideoFitOf(options)});
 }
 
 Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
@@ -193,14 +222,40 @@ Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::stri
                                  const std::filesystem::path& directory, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(name, options), bytes, name, options, report);
-  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report);
+  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
+                                   {VideoFitOf(options)});
+}
+
+namespace {
+
+// The frame the input's positions are in where it names none, and the frame a script is drawn
+// at: the source frame given, else the frame the track is made for.
+std::pair<int32_t, int32_t> SourceFrameOf(const TrackOptions& options) {
+  if (!options.sourceFrame) return {options.frameWidth, options.frameHeight};
+  return {static_cast<int32_t>(options.sourceFrame->width),
+          static_cast<int32_t>(options.sourceFrame->height)};
+}
+
+}  // namespace
+
+VideoFit VideoFitOf(const TrackOptions& options) {
+  VideoFit fit;
+  if (options.frameWidth > 0 && options.frameHeight > 0) {
+    fit.frame = ScreenFrame{static_cast<uint32_t>(options.frameWidth),
+                            static_cast<uint32_t>(options.frameHeight)};
+  }
+  fit.sourceFrame = options.sourceFrame;
+  fit.videoCrop = options.videoCrop;
+  fit.shiftMs = options.shiftMs;
+  fit.fpsFrom = options.fpsFrom;
+  fit.fpsTo = options.fpsTo;
+  return fit;
 }
 
 RenderOptions RenderOptionsOf(const TrackOptions& options) {
   RenderOptions render;
   render.format = options.format;
-  render.frameWidth = options.frameWidth;
-  render.frameHeight = options.frameHeight;
+  std::tie(render.frameWidth, render.frameHeight) = SourceFrameOf(options);
   render.fps = options.fps;
   render.maxSplitsPerInterval = options.maxSplitsPerInterval;
   render.fontFiles = options.fontFiles;
@@ -213,8 +268,8 @@ RenderOptions RenderOptionsOf(const TrackOptions& options) {
 
 DiscReadOptions DiscReadOptionsOf(const TrackOptions& options) {
   DiscReadOptions disc;
-  disc.fallbackWidth = options.frameWidth;
-  disc.fallbackHeight = options.frameHeight;
+  std::tie(disc.fallbackWidth, disc.fallbackHeight) = SourceFrameOf(options);
+  if (options.sourceFrame) std::tie(disc.sourceWidth, disc.sourceHeight) = SourceFrameOf(options);
   disc.trackIndex = options.trackIndex;
   disc.language = options.language;
   disc.forcedOnly = options.forcedOnly;
@@ -225,8 +280,7 @@ DiscReadOptions DiscReadOptionsOf(const TrackOptions& options) {
 
 BdnReadOptions BdnReadOptionsOf(const TrackOptions& options) {
   BdnReadOptions bdn;
-  bdn.fallbackWidth = options.frameWidth;
-  bdn.fallbackHeight = options.frameHeight;
+  std::tie(bdn.fallbackWidth, bdn.fallbackHeight) = SourceFrameOf(options);
   bdn.jobs = options.jobs;
   bdn.progress = options.progress;
   return bdn;

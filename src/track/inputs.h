@@ -18,9 +18,6 @@ namespace xsub::track {
 // TrackError naming file when no row reads it.
 const InputFormat& InputFormatOf(const std::filesystem::path& file, const TrackOptions& options);
 
-// The row of a kind (the first, for a kind of several endings).
-const InputFormat& InputFormatOfKind(InputKind kind);
-
 std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, const std::filesystem::path& file,
                                       const TrackOptions& options, Report& report);
 // A script's bytes; format must be a script's row.
@@ -28,13 +25,17 @@ std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, std::span<const
                                       const std::string& name, const TrackOptions& options,
                                       Report& report);
 
-Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report);
+// frame is what the frame rules are asked for: the fit of options for the table's own entry
+// points; nothing for the families', whose frame options only stand in where an input names no
+// frame.
+Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report,
+                  const FrameOptions& frame = {});
 EncodedTrack ConvertPlanned(PicturePlan& plan, const TrackOptions& options, const Reduce& reduce,
-                            Report& report);
+                            Report& report, const FrameOptions& frame = {});
 // directory is made (empty, beside its final place) before any picture.
 Manifest ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
                                    const Reduce& reduce, const std::filesystem::path& directory,
-                                   Report& report);
+                                   Report& report, const FrameOptions& frame = {});
 
 TrackOptions TrackOptionsOf(const RenderOptions& options);
 TrackOptions TrackOptionsOf(const BdnReadOptions& options);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/input_names.h"
 #include "cli/usage.h"
 
 namespace xsub::tool {
@@ -30,7 +31,8 @@ std::string EitherCase(std::string_view ending) {
 std::string InputCase(const CommandInfo& command) {
   std::string branch = "    " + std::string(command.name) + ")\n";
   branch += "      COMPREPLY=($(compgen -d -- \"$cur\"))\n";
-  std::string_view endings = command.inputEndings;
+  const std::string named = WithInputEndings(command.inputEndings);
+  std::string_view endings = named;
   while (!endings.empty()) {
     const std::size_t space = endings.find(' ');
     const std::string_view ending = endings.substr(0, space);

@@ -1,8 +1,7 @@
-// xsub info on a disc's track (.sup, .idx): what a conversion would give, read without decoding
+// xsub info on a disc's track (PGS, VobSub): what a conversion would give, read without decoding
 // a picture: its tracks and languages, pictures, forced pictures and time span, and the damage
 // that a conversion would stop at.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -73,10 +72,8 @@ void PrintJson(const std::string& file, const track::DiscSummary& summary) {
 }  // namespace
 
 bool IsDiscTrack(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".sup" || extension == ".idx";
+  const track::InputFormat* format = track::FindInputFormat(path);
+  return format != nullptr && format->disc;
 }
 
 int RunDiscInfo(const std::string& file, bool json) {

@@ -1,8 +1,6 @@
 #include "cli/track_commands.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/files.h"
+#include "cli/input_names.h"
 #include "cli/interrupted_output.h"
 #include "cli/progress_bar.h"
 #include "cli/text_escape.h"
@@ -24,37 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class InputKind { kScript, kBdnXml, kDisc };
-
-std::string LowerCaseExtension(const std::string& input) {
-  std::string extension = fs::path(input).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
 // The library's bound for a script file, kept for one read from standard input too.
 constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
 constexpr char kStandardInputName[] = "standard input";
 
 bool IsStandardInput(const ConvertOptions& options) { return options.input == "-"; }
 
-InputKind KindOf(const ConvertOptions& options) {
-  if (options.render.format != track::ScriptFormat::kByExtension) return InputKind::kScript;
+// The row of the library's table that reads the input.
+const track::InputFormat& FormatOf(const ConvertOptions& options) {
+  const track::ScriptFormat said = options.track.format;
+  if (said != track::ScriptFormat::kByExtension) {
+    return track::InputFormatOfKind(said == track::ScriptFormat::kSubrip ? track::InputKind::kSubrip
+                                                                         : track::InputKind::kAss);
+  }
   if (IsStandardInput(options)) {
-    throw UsageError("standard input has no name to tell its kind: give --format srt, ass or ssa");
+    throw UsageError("standard input has no name to tell its kind: give --format " +
+                     ScriptFormatNames());
   }
   const std::string& input = options.input;
-  const std::string extension = LowerCaseExtension(input);
-  if (extension == ".srt" || extension == ".ass" || extension == ".ssa") return InputKind::kScript;
-  if (extension == ".xml") return InputKind::kBdnXml;
-  if (extension == ".sup" || extension == ".idx") return InputKind::kDisc;
-  if (extension == ".sub") {
-    throw ToolError(input + ": a VobSub track is read through its index: give the .idx beside it");
-  }
-  throw ToolError(input +
-                  ": not a kind of track this reads: expected .srt, .ass, .ssa, a BDN .xml, a "
-                  "PGS .sup or a VobSub .idx");
+  if (const track::InputFormat* format = track::FindInputFormat(input)) return *format;
+  throw ToolError(input + ": " + track::NotAnInput(input));
 }
 
 // Counts the pictures the reducer has taken, which EncodeTrack does one of per picture: the
@@ -74,82 +62,39 @@ track::EncodedTrack EncodeWhole(const track::Track& track, const ConvertOptions&
       options.sharedPalette ? track::SharedPaletteReducer(track) : track::PictureByPictureReducer();
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
   return track::EncodeTrack(track, CountingReducer(reduce, bar, track.pictures.size()),
-                            options.render.jobs, report);
+                            options.track.jobs, report);
 }
 
-// Style options that the input does not use are said, not refused: a script of either kind
-// may come with the same command line.
-void NoteUnusedOptions(const ConvertOptions& options, InputKind kind, track::Report& report) {
-  const char* const pictures =
-      kind == InputKind::kBdnXml ? "BDN XML holds pictures" : "a disc's track holds pictures";
-  if (kind != InputKind::kScript) {
+// Options that the input does not use are said, not refused: a script of either kind may come
+// with the same command line.
+void NoteUnusedOptions(const ConvertOptions& options, const track::InputFormat& format,
+                       track::Report& report) {
+  const std::string pictures = format.kind == track::InputKind::kBdnXml
+                                   ? "BDN XML holds pictures"
+                                   : "a disc's track holds pictures";
+  if (!format.script) {
     for (const std::string& option : options.scriptOptions) {
       report.Note(options.input + ": " + option + " draws scripts only; " + pictures);
     }
   }
-  const bool vobSub = LowerCaseExtension(options.input) == ".idx";
+  const track::InputFormat& vobSub = track::InputFormatOfKind(track::InputKind::kVobSub);
   for (const std::string& option : options.discOptions) {
-    if (kind == InputKind::kDisc && (vobSub || option == "--forced-only")) continue;
-    report.Note(options.input + ": " + option +
-                (option == "--forced-only" ? " reads a disc's track (.sup, .idx) only"
-                                           : " chooses a VobSub track (.idx) only"));
+    if (format.disc && (format.kind == track::InputKind::kVobSub || option == "--forced-only")) {
+      continue;
+    }
+    report.Note(
+        options.input + ": " + option +
+        (option == "--forced-only"
+             ? " reads a disc's track (" + track::ListEndings([](const track::InputFormat& row) {
+                 return row.disc;
+               }) + ") only"
+             : " chooses a VobSub track (" + std::string(vobSub.ending) + ") only"));
   }
-  const bool subrip = options.render.format == track::ScriptFormat::kByExtension
-                          ? LowerCaseExtension(options.input) == ".srt"
-                          : options.render.format == track::ScriptFormat::kSubrip;
-  if (subrip) return;
+  if (format.kind == track::InputKind::kSubrip) return;
   for (const std::string& option : options.subripStyleOptions) {
     report.Note(options.input + ": " + option + " styles SubRip text only; " +
-                (kind == InputKind::kScript ? "the script's own styles are used" : pictures));
+                (format.script ? "the script's own styles are used" : pictures));
   }
-}
-
-track::Manifest ConvertScript(const ConvertOptions& options, track::Report& report) {
-  if (!options.frame) {
-    throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
-  }
-  NoteUnusedOptions(options, InputKind::kScript, report);
-  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "intervals");
-  track::RenderOptions render = options.render;
-  render.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
-  std::vector<uint8_t> bytes;
-  if (IsStandardInput(options)) bytes = ReadWholeFile(options.input, kMaxScriptBytes);
-  if (!options.sharedPalette) {
-    return IsStandardInput(options)
-               ? track::ConvertScriptToDirectory(bytes, kStandardInputName, render,
-                                                 track::PictureByPictureReducer(), options.output,
-                                                 report)
-               : track::ConvertScriptToDirectory(options.input, render,
-                                                 track::PictureByPictureReducer(), options.output,
-                                                 report);
-  }
-  // One palette for the track needs all of its pictures before the first is reduced.
-  const track::Track track = IsStandardInput(options)
-                                 ? track::ReadScript(bytes, kStandardInputName, render, report)
-                                 : track::ReadScript(options.input, render, report);
-  bar.Finish();
-  return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
-                                    options.render.jobs);
-}
-
-track::Manifest ConvertBdnXml(const ConvertOptions& options, track::Report& report) {
-  NoteUnusedOptions(options, InputKind::kBdnXml, report);
-  track::BdnReadOptions read;
-  if (options.frame) {
-    read.fallbackWidth = static_cast<int32_t>(options.frame->width);
-    read.fallbackHeight = static_cast<int32_t>(options.frame->height);
-  }
-  read.jobs = options.render.jobs;
-  if (!options.sharedPalette) {
-    ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
-    read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
-    return track::ConvertBdnXmlToDirectory(options.input, read, track::PictureByPictureReducer(),
-                                           options.output, report);
-  }
-  // One palette for the track needs all of its pictures before the first is reduced.
-  const track::Track track = track::ReadBdnXml(options.input, read, report);
-  return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
-                                    options.render.jobs);
 }
 
 // --frame stands in only for a stream that names no frame; one that names another is said.
@@ -166,24 +111,40 @@ void NoteOwnFrame(const ConvertOptions& options, const track::Manifest& manifest
               "that names none");
 }
 
-track::Manifest ConvertDisc(const ConvertOptions& options, track::Report& report) {
-  NoteUnusedOptions(options, InputKind::kDisc, report);
-  if (options.sharedPalette) {
+// Every input through the library's one entry: picture by picture in one pass, streamed into
+// the directory, unless the palette is shared, which needs every picture first.
+track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFormat& format,
+                             track::Report& report) {
+  if (format.script && !options.frame) {
+    throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
+  }
+  NoteUnusedOptions(options, format, report);
+  std::vector<uint8_t> bytes;
+  if (IsStandardInput(options)) bytes = ReadWholeFile(options.input, kMaxScriptBytes);
+  ProgressBar bar(stderr, ShownOnStandardError(options.quiet),
+                  format.script ? "intervals" : "pictures");
+  track::TrackOptions read = options.track;
+  read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
+  const track::Reduce reduce = track::PictureByPictureReducer();
+  track::Manifest manifest = [&] {
+    if (!options.sharedPalette) {
+      return IsStandardInput(options)
+                 ? track::ConvertTrackToDirectory(bytes, kStandardInputName, read, reduce,
+                                                  options.output, report)
+                 : track::ConvertTrackToDirectory(options.input, read, reduce, options.output,
+                                                  report);
+    }
     // One palette for the track needs all of its pictures before the first is reduced; the
     // pictures that map exactly keep their own colours.
-    const track::Track track = track::ReadDiscTrack(options.input, options.disc, report);
-    track::Manifest manifest = track::WriteTrackDirectory(EncodeWhole(track, options, report),
-                                                          options.output, options.render.jobs);
-    NoteOwnFrame(options, manifest, report);
-    return manifest;
-  }
-  ProgressBar bar(stderr, ShownOnStandardError(options.quiet), "pictures");
-  track::DiscReadOptions read = options.disc;
-  read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
-  track::Manifest manifest = track::ConvertDiscTrackToDirectory(
-      options.input, read, track::PictureByPictureReducer(), options.output, report);
+    const track::Track track = IsStandardInput(options)
+                                   ? track::ReadTrack(bytes, kStandardInputName, read, report)
+                                   : track::ReadTrack(options.input, read, report);
+    bar.Finish();
+    return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
+                                      options.track.jobs);
+  }();
   bar.Finish();
-  NoteOwnFrame(options, manifest, report);
+  if (format.disc) NoteOwnFrame(options, manifest, report);
   return manifest;
 }
 
@@ -221,17 +182,7 @@ int RunConvertCommand(const CommandLine& line) {
   // Before the rendering, which may take long, rather than when its output is written.
   track::CheckOutputDirectory(options.output);
   const RemovedIfInterrupted cleanup;
-  const track::Manifest manifest = [&] {
-    switch (KindOf(options)) {
-      case InputKind::kScript:
-        return ConvertScript(options, report);
-      case InputKind::kBdnXml:
-        return ConvertBdnXml(options, report);
-      case InputKind::kDisc:
-        break;
-    }
-    return ConvertDisc(options, report);
-  }();
+  const track::Manifest manifest = ConvertInput(options, FormatOf(options), report);
   PrintNotes(report);
   const int status = PrintProblems(report, options.input);
   uint64_t bytes = 0;

@@ -18,7 +18,8 @@ int RunExportCommand(const CommandLine& line);
 bool IsTrackDirectory(const std::string& path);
 int RunTrackInfo(const std::string& directory, bool json);
 
-// Whether path names a disc's track by its extension (.sup, .idx), which xsub info sums up.
+// Whether path names a disc's track by its ending (the library's table of inputs), which xsub
+// info sums up.
 bool IsDiscTrack(const std::string& path);
 int RunDiscInfo(const std::string& file, bool json);
 

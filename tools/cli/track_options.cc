@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "cli/input_names.h"
 #include "cli/tool_error.h"
 #include "common/color.h"
 
@@ -20,9 +21,9 @@ std::string ShortestText(double value) {
   return text;
 }
 
-std::string OneInput(const CommandLine& line, const char* kind, const char* command) {
+std::string OneInput(const CommandLine& line, const std::string& kind, const char* command) {
   if (line.inputs.size() != 1) {
-    throw UsageError(line.inputs.empty() ? std::string("missing the input ") + kind
+    throw UsageError(line.inputs.empty() ? "missing the input " + kind
                                          : std::string(command) + " takes one " + kind + "; '" +
                                                line.inputs[1] + "' is a second");
   }
@@ -101,16 +102,12 @@ void ReadDiscOptions(const CommandLine& line, ConvertOptions& options) {
   if (line.Has("--track") && line.Has("--language")) {
     throw UsageError("--track and --language both choose the track; give one of them");
   }
-  if (const auto index = line.Value("--track")) options.disc.trackIndex = ParseTrackIndex(*index);
+  if (const auto index = line.Value("--track")) options.track.trackIndex = ParseTrackIndex(*index);
   if (const auto language = line.Value("--language")) {
     if (language->empty()) throw ToolError("--language: the code is empty");
-    options.disc.language = *language;
+    options.track.language = *language;
   }
-  options.disc.forcedOnly = line.Has("--forced-only");
-  if (options.frame) {
-    options.disc.fallbackWidth = static_cast<int32_t>(options.frame->width);
-    options.disc.fallbackHeight = static_cast<int32_t>(options.frame->height);
-  }
+  options.track.forcedOnly = line.Has("--forced-only");
   for (const char* option : {"--track", "--language", "--forced-only"}) {
     if (line.Has(option)) options.discOptions.emplace_back(option);
   }
@@ -144,9 +141,11 @@ track::StyleColor ParseStyleColor(const std::string& option, const std::string& 
 namespace {
 
 track::ScriptFormat ParseScriptFormat(const std::string& text) {
-  if (text == "srt") return track::ScriptFormat::kSubrip;
-  if (text == "ass" || text == "ssa") return track::ScriptFormat::kAss;
-  throw UsageError("--format '" + text + "': expected srt, ass or ssa");
+  if (const track::InputFormat* format = track::FindScriptFormat(text)) {
+    return format->kind == track::InputKind::kSubrip ? track::ScriptFormat::kSubrip
+                                                     : track::ScriptFormat::kAss;
+  }
+  throw UsageError("--format '" + text + "': expected " + ScriptFormatNames());
 }
 
 // A value that cannot be read is as wrong a command line as a missing one.
@@ -163,33 +162,31 @@ auto ValuesAsUsage(Read&& read) {
 
 ConvertOptions ReadConvertValues(const CommandLine& line) {
   ConvertOptions options;
-  options.input = OneInput(line, "script, BDN XML, .sup or .idx", "convert");
+  options.input = OneInput(line, "track (" + track::ListEndings() + ")", "convert");
   options.output = OutputDirectory(line);
   if (const auto frame = line.Value("--frame")) {
     options.frame = ParseFrameSize("--frame", *frame);
-    options.render.frameWidth = static_cast<int32_t>(options.frame->width);
-    options.render.frameHeight = static_cast<int32_t>(options.frame->height);
+    options.track.frameWidth = static_cast<int32_t>(options.frame->width);
+    options.track.frameHeight = static_cast<int32_t>(options.frame->height);
   }
-  if (const auto fps = line.Value("--fps"))
-    options.render.fps = ParseNumber("--fps", *fps, 1, 1000);
-  if (const auto font = line.Value("--font")) options.render.fontFiles.push_back(*font);
-  ReadStyle(line, options.render.style);
+  if (const auto fps = line.Value("--fps")) options.track.fps = ParseNumber("--fps", *fps, 1, 1000);
+  if (const auto font = line.Value("--font")) options.track.fontFiles.push_back(*font);
+  ReadStyle(line, options.track.style);
   for (const char* option : kSubripStyleOptions) {
     if (line.Has(option)) options.subripStyleOptions.emplace_back(option);
   }
   for (const char* option : {"--fps", "--font"}) {
     if (line.Has(option)) options.scriptOptions.emplace_back(option);
   }
-  if (const auto jobs = line.Value("--jobs")) options.render.jobs = ParseJobs(*jobs);
+  if (const auto jobs = line.Value("--jobs")) options.track.jobs = ParseJobs(*jobs);
   ReadDiscOptions(line, options);
-  options.disc.jobs = options.render.jobs;
   options.keepGoing = line.Has("--keep-going");
   options.quiet = line.Has("--quiet");
   options.sharedPalette = line.Has("--shared-palette");
   if (const auto format = line.Value("--format")) {
-    options.render.format = ParseScriptFormat(*format);
+    options.track.format = ParseScriptFormat(*format);
   }
-  options.render.strict = line.Has("--strict");
+  options.track.strict = line.Has("--strict");
   return options;
 }
 

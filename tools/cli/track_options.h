@@ -18,7 +18,9 @@ struct ConvertOptions {
   std::string input;
   std::string output;
   std::optional<FrameSize> frame;
-  track::RenderOptions render;
+  // What every input is read with: the frame, the jobs, the script options and the disc's
+  // choices.
+  track::TrackOptions track;
   bool keepGoing = false;
   bool quiet = false;
   bool sharedPalette = false;
@@ -26,9 +28,8 @@ struct ConvertOptions {
   // only scripts are drawn with.
   std::vector<std::string> subripStyleOptions;
   std::vector<std::string> scriptOptions;
-  // For a disc's track (.sup, .idx): the track chosen and the forced pictures only; and which
-  // of those options were given, which other inputs do not use.
-  track::DiscReadOptions disc;
+  // Which of the options that choose a disc's track and its forced pictures were given, which
+  // other inputs do not use.
   std::vector<std::string> discOptions;
 };
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "cli/input_names.h"
 #include "cli/packet_commands.h"
 #include "cli/track_commands.h"
 #include "xsub_packet.h"
@@ -79,16 +80,17 @@ constexpr OptionInfo kConvertOptions[] = {
      "the track directory to write: a packet file for each picture and track.json listing them; "
      "it must not exist or be empty, and is written whole or not at all"},
     {nullptr, "--frame", "WxH",
-     "the size of the video, such as 1920x1080: needed for a script; for BDN XML, a .sup or an "
-     ".idx, used only when the input names no size"},
+     "the size of the video, such as 1920x1080: needed for a script; for BDN XML and a disc's "
+     "track "
+     "({pgs}, {vobsub}), used only when the input names no size"},
     {nullptr, "--format", "srt|ass|ssa",
      "read the input as SubRip or as an ASS/SSA script whatever its name says; needed for - "
      "(standard input)"},
     {nullptr, "--track", "N",
-     "the VobSub track to read, by its index (0 to 31) in the .idx (default: its langidx)"},
+     "the VobSub track to read, by its index (0 to 31) in the {vobsub} (default: its langidx)"},
     {nullptr, "--language", "CODE", "the VobSub track to read, by its language code (such as fr)"},
     {nullptr, "--forced-only", nullptr,
-     "of a .sup or an .idx, only the pictures the stream marks as forced"},
+     "of a disc's track ({pgs}, {vobsub}), only the pictures the stream marks as forced"},
     {nullptr, "--fps", "RATE",
      "for a script, the rate at which a picture that moves or fades is split (default 25)"},
     {nullptr, "--font", "FILE",
@@ -119,7 +121,8 @@ constexpr OptionInfo kConvertOptions[] = {
      "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag such as "
      "{\\fs20}) instead of leaving it out with a warning"},
     {nullptr, "--keep-going", nullptr,
-     "leave out an event that cannot become a packet, or a damaged picture of a .sup or .sub, "
+     "leave out an event that cannot become a packet, or a damaged picture of a {pgs} or "
+     "{vobsub-data}, "
      "or draw an event with an override tag libass does not know without the tag, say why, and "
      "write the rest (the exit status is still 1); without it, such an event stops the run and "
      "nothing is written"},
@@ -134,7 +137,7 @@ constexpr OptionInfo kExportOptions[] = {
      "empty"},
     {nullptr, "--fps", "RATE",
      "the index's frame rate: 23.976, 24, 25, 29.97, 30, 50, 59.94 or 60 (default: the usual one "
-     "of the frame, 29.97 for 480 lines, 25 for 576, 23.976 for 720, 1080 and others)"},
+     "of the frame, 29.97 for 480 lines, 25 for 576, 23.976 for 720, 1080 and 2160)"},
     {nullptr, "--drop-frame", nullptr, "drop-frame timecodes, at 29.97 and 59.94 only"},
     {nullptr, "--title", "NAME",
      "the index's title and the name of its file, NAME.xml (default track)"},
@@ -169,7 +172,8 @@ constexpr CommandInfo kCommands[] = {
      "in the packet's colours, index 0 transparent. A malformed packet whose picture is affected "
      "is refused; xsub info lists what is wrong with it.",
      kDecodeOptions, RunDecodeCommand, "xsub"},
-    {"info", "IN.xsub...|TRACKDIR|FILM.sup|FILM.idx [--json]", "report on packets or on a track",
+    {"info", "IN.xsub...|TRACKDIR|FILM{pgs}|FILM{vobsub} [--json]",
+     "report on packets or on a track",
      "Prints every header field of each packet, its times as text and in milliseconds, the "
      "sizes and lines of its two fields, and every problem of a malformed packet; exits with "
      "status 1 when any packet has one.\n"
@@ -177,16 +181,17 @@ constexpr CommandInfo kCommands[] = {
      "it is shown, its largest packet, and its problems (packets that disagree with the manifest "
      "or are malformed, reach outside the frame or overlap in time), with status 1 when it has "
      "any.\n"
-     "Given a PGS stream (.sup) or a VobSub index (.idx), tells what xsub convert would read "
+     "Given a PGS stream ({pgs}) or a VobSub index ({vobsub}), tells what xsub convert would read "
      "from it: the frame, each track with its language, its pictures, forced pictures and time "
      "span, and the damage a conversion would stop at, with status 1 when it has any.",
-     kInfoOptions, RunInfoCommand, "xsub sup idx"},
+     kInfoOptions, RunInfoCommand, "xsub {disc}"},
     {"convert", "INPUT -o TRACKDIR [--frame WxH] [OPTIONS]",
-     "turn a script, BDN XML, a .sup or an .idx into a track of packets",
-     "Reads a SubRip (.srt) or ASS/SSA (.ass, .ssa) script, draws each moment of it into a "
-     "picture, or reads the pictures of a BDN XML index (.xml) and its PNG images, of a Blu-ray "
-     "PGS stream (.sup) or of a DVD VobSub track (the .idx, with the .sub of its name beside "
-     "it), reduces each picture to a transparent index and three colours, and writes the "
+     "turn a script, BDN XML or a disc's track into a track of packets",
+     "Reads a SubRip ({subrip}) or ASS/SSA ({ass}) script, draws each moment of it into a "
+     "picture, or reads the pictures of a BDN XML index ({bdn}) and its PNG images, of a Blu-ray "
+     "PGS stream ({pgs}) or of a DVD VobSub track (the {vobsub}, with the {vobsub-data} of its "
+     "name beside it), reduces each picture to a transparent index and three colours, and writes "
+     "the "
      "packets into a track directory that xsub export and xsub info read. SubRip text is drawn "
      "as players draw it: <i> <b> <u> <s> <font color> and <br>, character references such as "
      "&amp;, and the position codes such as {\\an8}; other tags are left out, with one warning a "
@@ -198,7 +203,7 @@ constexpr CommandInfo kCommands[] = {
      "and a damaged picture of a disc's track with its file, byte offset and time; it stops "
      "the run, and nothing is written, unless --keep-going is given. On a terminal, a "
      "progress bar shows how far it is.",
-     kConvertOptions, RunConvertCommand, "srt ass ssa xml sup idx"},
+     kConvertOptions, RunConvertCommand, "{inputs}"},
     {"export", "TRACKDIR -o DIR [OPTIONS]", "write a track as BDN XML and PNG images",
      "Draws every packet of a track directory into a PNG image (index 0 transparent) and writes "
      "them with a BDN XML index, TITLE.xml, that shows each at its place and time, marked "
@@ -228,7 +233,9 @@ std::vector<std::string> Paragraphs(std::string_view text) {
 
 // Words filled into lines of at most kColumns, the first starting at column `column` of a line
 // already begun, the others indented by indent.
-std::string Fill(std::string_view text, std::size_t column, std::size_t indent) {
+std::string Fill(std::string_view unnamed, std::size_t column, std::size_t indent) {
+  const std::string named = WithInputEndings(unnamed);
+  std::string_view text = named;
   std::string out;
   std::size_t at = column;
   bool lineEmpty = true;
@@ -274,9 +281,9 @@ std::string UsageLines() {
 
 // roff treats a backslash as an escape, a leading dot or quote as a request, and - as a hyphen
 // that may break a line; options want the minus sign.
-std::string Roff(std::string_view text) {
+std::string Roff(std::string_view unnamed) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : WithInputEndings(unnamed)) {
     if (c == '\\') {
       out += "\\e";
     } else if (c == '-') {
@@ -324,7 +331,7 @@ std::string GeneralHelp() {
   for (const CommandInfo& command : kCommands) {
     std::string line = std::string("  ") + command.name;
     line.resize(10, ' ');
-    out += line + command.summary + "\n";
+    out += line + WithInputEndings(command.summary) + "\n";
   }
   out +=
       "\n  xsub COMMAND --help   that command's options\n"
@@ -383,7 +390,7 @@ std::string ManPage() {
     }
   }
   out += ".SH EXIT STATUS\n" + Roff(kExitText) + "\n";
-  out +=
+  out += WithInputEndings(
       ".SH EXAMPLES\n.nf\n"
       "xsub encode line.png \\-o line.xsub \\-\\-start 0:01:02.003 \\-\\-end 0:01:05.500\n"
       "xsub encode frame.png \\-o line.xsub \\-\\-start 00:01:02,003 \\-\\-duration 3.5 "
@@ -392,13 +399,13 @@ std::string ManPage() {
       "\\-\\-frame 1920x1080 \\-\\-margin 40\n"
       "xsub info *.xsub \\-\\-json\n"
       "xsub convert film.srt \\-o track \\-\\-frame 1920x1080 \\-\\-jobs 4\n"
-      "xsub convert film.sup \\-o track \\-\\-jobs 8\n"
-      "xsub info film.idx\n"
-      "xsub convert film.idx \\-o track \\-\\-language fr \\-\\-forced\\-only\n"
+      "xsub convert film{pgs} \\-o track \\-\\-jobs 8\n"
+      "xsub info film{vobsub}\n"
+      "xsub convert film{vobsub} \\-o track \\-\\-language fr \\-\\-forced\\-only\n"
       "xsub export track \\-o bdn\n"
       "xsub info track\n"
       "xsub decode *.xsub \\-o previews/ \\-\\-frame 1920x1080 \\-\\-backdrop checker\n"
-      ".fi\n";
+      ".fi\n");
   return out;
 }
 

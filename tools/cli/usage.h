@@ -27,8 +27,8 @@ struct CommandInfo {
   std::span<const OptionInfo> options;
   // Runs the command on its read command line and returns the exit status.
   int (*run)(const CommandLine& line);
-  // The name endings the shell offers as inputs ("png", "srt ass"), directories besides; empty
-  // for a command that takes only directories.
+  // The name endings the shell offers as inputs ("png", "{inputs}": see WithInputEndings),
+  // directories besides; empty for a command that takes only directories.
   const char* inputEndings;
 };
 

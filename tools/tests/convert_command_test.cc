@@ -357,8 +357,9 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
       {"a missing BDN XML", "gone.xml", std::nullopt,
        "xsub: gone.xml: cannot open: No such file or directory\n"},
       {"a kind of file it does not read", "film.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n",
-       "xsub: film.txt: not a kind of track this reads: expected .srt, .ass, .ssa, a BDN .xml, a "
-       "PGS .sup or a VobSub .idx\n"},
+       "xsub: film.txt: not a kind of track this reads: expected a SubRip script (.srt), an ASS "
+       "script (.ass), an SSA script (.ssa), a BDN XML index (.xml), a PGS stream (.sup) or a "
+       "VobSub index (.idx)\n"},
   };
   // What the BDN cases name as their picture: a GIF's signature, not a PNG.
   WriteText(Path("gif.png"), "GIF89a");

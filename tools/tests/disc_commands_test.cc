@@ -391,6 +391,35 @@ TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) 
   }
 }
 
+TEST_F(DiscCommands, NotesOnAVobSubPictureNameItsByteAndTime) {
+  // Four inks of four colours, a half-transparent box behind three opaque ones: one more than a
+  // packet holds, so each picture is reduced and noted; past the first five, the notes are
+  // summed up naming the others.
+  std::vector<xsub::testing::VobSubUnitToWrite> units;
+  for (uint32_t i = 0; i < 7; ++i) {
+    xsub::testing::VobSubUnitToWrite unit = xsub::testing::StrokeUnit(1000 + 2000 * i, 60, 30);
+    unit.alpha = {8, 15, 15, 15};
+    unit.colors = {0, 1, 5, 6};
+    for (std::size_t y = 5; y < 25; ++y) {
+      std::fill_n(unit.indices.begin() + static_cast<std::ptrdiff_t>(y * 60 + 40), 15, 3);
+    }
+    units.push_back(unit);
+  }
+  WriteVobSub(dir_ / "inks", units, 720, 576);
+  const Outcome run = Run({"convert", "inks.idx", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("inks.sub: byte 0, 00:00:01.000: more colours than a packet's three"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("inks.sub: byte 8192, 00:00:09.000: more colours"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("the colours of 2 more pictures are shown visibly other than they are, "
+                         "as above (at byte 10240, 00:00:11.000; byte 12288, 00:00:13.000)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("event"), std::string::npos) << run.err;
+}
+
 TEST_F(DiscCommands, RefusesASubGivenWithoutItsIndex) {
   const Outcome run = Run({"convert", "film.sub", "-o", "track"});
   EXPECT_EQ(run.status, 1);

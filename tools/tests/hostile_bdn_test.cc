@@ -317,6 +317,7 @@ TEST_F(BdnExport, KeepsTheForcedMarkOfEachEvent) {
 }
 
 // A 720 x 480 track is NTSC video, not PAL: without --fps, each frame size gets its usual rate.
+// The VideoFormat names a frame that holds every picture, so that the index reads back.
 TEST_F(BdnExport, TakesTheFrameRateOfTheFrameUnlessFpsNamesOne) {
   WriteText(Path("in/s.srt"), "1\n00:00:01,000 --> 00:00:02,000\nA\n");
   const struct {
@@ -328,7 +329,9 @@ TEST_F(BdnExport, TakesTheFrameRateOfTheFrameUnlessFpsNamesOne) {
       {"720x576", {}, "VideoFormat=\"576i\" FrameRate=\"25\""},
       {"1280x720", {}, "VideoFormat=\"720p\" FrameRate=\"23.976\""},
       {"1920x1080", {}, "VideoFormat=\"1080p\" FrameRate=\"23.976\""},
-      {"3840x2160", {}, "VideoFormat=\"1080p\" FrameRate=\"23.976\""},
+      {"3840x2160", {}, "VideoFormat=\"2160p\" FrameRate=\"23.976\""},
+      {"320x240", {}, "VideoFormat=\"480i\" FrameRate=\"29.97\""},
+      {"1440x1080", {}, "VideoFormat=\"1080p\" FrameRate=\"23.976\""},
       {"720x480", {"--fps", "25"}, "VideoFormat=\"480i\" FrameRate=\"25\""},
       {"720x480", {"--drop-frame"}, "FrameRate=\"29.97\" DropFrame=\"True\""},
   };
@@ -342,13 +345,17 @@ TEST_F(BdnExport, TakesTheFrameRateOfTheFrameUnlessFpsNamesOne) {
     ASSERT_EQ(exported.status, 0) << c.frame << ": " << exported.err;
     const std::string xml = ReadText(Path("out/track.xml"));
     EXPECT_NE(xml.find(c.format), std::string::npos) << c.frame << "\n" << xml;
+    fs::remove_all(Path("back"));
+    const Outcome back = Xsub({"convert", "out/track.xml", "-o", "back"});
+    EXPECT_EQ(back.status, 0) << c.frame << ": " << back.err;
   }
   // Drop-frame timecodes need a rate that has them; the frame's own is named.
+  fs::remove_all(Path("back"));
   fs::remove_all(Path("track"));
   fs::remove_all(Path("out"));
   ASSERT_EQ(Xsub({"convert", "in/s.srt", "-o", "track", "--frame", "1920x1080"}).status, 0);
   ExpectRefused(Xsub({"export", "track", "-o", "out", "--drop-frame"}),
-                "xsub: out: frame rate 23.976 (the usual one of 1080 lines) with drop-frame is "
+                "xsub: out: frame rate 23.976 (the usual one of 1080p) with drop-frame is "
                 "none of 23.976, 24, 25, 29.97, 30, 50, 59.94, 60 (drop-frame at 29.97 and "
                 "59.94 only)\n",
                 "drop-frame at the usual rate of 1080 lines");

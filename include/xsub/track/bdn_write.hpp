@@ -12,8 +12,8 @@
 namespace xsub::track {
 
 struct BdnWriteOptions {
-  // The index's frame rate; 0 for the usual one of the frame's height: 29.97 for 480 lines, 25
-  // for 576, 23.976 for 720, 1080 and any other.
+  // The index's frame rate; 0 for the usual one of the VideoFormat that the index names for the
+  // frame: 29.97 for 480 lines, 25 for 576, 23.976 for 720, 1080 and 2160.
   double fps = 0;
   bool dropFrame = false;  // 29.97 and 59.94 only
   std::string title = "track";

@@ -27,6 +27,10 @@ struct DiscReadOptions {
   // The frame where the stream names none (a PGS composition of 0 x 0, an .idx without size:).
   int32_t fallbackWidth = 0;
   int32_t fallbackHeight = 0;
+  // The frame in place of the one the stream names, where that one is wrong (an .idx that says
+  // 720x576 in front of HD pictures); 0 x 0 for the stream's own.
+  int32_t sourceWidth = 0;
+  int32_t sourceHeight = 0;
   // VobSub: the track by its index (0 to 31) or by its language code; with neither, the .idx's
   // langidx.
   int32_t trackIndex = -1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "xsub/track/picture.hpp"
 #include "xsub/track/problem.hpp"
 #include "xsub/track/script.hpp"
+#include "xsub/track/video_fit.hpp"
 
 namespace xsub::track {
 
@@ -30,17 +32,28 @@ struct InputFormat {
   std::string_view name;  // "a SubRip script", how messages call a file of it
   bool script;            // drawn (needs a frame and takes the script options)
   bool disc;              // a disc's track (takes forcedOnly, and for VobSub the track's choice)
+  // The ending of a file read beside it, not given itself (VobSub's picture data), or empty.
+  std::string_view companion;
 };
 
 // Every row, scripts first, in the order messages list them.
 std::span<const InputFormat> InputFormats();
 // The row of file's ending (case-blind), or null.
 const InputFormat* FindInputFormat(const std::filesystem::path& file);
+// The row whose companion file's ending file has (case-blind), or null.
+const InputFormat* FindCompanionFormat(const std::filesystem::path& file);
+// The row of a kind (the first, for a kind of several endings).
+const InputFormat& InputFormatOfKind(InputKind kind);
 // The row of a script format said by name ("srt", "ass", "ssa"), or null.
 const InputFormat* FindScriptFormat(std::string_view name);
 // The endings of the rows that pass, as messages list them: ".srt, .ass, .ssa".
 std::string ListEndings(bool (*pass)(const InputFormat&) = nullptr,
                         std::string_view separator = ", ");
+
+// Every row as messages name them: "a SubRip script (.srt), ... or a VobSub index (.idx)".
+std::string ListInputs();
+// Why file is no input: the row it is read beside ("give the .idx beside it"), or the list.
+std::string NotAnInput(const std::filesystem::path& file);
 
 // What every input may be read with; each input takes what concerns it.
 struct TrackOptions {
@@ -48,8 +61,9 @@ struct TrackOptions {
   // Told after each item (an interval of a script, a picture of an image track) is done, with
   // how many are done of how many; calls come one at a time, from any of the jobs' threads.
   std::function<void(std::size_t done, std::size_t total)> progress;
-  // The frame a script is drawn for (needed for one); for an image track, the frame where the
-  // input names none.
+  // The frame the track is made for (0 x 0: the input's own). A script is drawn at it (one is
+  // needed, here or in sourceFrame); an image track whose frame differs is resized to it, and
+  // one whose input names no frame takes it as its own.
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   // Scripts: the kind (by the ending unless said), and how they are drawn (see RenderOptions).
@@ -64,7 +78,18 @@ struct TrackOptions {
   bool forcedOnly = false;
   std::string language;
   int32_t trackIndex = -1;
+  // The track fitted to the video it plays with, for every input (see VideoFit): the frame the
+  // input's positions are really in (over the one it names; a script is drawn at it), the part
+  // of it a cropped video keeps, and the times shifted and retimed.
+  std::optional<ScreenFrame> sourceFrame;
+  std::optional<VideoCrop> videoCrop;
+  int32_t shiftMs = 0;
+  std::optional<Fps> fpsFrom;
+  std::optional<Fps> fpsTo;
 };
+
+// The fit those options ask for, frameWidth x frameHeight its target where given.
+VideoFit VideoFitOf(const TrackOptions& options);
 
 // The input's pictures, read whole (for a reducer that needs them all).
 Track ReadTrack(const std::filesystem::path& file, const TrackOptions& options, Report& report);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "track/bdn/timecode.h"
-#include "track/bdn/video_format.h"
+#include "track/video_format.h"
 #include "track/bdn/xml_tree.h"
 #include "track/directory/output.h"
 #include "track/files.h"
@@ -27,19 +27,17 @@ std::optional<FrameRate> RateOfFps(double fps, bool dropFrame) {
   return ParseFrameRate(text, dropFrame);
 }
 
-// The rate asked for, or the usual one of the frame.
-FrameRate RateOf(const BdnWriteOptions& options, const Manifest& manifest,
+// The rate asked for, or the usual one of the index's VideoFormat.
+FrameRate RateOf(const BdnWriteOptions& options, const std::string& videoFormat,
                  const std::filesystem::path& directory) {
-  const std::string rateText = options.fps != 0
-                                   ? std::to_string(options.fps)
-                                   : UsualFrameRate({manifest.frameWidth, manifest.frameHeight});
+  const FrameSize format = FrameSizeOfVideoFormat(videoFormat).value_or(FrameSize{});
+  const std::string rateText =
+      options.fps != 0 ? std::to_string(options.fps) : UsualFrameRate(format);
   const std::optional<FrameRate> rate = options.fps != 0
                                             ? RateOfFps(options.fps, options.dropFrame)
                                             : ParseFrameRate(rateText, options.dropFrame);
   if (!rate) {
-    const std::string usual =
-        options.fps != 0 ? ""
-                         : " (the usual one of " + std::to_string(manifest.frameHeight) + " lines)";
+    const std::string usual = options.fps != 0 ? "" : " (the usual one of " + videoFormat + ")";
     throw TrackError({{directory.string()},
                       "frame rate " + rateText + usual +
                           (options.dropFrame ? " with drop-frame" : "") +
@@ -200,7 +198,8 @@ std::string WriteEvent(const std::filesystem::path& trackDirectory, const Manife
          "</Graphic>\n    </Event>\n";
 }
 
-// The track's own VideoFormat where it has one for its frame, else the first name of the size.
+// The track's own VideoFormat where it has one for its frame, else the first name of the size,
+// else the smallest frame that holds it.
 std::string VideoFormatOf(const Manifest& manifest, const std::filesystem::path& directory,
                           Report& report) {
   const FrameSize frame{manifest.frameWidth, manifest.frameHeight};
@@ -209,9 +208,17 @@ std::string VideoFormatOf(const Manifest& manifest, const std::filesystem::path&
     return manifest.bdn.videoFormat;
   }
   if (std::optional<std::string> named = VideoFormatOfFrameSize(frame)) return *named;
-  report.Note(directory.string() + ": BDN names no frame of " + std::to_string(frame.width) +
-              " x " + std::to_string(frame.height) + "; the index says 1080p");
-  return "1080p";
+  const std::string size = std::to_string(frame.width) + " x " + std::to_string(frame.height);
+  // A frame that holds every picture, so that the index reads back.
+  if (std::optional<std::string> holding = VideoFormatHolding(frame)) {
+    report.Note(directory.string() + ": BDN names no frame of " + size + "; the index says " +
+                *holding + ", whose frame holds it");
+    return *holding;
+  }
+  report.Note(directory.string() + ": BDN names no frame of " + size +
+              " nor one that holds it; the index says 2160p, and readers may refuse the "
+              "pictures it leaves outside 3840 x 2160");
+  return "2160p";
 }
 
 std::string IndexXml(const BdnWriteOptions& options, const std::string& language,
@@ -240,8 +247,8 @@ void WriteBdnXml(const std::filesystem::path& trackDirectory,
                  Report& report) {
   CheckTitle(options.title, directory);
   const Manifest manifest = ReadTrackDirectory(trackDirectory);
-  const FrameRate rate = RateOf(options, manifest, directory);
   const std::string videoFormat = VideoFormatOf(manifest, directory, report);
+  const FrameRate rate = RateOf(options, videoFormat, directory);
   const std::string language = LanguageOf(options, manifest, directory, report);
   const std::vector<PlannedEvent> planned = PlanEvents(manifest, rate, directory, report);
   StagingDirectory staging(directory);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "common/text.h"
-#include "track/bdn/video_format.h"
+#include "track/video_format.h"
 #include "track/bdn/xml_tree.h"
 #include "track/files.h"
 #include "track/language.h"

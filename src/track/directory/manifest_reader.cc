@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/color.h"
-#include "track/bdn/video_format.h"
+#include "track/video_format.h"
 #include "track/directory/manifest.h"
 #include "track/language.h"
 

@@ -18,11 +18,16 @@
 namespace xsub::track {
 namespace {
 
-// The .sub of an .idx is the file of the same name beside it, and nothing elsewhere.
+// The picture data of a VobSub index is the file of the same name beside it, and nothing
+// elsewhere, its ending in the index's case.
 std::string SubName(const std::filesystem::path& idx) {
   const std::string extension = idx.extension().string();
   const bool upper = !extension.empty() && std::isupper(static_cast<unsigned char>(extension[1]));
-  return idx.stem().string() + (upper ? ".SUB" : ".sub");
+  std::string ending(InputFormatOfKind(InputKind::kVobSub).companion);
+  if (upper) {
+    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return idx.stem().string() + ending;
 }
 
 void CheckNotEmpty(const DiscTrack& disc, const std::filesystem::path& file,

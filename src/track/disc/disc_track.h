@@ -26,7 +26,7 @@ DiscTrack ReadPgsFile(const std::filesystem::path& file, const DiscReadOptions& 
 DiscTrack ReadVobSubFile(const std::filesystem::path& file, const DiscReadOptions& options,
                          Report& report);
 
-// An .idx and the .sub of its name beside it, read and parsed.
+// A VobSub index and the picture data of its name beside it, read and parsed.
 struct VobSubFiles {
   VobSubIndex index;
   std::vector<uint8_t> sub;

@@ -62,7 +62,7 @@ void FitTally::Add(const FitTally& other) {
 }
 
 PictureFit::PictureFit(const VideoFit& fit, ScreenFrame source)
-    : geometry_(PlanFit(fit, source)), retime_(fit) {}
+    : geometry_((CheckVideoFit(fit), PlanFit(fit, source))), retime_(fit) {}
 
 bool PictureFit::ChangesAnything() const {
   return geometry_.cropped || geometry_.Resizes() || retime_.ChangesTimes();

@@ -26,7 +26,8 @@ struct FitTally {
 
 class PictureFit {
  public:
-  // source is the frame the track's positions are in. Throws TrackError as PlanFit does.
+  // source is the frame the track's positions are in. Throws TrackError as CheckVideoFit and
+  // PlanFit do.
   PictureFit(const VideoFit& fit, ScreenFrame source);
 
   const FitGeometry& geometry() const { return geometry_; }

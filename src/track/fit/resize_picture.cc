@@ -17,6 +17,9 @@ constexpr int64_t kHeightGranule = 16;
 constexpr int64_t kBeyondReach = 8;
 
 constexpr std::size_t kAlpha = 3;
+// The filter's outer lobes ring faintly around a hard edge, some target pixels beyond it: below
+// this alpha no background shows a difference, and keeping them would only grow the picture.
+constexpr uint8_t kLeastShownAlpha = 4;
 
 std::size_t Index(int64_t value) { return static_cast<std::size_t>(value); }
 
@@ -112,6 +115,12 @@ ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t t
       AlignedPlane(static_cast<int32_t>(x.targetLength), static_cast<int32_t>(y.targetLength))};
   FillPlane(source[0], picture, inPicture, planeX, planeY, kAlpha);
   ResizePlanes(source, alpha);
+  for (int32_t row = 0; row < alpha[0].height(); ++row) {
+    uint8_t* values = alpha[0].Row(row);
+    for (int32_t column = 0; column < alpha[0].width(); ++column) {
+      if (values[column] < kLeastShownAlpha) values[column] = 0;
+    }
+  }
   // The target frame in the plane's coordinates.
   const int64_t frameLeft = std::max(int64_t{0}, -x.targetStart);
   const int64_t frameTop = std::max(int64_t{0}, -y.targetStart);

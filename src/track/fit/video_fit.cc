@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/time.h"
-#include "track/bdn/video_format.h"
 #include "track/fit/picture_fit.h"
 #include "track/parallel.h"
+#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {
@@ -70,7 +70,6 @@ std::string FittedVideoFormat(const std::string& videoFormat, ScreenFrame frame)
 }
 
 Track FitTrack(Track track, const VideoFit& fit, int32_t jobs, Report& report) {
-  CheckVideoFit(fit);
   const ScreenFrame source = fit.sourceFrame.value_or(ScreenFrame{
       static_cast<uint32_t>(track.frameWidth), static_cast<uint32_t>(track.frameHeight)});
   const PictureFit stage(fit, source);

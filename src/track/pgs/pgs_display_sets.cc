@@ -115,12 +115,14 @@ struct PendingObject {
 // Reads display sets one after another, keeping the epoch's objects and palettes.
 class DisplaySetReader {
  public:
-  DisplaySetReader(const std::string& name, int32_t fallbackWidth, int32_t fallbackHeight,
+  DisplaySetReader(const std::string& name, const DiscReadOptions& options,
                    const DiscLimits& limits, bool viewStream, Report& report,
                    const std::function<void(PgsComposition&&)>& take)
       : name_(name),
-        fallbackWidth_(fallbackWidth),
-        fallbackHeight_(fallbackHeight),
+        fallbackWidth_(options.fallbackWidth),
+        fallbackHeight_(options.fallbackHeight),
+        sourceWidth_(options.sourceWidth),
+        sourceHeight_(options.sourceHeight),
         limits_(limits),
         viewStream_(viewStream),
         report_(report),
@@ -354,6 +356,7 @@ class DisplaySetReader {
 
   std::optional<std::string> SetFrame(const Pcs& pcs) {
     int32_t width = pcs.width, height = pcs.height;
+    if (sourceWidth_ > 0) width = sourceWidth_, height = sourceHeight_;
     if (width == 0 && height == 0) width = fallbackWidth_, height = fallbackHeight_;
     if (width < 1 || height < 1) {
       return "the composition names no frame size; give one with --frame";
@@ -405,6 +408,8 @@ class DisplaySetReader {
   const std::string& name_;
   const int32_t fallbackWidth_;
   const int32_t fallbackHeight_;
+  const int32_t sourceWidth_;
+  const int32_t sourceHeight_;
   const DiscLimits& limits_;
   const bool viewStream_;
   Report& report_;
@@ -429,11 +434,10 @@ class DisplaySetReader {
 uint32_t PgsMs(uint32_t pts) { return static_cast<uint32_t>((uint64_t{pts} + 45) / 90); }
 
 PgsFrame ReadPgsCompositions(std::span<const uint8_t> stream, const std::string& name,
-                             int32_t fallbackWidth, int32_t fallbackHeight,
-                             const DiscLimits& limits, bool viewStream, Report& report,
+                             const DiscReadOptions& options, const DiscLimits& limits,
+                             bool viewStream, Report& report,
                              const std::function<void(PgsComposition&&)>& take) {
-  return DisplaySetReader(name, fallbackWidth, fallbackHeight, limits, viewStream, report, take)
-      .Run(stream);
+  return DisplaySetReader(name, options, limits, viewStream, report, take).Run(stream);
 }
 
 }  // namespace xsub::track

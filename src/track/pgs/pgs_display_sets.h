@@ -66,12 +66,12 @@ struct PgsFrame {
 uint32_t PgsMs(uint32_t pts);
 
 // Hands each composition of stream to take, in stream order, and returns the stream's frame
-// (0 x 0 where no set is read). fallbackWidth x fallbackHeight stands for a frame the stream
-// gives as 0 x 0. With viewStream, objects may view the stream's bytes, which the caller then
-// keeps as long as they.
+// (0 x 0 where no set is read): options' source frame in place of the stream's where given, and
+// its fallback for a frame the stream gives as 0 x 0. With viewStream, objects may view the
+// stream's bytes, which the caller then keeps as long as they.
 PgsFrame ReadPgsCompositions(std::span<const uint8_t> stream, const std::string& name,
-                             int32_t fallbackWidth, int32_t fallbackHeight,
-                             const DiscLimits& limits, bool viewStream, Report& report,
+                             const DiscReadOptions& options, const DiscLimits& limits,
+                             bool viewStream, Report& report,
                              const std::function<void(PgsComposition&&)>& take);
 
 }  // namespace xsub::track

@@ -141,9 +141,9 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
                         const DiscReadOptions& options, const DiscLimits& limits, Report& report,
                         std::shared_ptr<const void> owner) {
   PicturePlanner planner(name, options, limits, report);
-  const PgsFrame frame = ReadPgsCompositions(
-      bytes, name, options.fallbackWidth, options.fallbackHeight, limits, owner != nullptr, report,
-      [&](PgsComposition&& set) { planner.Take(std::move(set)); });
+  const PgsFrame frame =
+      ReadPgsCompositions(bytes, name, options, limits, owner != nullptr, report,
+                          [&](PgsComposition&& set) { planner.Take(std::move(set)); });
   DiscTrack track = planner.Finish(frame);
   auto shown = std::make_shared<std::vector<PgsComposition>>(std::move(planner.compositions()));
   shown->shrink_to_fit();

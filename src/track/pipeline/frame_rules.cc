@@ -7,6 +7,22 @@
 namespace xsub::track {
 namespace {
 
+// The crop's area becomes the frame, pictures reaching outside it move in, the area is resized
+// to the target frame and the times are shifted and retimed. A picture that resizes to nothing
+// shows nothing, and one whose new times leave what a packet holds is left out: neither becomes
+// a packet.
+bool FitToVideo(TimedPicture& timed, const FrameContext& frame) {
+  if (!frame.fit) return true;
+  FitTally tally;
+  std::optional<TimedPicture> fitted = frame.fit->Apply(std::move(timed), tally);
+  frame.fitCounts->Add(tally);
+  if (!fitted || fitted->picture.width == 0 || fitted->picture.height == 0) return false;
+  timed = std::move(*fitted);
+  return true;
+}
+
+bool Fits(const TimedPicture&, const FrameContext& frame) { return frame.fit != nullptr; }
+
 bool OddAtTheBottom(const TimedPicture& timed, const FrameContext& frame) {
   const int32_t height = timed.exact ? timed.exact->height : timed.picture.height;
   return height % 2 == 1 && timed.top > 0 && timed.top + height >= frame.height;
@@ -41,13 +57,42 @@ struct StageEntry {
 // In the order they apply. Geometry first (where the picture lies in the frame it is written
 // in), then the rules that keep it inside that frame.
 constexpr StageEntry kPictureStages[] = {
+    {FitToVideo, Fits},
     {KeepEvenRowsInFrame, OddAtTheBottom},
 };
 
 }  // namespace
 
 FrameContext OutputFrame(int32_t inputWidth, int32_t inputHeight, const FrameOptions& options) {
-  return {inputWidth, inputHeight, inputWidth, inputHeight, &options};
+  const ScreenFrame input{static_cast<uint32_t>(inputWidth), static_cast<uint32_t>(inputHeight)};
+  auto fit =
+      std::make_shared<const PictureFit>(options.fit, options.fit.sourceFrame.value_or(input));
+  const ScreenFrame target = fit->geometry().target;
+  FrameContext frame{inputWidth,
+                     inputHeight,
+                     static_cast<int32_t>(target.width),
+                     static_cast<int32_t>(target.height),
+                     &options,
+                     nullptr,
+                     nullptr};
+  if (fit->ChangesAnything()) {
+    frame.fit = std::move(fit);
+    frame.fitCounts = std::make_shared<FitCounts>();
+  }
+  return frame;
+}
+
+void TellStageNotes(const FrameContext& frame, Report& report) {
+  if (!frame.fit) return;
+  for (std::string& note : frame.fit->Notes(frame.fitCounts->Total())) {
+    report.Note(std::move(note));
+  }
+}
+
+BdnDescription DescriptionInFrame(BdnDescription bdn, const FrameContext& frame) {
+  bdn.videoFormat = FittedVideoFormat(
+      bdn.videoFormat, {static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height)});
+  return bdn;
 }
 
 bool StagesChange(const TimedPicture& picture, const FrameContext& frame) {

@@ -197,12 +197,13 @@ EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs
       },
       [&](std::size_t item) { streaming.Done(item); });
   plan.Finish(report);
+  TellStageNotes(frame, report);
   EncodedTrack encoded;
   encoded.frameWidth = frame.width;
   encoded.frameHeight = frame.height;
   const TrackMetadata metadata = plan.Metadata();
   encoded.language = metadata.language;
-  encoded.bdn = metadata.bdn;
+  encoded.bdn = DescriptionInFrame(metadata.bdn, frame);
   ReductionNotes notes;
   for (std::vector<PictureOutcome>& ofItem : outcomes) {
     for (PictureOutcome& outcome : ofItem) {
@@ -228,12 +229,13 @@ Track CollectPlanned(PicturePlan& plan, int32_t jobs, const Progress& progress, 
       },
       [](std::size_t) {});
   plan.Finish(report);
+  TellStageNotes(frame, report);
   Track track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
   const TrackMetadata metadata = plan.Metadata();
   track.language = metadata.language;
-  track.bdn = metadata.bdn;
+  track.bdn = DescriptionInFrame(metadata.bdn, frame);
   for (std::size_t item = 0; item < pictures.size(); ++item) {
     std::size_t kept = 0;
     for (auto& [before, problem] : problems[item]) {

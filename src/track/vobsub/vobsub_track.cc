@@ -161,6 +161,7 @@ struct FrameSize {
 FrameSize FrameOf(const VobSubIndex& index, const DiscReadOptions& options,
                   const DiscLimits& limits, const std::string& name) {
   FrameSize frame{index.frameWidth, index.frameHeight};
+  if (options.sourceWidth > 0) frame = {options.sourceWidth, options.sourceHeight};
   if (frame.width == 0) frame = {options.fallbackWidth, options.fallbackHeight};
   if (frame.width < 1 || frame.height < 1) {
     throw TrackError({{name}, "the index names no frame size (\"size:\"); give one with --frame"});
@@ -374,8 +375,10 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
     if (endMs <= unit.startMs || (options.forcedOnly && !control.forced)) continue;
     const std::string where = StreamPosition(unit.filepos, unit.startMs);
     pixels.Add(*unit.read, subName, where);
-    track.pictures.push_back(
-        {unit.startMs, endMs, control.forced, {subName, static_cast<int32_t>(i + 1)}, where});
+    // Notes name where the picture is in the stream: the .idx numbers no events.
+    Place source{subName, static_cast<int32_t>(i + 1)};
+    source.position = where;
+    track.pictures.push_back({unit.startMs, endMs, control.forced, std::move(source), where});
     packs.push_back(unit.filepos);
     shown->push_back(unit.read);
     wheres->push_back(where);

@@ -222,12 +222,22 @@ TEST(BdnFaults, TakeTheFrameSizeGivenForAnUnknownFormatWithANote) {
   options.fallbackWidth = 3840;
   options.fallbackHeight = 2160;
   const BdnIndex index =
-      ParseBdnIndex(Bytes(BdnWith("<Format VideoFormat=\"2160p\" FrameRate=\"25\"/>", kGoodEvent)),
+      ParseBdnIndex(Bytes(BdnWith("<Format VideoFormat=\"4k\" FrameRate=\"25\"/>", kGoodEvent)),
                     "in.xml", options, report);
   EXPECT_EQ(index.frameWidth, 3840);
   ASSERT_EQ(report.notes.size(), 1u);
-  EXPECT_EQ(report.notes[0],
-            "in.xml: VideoFormat \"2160p\" names no known frame; using 3840 x 2160");
+  EXPECT_EQ(report.notes[0], "in.xml: VideoFormat \"4k\" names no known frame; using 3840 x 2160");
+}
+
+// The frame of UHD discs, which export names for a track of it.
+TEST(BdnIndex, KnowsTheFrameOf2160p) {
+  Report report;
+  const BdnIndex index = ParseBdnIndex(
+      Bytes(BdnWith("<Format VideoFormat=\"2160p\" FrameRate=\"23.976\"/>", kGoodEvent)), "in.xml",
+      {}, report);
+  EXPECT_EQ(index.frameWidth, 3840);
+  EXPECT_EQ(index.frameHeight, 2160);
+  EXPECT_TRUE(report.notes.empty());
 }
 
 TEST(BdnFaults, LeaveTheRestInKeepGoingMode) {

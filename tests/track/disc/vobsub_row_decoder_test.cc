@@ -80,7 +80,8 @@ TEST(VobSubRowDecoder, DecodesAPictureAskedForAgainAnew) {
     ++decodings;
     return Named(5);
   });
-  for (const std::size_t item : {0, 1, 1, 0}) EXPECT_EQ(decoder.Decode(item).picture->left, 5);
+  for (const std::size_t item : std::vector<std::size_t>{0, 1, 1, 0})
+    EXPECT_EQ(decoder.Decode(item).picture->left, 5);
   EXPECT_EQ(decodings, 2);
 }
 

@@ -101,7 +101,7 @@ TEST(VobSubTrack, LinesThatNameOneUnitShowItsPixelsAtTheirOwnTimes) {
             (std::vector<Times>{{1000, 2000}, {2000, 4500}, {4500, 9000}, {9000, 10024}}));
   const DecodedDiscPicture first = track.decode(0);
   ASSERT_TRUE(first.exact.has_value());
-  for (const std::size_t item : {1, 2}) {
+  for (const std::size_t item : {std::size_t{1}, std::size_t{2}}) {
     const DecodedDiscPicture again = track.decode(item);
     ASSERT_TRUE(again.exact.has_value()) << item;
     EXPECT_EQ(again.exact->indices, first.exact->indices) << item;

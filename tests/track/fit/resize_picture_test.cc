@@ -137,17 +137,18 @@ TEST(ResizePicture, GivesNothingForAPictureThatResizesToNothing) {
 TEST(ResizePicture, CutsWhatLandsOutsideTheTargetFrame) {
   const struct {
     const char* name;
+    ScreenFrame source;
     ScreenFrame target;
     int64_t left, top;
   } cases[] = {
-      {"over the bottom right corner", {1280, 720}, 1800, 1000},
-      {"over the top left corner", {1280, 720}, -30, -30},
-      {"an odd frame", {1279, 719}, 1800, 1000},
-      {"a frame of one pixel", {1, 1}, 0, 0},
+      {"over the bottom right corner", {1920, 1080}, {1280, 720}, 1800, 1000},
+      {"over the top left corner", {1920, 1080}, {1280, 720}, -30, -30},
+      {"an odd frame", {1920, 1080}, {1279, 719}, 1800, 1000},
+      {"a frame of one pixel", {300, 200}, {1, 1}, 0, 0},
   };
   for (const auto& c : cases) {
     const ResizedPicture resized = ResizePicture(Filled(300, 200, {0, 0, 255, 255}), c.left, c.top,
-                                                 Geometry({1920, 1080}, c.target));
+                                                 Geometry(c.source, c.target));
     ASSERT_GT(resized.picture.width, 0) << c.name;
     EXPECT_GE(resized.left, 0) << c.name;
     EXPECT_GE(resized.top, 0) << c.name;
