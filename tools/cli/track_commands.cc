@@ -97,20 +97,6 @@ void NoteUnusedOptions(const ConvertOptions& options, const track::InputFormat& 
   }
 }
 
-// --frame stands in only for a stream that names no frame; one that names another is said.
-void NoteOwnFrame(const ConvertOptions& options, const track::Manifest& manifest,
-                  track::Report& report) {
-  if (!options.frame) return;
-  if (static_cast<int64_t>(options.frame->width) == manifest.frameWidth &&
-      static_cast<int64_t>(options.frame->height) == manifest.frameHeight) {
-    return;
-  }
-  report.Note(options.input + ": the stream's own frame, " + std::to_string(manifest.frameWidth) +
-              " x " + std::to_string(manifest.frameHeight) +
-              ", is used; --frame is for one "
-              "that names none");
-}
-
 // Every input through the library's one entry: picture by picture in one pass, streamed into
 // the directory, unless the palette is shared, which needs every picture first.
 track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFormat& format,
@@ -144,7 +130,6 @@ track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFo
                                       options.track.jobs);
   }();
   bar.Finish();
-  if (format.disc) NoteOwnFrame(options, manifest, report);
   return manifest;
 }
 

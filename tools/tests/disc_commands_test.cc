@@ -279,14 +279,14 @@ TEST_F(DiscCommands, NotesNameTheDiscPictureByItsByteOffsetAndTime) {
   EXPECT_EQ(run.err.find("event"), std::string::npos) << run.err;
 }
 
-TEST_F(DiscCommands, TakesTheStreamsOwnFrameOverFrameAndSaysSo) {
-  const Outcome run =
-      Run({"convert", "film.sup", "-o", "track", "--frame", "1280x720", "--shared-palette"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("1920 x 1080"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("film.sup: the stream's own frame, 1920 x 1080, is used"),
-            std::string::npos)
-      << run.err;
+TEST_F(DiscCommands, ResizesTheStreamToFrame) {
+  for (const char* palette : {"--quiet", "--shared-palette"}) {
+    const Outcome run = Run({"convert", "film.sup", "-o", "track", "--frame", "1280x720", palette});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("1280 x 720"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("own frame"), std::string::npos) << run.err;
+    fs::remove_all(dir_ / "track");
+  }
 }
 
 // A unit of strokes, width x height at x,y, from ms for 1.024 s.

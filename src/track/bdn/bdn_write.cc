@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "track/bdn/timecode.h"
-#include "track/video_format.h"
 #include "track/bdn/xml_tree.h"
 #include "track/directory/output.h"
 #include "track/files.h"
 #include "track/language.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/png_at_place.h"
+#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "common/text.h"
-#include "track/video_format.h"
 #include "track/bdn/xml_tree.h"
 #include "track/files.h"
 #include "track/language.h"
+#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {
