@@ -91,8 +91,12 @@ py::dict Convert(const std::string& input, const std::string& output, int32_t fr
   ConvertRequest request{input, output, {}, keepGoing, sharedPalette};
   track::TrackOptions& options = request.options;
   options.strict = strict;
-  options.frameWidth = frameWidth;
-  options.frameHeight = frameHeight;
+  // A script needs a frame to be drawn for; the module's default is the usual one.
+  const track::InputFormat* format = track::FindInputFormat(input);
+  const bool defaultFrame =
+      frameWidth == 0 && frameHeight == 0 && format != nullptr && format->script;
+  options.frameWidth = defaultFrame ? 1920 : frameWidth;
+  options.frameHeight = defaultFrame ? 1080 : frameHeight;
   options.jobs = jobs;
   options.fps = fps;
   for (const std::string& font : fonts) options.fontFiles.emplace_back(font);

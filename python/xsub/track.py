@@ -152,7 +152,7 @@ def _track_choice(language: Optional[str], track: Optional[int]) -> Tuple[str, i
 def convert(
     path: PathLike,
     out_dir: PathLike,
-    frame: Tuple[int, int] = (1920, 1080),
+    frame: Optional[Tuple[int, int]] = None,
     jobs: Optional[int] = None,
     *,
     fps: float = 25.0,
@@ -171,8 +171,9 @@ def convert(
         stream or a VobSub index with its picture data beside it.
     out_dir: the track directory to write, which must not exist or be empty; nothing is left
         there when the conversion fails.
-    frame: (width, height) of the video; for BDN XML and a disc's track only when the input
-        names none.
+    frame: (width, height) of the video, as the tool's --frame: a script is drawn for it
+        (1920 x 1080 when not given); an image track (BDN XML, a disc's track) is made for it
+        where given, its own frame otherwise.
     jobs: threads to render and encode on; None (as the tool's default) is one for each
         processor this process may run on (its CPU affinity), no more than there are pictures
         to make. The bytes are the same for any number.
@@ -191,7 +192,7 @@ def convert(
 
     Raises xsub.Error naming the file, line and event of the first fault. The GIL is released.
     """
-    width, height = _frame(frame)
+    width, height = (0, 0) if frame is None else _frame(frame)
     chosen = _track_choice(language, track)
     rate = float(fps)
     if not math.isfinite(rate) or not 1 <= rate <= 1000:

@@ -23,7 +23,7 @@ class TrackPacket(NamedTuple):
 def convert(
     path: PathLike,
     out_dir: PathLike,
-    frame: Tuple[int, int] = (1920, 1080),
+    frame: Optional[Tuple[int, int]] = None,
     jobs: Optional[int] = None,
     *,
     fps: float = 25.0,

@@ -42,8 +42,9 @@ void DrawOver(uint8_t* at, const RgbaColor& color) {
   const float alpha = static_cast<float>(color[3]) / 255.0f;
   const float keep = static_cast<float>(below) / 255.0f * (1.0f - alpha);
   const float out = alpha + keep;
-  for (int channel = 0; channel < 3; ++channel) {
-    const float mixed = (static_cast<float>(color[channel]) * alpha + at[channel] * keep) / out;
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    const float mixed =
+        (static_cast<float>(color[channel]) * alpha + static_cast<float>(at[channel]) * keep) / out;
     at[channel] = static_cast<uint8_t>(std::lround(mixed));
   }
   at[3] = static_cast<uint8_t>(std::lround(out * 255.0f));
@@ -112,7 +113,7 @@ uint64_t PgsComposeCost(const PgsComposition& composition) {
 
 std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt709,
                                       PlacedPicture& picture) {
-  const std::array<RgbaColor, 256> colors = PgsPaletteColors(*composition.palette, bt709);
+  const std::array<RgbaColor, 256> colors = PgsPaletteColors(composition.palette->Whole(), bt709);
   const Area area = UnionOfShown(composition);
   picture.left = area.left;
   picture.top = area.top;

@@ -23,15 +23,6 @@ bool SameShown(const PgsShownObject& a, const PgsShownObject& b) {
                                              b.object->code.begin(), b.object->code.end()));
 }
 
-bool SamePalette(const PgsPalette& a, const PgsPalette& b) {
-  for (std::size_t i = 0; i < a.entries.size(); ++i) {
-    const PgsPaletteEntry& x = a.entries[i];
-    const PgsPaletteEntry& y = b.entries[i];
-    if (x.y != y.y || x.cr != y.cr || x.cb != y.cb || x.alpha != y.alpha) return false;
-  }
-  return true;
-}
-
 bool SameObjects(const PgsComposition& a, const PgsComposition& b) {
   if (a.objects.size() != b.objects.size()) return false;
   for (std::size_t i = 0; i < a.objects.size(); ++i) {
@@ -44,7 +35,7 @@ bool SameObjects(const PgsComposition& a, const PgsComposition& b) {
 // nothing on the screen, so the picture before it goes on.
 bool SameScreen(const PgsComposition& a, const PgsComposition& b) {
   return SameObjects(a, b) &&
-         (a.objects.empty() || a.palette == b.palette || SamePalette(*a.palette, *b.palette));
+         (a.objects.empty() || a.palette == b.palette || a.palette->Whole() == b.palette->Whole());
 }
 
 // Takes the compositions as the stream gives them and plans a picture of each that changes the
@@ -146,7 +137,6 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
                           [&](PgsComposition&& set) { planner.Take(std::move(set)); });
   DiscTrack track = planner.Finish(frame);
   auto shown = std::make_shared<std::vector<PgsComposition>>(std::move(planner.compositions()));
-  shown->shrink_to_fit();
   const bool bt709 = UsesBt709(track.frameWidth);
   track.decode = [shown, bt709, name, owner](std::size_t index) {
     const PgsComposition& set = (*shown)[index];

@@ -10,6 +10,7 @@
 #include "support/test_util.h"
 #include "track/disc/disc_track.h"
 #include "track/pgs/pgs_palette.h"
+#include "track/pgs/pgs_palette_versions.h"
 #include "track/pgs/pgs_rle.h"
 #include "track/pgs/pgs_track.h"
 
@@ -96,6 +97,32 @@ TEST(PgsPalette, ConvertsLimitedRangeByTheFrameSize) {
   for (const auto& c : cases) EXPECT_EQ(PgsEntryColor(c.entry, c.bt709), c.rgba) << c.name;
   EXPECT_FALSE(UsesBt709(720));
   EXPECT_TRUE(UsesBt709(1280));
+}
+
+// A palette's versions give it whole however long their chain, and share what does not change.
+TEST(PgsPaletteVersions, GiveEachPaletteWholeAndShareWhatDoesNotChange) {
+  PgsPaletteHistory history;
+  PgsPalette expected;
+  history.Set(1, {235, 128, 128, 255});
+  expected.entries[1] = {235, 128, 128, 255};
+  const auto first = history.Version();
+  EXPECT_EQ(history.Version(), first);
+  history.Set(1, {235, 128, 128, 255});  // set again as it was: nothing changes
+  EXPECT_EQ(history.Version(), first);
+  // 2,000 steps of a fade over every entry: each version is whole, and none is far from one
+  // that holds the palette whole.
+  for (int step = 0; step < 2000; ++step) {
+    const auto index = static_cast<uint8_t>(step % 256);
+    const PgsPaletteEntry entry{static_cast<uint8_t>(16 + step % 200), 128, 128,
+                                static_cast<uint8_t>(step % 255)};
+    history.Set(index, entry);
+    expected.entries[index] = entry;
+    const auto version = history.Version();
+    ASSERT_EQ(version->Whole(), expected) << "step " << step;
+    EXPECT_LE(version->chainEntries(), 512u) << "step " << step;
+  }
+  EXPECT_EQ(first->Whole().entries[1].alpha, 255);
+  EXPECT_EQ(first->Whole().entries[2], PgsPaletteEntry{});
 }
 
 constexpr uint32_t kPts = 90 * 60000;  // one minute
