@@ -126,10 +126,13 @@ class ThreeOfManyPlan final : public PicturePlan {
   std::size_t ItemCount() const override { return 3; }
   bool ContinuesPrevious(std::size_t) const override { return false; }
   std::size_t MostPictures() const override { return 200000; }
+  ItemSpan SpanOf(std::size_t item) const override {
+    return {static_cast<uint32_t>(item * 1000), static_cast<uint32_t>(item * 1000 + 500)};
+  }
   void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
     TimedPicture timed;
-    timed.startMs = static_cast<uint32_t>(item * 1000);
-    timed.endMs = timed.startMs + 500;
+    timed.startMs = SpanOf(item).startMs;
+    timed.endMs = SpanOf(item).endMs;
     timed.left = static_cast<int32_t>(item * 8);
     timed.picture = {8, 4, std::vector<uint8_t>(8 * 4 * 4, 255)};
     timed.source = {"three", static_cast<int32_t>(item + 1)};
