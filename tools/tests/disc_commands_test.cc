@@ -369,7 +369,7 @@ TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) 
         << run.err;
     EXPECT_EQ(CountOf(run.err,
                       "at least 1360 x 1011: give the video's real frame with "
-                      "--source-frame WxH"),
+                      "--source-frame WxH, such as --source-frame 1920x1080"),
               1u)
         << run.err;
     EXPECT_EQ(CountOf(run.err, "reaches outside"), 0u) << run.err;
