@@ -82,9 +82,9 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--frame", "WxH",
      "the frame to make the track for, such as 1280x720: a script is drawn at it (one is "
      "needed, here or as --source-frame); the pictures of BDN XML or a disc's track ({pgs}, "
-     "{vobsub}) whose frame differs are resized to it with their positions, each axis by its own factor (so "
-     "1920x1080 to 720x576 stretches as the video does); without it the input's own frame is "
-     "kept"},
+     "{vobsub}) whose frame differs are resized to it with their positions, each axis by its "
+     "own factor (so 1920x1080 to 720x576 stretches as the video does); without it the input's "
+     "own frame is kept"},
     {nullptr, "--source-frame", "WxH",
      "the frame the input's pictures are really placed in, over the one it names (HD VobSub "
      "pictures whose {vobsub} says 720x576) or where it names none; a script is drawn at it and "
@@ -104,7 +104,7 @@ constexpr OptionInfo kConvertOptions[] = {
      "59.94 are the exact 24000/1001, 30000/1001 and 60000/1001, and fractions such as "
      "24000/1001 are read too"},
     {nullptr, "--fps-to", "RATE", "the frame rate the times are changed to (see --fps-from)"},
-{nullptr, "--format", "srt|ass|ssa",
+    {nullptr, "--format", "srt|ass|ssa",
      "read the input as SubRip or as an ASS/SSA script whatever its name says; needed for - "
      "(standard input)"},
     {nullptr, "--track", "N",
