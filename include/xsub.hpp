@@ -634,6 +634,25 @@ inline int32_t DrawPrepared(SubBitmapInfo& info, const Bitmap& target, Placement
   return info.backgroundIndex;
 }
 
+// Draws into target, whose bytes may hold anything, and tells whether every row was written
+// whole, as the lines of a sound packet are. The decoder writes a line's bytes one after another
+// from its first and never reads one back, and none it writes holds a nibble above 3, so a row
+// whose last byte no longer holds 0xFF was written from its start to its end; then the drawing
+// is the one a cleared target would have given. Otherwise the caller clears the target and
+// draws again, so that the lines the fields lack are 0.
+inline bool DrawsEveryRow(SubBitmapInfo& info, const Bitmap& target, Shown shown,
+                          int32_t* background) noexcept {
+  const auto rowBytes = static_cast<std::size_t>(target.width) / 2;
+  const auto rows = static_cast<std::size_t>(target.height);
+  if (rowBytes == 0) return false;
+  for (std::size_t row = 0; row < rows; ++row) target.pixels[row * rowBytes + rowBytes - 1] = 0xFF;
+  *background = DrawPrepared(info, target, {0, 0}, shown);
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (target.pixels[row * rowBytes + rowBytes - 1] == 0xFF) return false;
+  }
+  return true;
+}
+
 }  // namespace detail
 
 // A packet codes its lines in pairs, one in each field, and drops the last line of an odd
@@ -814,9 +833,12 @@ inline Result<int32_t> DecodeInto(std::span<const uint8_t> bytes, Shown shown,
   // dropped), then spread in place.
   const std::size_t rowBytes = (width + 1) / 2;
   const std::span<uint8_t> packed = indices.first(rowBytes * height);
-  std::fill(packed.begin(), packed.end(), uint8_t{0});
   const Bitmap target = {packed, static_cast<int32_t>(2 * rowBytes), static_cast<int32_t>(height)};
-  const int32_t background = detail::DrawPrepared(info, target, {0, 0}, shown);
+  int32_t background = 0;
+  if (!detail::DrawsEveryRow(info, target, shown, &background)) {
+    std::fill(packed.begin(), packed.end(), uint8_t{0});
+    background = detail::DrawPrepared(info, target, {0, 0}, shown);
+  }
   detail::SpreadPackedRowsInPlace(indices.data(), width, height);
   return background;
 }

@@ -193,6 +193,52 @@ TEST(IndexRows, DecodeIntoGivesWhatWasEncodedOfEveryWidthWithinTheSpan) {
   }
 }
 
+// What a drawing into a cleared 4-bit bitmap gives, spread one pixel at a time.
+Bytes DrawnPlainly(std::span<const uint8_t> bytes, std::size_t width, std::size_t height,
+                   Shown shown) {
+  const std::size_t rowBytes = (width + 1) / 2;
+  Bytes packed(rowBytes * height, 0);
+  const Result<int32_t> drawn =
+      Draw(bytes, {packed, static_cast<int32_t>(2 * rowBytes), static_cast<int32_t>(height)},
+           {0, 0}, shown);
+  EXPECT_TRUE(drawn.ok());
+  Bytes indices;
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const uint8_t byte = packed[y * rowBytes + x / 2];
+      indices.push_back(static_cast<uint8_t>(x % 2 == 0 ? byte >> 4 : byte & 0x0F));
+    }
+  }
+  return indices;
+}
+
+TEST(IndexRows, DecodeIntoMemoryOfAnyContentGivesWhatAClearedBitmapGives) {
+  // Packets cut short, their lines shortened or lengthened by flipped bits: rows the fields do
+  // not reach, or reach only in part, must come out as a cleared bitmap gives them, whatever
+  // the memory held before.
+  std::mt19937 random(11);
+  for (const std::size_t width : std::initializer_list<std::size_t>{5, 64, 130, 720}) {
+    const Bytes rows = Picture(width, 8, width, static_cast<unsigned>(width));
+    const Geometry geometry{0, 0, static_cast<int32_t>(width), 8};
+    const Result<Packet> packet = Encode(Indices{rows}, geometry, kColors, {0, 1});
+    ASSERT_TRUE(packet.ok());
+    for (int trial = 0; trial < 60; ++trial) {
+      Bytes bytes(packet->bytes().begin(), packet->bytes().end());
+      if (trial % 2 == 0) {
+        bytes.resize(kHeaderSize + random() % (bytes.size() - kHeaderSize));
+      } else {
+        const std::size_t at = kHeaderSize + random() % (bytes.size() - kHeaderSize);
+        bytes[at] = static_cast<uint8_t>(bytes[at] ^ (1u << (random() % 8)));
+      }
+      const Shown shown = {true, trial % 3 != 0, true, trial % 5 != 0};
+      Bytes drawn(width * 8, static_cast<uint8_t>(0xA0 + trial % 16));
+      const Result<int32_t> background = DecodeInto(bytes, shown, drawn);
+      if (!background.ok()) continue;  // a bottom field cut off before it starts
+      EXPECT_EQ(drawn, DrawnPlainly(bytes, width, 8, shown)) << width << ", trial " << trial;
+    }
+  }
+}
+
 TEST(IndexRows, DecodeIntoRefusesASpanTooSmallAndBytesThatAreNoPacket) {
   const Bytes rows(6 * 4, 1);
   const Result<Packet> packet = Encode(Indices{rows}, {0, 0, 6, 4}, kColors, {0, 1});

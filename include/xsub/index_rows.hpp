@@ -42,10 +42,12 @@ inline bool PackPairsPlain(const uint8_t* in, std::size_t pairs, uint8_t* out) n
 // Spreads packed bytes in[first, first + count) into indices from out + 2 * first, the last byte
 // first, so that out may be the packed bytes' own memory (out at in or after it).
 inline void SpreadBytesPlain(const uint8_t* in, std::size_t count, uint8_t* out) noexcept {
-  for (std::size_t i = count; i > 0; --i) {
-    const uint8_t byte = in[i - 1];
-    out[2 * i - 2] = static_cast<uint8_t>(byte >> 4);
-    out[2 * i - 1] = static_cast<uint8_t>(byte & 0x0F);
+  const uint8_t* from = in + count;
+  uint8_t* to = out + 2 * count;
+  while (from != in) {
+    const uint8_t byte = *--from;
+    *--to = static_cast<uint8_t>(byte & 0x0F);
+    *--to = static_cast<uint8_t>(byte >> 4);
   }
 }
 

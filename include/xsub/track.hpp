@@ -27,6 +27,7 @@
 #include "xsub/track/encode.hpp"
 #include "xsub/track/exact_colors.hpp"
 #include "xsub/track/inputs.hpp"
+#include "xsub/track/jobs.hpp"
 #include "xsub/track/manifest.hpp"
 #include "xsub/track/memory.hpp"
 #include "xsub/track/output.hpp"

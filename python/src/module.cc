@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <xsub/track/jobs.hpp>
 
 #include "bindings.h"
 #include "failure.h"
@@ -41,4 +42,7 @@ PYBIND11_MODULE(_xsub, module) {
   xsub::python::AddPacket(module);
   xsub::python::AddReduce(module);
   xsub::python::AddTrack(module);
+  // The tool's default and bound for jobs, so that both faces run the same number.
+  module.def("_default_jobs", &xsub::track::DefaultJobs);
+  module.attr("_MOST_JOBS") = xsub::track::kMostJobs;
 }

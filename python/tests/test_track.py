@@ -149,3 +149,14 @@ def test_a_packet_swapped_for_a_link_since_the_manifest_raises(script, tmp_path)
     second.symlink_to(tmp_path / "elsewhere")
     with pytest.raises(xsub.Error, match="00002.xsub"):
         next(reader)
+
+
+@pytest.mark.skipif(not hasattr(os, "sched_setaffinity"), reason="no CPU affinity here")
+def test_the_default_jobs_are_the_processors_this_process_may_run_on():
+    original = os.sched_getaffinity(0)
+    try:
+        os.sched_setaffinity(0, {min(original)})
+        assert xsub.track._jobs(None) == 1
+    finally:
+        os.sched_setaffinity(0, original)
+    assert xsub.track._jobs(None) == min(len(original), 256)

@@ -78,3 +78,6 @@ def _convert(
 def _read_manifest(
     directory: str,
 ) -> Tuple[int, int, List[Tuple[str, int, int, int, int, int, int, int]]]: ...
+def _default_jobs() -> int: ...
+
+_MOST_JOBS: int

@@ -39,7 +39,7 @@ _DEFAULT_STYLE = {
     "margin_right": 96.0,
     "margin_vertical": 54.0,
 }
-_MOST_JOBS = 256
+_MOST_JOBS = _xsub._MOST_JOBS
 
 
 class Conversion(NamedTuple):
@@ -129,7 +129,7 @@ def _path(name: str, value: PathLike) -> str:
 
 def _jobs(jobs: Optional[int]) -> int:
     if jobs is None:
-        return max(1, min(os.cpu_count() or 1, _MOST_JOBS))
+        return _xsub._default_jobs()
     if isinstance(jobs, bool) or not isinstance(jobs, int) or not 1 <= jobs <= _MOST_JOBS:
         raise Error(f"jobs {jobs!r}: expected a whole number from 1 to {_MOST_JOBS}")
     return jobs
@@ -173,7 +173,9 @@ def convert(
         there when the conversion fails.
     frame: (width, height) of the video; for BDN XML and a disc's track only when the input
         names none.
-    jobs: threads to render and encode on (None: one a processor); the bytes are the same.
+    jobs: threads to render and encode on; None (as the tool's default) is one for each
+        processor this process may run on (its CPU affinity), no more than there are pictures
+        to make. The bytes are the same for any number.
     fps: the rate at which moving or fading text is split.
     fonts: font files to use beside the system's.
     keep_going: leave out events that cannot become packets, listed in problems.

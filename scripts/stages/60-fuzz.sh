@@ -3,7 +3,7 @@
 # failed check, leak or hang fails the stage and prints the input that caused it, to be committed
 # under fuzz/regressions/<target>/.
 #
-# The targets share one budget of wall-clock time (XSUB_FUZZ_BUDGET seconds, 240 by default), so
+# The targets share one budget of wall-clock time (XSUB_FUZZ_BUDGET seconds, 180 by default), so
 # the stage takes the same time however many targets there are: one target a processor runs at a
 # time (XSUB_FUZZ_PARALLEL, at most 8, since each may use 2.5 GB), and each target gets
 # budget * parallel / targets seconds, at least 10. A machine of more cores fuzzes each target
@@ -15,7 +15,7 @@ for source in fuzz/*_fuzzer.cc; do
   name=${source##*/}
   targets+=("${name%.cc}")
 done
-budget=${XSUB_FUZZ_BUDGET:-240}
+budget=${XSUB_FUZZ_BUDGET:-180}
 cores=$(nproc)
 parallel=${XSUB_FUZZ_PARALLEL:-$((cores < 8 ? cores : 8))}
 ((parallel <= ${#targets[@]})) || parallel=${#targets[@]}

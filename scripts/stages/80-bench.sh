@@ -9,8 +9,8 @@ OMP_NUM_THREADS=1 build/bench/bench/xsub_reduce_bench --benchmark_min_time=0.001
 if [[ -x build/bench/bench/xsub_track_bench ]]; then
   build/bench/bench/xsub_track_bench --benchmark_min_time=0.001
 fi
-# The Python module beside the same work from C, where the module is built.
+# The faces beside their limits, where the Python module is built.
 if [[ -d build/bench/python/xsub ]]; then
-  XSUB_BENCH_RUNS=3 PYTHONPATH=build/bench/python /usr/bin/python3 bench/python_bench.py \
-    build/bench/bench
+  XSUB_BENCH_RUNS=3 PYTHONPATH=build/bench/python /usr/bin/python3 bench/faces_bench.py \
+    build/bench
 fi

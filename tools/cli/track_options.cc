@@ -9,12 +9,12 @@
 #include "cli/tool_error.h"
 #include "cli/video_fit_options.h"
 #include "common/color.h"
+#include "xsub/track/jobs.hpp"
 
 namespace xsub::tool {
 namespace {
 
-// Far more threads than any machine gains from; a typo such as 1000 should not start them.
-constexpr int32_t kMostJobs = 256;
+using track::kMostJobs;
 
 std::string ShortestText(double value) {
   char text[32];
@@ -180,7 +180,8 @@ ConvertOptions ReadConvertValues(const CommandLine& line) {
   for (const char* option : {"--fps", "--font"}) {
     if (line.Has(option)) options.scriptOptions.emplace_back(option);
   }
-  if (const auto jobs = line.Value("--jobs")) options.track.jobs = ParseJobs(*jobs);
+  const auto jobs = line.Value("--jobs");
+  options.track.jobs = jobs ? ParseJobs(*jobs) : track::DefaultJobs();
   ReadDiscOptions(line, options);
   options.keepGoing = line.Has("--keep-going");
   options.quiet = line.Has("--quiet");

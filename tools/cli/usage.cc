@@ -137,7 +137,8 @@ constexpr OptionInfo kConvertOptions[] = {
      "reduce every picture to the same three colours, the best for the whole track, instead of "
      "the best for each picture; holds the whole track in memory"},
     {nullptr, "--jobs", "N",
-     "render and encode on N threads (default 1); the track is the same for any N"},
+     "render and encode on N threads (default: one for each processor the process may run "
+     "on, no more than there are pictures to make); the track is the same for any N"},
     {nullptr, "--strict", nullptr,
      "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag such as "
      "{\\fs20}) instead of leaving it out with a warning"},

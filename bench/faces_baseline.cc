@@ -1,12 +1,14 @@
-// The C side of bench/python_bench.py: the same picture encoded and drawn from C and C++, best
-// of many runs, so that the script can set the Python module's times beside them.
-// Usage: xsub_python_baseline INDICES_FILE WIDTH HEIGHT RUNS
+// The C and C++ side of bench/faces_bench.py: the same picture encoded and drawn through the C
+// calls, the C++ face and the machine's limits (one read and one write of the index bytes), best
+// of many runs, so that the script can set the faces' times beside them.
+// Usage: xsub_faces_baseline INDICES_FILE WIDTH HEIGHT RUNS
 // The file holds WIDTH * HEIGHT bytes, one palette index a byte, rows back to back. Prints one
 // "name microseconds" line per case.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -56,6 +58,11 @@ int main(int argc, char** argv) {
   const xsub::Geometry geometry{0, 0, width, height};
   const xsub::Colors palette{{255, 255, 255}, {0, 0, 0}, {128, 128, 128}};
 
+  // One pass over the index bytes, for a byte they lack: the read a packer cannot do without.
+  std::printf("read_indices %.3f\n", BestMicroseconds(runs, [&] {
+                const void* found = std::memchr(indices.data(), 0xA5, indices.size());
+                asm volatile("" : : "g"(found) : "memory");
+              }));
   std::printf("encode_packed %.3f\n", BestMicroseconds(runs, [&] {
                 int32_t size = 0;
                 freemem(xsub_encode2(packed.data(), 0, 0, width, height, colors, 0, 1000, &size));
@@ -74,5 +81,18 @@ int main(int argc, char** argv) {
   info.left = 0;
   info.top = 0;
   std::printf("decode %.3f\n", BestMicroseconds(runs, [&] { GetSubBitmap(&info); }));
+  // One write of the index bytes, which a drawing into one index a byte adds to the decoder.
+  std::vector<uint8_t> drawn(indices.size());
+  std::printf("write_indices %.3f\n", BestMicroseconds(runs, [&] {
+                std::memset(drawn.data(), 1, drawn.size());
+                asm volatile("" : : "g"(drawn.data()) : "memory");
+              }));
+  std::printf("decode_into %.3f\n", BestMicroseconds(runs, [&] {
+                (void)xsub::DecodeInto(packet.bytes(), xsub::kAllShown, drawn);
+              }));
+  if (drawn != indices) {
+    std::fprintf(stderr, "DecodeInto did not give the picture back\n");
+    return 1;
+  }
   return 0;
 }
