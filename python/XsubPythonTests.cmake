@@ -4,7 +4,12 @@
 set(XSUB_PYTEST_OPTIONS -q -p no:cacheprovider)
 set(XSUB_PYTHON_TEST_ENVIRONMENT
     PYTHONPATH=${CMAKE_CURRENT_BINARY_DIR}
-    PYTHONDONTWRITEBYTECODE=1)
+    PYTHONDONTWRITEBYTECODE=1
+    XSUB_TRACK_FIXTURES=${PROJECT_SOURCE_DIR}/tests/track/fixtures)
+# The tool, where it is built, so that both faces convert the same inputs in one test.
+if(TARGET xsub_cli)
+  list(APPEND XSUB_PYTHON_TEST_ENVIRONMENT XSUB_TOOL=$<TARGET_FILE:xsub_cli>)
+endif()
 if(XSUB_SANITIZE MATCHES "address")
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(XSUB_SANITIZER_RUNTIMES libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)

@@ -17,12 +17,12 @@ namespace xsub::track {
 namespace {
 
 constexpr InputFormat kInputFormats[] = {
-    {".srt", InputKind::kSubrip, "a SubRip script", true, false, ""},
-    {".ass", InputKind::kAss, "an ASS script", true, false, ""},
-    {".ssa", InputKind::kAss, "an SSA script", true, false, ""},
-    {".xml", InputKind::kBdnXml, "a BDN XML index", false, false, ""},
-    {".sup", InputKind::kPgs, "a PGS stream", false, true, ""},
-    {".idx", InputKind::kVobSub, "a VobSub index", false, true, ".sub"},
+    {".srt", InputKind::kSubrip, "a SubRip script", "SubRip", true, false, ""},
+    {".ass", InputKind::kAss, "an ASS script", "ASS", true, false, ""},
+    {".ssa", InputKind::kAss, "an SSA script", "SSA", true, false, ""},
+    {".xml", InputKind::kBdnXml, "a BDN XML index", "BDN XML", false, false, ""},
+    {".sup", InputKind::kPgs, "a PGS stream", "PGS", false, true, ""},
+    {".idx", InputKind::kVobSub, "a VobSub index", "VobSub", false, true, ".sub"},
 };
 
 ScriptFormat ScriptFormatOf(const InputFormat& format) {
@@ -320,6 +320,51 @@ TrackOptions TrackOptionsOf(const DiscReadOptions& disc) {
   options.jobs = disc.jobs;
   options.progress = disc.progress;
   return options;
+}
+
+namespace {
+
+// A script is planned for a frame of its own size where the caller gives none: the timeline
+// does not depend on it.
+TrackOptions SummaryOptions(const InputFormat& format, const TrackOptions& options) {
+  TrackOptions planned = options;
+  if (format.script && (planned.frameWidth <= 0 || planned.frameHeight <= 0)) {
+    planned.frameWidth = 1920;
+    planned.frameHeight = 1080;
+  }
+  planned.progress = nullptr;
+  return planned;
+}
+
+}  // namespace
+
+DiscSummary SummariseTrack(const std::filesystem::path& file, const TrackOptions& options,
+                           bool decodePictures) {
+  const InputFormat& format = InputFormatOf(file, options);
+  if (format.disc) return SummariseDiscTrack(file, DiscReadOptionsOf(options), decodePictures);
+  Report report;
+  report.keepGoing = true;
+  const TrackOptions planned = SummaryOptions(format, options);
+  const std::unique_ptr<PicturePlan> plan = MakePlan(format, file, planned, report);
+  const std::vector<bool> made = decodePictures ? CheckPlanned(*plan, planned.jobs, report)
+                                                : std::vector<bool>(plan->ItemCount(), true);
+  DiscSummary summary;
+  summary.kind = format.label;
+  if (!format.script) {
+    summary.frameWidth = plan->FrameWidth();
+    summary.frameHeight = plan->FrameHeight();
+  }
+  DiscStreamSummary stream{0, plan->Metadata().language, 0, 0, 0, 0};
+  for (std::size_t item = 0; item < made.size(); ++item) {
+    if (!made[item]) continue;
+    const ItemSpan span = plan->SpanOf(item);
+    if (stream.pictures++ == 0) stream.startMs = span.startMs;
+    stream.endMs = span.endMs;
+    stream.forced += span.forced ? 1 : 0;
+  }
+  summary.streams.push_back(stream);
+  summary.problems = std::move(report.problems);
+  return summary;
 }
 
 DiscSummary SummariseDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options,

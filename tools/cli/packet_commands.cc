@@ -133,8 +133,8 @@ int RunInfoCommand(const CommandLine& line) {
     throw ToolError(inputs[0] + ": not a track directory: no " + track::kManifestName);
   }
   if (track) return RunTrackInfo(inputs[0], line.Has("--json"));
-  if (inputs.size() == 1 && IsDiscTrack(inputs[0]))
-    return RunDiscInfo(inputs[0], line.Has("--json"));
+  if (inputs.size() == 1 && IsTrackInput(inputs[0]))
+    return RunInputInfo(inputs[0], line.Has("--json"));
   return RunInfo({inputs, line.Has("--json")});
 }
 

@@ -18,10 +18,10 @@ int RunExportCommand(const CommandLine& line);
 bool IsTrackDirectory(const std::string& path);
 int RunTrackInfo(const std::string& directory, bool json);
 
-// Whether path names a disc's track by its ending (the library's table of inputs), which xsub
-// info sums up.
-bool IsDiscTrack(const std::string& path);
-int RunDiscInfo(const std::string& file, bool json);
+// Whether path names an input of the library's table of inputs by its ending, which xsub info
+// sums up.
+bool IsTrackInput(const std::string& path);
+int RunInputInfo(const std::string& file, bool json);
 
 }  // namespace xsub::tool
 

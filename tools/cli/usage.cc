@@ -194,8 +194,7 @@ constexpr CommandInfo kCommands[] = {
      "in the packet's colours, index 0 transparent. A malformed packet whose picture is affected "
      "is refused; xsub info lists what is wrong with it.",
      kDecodeOptions, RunDecodeCommand, "xsub"},
-    {"info", "IN.xsub...|TRACKDIR|FILM{pgs}|FILM{vobsub} [--json]",
-     "report on packets or on a track",
+    {"info", "IN.xsub...|TRACKDIR|INPUT [--json]", "report on packets or on a track",
      "Prints every header field of each packet, its times as text and in milliseconds, the "
      "sizes and lines of its two fields, and every problem of a malformed packet; exits with "
      "status 1 when any packet has one.\n"
@@ -203,10 +202,12 @@ constexpr CommandInfo kCommands[] = {
      "it is shown, its largest packet, and its problems (packets that disagree with the manifest "
      "or are malformed, reach outside the frame or overlap in time), with status 1 when it has "
      "any.\n"
-     "Given a PGS stream ({pgs}) or a VobSub index ({vobsub}), tells what xsub convert would read "
-     "from it: the frame, each track with its language, its pictures, forced pictures and time "
-     "span, and the damage a conversion would stop at, with status 1 when it has any.",
-     kInfoOptions, RunInfoCommand, "xsub {disc}"},
+     "Given an input that xsub convert reads (a script, {scripts}; BDN XML, {bdn}; a PGS "
+     "stream, {pgs}; a VobSub index, {vobsub}), tells what xsub convert would read from it: the "
+     "frame, each track with its language, its pictures, forced pictures and time span (a "
+     "script's intervals), and the damage a conversion would stop at, with status 1 when it "
+     "has any.",
+     kInfoOptions, RunInfoCommand, "xsub {inputs}"},
     {"convert", "INPUT -o TRACKDIR [--frame WxH] [OPTIONS]",
      "turn a script, BDN XML or a disc's track into a track of packets",
      "Reads a SubRip ({subrip}) or ASS/SSA ({ass}) script, draws each moment of it into a "

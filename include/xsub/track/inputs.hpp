@@ -29,9 +29,10 @@ enum class InputKind { kSubrip, kAss, kBdnXml, kPgs, kVobSub };
 struct InputFormat {
   std::string_view ending;  // lower case, with its dot: ".srt"
   InputKind kind;
-  std::string_view name;  // "a SubRip script", how messages call a file of it
-  bool script;            // drawn (needs a frame and takes the script options)
-  bool disc;              // a disc's track (takes forcedOnly, and for VobSub the track's choice)
+  std::string_view name;   // "a SubRip script", how messages call a file of it
+  std::string_view label;  // "SubRip", how a summary names its kind
+  bool script;             // drawn (needs a frame and takes the script options)
+  bool disc;               // a disc's track (takes forcedOnly, and for VobSub the track's choice)
   // The ending of a file read beside it, not given itself (VobSub's picture data), or empty.
   std::string_view companion;
 };
@@ -111,6 +112,14 @@ Track ReadTrack(std::span<const uint8_t> bytes, const std::string& name,
 Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
                                  const TrackOptions& options, const Reduce& reduce,
                                  const std::filesystem::path& directory, Report& report);
+
+// What an input holds, as xsub info tells it: for a disc's track what SummariseDiscTrack tells;
+// for the others the input's frame (0 x 0 for a script, which is drawn for the caller's), one
+// stream of its pictures (a script's: the intervals of its timeline), and the problems a
+// conversion would leave out. With decodePictures, every picture is made too (on
+// options.jobs threads, none kept), so that the problems are those a conversion meets.
+DiscSummary SummariseTrack(const std::filesystem::path& file, const TrackOptions& options,
+                           bool decodePictures = false);
 
 // The options a family's own entry points take, from TrackOptions.
 RenderOptions RenderOptionsOf(const TrackOptions& options);

@@ -194,6 +194,13 @@ class BdnXmlPlan final : public PicturePlan {
   }
   std::size_t ItemCount() const override { return plan_.intervals.size(); }
   bool ContinuesPrevious(std::size_t) const override { return false; }
+  ItemSpan SpanOf(std::size_t item) const override {
+    const TimelineInterval& interval = plan_.intervals[item];
+    bool forced = false;
+    for (const uint32_t shown : interval.active)
+      forced = forced || plan_.shown[shown].event->forced;
+    return {interval.startMs, interval.endMs, forced};
+  }
   void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
     std::optional<TimedPicture> timed;
     try {

@@ -67,6 +67,10 @@ class DiscTrackPlan final : public PicturePlan {
   bool ContinuesPrevious(std::size_t item) const override {
     return disc_.pictures[item].continuesPrevious;
   }
+  ItemSpan SpanOf(std::size_t item) const override {
+    const PlannedPicture& picture = disc_.pictures[item];
+    return {picture.startMs, picture.endMs, picture.forced};
+  }
   // A damaged picture is left out alone.
   void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
     std::optional<TimedPicture> timed;

@@ -175,7 +175,41 @@ class CollectingOut final : public PictureOut {
   std::vector<std::pair<std::size_t, Problem>>& problems_;  // with the pictures before each
 };
 
+// Pictures made only to see whether they can be.
+class DiscardingOut final : public PictureOut {
+ public:
+  void Take(TimedPicture&&) override {}
+  void Take(const TimedPicture&) override {}
+  void Fail(Problem problem) override {
+    if (!problem_) problem_ = std::move(problem);
+  }
+  std::optional<Problem>& problem() { return problem_; }
+
+ private:
+  std::optional<Problem> problem_;
+};
+
 }  // namespace
+
+std::vector<bool> CheckPlanned(PicturePlan& plan, int32_t jobs, Report& report) {
+  std::vector<std::optional<Problem>> problems(plan.ItemCount());
+  RunChains(
+      plan, jobs, nullptr,
+      [&](std::size_t item, std::size_t, std::size_t worker) {
+        DiscardingOut out;
+        plan.MakePictures(item, worker, out);
+        problems[item] = std::move(out.problem());
+      },
+      [](std::size_t) {});
+  Report ignored;
+  plan.Finish(ignored);
+  std::vector<bool> made(problems.size());
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    made[i] = !problems[i];
+    if (problems[i]) report.Fail(std::move(*problems[i]));
+  }
+  return made;
+}
 
 EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs,
                            const Progress& progress, PacketSink& sink, Report& report,

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "track/pipeline/frame_rules.h"
 #include "xsub/track/encode.hpp"
@@ -55,6 +56,14 @@ class PictureOut {
   virtual void Fail(Problem problem) = 0;
 };
 
+// When an item shows, from its first picture's start to its last's end, and whether the input
+// marks it as forced: known from the plan alone, before any picture is made.
+struct ItemSpan {
+  uint32_t startMs = 0;
+  uint32_t endMs = 0;
+  bool forced = false;
+};
+
 class PicturePlan {
  public:
   virtual ~PicturePlan() = default;
@@ -68,6 +77,7 @@ class PicturePlan {
   virtual bool ContinuesPrevious(std::size_t item) const = 0;
   // At most how many pictures the items make together; the item count where each makes one.
   virtual std::size_t MostPictures() const { return ItemCount(); }
+  virtual ItemSpan SpanOf(std::size_t item) const = 0;
 
   // Called before the first item with the number of workers that will run (so that a plan can
   // keep state a worker: a renderer), and once all are done: a plan tells its own notes then,
@@ -100,6 +110,11 @@ class MemorySink final : public PacketSink {};
 EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs,
                            const Progress& progress, PacketSink& sink, Report& report,
                            const FrameOptions& frame = {});
+
+// Which items make their pictures without a fault of their own, each made on one of jobs
+// threads and let go at once; the faults go to report in time order (what a conversion would
+// meet, for a summary).
+std::vector<bool> CheckPlanned(PicturePlan& plan, int32_t jobs, Report& report);
 
 // The same items and frame rules, the pictures kept as RGBA (exact pictures painted).
 Track CollectPlanned(PicturePlan& plan, int32_t jobs, const Progress& progress, Report& report,

@@ -30,6 +30,10 @@ class HeldTrackPlan final : public PicturePlan {
   bool ContinuesPrevious(std::size_t item) const override {
     return track_.pictures[item].continuesPrevious;
   }
+  ItemSpan SpanOf(std::size_t item) const override {
+    const TimedPicture& picture = track_.pictures[item];
+    return {picture.startMs, picture.endMs, picture.forced};
+  }
   void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
     out.Take(track_.pictures[item]);
   }

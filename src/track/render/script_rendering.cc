@@ -87,6 +87,9 @@ class ScriptRendering final : public PicturePlan {
   int32_t FrameHeight() const override { return options_.frameHeight; }
   std::size_t ItemCount() const override { return intervals_.size(); }
   bool ContinuesPrevious(std::size_t interval) const override { return !stretchStarts_[interval]; }
+  ItemSpan SpanOf(std::size_t interval) const override {
+    return {intervals_[interval].startMs, intervals_[interval].endMs, false};
+  }
   // An interval gives a picture for its start and one a change probed, up to the cap.
   std::size_t MostPictures() const override {
     std::size_t most = 0;

@@ -1,6 +1,6 @@
-// xsub info on a disc's track (PGS, VobSub): what a conversion would give, read without decoding
-// a picture: its tracks and languages, pictures, forced pictures and time span, and the damage
-// that a conversion would stop at.
+// xsub info on an input of the library's table of inputs: what a conversion would read from it,
+// its frame, its tracks and languages (a disc's), pictures, forced pictures and time span, and
+// the damage that a conversion would stop at.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,20 +17,41 @@
 namespace xsub::tool {
 namespace {
 
-std::string StreamName(const track::DiscSummary& summary, const track::DiscStreamSummary& stream) {
-  if (summary.kind == "PGS") return "stream";
-  return "track " + std::to_string(stream.index) + " (" + stream.language + ")";
+std::string StreamName(const track::InputFormat& format, const track::DiscStreamSummary& stream) {
+  const std::string language = stream.language.empty() ? "" : " (" + stream.language + ")";
+  switch (format.kind) {
+    case track::InputKind::kVobSub:
+      return "track " + std::to_string(stream.index) + language;
+    case track::InputKind::kPgs:
+      return "stream";
+    case track::InputKind::kBdnXml:
+      return "index" + language;
+    case track::InputKind::kSubrip:
+    case track::InputKind::kAss:
+      break;
+  }
+  return "script";
 }
 
-void PrintText(const std::string& file, const track::DiscSummary& summary) {
-  std::printf("disc track         %s (%s)\n", EscapeForTerminal(file).c_str(),
-              summary.kind.c_str());
-  std::printf("frame              %d x %d\n", summary.frameWidth, summary.frameHeight);
+void PrintText(const std::string& file, const track::InputFormat& format,
+               const track::DiscSummary& summary) {
+  std::printf("%s%s (%s)\n", format.disc ? "disc track         " : "input              ",
+              EscapeForTerminal(file).c_str(), summary.kind.c_str());
+  if (format.script) {
+    std::printf("frame              the one given to convert\n");
+  } else {
+    std::printf("frame              %d x %d\n", summary.frameWidth, summary.frameHeight);
+  }
   for (const track::DiscStreamSummary& stream : summary.streams) {
-    std::string line = StreamName(summary, stream);
+    std::string line = StreamName(format, stream);
     line.resize(std::max<std::size_t>(line.size() + 1, 19), ' ');
-    std::printf("%s%zu pictures, %zu forced", EscapeForTerminal(line).c_str(), stream.pictures,
-                stream.forced);
+    // A script's timeline is cut into intervals, each drawn into one or more pictures.
+    if (format.script) {
+      std::printf("%s%zu intervals", EscapeForTerminal(line).c_str(), stream.pictures);
+    } else {
+      std::printf("%s%zu pictures, %zu forced", EscapeForTerminal(line).c_str(), stream.pictures,
+                  stream.forced);
+    }
     if (stream.pictures > 0) {
       std::printf(", shown %s to %s", FormatTime(stream.startMs).c_str(),
                   FormatTime(stream.endMs).c_str());
@@ -67,18 +88,16 @@ void PrintJson(const std::string& file, const track::DiscSummary& summary) {
 
 }  // namespace
 
-bool IsDiscTrack(const std::string& path) {
-  const track::InputFormat* format = track::FindInputFormat(path);
-  return format != nullptr && format->disc;
-}
+bool IsTrackInput(const std::string& path) { return track::FindInputFormat(path) != nullptr; }
 
-int RunDiscInfo(const std::string& file, bool json) {
+int RunInputInfo(const std::string& file, bool json) {
+  const track::InputFormat& format = *track::FindInputFormat(file);
   const track::DiscSummary summary = [&] {
     try {
-      // Every picture decoded, so that the damage told is what a conversion meets.
-      track::DiscReadOptions options;
+      // Every picture made, so that the damage told is what a conversion meets.
+      track::TrackOptions options;
       options.jobs = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-      return track::SummariseDiscTrack(file, options, true);
+      return track::SummariseTrack(file, options, true);
     } catch (const track::TrackError& error) {
       throw ToolError(error.what());
     }
@@ -86,7 +105,7 @@ int RunDiscInfo(const std::string& file, bool json) {
   if (json) {
     PrintJson(file, summary);
   } else {
-    PrintText(file, summary);
+    PrintText(file, format, summary);
   }
   std::fflush(stdout);
   if (summary.problems.empty()) return 0;
