@@ -113,6 +113,8 @@ py::dict Convert(const std::string& input, const std::string& output, int32_t fr
   track::TrackOptions& options = request.options;
   ReadVideoFit(fit, options);
   options.strict = strict;
+  // 0 x 0 keeps the input's own frame; a script, which has none, is refused without one, as by
+  // the tool.
   options.frameWidth = frameWidth;
   options.frameHeight = frameHeight;
   options.jobs = jobs;

@@ -52,6 +52,8 @@ CASES = [
      dict(frame=(720, 576), fps_from=25, fps_to="24000/1001")),
     ("dialogue.srt", ["--source-frame", "1920x1080", "--frame", "960x540", "--shift", "+1"],
      dict(source_frame=(1920, 1080), frame=(960, 540), shift_ms=1000)),
+    ("two_tracks.idx", ["--frame", "1920x1080"], dict(frame=(1920, 1080))),
+    ("three_events.xml", ["--frame", "1280x720"], dict(frame=(1280, 720))),
 ]
 
 

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 struct TrackSummary {
   track::Manifest manifest;
   uint64_t bytes = 0;
+  std::size_t forced = 0;  // packets shown even with subtitles off
   const track::PacketEntry* largest = nullptr;
   std::vector<track::TrackFault> problems;
 };
@@ -35,6 +36,7 @@ TrackSummary Summarise(const std::string& directory) {
   summary.problems = std::move(check.faults);
   for (const track::PacketEntry& entry : summary.manifest.packets) {
     summary.bytes += entry.byteCount;
+    summary.forced += entry.forced ? 1 : 0;
     if (summary.largest == nullptr || entry.byteCount > summary.largest->byteCount) {
       summary.largest = &entry;
     }
@@ -46,8 +48,11 @@ void PrintText(const std::string& directory, const TrackSummary& summary) {
   const track::Manifest& manifest = summary.manifest;
   std::printf("track              %s\n", EscapeForTerminal(directory).c_str());
   std::printf("frame              %d x %d\n", manifest.frameWidth, manifest.frameHeight);
-  std::printf("packets            %zu, %llu bytes\n", manifest.packets.size(),
-              static_cast<unsigned long long>(summary.bytes));
+  std::printf("packets            %zu, %llu bytes, %zu forced\n", manifest.packets.size(),
+              static_cast<unsigned long long>(summary.bytes), summary.forced);
+  if (!manifest.language.empty()) {
+    std::printf("language           %s\n", EscapeForTerminal(manifest.language).c_str());
+  }
   if (!manifest.packets.empty()) {
     std::printf("shown              %s\n",
                 Span(manifest.packets.front().startMs, manifest.packets.back().endMs).c_str());
@@ -67,8 +72,10 @@ void PrintJson(const std::string& directory, const TrackSummary& summary) {
   const track::Manifest& manifest = summary.manifest;
   std::printf("{\n  \"track\": %s,\n  \"frameWidth\": %d,\n  \"frameHeight\": %d,\n",
               common::JsonString(directory).c_str(), manifest.frameWidth, manifest.frameHeight);
-  std::printf("  \"packets\": %zu,\n  \"bytes\": %llu,\n", manifest.packets.size(),
-              static_cast<unsigned long long>(summary.bytes));
+  std::printf("  \"packets\": %zu,\n  \"bytes\": %llu,\n  \"forced\": %zu,\n  \"language\": %s,\n",
+              manifest.packets.size(), static_cast<unsigned long long>(summary.bytes),
+              summary.forced,
+              manifest.language.empty() ? "null" : common::JsonString(manifest.language).c_str());
   if (manifest.packets.empty()) {
     std::printf("  \"startMs\": null,\n  \"endMs\": null,\n  \"largest\": null,\n");
   } else {

@@ -157,6 +157,15 @@ TEST_F(DiscCommands, ExportKeepsTheForcedPicturesAndTheLanguageOfTheTrackChosen)
     }
     EXPECT_EQ(CountOf(manifest, "\"forced\": true"), c.forced) << name;
     EXPECT_EQ(CountOf(manifest, "\"forced\": false"), c.unforced) << name;
+    const Outcome info = Run({"info", track});
+    EXPECT_NE(info.out.find(", " + std::to_string(c.forced) + " forced\n"), std::string::npos)
+        << name << "\n"
+        << info.out;
+    const std::size_t language = info.out.find("\nlanguage           ");
+    EXPECT_EQ(language == std::string::npos ? "" : info.out.substr(language + 20, 2),
+              c.language == nullptr ? "" : c.language)
+        << name << "\n"
+        << info.out;
     const Outcome exported = Run({"export", track, "-o", out});
     ASSERT_EQ(exported.status, 0) << name << ": " << exported.err;
     const std::string xml = test::ReadText(dir_ / out / "track.xml");
@@ -360,7 +369,7 @@ TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) 
         << run.err;
     EXPECT_EQ(CountOf(run.err,
                       "at least 1360 x 1011: give the video's real frame with "
-                      "--source-frame WxH"),
+                      "--source-frame WxH, such as --source-frame 1920x1080"),
               1u)
         << run.err;
     EXPECT_EQ(CountOf(run.err, "reaches outside"), 0u) << run.err;

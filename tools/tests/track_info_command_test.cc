@@ -33,6 +33,7 @@ TEST_F(TrackCommands, SumsUpATrackDirectory) {
       << json.out;
   EXPECT_NE(json.out.find("\"startMs\": 1000,\n  \"endMs\": 4000,\n"), std::string::npos);
   EXPECT_NE(json.out.find("\"problems\": []\n}\n"), std::string::npos);
+  EXPECT_NE(json.out.find("\"forced\": 0,\n  \"language\": null,\n"), std::string::npos);
 
   const Outcome both = Xsub({"info", "track", "film.srt"});
   EXPECT_EQ(both.status, 2);

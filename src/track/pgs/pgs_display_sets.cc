@@ -243,17 +243,11 @@ class DisplaySetReader {
     if (id >= kPaletteCount) {
       return "palette " + std::to_string(id) + " is out of range (0 to 7)";
     }
-    // Entries it does not name keep what earlier sets of the epoch gave them. Compositions
-    // already read keep the palette they showed.
-    std::shared_ptr<PgsPalette>& shared = palettes_[id];
-    if (!shared) {
-      shared = std::make_shared<PgsPalette>();
-    } else if (shared.use_count() > 1) {
-      shared = std::make_shared<PgsPalette>(*shared);
-    }
-    PgsPalette& palette = *shared;
+    // Entries it does not name keep what earlier sets of the epoch gave them.
+    std::optional<PgsPaletteHistory>& palette = palettes_[id];
+    if (!palette) palette.emplace();
     for (std::size_t at = 2; at < body.size(); at += 5) {
-      palette.entries[body[at]] = {body[at + 1], body[at + 2], body[at + 3], body[at + 4]};
+      palette->Set(body[at], {body[at + 1], body[at + 2], body[at + 3], body[at + 4]});
     }
     return std::nullopt;
   }
@@ -343,12 +337,11 @@ class DisplaySetReader {
     }
     if (!composition.objects.empty()) {
       const uint32_t id = set.pcs.paletteId;
-      const std::shared_ptr<PgsPalette> palette = id < kPaletteCount ? palettes_[id] : nullptr;
-      if (!palette) {
+      if (id >= kPaletteCount || !palettes_[id]) {
         return Fail(set, "it shows palette " + std::to_string(set.pcs.paletteId) +
                              ", never defined (the stream may begin inside an epoch)");
       }
-      composition.palette = palette;
+      composition.palette = palettes_[id]->Version();
     }
     lastObjects_ = shown;
     take_(std::move(composition));
@@ -424,7 +417,7 @@ class DisplaySetReader {
   uint64_t skippedEnd_ = 0;
   bool told_ = false;
   std::map<uint32_t, std::shared_ptr<const PgsObject>> objects_;
-  std::array<std::shared_ptr<PgsPalette>, kPaletteCount> palettes_;
+  std::array<std::optional<PgsPaletteHistory>, kPaletteCount> palettes_;
   std::map<uint32_t, PendingObject> pending_;
   std::vector<PcsObject> lastObjects_;
 };

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "track/pgs/pgs_palette.h"
+#include "track/pgs/pgs_palette_versions.h"
 #include "track/stream/disc_stream.h"
 #include "xsub/track.hpp"
 
@@ -53,7 +53,7 @@ struct PgsComposition {
   int32_t number = 0;                   // of the display set in the stream, from 1
   std::vector<PgsShownObject> objects;  // at most two; none: the screen is cleared
   // Shared by the compositions between which it does not change; null without objects.
-  std::shared_ptr<const PgsPalette> palette;
+  std::shared_ptr<const PgsPaletteVersion> palette;
   bool paletteUpdate = false;  // the objects before it shown again in a new palette
 };
 

@@ -15,11 +15,15 @@ struct PgsPaletteEntry {
   uint8_t cr = 128;
   uint8_t cb = 128;
   uint8_t alpha = 0;
+
+  bool operator==(const PgsPaletteEntry&) const = default;
 };
 
 // Every entry a palette definition may set; those it never set stay transparent.
 struct PgsPalette {
   std::array<PgsPaletteEntry, 256> entries{};
+
+  bool operator==(const PgsPalette&) const = default;
 };
 
 // Frames wider than 720 are HD, whose players use BT.709.

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "track/directory/manifest.h"
 #include "track/pgs/pgs_compose.h"
 #include "track/pgs/pgs_display_sets.h"
 #include "track/pgs/pgs_segments.h"
@@ -23,15 +22,6 @@ bool SameShown(const PgsShownObject& a, const PgsShownObject& b) {
                                              b.object->code.begin(), b.object->code.end()));
 }
 
-bool SamePalette(const PgsPalette& a, const PgsPalette& b) {
-  for (std::size_t i = 0; i < a.entries.size(); ++i) {
-    const PgsPaletteEntry& x = a.entries[i];
-    const PgsPaletteEntry& y = b.entries[i];
-    if (x.y != y.y || x.cr != y.cr || x.cb != y.cb || x.alpha != y.alpha) return false;
-  }
-  return true;
-}
-
 bool SameObjects(const PgsComposition& a, const PgsComposition& b) {
   if (a.objects.size() != b.objects.size()) return false;
   for (std::size_t i = 0; i < a.objects.size(); ++i) {
@@ -44,7 +34,7 @@ bool SameObjects(const PgsComposition& a, const PgsComposition& b) {
 // nothing on the screen, so the picture before it goes on.
 bool SameScreen(const PgsComposition& a, const PgsComposition& b) {
   return SameObjects(a, b) &&
-         (a.objects.empty() || a.palette == b.palette || SamePalette(*a.palette, *b.palette));
+         (a.objects.empty() || a.palette == b.palette || a.palette->Whole() == b.palette->Whole());
 }
 
 // Takes the compositions as the stream gives them and plans a picture of each that changes the
@@ -109,11 +99,10 @@ class PicturePlanner {
     const std::string where = StreamPosition(set.offset, startMs);
     Place source{name_, set.number};
     source.position = where;
-    // Each picture costs its plan until the track is written: no more than a track may hold.
-    if (track_.pictures.size() == kMaxManifestPackets) {
+    if (track_.pictures.size() == limits_.maxPictures) {
       throw TrackError({{name_},
                         Where(set) + ": the stream holds more than the " +
-                            std::to_string(kMaxManifestPackets) + " pictures a track may"});
+                            std::to_string(limits_.maxPictures) + " pictures a track may"});
     }
     track_.pictures.push_back({startMs, endMs, forced, std::move(source), where, continues});
     compositions_.push_back(std::move(set));
@@ -146,7 +135,6 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
                           [&](PgsComposition&& set) { planner.Take(std::move(set)); });
   DiscTrack track = planner.Finish(frame);
   auto shown = std::make_shared<std::vector<PgsComposition>>(std::move(planner.compositions()));
-  shown->shrink_to_fit();
   const bool bt709 = UsesBt709(track.frameWidth);
   track.decode = [shown, bt709, name, owner](std::size_t index) {
     const PgsComposition& set = (*shown)[index];

@@ -156,13 +156,16 @@ class UnitPlanner {
 struct FrameSize {
   int32_t width = 0;
   int32_t height = 0;
+  const char* from = "the index states";  // where the frame comes from, for messages
 };
 
 FrameSize FrameOf(const VobSubIndex& index, const DiscReadOptions& options,
                   const DiscLimits& limits, const std::string& name) {
   FrameSize frame{index.frameWidth, index.frameHeight};
-  if (options.sourceWidth > 0) frame = {options.sourceWidth, options.sourceHeight};
-  if (frame.width == 0) frame = {options.fallbackWidth, options.fallbackHeight};
+  if (options.sourceWidth > 0) {
+    frame = {options.sourceWidth, options.sourceHeight, "given by --source-frame"};
+  }
+  if (frame.width == 0) frame = {options.fallbackWidth, options.fallbackHeight, "given by --frame"};
   if (frame.width < 1 || frame.height < 1) {
     throw TrackError({{name}, "the index names no frame size (\"size:\"); give one with --frame"});
   }
@@ -239,14 +242,25 @@ class OutsideFrame {
     Problem problem{{idxName},
                     std::to_string(count_) + " of the " + std::to_string(lines) +
                         " units reach outside the " + SizeText(frame.width, frame.height) +
-                        " frame the index states (the first at " + first_ +
+                        " frame " + frame.from + " (the first at " + first_ +
                         "); their pictures need a frame of at least " + SizeText(width_, height_) +
-                        ": give the video's real frame with --source-frame WxH"};
+                        ": give the video's real frame with --source-frame WxH" + Example()};
     if (noneLeft) throw TrackError(std::move(problem));
     report.Fail(std::move(problem));
   }
 
  private:
+  // The smallest of the usual video frames that holds every picture.
+  std::string Example() const {
+    constexpr std::pair<int32_t, int32_t> kFrames[] = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+    for (const auto& [width, height] : kFrames) {
+      if (width_ <= width && height_ <= height) {
+        return ", such as --source-frame " + std::to_string(width) + "x" + std::to_string(height);
+      }
+    }
+    return "";
+  }
+
   std::size_t count_ = 0;
   std::string first_;
   int32_t width_ = 0;

@@ -115,5 +115,28 @@ TEST(PgsMemory, HoldsNothingOfTheSegmentsAndSetsThatShowNoPicture) {
   }
 }
 
+// A fade's steps, one palette entry each, are pictures of a few bytes of stream: each holds its
+// plan and the entry it changes, not a palette of its own.
+TEST(PgsMemory, HoldsAFewHundredBytesAPictureOfAFade) {
+  constexpr uint32_t kSteps = 10000;
+  PgsWriter writer;
+  writer.EpochWith(90000, 1920, 1080, {{1, 235, 128, 128, 255}},
+                   {{10, 10, 4, 2, std::vector<uint8_t>(8, 1)}});
+  for (uint32_t step = 1; step <= kSteps; ++step) {
+    const uint32_t pts = 90000 + step * 900;
+    writer.Composition(pts, 1920, 1080, xsub::testing::kPgsNormal, true, 0, {});
+    writer.Palette(pts, 0, {{1, 235, 128, 128, static_cast<uint8_t>(1 + step % 255)}});
+    writer.End(pts);
+  }
+  auto stream = std::make_shared<const std::vector<uint8_t>>(writer.bytes());
+  std::size_t pictures = 0;
+  const std::size_t peak = PeakBytesOf([&] {
+    Report report;
+    pictures = ReadPgsStream(*stream, "in.sup", {}, {}, report, stream).pictures.size();
+  });
+  ASSERT_EQ(pictures, kSteps + 1);
+  EXPECT_LT(peak / pictures, 640u) << peak << " bytes for " << pictures << " pictures";
+}
+
 }  // namespace
 }  // namespace xsub::track

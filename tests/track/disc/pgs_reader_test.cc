@@ -10,6 +10,7 @@
 #include "support/test_util.h"
 #include "track/disc/disc_track.h"
 #include "track/pgs/pgs_palette.h"
+#include "track/pgs/pgs_palette_versions.h"
 #include "track/pgs/pgs_rle.h"
 #include "track/pgs/pgs_track.h"
 
@@ -96,6 +97,32 @@ TEST(PgsPalette, ConvertsLimitedRangeByTheFrameSize) {
   for (const auto& c : cases) EXPECT_EQ(PgsEntryColor(c.entry, c.bt709), c.rgba) << c.name;
   EXPECT_FALSE(UsesBt709(720));
   EXPECT_TRUE(UsesBt709(1280));
+}
+
+// A palette's versions give it whole however long their chain, and share what does not change.
+TEST(PgsPaletteVersions, GiveEachPaletteWholeAndShareWhatDoesNotChange) {
+  PgsPaletteHistory history;
+  PgsPalette expected;
+  history.Set(1, {235, 128, 128, 255});
+  expected.entries[1] = {235, 128, 128, 255};
+  const auto first = history.Version();
+  EXPECT_EQ(history.Version(), first);
+  history.Set(1, {235, 128, 128, 255});  // set again as it was: nothing changes
+  EXPECT_EQ(history.Version(), first);
+  // 2,000 steps of a fade over every entry: each version is whole, and none is far from one
+  // that holds the palette whole.
+  for (int step = 0; step < 2000; ++step) {
+    const auto index = static_cast<uint8_t>(step % 256);
+    const PgsPaletteEntry entry{static_cast<uint8_t>(16 + step % 200), 128, 128,
+                                static_cast<uint8_t>(step % 255)};
+    history.Set(index, entry);
+    expected.entries[index] = entry;
+    const auto version = history.Version();
+    ASSERT_EQ(version->Whole(), expected) << "step " << step;
+    EXPECT_LE(version->chainEntries(), 512u) << "step " << step;
+  }
+  EXPECT_EQ(first->Whole().entries[1].alpha, 255);
+  EXPECT_EQ(first->Whole().entries[2], PgsPaletteEntry{});
 }
 
 constexpr uint32_t kPts = 90 * 60000;  // one minute
@@ -278,6 +305,32 @@ TEST(PgsTrack, RefusesAStreamWhosePicturesHoldMoreThanTheLimit) {
     limits.maxTrackPixels = c.pixels;
     EXPECT_NO_THROW(ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report)) << c.name;
   }
+}
+
+TEST(PgsTrack, RefusesAStreamOfMorePicturesThanATrackHolds) {
+  PgsWriter writer;
+  std::vector<std::size_t> offsets;
+  for (uint32_t set = 0; set < 4; ++set) {
+    offsets.push_back(writer.bytes().size());
+    writer.EpochWith(kPts + set * 9000, 720, 480, {{1, 235, 128, 128, 255}},
+                     {{static_cast<uint16_t>(set), 0, 2, 2, Box(2, 2, 1)}});
+  }
+  DiscLimits limits;
+  limits.maxPictures = 3;
+  Report report;
+  report.keepGoing = true;  // the limit is the whole stream's, not one set's
+  try {
+    ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report);
+    ADD_FAILURE() << "not refused";
+  } catch (const TrackError& error) {
+    // The fourth picture is planned when nothing ends it, at the stream's end.
+    EXPECT_EQ(std::string(error.what()),
+              "in.sup: byte " + std::to_string(offsets[3]) +
+                  ", 00:01:00.300: display set 4: the stream holds more than the 3 pictures a "
+                  "track may");
+  }
+  limits.maxPictures = 4;
+  EXPECT_EQ(ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report).pictures.size(), 4u);
 }
 
 // Two windows may show two crops of one object: it is decoded once, and each crop drawn where

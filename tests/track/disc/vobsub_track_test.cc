@@ -159,7 +159,7 @@ TEST(VobSubTrack, RefusesPicturesOutsideTheStatedFrameInOneLine) {
   const std::string refusal =
       "in.idx: 2 of the 3 units reach outside the 720 x 576 frame the index states (the first at "
       "byte 0, 00:00:01.000, 900 x 60 at 510,941); their pictures need a frame of at least 1560 x "
-      "1021: give the video's real frame with --source-frame WxH";
+      "1021: give the video's real frame with --source-frame WxH, such as --source-frame 1920x1080";
   Report strict;
   try {
     Read(files, strict);
@@ -173,6 +173,27 @@ TEST(VobSubTrack, RefusesPicturesOutsideTheStatedFrameInOneLine) {
   ASSERT_EQ(lenient.problems.size(), 1u);
   EXPECT_EQ(lenient.problems[0].Text(), refusal);
   EXPECT_EQ(TimesOf(track), (std::vector<Times>{{3000, 4024}}));
+  // The video's real frame given, every picture is read where it is.
+  DiscReadOptions real;
+  real.sourceWidth = 1920, real.sourceHeight = 1080;
+  Report rescued;
+  const DiscTrack hd = Read(files, rescued, real);
+  EXPECT_TRUE(rescued.problems.empty());
+  EXPECT_EQ(hd.frameWidth, 1920);
+  EXPECT_EQ(hd.frameHeight, 1080);
+  ASSERT_EQ(hd.pictures.size(), 3u);
+  EXPECT_EQ(hd.decode(2).top, 941);
+  // One still too small is named as given.
+  DiscReadOptions small;
+  small.sourceWidth = 1280, small.sourceHeight = 720;
+  Report refused;
+  refused.keepGoing = true;
+  Read(files, refused, small);
+  ASSERT_EQ(refused.problems.size(), 1u);
+  EXPECT_NE(refused.problems[0].message.find(
+                "reach outside the 1280 x 720 frame given by --source-frame"),
+            std::string::npos)
+      << refused.problems[0].Text();
 }
 
 }  // namespace
