@@ -115,6 +115,9 @@ py::dict Convert(const std::string& input, const std::string& output, int32_t fr
   for (const std::string& note : report.notes) notes.append(note);
   py::list problems;
   for (const track::Problem& problem : report.problems) problems.append(problem.Text());
+  for (const std::string& line : report.problems.UnlistedLines()) {
+    problems.append(input + ": " + line);
+  }
   uint64_t bytes = 0;
   for (const track::PacketEntry& entry : manifest->packets) bytes += entry.byteCount;
   py::dict summary;

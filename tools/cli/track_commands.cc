@@ -142,14 +142,17 @@ void PrintNotes(const track::Report& report) {
 }
 
 // Problems skipped in keep-going mode, each on its line like any failure.
-int PrintProblems(const track::Report& report) {
+int PrintProblems(const track::Report& report, const std::string& input) {
   for (const track::Problem& problem : report.problems) PrintErrorLine(problem.Text());
+  for (const std::string& line : report.problems.UnlistedLines()) {
+    PrintErrorLine(input + ": " + line);
+  }
   return report.problems.empty() ? 0 : 1;
 }
 
 // Not "left out": an event with a tag libass does not know is kept, drawn without the tag.
 std::string ProblemCount(const track::Report& report) {
-  const std::size_t count = report.problems.size();
+  const std::size_t count = report.problems.found();
   if (count == 0) return "";
   return ", " + std::to_string(count) + (count == 1 ? " problem" : " problems");
 }
@@ -166,7 +169,7 @@ int RunConvertCommand(const CommandLine& line) {
   const RemovedIfInterrupted cleanup;
   const track::Manifest manifest = ConvertInput(options, FormatOf(options), report);
   PrintNotes(report);
-  const int status = PrintProblems(report);
+  const int status = PrintProblems(report, options.input);
   uint64_t bytes = 0;
   for (const track::PacketEntry& packet : manifest.packets) bytes += packet.byteCount;
   std::printf("wrote %s: %zu packets, %llu bytes, %d x %d, shown %s%s\n",
@@ -191,7 +194,7 @@ int RunExportCommand(const CommandLine& line) {
   PrintNotes(report);
   std::printf("wrote %s: %s.xml and %zu PNG images\n", EscapeForTerminal(options.output).c_str(),
               EscapeForTerminal(options.bdn.title).c_str(), manifest.packets.size());
-  return PrintProblems(report);
+  return PrintProblems(report, options.input);
 }
 
 bool IsTrackDirectory(const std::string& path) {

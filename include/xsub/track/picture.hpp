@@ -17,11 +17,22 @@
 
 namespace xsub::track {
 
+// A picture as indices into a palette of at most 256 straight RGBA colours, one byte a pixel,
+// rows back to back: how disc formats hold their pictures.
+struct PalettedPixels {
+  std::vector<uint8_t> indices;
+  std::vector<std::array<uint8_t, 4>> palette;
+};
+
 // Straight (un-premultiplied) RGBA, four bytes a pixel, rows back to back.
 struct RgbaPicture {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> rgba;
+  // The same pixels as palette indices, where the reader had them so: the library's reducer
+  // then counts the palette's colours instead of looking each pixel up. A step that changes
+  // rgba may leave it behind; it is used only while it gives rgba's pixels exactly.
+  std::optional<PalettedPixels> paletted = std::nullopt;
 };
 
 // One byte a pixel holding a palette index 0 to 3, rows back to back. Index 0 is transparent;

@@ -78,11 +78,15 @@ void TrackDirectoryWriter::WritePacket(std::size_t index, int digits,
 std::optional<PacketEntry> TrackDirectoryWriter::WrittenEntry(std::size_t index, int digits) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (index >= written_.size() || written_[index].digits == 0) return std::nullopt;
-  if (written_[index].digits != digits) {
-    throw TrackError({{directory_.string()},
-                      "packet " + std::to_string(index + 1) + " was written under another name"});
+  Written& written = written_[index];
+  if (written.digits != digits) {
+    // Written while the count was known only as a bound that needs more digits.
+    const std::string name = PacketFileName(index, digits);
+    staging_.Rename(written.entry.file, name);
+    written.entry.file = name;
+    written.digits = digits;
   }
-  return written_[index].entry;
+  return written.entry;
 }
 
 Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {

@@ -29,7 +29,9 @@ class TrackDirectoryWriter {
 
   // Writes the packet of picture, which will be index in time order, named with digits digits,
   // and keeps its manifest entry: the caller may free the packet's bytes once this returns.
-  // Callers from several threads write different indices.
+  // Callers from several threads write different indices. A packet named with more digits than
+  // the final count needs (written while only a bound of the count was known) is renamed by
+  // Finish.
   void WritePacket(std::size_t index, int digits, const EncodedPicture& picture);
 
   // Writes the packets not written yet (on up to jobs threads) and track.json, and moves the

@@ -78,8 +78,45 @@ std::optional<std::string> DecodeShownRows(const PgsComposition& composition,
   return lines.Finish();
 }
 
+// The canvas's palette indices beside its RGBA, for the reducer to count on the palette:
+// cleared to an entry that shows nothing, dropped where no entry does or where one object is
+// blended over another.
+void StartIndices(const std::array<RgbaColor, 256>& colors, RgbaPicture& canvas) {
+  const auto clear = std::find_if(colors.begin(), colors.end(),
+                                  [](const RgbaColor& color) { return color[3] == 0; });
+  if (clear == colors.end()) return;
+  canvas.paletted = PalettedPixels{
+      std::vector<uint8_t>(canvas.rgba.size() / 4, static_cast<uint8_t>(clear - colors.begin())),
+      {colors.begin(), colors.end()}};
+}
+
+void DrawIndices(const PgsShownObject& shown, const ObjectRows& rows,
+                 const std::array<RgbaColor, 256>& colors, const Area& area, RgbaPicture& canvas) {
+  const auto objectWidth = static_cast<std::size_t>(shown.object->width);
+  const auto canvasWidth = static_cast<std::size_t>(canvas.width);
+  std::vector<uint8_t>& indices = canvas.paletted->indices;
+  for (int32_t y = 0; y < shown.cropHeight; ++y) {
+    const uint8_t* from = rows.indices.data() +
+                          static_cast<std::size_t>(shown.cropY + y - rows.first) * objectWidth +
+                          static_cast<std::size_t>(shown.cropX);
+    uint8_t* at = indices.data() + static_cast<std::size_t>(shown.y + y - area.top) * canvasWidth +
+                  static_cast<std::size_t>(shown.x - area.left);
+    for (int32_t x = 0; x < shown.cropWidth; ++x) {
+      const uint8_t alpha = colors[from[x]][3];
+      const bool belowClear = colors[at[x]][3] == 0;
+      if (belowClear || alpha == 255) {
+        at[x] = from[x];
+      } else if (alpha != 0) {
+        canvas.paletted.reset();  // a blend of two colours, in no entry
+        return;
+      }
+    }
+  }
+}
+
 void Draw(const PgsShownObject& shown, const ObjectRows& rows,
           const std::array<RgbaColor, 256>& colors, const Area& area, RgbaPicture& canvas) {
+  if (canvas.paletted) DrawIndices(shown, rows, colors, area, canvas);
   const auto objectWidth = static_cast<std::size_t>(shown.object->width);
   const auto canvasWidth = static_cast<std::size_t>(canvas.width);
   for (int32_t y = 0; y < shown.cropHeight; ++y) {
@@ -122,6 +159,7 @@ std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt
   canvas.height = area.bottom - area.top;
   canvas.rgba = PixelBuffer(static_cast<std::size_t>(canvas.width) * 4,
                             static_cast<std::size_t>(canvas.height));
+  StartIndices(colors, canvas);
   // Each job decodes one picture after another: the rows keep their memory between them.
   static thread_local ObjectRows rows;
   const PgsObject* decoded = nullptr;

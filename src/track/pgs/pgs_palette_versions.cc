@@ -43,6 +43,10 @@ PgsPalette PgsPaletteVersion::Whole() const {
 }
 
 std::shared_ptr<const PgsPaletteVersion> PgsPaletteHistory::Version() {
+  // A composition that repeats the screen (an acquisition point) comes without a palette
+  // definition, or with one that sets what was there: the version before is the one it shows.
+  if (last_ && !set_) return last_;
+  set_ = false;
   std::vector<PgsChangedEntry> changed = Differences(versioned_, now_);
   if (last_ && changed.empty()) return last_;
   if (last_ && last_->chainEntries() + changed.size() <= kMaxChainEntries) {

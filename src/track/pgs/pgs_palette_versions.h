@@ -38,7 +38,10 @@ class PgsPaletteVersion {
 // One palette id through an epoch: the entries its definitions set, and its versions.
 class PgsPaletteHistory {
  public:
-  void Set(uint8_t index, const PgsPaletteEntry& entry) { now_.entries[index] = entry; }
+  void Set(uint8_t index, const PgsPaletteEntry& entry) {
+    now_.entries[index] = entry;
+    set_ = true;
+  }
   // The palette as it is now: the last version again while nothing has changed since.
   std::shared_ptr<const PgsPaletteVersion> Version();
 
@@ -46,6 +49,7 @@ class PgsPaletteHistory {
   PgsPalette now_;
   PgsPalette versioned_;  // as last_ gives it
   std::shared_ptr<const PgsPaletteVersion> last_;
+  bool set_ = false;  // whether an entry was set since last_
 };
 
 }  // namespace xsub::track

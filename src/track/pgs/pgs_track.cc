@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "track/directory/manifest.h"
 #include "track/pgs/pgs_compose.h"
 #include "track/pgs/pgs_display_sets.h"
 #include "track/pgs/pgs_segments.h"
@@ -100,11 +99,10 @@ class PicturePlanner {
     const std::string where = StreamPosition(set.offset, startMs);
     Place source{name_, set.number};
     source.position = where;
-    // Each picture costs its plan until the track is written: no more than a track may hold.
-    if (track_.pictures.size() == kMaxManifestPackets) {
+    if (track_.pictures.size() == limits_.maxPictures) {
       throw TrackError({{name_},
                         Where(set) + ": the stream holds more than the " +
-                            std::to_string(kMaxManifestPackets) + " pictures a track may"});
+                            std::to_string(limits_.maxPictures) + " pictures a track may"});
     }
     track_.pictures.push_back({startMs, endMs, forced, std::move(source), where, continues});
     compositions_.push_back(std::move(set));

@@ -1,13 +1,27 @@
 #include "track/picture/packet_pixels.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace xsub::track {
 
 void PadToEvenHeight(RgbaPicture& picture) {
+  const int32_t height = picture.height;
   picture.height = static_cast<int32_t>(
       xsub::PadToEvenHeight(picture.rgba, static_cast<std::size_t>(picture.width) * 4,
                             static_cast<std::size_t>(picture.height)));
+  if (!picture.paletted || picture.height == height) return;
+  // The palette indices gain the same transparent row, in an entry that shows nothing.
+  PalettedPixels& paletted = *picture.paletted;
+  const auto transparent =
+      std::find_if(paletted.palette.begin(), paletted.palette.end(),
+                   [](const std::array<uint8_t, 4>& color) { return color[3] == 0; });
+  if (transparent == paletted.palette.end()) {
+    picture.paletted.reset();
+    return;
+  }
+  paletted.indices.resize(paletted.indices.size() + static_cast<std::size_t>(picture.width),
+                          static_cast<uint8_t>(transparent - paletted.palette.begin()));
 }
 
 RgbaPicture PaintIndexed(const IndexedPicture& indexed) {

@@ -11,15 +11,14 @@
 namespace xsub::track {
 namespace {
 
-std::optional<std::string> CheckReduced(const IndexedPicture& reduced, int32_t width,
-                                        int32_t height) {
+// The indices' size against the picture's. An index above 3 is left to the encoder, whose
+// packer finds one as it packs, rather than read every index twice.
+std::optional<std::string> CheckReducedSize(const IndexedPicture& reduced, int32_t width,
+                                            int32_t height) {
   if (reduced.width != width || reduced.height != height || width < 0 || height < 0 ||
       reduced.indices.size() !=
           static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return "the colour reducer returned a picture of another size";
-  }
-  for (const uint8_t index : reduced.indices) {
-    if (index > 3) return "the colour reducer returned an index above 3";
   }
   return std::nullopt;
 }
@@ -28,7 +27,7 @@ std::optional<std::string> CheckReduced(const IndexedPicture& reduced, int32_t w
 // does for RGBA.
 PictureOutcome TakeExact(const TimedPicture& timed, IndexedPicture& indexed) {
   const IndexedPicture& exact = *timed.exact;
-  if (const std::optional<std::string> fault = CheckReduced(exact, exact.width, exact.height)) {
+  if (const std::optional<std::string> fault = CheckReducedSize(exact, exact.width, exact.height)) {
     return {std::nullopt,
             Problem{timed.source, "the exact picture is malformed: " + *fault},
             std::nullopt,
@@ -60,7 +59,8 @@ PictureOutcome ReduceEven(const TimedPicture& timed, const Reduce& reduce,
       throw TrackError({timed.source, error.problem().message});
     }
   }();
-  if (const std::optional<std::string> fault = CheckReduced(indexed, padded.width, padded.height)) {
+  if (const std::optional<std::string> fault =
+          CheckReducedSize(indexed, padded.width, padded.height)) {
     return {std::nullopt, Problem{timed.source, *fault}, std::nullopt, {}};
   }
   std::vector<Problem> notes;

@@ -2,6 +2,8 @@
 // opaque colours.
 #include "xsub/track/reducers.hpp"
 
+#include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,11 +45,49 @@ std::vector<std::string> LossNotes(const reduce::Reduction& reduction, bool shar
 // Called on the jobs' threads: it keeps nothing between calls, and the reducer gives the same
 // bytes for the same picture and colours before on any thread, which keeps the track the same
 // for any job count.
+// Whether picture's palette indices give its RGBA pixels exactly (alpha 0 whatever the
+// colour counts as one): a step may have changed the pixels since the reader gave both.
+bool PalettedGivesPixels(const RgbaPicture& picture) {
+  const PalettedPixels& paletted = *picture.paletted;
+  const std::size_t pixels =
+      static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+  if (paletted.indices.size() != pixels || picture.rgba.size() != pixels * 4 ||
+      paletted.palette.empty() || paletted.palette.size() > 256) {
+    return false;
+  }
+  // Past the palette, a value no pixel holds: an index there fails the comparison.
+  std::array<std::array<uint8_t, 4>, 256> colorOf;
+  colorOf.fill({0, 0, 0, 1});
+  for (std::size_t i = 0; i < paletted.palette.size(); ++i) {
+    colorOf[i] = paletted.palette[i];
+    if (colorOf[i][3] == 0) colorOf[i] = {0, 0, 0, 0};
+  }
+  const uint8_t* pixel = picture.rgba.data();
+  for (const uint8_t index : paletted.indices) {
+    const std::array<uint8_t, 4>& color = colorOf[index];
+    if (pixel[3] == 0 ? color[3] != 0 : std::memcmp(pixel, color.data(), 4) != 0) return false;
+    pixel += 4;
+  }
+  return true;
+}
+
+reduce::Result<reduce::Reduction> ReduceEither(const RgbaPicture& picture,
+                                               const reduce::Options& options,
+                                               Reduce::PreviousColors previous) {
+  if (picture.paletted && PalettedGivesPixels(picture)) {
+    const reduce::IndexedImage image{picture.paletted->indices.data(), picture.width,
+                                     picture.height, static_cast<std::size_t>(picture.width),
+                                     picture.paletted->palette};
+    return previous != nullptr ? reduce::ReduceIndexed(image, options, *previous)
+                               : reduce::ReduceIndexed(image, options);
+  }
+  return previous != nullptr ? reduce::Reduce(ImageOf(picture), options, *previous)
+                             : reduce::Reduce(ImageOf(picture), options);
+}
+
 IndexedPicture ReduceOne(const RgbaPicture& picture, const reduce::Options& options,
                          Reduce::PreviousColors previous) {
-  reduce::Result<reduce::Reduction> reduction =
-      previous != nullptr ? reduce::Reduce(ImageOf(picture), options, *previous)
-                          : reduce::Reduce(ImageOf(picture), options);
+  reduce::Result<reduce::Reduction> reduction = ReduceEither(picture, options, previous);
   if (!reduction) {
     throw TrackError({{},
                       "cannot reduce the colours of a " + std::to_string(picture.width) + " x " +

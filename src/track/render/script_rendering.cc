@@ -326,8 +326,9 @@ class ScriptRendering final : public PicturePlan {
     return *renderer;
   }
 
-  std::optional<PlacedPicture> Draw(AssRenderer& renderer, int64_t nowMs, FrameChange* change) {
-    const std::vector<AlphaLayer> layers = renderer.Render(nowMs, change);
+  std::optional<PlacedPicture> Draw(AssRenderer& renderer, const TimelineInterval& interval,
+                                    int64_t nowMs, FrameChange* change) {
+    const std::vector<AlphaLayer> layers = renderer.Render(nowMs, interval.active, change);
     return ComposeLayers(layers, options_.frameWidth, options_.frameHeight);
   }
 
@@ -354,12 +355,12 @@ class ScriptRendering final : public PicturePlan {
       out.Take(TimedPicture{startMs, endMs, shown->left, shown->top, std::move(shown->picture),
                             place, continues});
     };
-    std::optional<PlacedPicture> shown = Draw(renderer, interval.startMs, nullptr);
+    std::optional<PlacedPicture> shown = Draw(renderer, interval, interval.startMs, nullptr);
     uint32_t shownFrom = interval.startMs;
     int32_t pieces = 1;
     for (const uint32_t nowMs : probes_[index]) {
       FrameChange change = FrameChange::kNone;
-      std::optional<PlacedPicture> next = Draw(renderer, nowMs, &change);
+      std::optional<PlacedPicture> next = Draw(renderer, interval, nowMs, &change);
       if (change == FrameChange::kNone || SamePicture(next, shown)) continue;
       if (pieces == options_.maxSplitsPerInterval) {
         notes.push_back(place.file + ": event " + std::to_string(place.event) +

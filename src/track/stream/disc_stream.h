@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "track/directory/manifest.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
@@ -46,6 +47,9 @@ struct DiscLimits {
   // a new palette, so the stream's size alone does not bound the decoding; a film of 1,500
   // full 4K frames needs a third of this.
   uint64_t maxTrackPixels = uint64_t{1} << 35;
+  // Each picture costs its plan until the track is written: no more than a track directory
+  // holds, however few bytes of a stream make one.
+  std::size_t maxPictures = kMaxManifestPackets;
 };
 
 struct DiscTrack {

@@ -54,6 +54,14 @@ RgbaPicture Painted(int32_t width, int32_t height, const std::vector<uint8_t>& i
     *out++ = color[0], *out++ = color[1], *out++ = color[2];
     *out++ = static_cast<uint8_t>(inks.alpha[index] * 17);
   }
+  // The four inks as a palette beside them, for the reducer to count on.
+  PalettedPixels paletted{indices, {}};
+  for (std::size_t ink = 0; ink < 4; ++ink) {
+    const Color& color = inks.colors[ink];
+    paletted.palette.push_back(
+        {color[0], color[1], color[2], static_cast<uint8_t>(inks.alpha[ink] * 17)});
+  }
+  picture.paletted = std::move(paletted);
   return picture;
 }
 

@@ -177,6 +177,26 @@ TEST(TrackDirectory, RefusesAReducerThatChangesTheSize) {
   }
 }
 
+TEST(TrackDirectory, RefusesAReducerThatGivesAnIndexAbove3) {
+  ScratchDirectory scratch;
+  Report report;
+  // Of the right size, but one pixel of the 4 x 4 square holds 7: the encoder's packer finds it.
+  const Reduce seven = [](const RgbaPicture& picture) {
+    IndexedPicture indexed{
+        picture.width, picture.height, std::vector<uint8_t>(picture.rgba.size() / 4, 1), {}, {}};
+    indexed.indices.back() = 7;
+    return indexed;
+  };
+  try {
+    WriteTrackDirectory(ThreeSquares(), seven, scratch / "track", {}, report);
+    FAIL() << "no error";
+  } catch (const TrackError& error) {
+    EXPECT_STREQ(error.what(),
+                 "in.srt:2: event 1: cannot encode the picture shown from 00:00:01.000: pixel 3 of "
+                 "row 3 holds 7; palette indices run from 0 to 3");
+  }
+}
+
 TEST(TrackManifest, RefusesWhatItCannotRead) {
   const char kPacket[] =
       "{\"file\": \"00001.xsub\", \"startMs\": 1, \"endMs\": 2, \"left\": 0, \"top\": 0, "

@@ -307,6 +307,32 @@ TEST(PgsTrack, RefusesAStreamWhosePicturesHoldMoreThanTheLimit) {
   }
 }
 
+TEST(PgsTrack, RefusesAStreamOfMorePicturesThanATrackHolds) {
+  PgsWriter writer;
+  std::vector<std::size_t> offsets;
+  for (uint32_t set = 0; set < 4; ++set) {
+    offsets.push_back(writer.bytes().size());
+    writer.EpochWith(kPts + set * 9000, 720, 480, {{1, 235, 128, 128, 255}},
+                     {{static_cast<uint16_t>(set), 0, 2, 2, Box(2, 2, 1)}});
+  }
+  DiscLimits limits;
+  limits.maxPictures = 3;
+  Report report;
+  report.keepGoing = true;  // the limit is the whole stream's, not one set's
+  try {
+    ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report);
+    ADD_FAILURE() << "not refused";
+  } catch (const TrackError& error) {
+    // The fourth picture is planned when nothing ends it, at the stream's end.
+    EXPECT_EQ(std::string(error.what()),
+              "in.sup: byte " + std::to_string(offsets[3]) +
+                  ", 00:01:00.300: display set 4: the stream holds more than the 3 pictures a "
+                  "track may");
+  }
+  limits.maxPictures = 4;
+  EXPECT_EQ(ReadPgsStream(writer.bytes(), "in.sup", {}, limits, report).pictures.size(), 4u);
+}
+
 // Two windows may show two crops of one object: it is decoded once, and each crop drawn where
 // its window puts it.
 TEST(PgsTrack, ShowsTwoCropsOfOneObject) {

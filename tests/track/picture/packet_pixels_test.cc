@@ -16,6 +16,19 @@ TEST(PacketPixels, PadsAnOddHeightWithATransparentLine) {
   EXPECT_EQ(even.rgba, (std::vector<uint8_t>{1, 1, 1, 1, 2, 2, 2, 2}));
 }
 
+TEST(PacketPixels, PadsPaletteIndicesWithAnEntryThatShowsNothing) {
+  RgbaPicture odd{2, 1, {9, 9, 9, 255, 0, 0, 0, 0}};
+  odd.paletted = PalettedPixels{{1, 2}, {{9, 9, 9, 255}, {9, 9, 9, 255}, {5, 5, 5, 0}}};
+  PadToEvenHeight(odd);
+  ASSERT_TRUE(odd.paletted);
+  EXPECT_EQ(odd.paletted->indices, (std::vector<uint8_t>{1, 2, 2, 2}));
+  // Without such an entry the indices cannot follow, and are dropped.
+  RgbaPicture opaque{1, 1, {9, 9, 9, 255}};
+  opaque.paletted = PalettedPixels{{0}, {{9, 9, 9, 255}}};
+  PadToEvenHeight(opaque);
+  EXPECT_FALSE(opaque.paletted);
+}
+
 TEST(PacketPixels, DecodesEachIndexOfAPacketOfOddWidth) {
   const std::vector<uint8_t> indices = {1, 2, 3, 0, 3, 1, 2, 2, 0, 1, 0, 3};  // 3 x 4
   IndexedPicture picture{3, 4, indices, {}, {}};
