@@ -101,7 +101,7 @@ void NoteUnusedOptions(const ConvertOptions& options, const track::InputFormat& 
 // the directory, unless the palette is shared, which needs every picture first.
 track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFormat& format,
                              track::Report& report) {
-  if (format.script && !options.frame) {
+  if (format.script && !options.frame && !options.track.sourceFrame) {
     throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
   }
   NoteUnusedOptions(options, format, report);
