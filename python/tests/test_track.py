@@ -67,7 +67,7 @@ def test_keep_going_says_why_nothing_was_left_to_write(tmp_path):
     both_backwards = SUBRIP.replace("00:00:04,000", "00:00:02,000").replace("02,500", "00,500")
     path.write_text(both_backwards, encoding="utf-8")
     with pytest.raises(xsub.Error) as raised:
-        xsub.track.convert(path, tmp_path / "none", keep_going=True)
+        xsub.track.convert(path, tmp_path / "none", frame=(1280, 720), keep_going=True)
     lines = str(raised.value).splitlines()
     assert [line.split(": ", 1)[0] for line in lines[:2]] == [f"{path}:2", f"{path}:6"]
     assert "the end comes before the start" in lines[0]
