@@ -223,7 +223,8 @@ void LibassAlone(benchmark::State& state) {
                                   int64_t{events[i].endMs} - events[i].startMs);
         }
       }
-      benchmark::DoNotOptimize(renderer->Render(intervals[item].startMs, nullptr));
+      benchmark::DoNotOptimize(
+          renderer->Render(intervals[item].startMs, intervals[item].active, nullptr));
     });
   }
   ReportEvents(state);

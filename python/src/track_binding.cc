@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <xsub/track.hpp>
 
@@ -83,20 +84,39 @@ track::SubripStyle ReadStyle(const py::dict& style) {
   return result;
 }
 
+// A rate as xsub/track.py hands it over, as text ("23.976", "24000/1001"), or empty for none.
+std::optional<track::Fps> ReadRate(const char* keyword, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  if (const std::optional<track::Fps> rate = track::ParseFps(text)) return rate;
+  throw Failure(std::string(keyword) + " '" + text +
+                "': expected frames a second from 1 to 1000, such as 25, 23.976 (which is "
+                "24000/1001) or a fraction such as \"24000/1001\"");
+}
+
+// The fit to the video, as xsub/track.py checked it: sizes of 0 for none.
+void ReadVideoFit(const py::dict& fit, track::TrackOptions& options) {
+  const auto frame = fit["source_frame"].cast<std::pair<uint32_t, uint32_t>>();
+  if (frame.first > 0) options.sourceFrame = track::ScreenFrame{frame.first, frame.second};
+  const auto crop = fit["video_crop"].cast<std::vector<uint32_t>>();
+  if (crop.at(0) > 0) options.videoCrop = track::VideoCrop{crop[0], crop[1], crop[2], crop[3]};
+  options.shiftMs = fit["shift_ms"].cast<int32_t>();
+  options.fpsFrom = ReadRate("fps_from", fit["fps_from"].cast<std::string>());
+  options.fpsTo = ReadRate("fps_to", fit["fps_to"].cast<std::string>());
+}
+
 py::dict Convert(const std::string& input, const std::string& output, int32_t frameWidth,
                  int32_t frameHeight, int32_t jobs, double fps,
                  const std::vector<std::string>& fonts, bool keepGoing, bool sharedPalette,
                  bool strict, const py::dict& style, bool forcedOnly, const std::string& language,
-                 int32_t trackIndex) {
+                 int32_t trackIndex, const py::dict& fit) {
   ConvertRequest request{input, output, {}, keepGoing, sharedPalette};
   track::TrackOptions& options = request.options;
+  ReadVideoFit(fit, options);
   options.strict = strict;
-  // A script needs a frame to be drawn for; the module's default is the usual one.
-  const track::InputFormat* format = track::FindInputFormat(input);
-  const bool defaultFrame =
-      frameWidth == 0 && frameHeight == 0 && format != nullptr && format->script;
-  options.frameWidth = defaultFrame ? 1920 : frameWidth;
-  options.frameHeight = defaultFrame ? 1080 : frameHeight;
+  // 0 x 0 keeps the input's own frame; a script, which has none, is refused without one, as by
+  // the tool.
+  options.frameWidth = frameWidth;
+  options.frameHeight = frameHeight;
   options.jobs = jobs;
   options.fps = fps;
   for (const std::string& font : fonts) options.fontFiles.emplace_back(font);
@@ -109,12 +129,26 @@ py::dict Convert(const std::string& input, const std::string& output, int32_t fr
   std::optional<track::Manifest> manifest;
   {
     const py::gil_scoped_release unlocked;
-    manifest = Refusing([&] { return ConvertTrack(request, report); });
+    try {
+      manifest = Refusing([&] { return ConvertTrack(request, report); });
+    } catch (const Failure& failure) {
+      // What keep_going left out may be why the run fails (a track whose every event was
+      // refused holds no packet): the refusals come first, as the tool prints them.
+      std::string why;
+      for (const track::Problem& problem : report.problems) why += problem.Text() + "\n";
+      for (const std::string& line : report.problems.UnlistedLines()) {
+        why += input + ": " + line + "\n";
+      }
+      throw Failure(why + failure.what());
+    }
   }
   py::list notes;
   for (const std::string& note : report.notes) notes.append(note);
   py::list problems;
   for (const track::Problem& problem : report.problems) problems.append(problem.Text());
+  for (const std::string& line : report.problems.UnlistedLines()) {
+    problems.append(input + ": " + line);
+  }
   uint64_t bytes = 0;
   for (const track::PacketEntry& entry : manifest->packets) bytes += entry.byteCount;
   py::dict summary;
@@ -147,7 +181,7 @@ void AddTrack(py::module_& module) {
   module.def("_convert", &Convert, py::arg("input"), py::arg("output"), py::arg("frame_width"),
              py::arg("frame_height"), py::arg("jobs"), py::arg("fps"), py::arg("fonts"),
              py::arg("keep_going"), py::arg("shared_palette"), py::arg("strict"), py::arg("style"),
-             py::arg("forced_only"), py::arg("language"), py::arg("track"));
+             py::arg("forced_only"), py::arg("language"), py::arg("track"), py::arg("fit"));
   module.def("_read_manifest", &ReadManifest, py::arg("directory"));
 }
 

@@ -42,6 +42,16 @@ CASES = [
     ("two_tracks.idx", ["--track", "1"], dict(track=1)),
     ("two_tracks.idx", ["--language", "fr"], dict(language="fr")),
     ("two_tracks.idx", ["--forced-only", "--keep-going"], dict(forced_only=True, keep_going=True)),
+    # Fitted to the video: resized, cropped, shifted and retimed the same way by both.
+    ("two_pictures.sup", ["--frame", "1280x720"], dict(frame=(1280, 720))),
+    ("two_pictures.sup", ["--frame", "720x576", "--fps-from", "23.976", "--fps-to", "25"],
+     dict(frame=(720, 576), fps_from=23.976, fps_to=25)),
+    ("two_tracks.idx", ["--video-crop", "720x400+0+88", "--shift", "-0.5"],
+     dict(video_crop=(720, 400, 0, 88), shift_ms=-500)),
+    ("three_events.xml", ["--frame", "720x576", "--fps-from", "25", "--fps-to", "24000/1001"],
+     dict(frame=(720, 576), fps_from=25, fps_to="24000/1001")),
+    ("dialogue.srt", ["--source-frame", "1920x1080", "--frame", "960x540", "--shift", "+1"],
+     dict(source_frame=(1920, 1080), frame=(960, 540), shift_ms=1000)),
     ("two_tracks.idx", ["--frame", "1920x1080"], dict(frame=(1920, 1080))),
     ("three_events.xml", ["--frame", "1280x720"], dict(frame=(1280, 720))),
 ]

@@ -119,6 +119,73 @@ def _frame(frame: Sequence[int]) -> Tuple[int, int]:
     return (frame[0], frame[1])
 
 
+def _optional_frame(name: str, frame: Optional[Sequence[int]]) -> Tuple[int, int]:
+    if frame is None:
+        return (0, 0)
+    try:
+        return _frame(frame)
+    except Error:
+        raise Error(f"{name} {frame!r}: expected (width, height), each 1 to 65535") from None
+
+
+def _video_crop(crop: Optional[Sequence[int]]) -> Tuple[int, int, int, int]:
+    if crop is None:
+        return (0, 0, 0, 0)
+    if (
+        isinstance(crop, str)
+        or not isinstance(crop, Sequence)
+        or len(crop) != 4
+        or not all(isinstance(value, int) and not isinstance(value, bool) for value in crop)
+        or not all(1 <= side <= 65535 for side in crop[:2])
+        or not all(0 <= corner <= 65535 for corner in crop[2:])
+    ):
+        raise Error(
+            f"video_crop {crop!r}: expected (width, height, left, top), the area of the frame "
+            "the video keeps, sides 1 to 65535 and corner 0 to 65535"
+        )
+    return (crop[0], crop[1], crop[2], crop[3])
+
+
+# The last millisecond a packet's timestamp holds, 99:59:59.999, and so the longest shift.
+_MAX_TIME_MS = 100 * 3600 * 1000 - 1
+
+
+def _shift(shift_ms: int) -> int:
+    if (
+        not isinstance(shift_ms, int)
+        or isinstance(shift_ms, bool)
+        or not -_MAX_TIME_MS <= shift_ms <= _MAX_TIME_MS
+    ):
+        raise Error(
+            f"shift_ms {shift_ms!r}: expected whole milliseconds, at most 99:59:59.999 either way"
+        )
+    return shift_ms
+
+
+def _rate(name: str, rate: Optional[object]) -> str:
+    # As text, which the library reads exactly: 23.976 is then 24000/1001, not a float's nearest.
+    if rate is None:
+        return ""
+    if isinstance(rate, bool) or not isinstance(rate, (int, float, str)):
+        raise Error(f"{name} {rate!r}: expected frames a second, such as 25, 23.976 or '24000/1001'")
+    return rate if isinstance(rate, str) else repr(rate)
+
+
+def _fit(source_frame, video_crop, shift_ms, fps_from, fps_to) -> dict:
+    if (fps_from is None) != (fps_to is None):
+        raise Error(
+            "fps_from and fps_to: a change of frame rate needs the rate to change from and the "
+            "one to change to"
+        )
+    return dict(
+        source_frame=_optional_frame("source_frame", source_frame),
+        video_crop=_video_crop(video_crop),
+        shift_ms=_shift(shift_ms),
+        fps_from=_rate("fps_from", fps_from),
+        fps_to=_rate("fps_to", fps_to),
+    )
+
+
 def _path(name: str, value: PathLike) -> str:
     # The C++ side would read a path only up to a NUL: refused, as open() refuses it.
     path = os.fspath(value)
@@ -155,6 +222,11 @@ def convert(
     frame: Optional[Tuple[int, int]] = None,
     jobs: Optional[int] = None,
     *,
+    source_frame: Optional[Tuple[int, int]] = None,
+    video_crop: Optional[Tuple[int, int, int, int]] = None,
+    shift_ms: int = 0,
+    fps_from: Optional[Union[float, str]] = None,
+    fps_to: Optional[Union[float, str]] = None,
     fps: float = 25.0,
     fonts: Sequence[PathLike] = (),
     keep_going: bool = False,
@@ -171,9 +243,21 @@ def convert(
         stream or a VobSub index with its picture data beside it.
     out_dir: the track directory to write, which must not exist or be empty; nothing is left
         there when the conversion fails.
-    frame: (width, height) of the video, as the tool's --frame: a script is drawn for it
-        (1920 x 1080 when not given); an image track (BDN XML, a disc's track) is made for it
-        where given, its own frame otherwise.
+    frame: (width, height) of the video the track is made for. A script is drawn at it (it
+        needs one, here or in source_frame); the pictures of an image track made for another
+        frame are resized to it with their positions, each axis by its own factor. None keeps
+        the input's own frame, as the tool does without --frame.
+    source_frame: (width, height) the input's pictures are really placed in, over the frame it
+        names (HD VobSub pictures behind an index that says 720x576) or where it names none; a
+        script is drawn at it and resized to frame.
+    video_crop: (width, height, left, top) of the source frame that a cropped video keeps: it
+        becomes the frame (resized to frame where given), and a picture reaching outside it
+        is moved inside, with a note.
+    shift_ms: milliseconds every time moves by (earlier when negative), after the change of
+        frame rate; a picture moved before 0 is cut at 0 or left out, with a note.
+    fps_from, fps_to: every time multiplied by fps_from / fps_to, rounded once to the
+        millisecond (23.976 to 25 for a PAL speed-up); 23.976, 29.97 and 59.94 are the exact
+        NTSC rates, and text such as "24000/1001" is read too.
     jobs: threads to render and encode on; None (as the tool's default) is one for each
         processor this process may run on (its CPU affinity), no more than there are pictures
         to make. The bytes are the same for any number.
@@ -192,7 +276,8 @@ def convert(
 
     Raises xsub.Error naming the file, line and event of the first fault. The GIL is released.
     """
-    width, height = (0, 0) if frame is None else _frame(frame)
+    width, height = _optional_frame("frame", frame)
+    fit = _fit(source_frame, video_crop, shift_ms, fps_from, fps_to)
     chosen = _track_choice(language, track)
     rate = float(fps)
     if not math.isfinite(rate) or not 1 <= rate <= 1000:
@@ -211,6 +296,7 @@ def convert(
         _style(style),
         bool(forced_only),
         *chosen,
+        fit,
     )
     return Conversion(**summary)
 

@@ -25,6 +25,15 @@ constexpr InputFormat kInputFormats[] = {
     {".idx", InputKind::kVobSub, "a VobSub index", "VobSub", false, true, ".sub"},
 };
 
+// A script is drawn at the frame the track is made for, or at its source frame: one is needed.
+RenderOptions ScriptRenderOptions(const TrackOptions& options, const std::string& name) {
+  const RenderOptions render = RenderOptionsOf(options);
+  if (render.frameWidth <= 0 || render.frameHeight <= 0) {
+    throw TrackError({{name}, "a script is drawn for the frame of its video: give the frame"});
+  }
+  return render;
+}
+
 ScriptFormat ScriptFormatOf(const InputFormat& format) {
   return format.kind == InputKind::kSubrip ? ScriptFormat::kSubrip : ScriptFormat::kAss;
 }
@@ -32,7 +41,7 @@ ScriptFormat ScriptFormatOf(const InputFormat& format) {
 std::unique_ptr<PicturePlan> ScriptFilePlan(const InputFormat& format,
                                             const std::filesystem::path& file,
                                             const TrackOptions& options, Report& report) {
-  const RenderOptions render = RenderOptionsOf(options);
+  const RenderOptions render = ScriptRenderOptions(options, file.string());
   return ScriptPlan(PrepareFile(file, ScriptFormatOf(format), render, report), file.string(),
                     render, report);
 }
@@ -163,7 +172,7 @@ std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, std::span<const
                       "only a script is read from its bytes (" + ListEndings(IsScript) + "); " +
                           std::string(format.name) + " has files beside it"});
   }
-  const RenderOptions render = RenderOptionsOf(options);
+  const RenderOptions render = ScriptRenderOptions(options, name);
   return ScriptPlan(PrepareBytes(bytes, name, ScriptFormatOf(format), render, report), name, render,
                     report);
 }
@@ -346,8 +355,10 @@ DiscSummary SummariseTrack(const std::filesystem::path& file, const TrackOptions
   report.keepGoing = true;
   const TrackOptions planned = SummaryOptions(format, options);
   const std::unique_ptr<PicturePlan> plan = MakePlan(format, file, planned, report);
-  const std::vector<bool> made = decodePictures ? CheckPlanned(*plan, planned.jobs, report)
-                                                : std::vector<bool>(plan->ItemCount(), true);
+  // A script's faults are its events', all found when it is planned: drawing it would find none.
+  const std::vector<bool> made = decodePictures && !format.script
+                                     ? CheckPlanned(*plan, planned.jobs, report)
+                                     : std::vector<bool>(plan->ItemCount(), true);
   DiscSummary summary;
   summary.kind = format.label;
   if (!format.script) {

@@ -2,6 +2,7 @@
 #include "xsub/track/problem.hpp"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace xsub::track {
@@ -17,6 +18,28 @@ std::string Problem::Text() const {
     text.append("event ").append(std::to_string(place.event)).append(": ");
   }
   return text.append(message);
+}
+
+std::string ProblemKind(std::string_view message) {
+  // Long enough to tell the kinds of this library's messages apart, short enough that the kinds
+  // kept cost little whatever a message quotes.
+  constexpr std::size_t kLongestKind = 160;
+  std::string kind;
+  bool quoted = false;
+  for (std::size_t i = 0; i < message.size() && kind.size() < kLongestKind; ++i) {
+    const char c = message[i];
+    if (c == '"') {
+      quoted = !quoted;
+      if (quoted) kind += "\"\"";
+    } else if (quoted) {
+      continue;
+    } else if (c >= '0' && c <= '9') {
+      if (kind.empty() || kind.back() != '#') kind += '#';
+    } else {
+      kind += c;
+    }
+  }
+  return kind;
 }
 
 TrackError::TrackError(Problem problem)

@@ -62,6 +62,9 @@ void PrintText(const std::string& file, const track::InputFormat& format,
   for (const track::Problem& problem : summary.problems) {
     std::printf("  %s\n", EscapeForTerminal(problem.Text()).c_str());
   }
+  for (const std::string& line : summary.problems.UnlistedLines()) {
+    std::printf("  %s\n", EscapeForTerminal(file + ": " + line).c_str());
+  }
 }
 
 void PrintJson(const std::string& file, const track::DiscSummary& summary) {
@@ -83,7 +86,8 @@ void PrintJson(const std::string& file, const track::DiscSummary& summary) {
     std::printf("%s\n    %s", i == 0 ? "" : ",",
                 common::JsonString(summary.problems[i].Text()).c_str());
   }
-  std::printf("%s]\n}\n", summary.problems.empty() ? "" : "\n  ");
+  std::printf("%s],\n  \"problemsNotListed\": %zu\n}\n", summary.problems.empty() ? "" : "\n  ",
+              summary.problems.found() - summary.problems.size());
 }
 
 }  // namespace
@@ -109,8 +113,7 @@ int RunInputInfo(const std::string& file, bool json) {
   }
   std::fflush(stdout);
   if (summary.problems.empty()) return 0;
-  PrintErrorLine(file + ": " + std::to_string(summary.problems.size()) + " problem" +
-                 (summary.problems.size() == 1 ? "" : "s") + " found, listed above");
+  PrintErrorLine(file + ": " + summary.problems.FoundText());
   return 1;
 }
 

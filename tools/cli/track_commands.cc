@@ -101,7 +101,7 @@ void NoteUnusedOptions(const ConvertOptions& options, const track::InputFormat& 
 // the directory, unless the palette is shared, which needs every picture first.
 track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFormat& format,
                              track::Report& report) {
-  if (format.script && !options.frame) {
+  if (format.script && !options.frame && !options.track.sourceFrame) {
     throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
   }
   NoteUnusedOptions(options, format, report);
@@ -142,14 +142,17 @@ void PrintNotes(const track::Report& report) {
 }
 
 // Problems skipped in keep-going mode, each on its line like any failure.
-int PrintProblems(const track::Report& report) {
+int PrintProblems(const track::Report& report, const std::string& input) {
   for (const track::Problem& problem : report.problems) PrintErrorLine(problem.Text());
+  for (const std::string& line : report.problems.UnlistedLines()) {
+    PrintErrorLine(input + ": " + line);
+  }
   return report.problems.empty() ? 0 : 1;
 }
 
 // Not "left out": an event with a tag libass does not know is kept, drawn without the tag.
 std::string ProblemCount(const track::Report& report) {
-  const std::size_t count = report.problems.size();
+  const std::size_t count = report.problems.found();
   if (count == 0) return "";
   return ", " + std::to_string(count) + (count == 1 ? " problem" : " problems");
 }
@@ -164,9 +167,19 @@ int RunConvertCommand(const CommandLine& line) {
   // Before the rendering, which may take long, rather than when its output is written.
   track::CheckOutputDirectory(options.output);
   const RemovedIfInterrupted cleanup;
-  const track::Manifest manifest = ConvertInput(options, FormatOf(options), report);
+  const track::Manifest manifest = [&] {
+    try {
+      return ConvertInput(options, FormatOf(options), report);
+    } catch (const track::TrackError&) {
+      // What --keep-going left out may be why the run fails: a track whose every event was
+      // refused holds no packet, and the refusals say why.
+      PrintNotes(report);
+      PrintProblems(report, options.input);
+      throw;
+    }
+  }();
   PrintNotes(report);
-  const int status = PrintProblems(report);
+  const int status = PrintProblems(report, options.input);
   uint64_t bytes = 0;
   for (const track::PacketEntry& packet : manifest.packets) bytes += packet.byteCount;
   std::printf("wrote %s: %zu packets, %llu bytes, %d x %d, shown %s%s\n",
@@ -191,7 +204,7 @@ int RunExportCommand(const CommandLine& line) {
   PrintNotes(report);
   std::printf("wrote %s: %s.xml and %zu PNG images\n", EscapeForTerminal(options.output).c_str(),
               EscapeForTerminal(options.bdn.title).c_str(), manifest.packets.size());
-  return PrintProblems(report);
+  return PrintProblems(report, options.input);
 }
 
 bool IsTrackDirectory(const std::string& path) {

@@ -22,7 +22,7 @@ struct TrackSummary {
   uint64_t bytes = 0;
   std::size_t forced = 0;  // packets shown even with subtitles off
   const track::PacketEntry* largest = nullptr;
-  std::vector<track::TrackFault> problems;
+  track::ListedProblems<track::TrackFault> problems;
 };
 
 std::string Span(uint32_t startMs, uint32_t endMs) {
@@ -66,6 +66,9 @@ void PrintText(const std::string& directory, const TrackSummary& summary) {
     std::printf("  %s: %s\n", EscapeForTerminal(problem.file).c_str(),
                 EscapeForTerminal(problem.message).c_str());
   }
+  for (const std::string& line : summary.problems.UnlistedLines()) {
+    std::printf("  %s\n", EscapeForTerminal(line).c_str());
+  }
 }
 
 void PrintJson(const std::string& directory, const TrackSummary& summary) {
@@ -92,7 +95,8 @@ void PrintJson(const std::string& directory, const TrackSummary& summary) {
                 common::JsonString(summary.problems[i].file).c_str(),
                 common::JsonString(summary.problems[i].message).c_str());
   }
-  std::printf("%s]\n}\n", summary.problems.empty() ? "" : "\n  ");
+  std::printf("%s],\n  \"problemsNotListed\": %zu\n}\n", summary.problems.empty() ? "" : "\n  ",
+              summary.problems.found() - summary.problems.size());
 }
 
 }  // namespace
@@ -106,8 +110,7 @@ int RunTrackInfo(const std::string& directory, bool json) {
   }
   std::fflush(stdout);
   if (summary.problems.empty()) return 0;
-  PrintErrorLine(directory + ": " + std::to_string(summary.problems.size()) + " problem" +
-                 (summary.problems.size() == 1 ? "" : "s") + " found, listed above");
+  PrintErrorLine(directory + ": " + summary.problems.FoundText());
   return 1;
 }
 

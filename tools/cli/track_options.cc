@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/input_names.h"
 #include "cli/tool_error.h"
+#include "cli/video_fit_options.h"
 #include "common/color.h"
 #include "xsub/track/jobs.hpp"
 
@@ -169,6 +170,7 @@ ConvertOptions ReadConvertValues(const CommandLine& line) {
     options.track.frameWidth = static_cast<int32_t>(options.frame->width);
     options.track.frameHeight = static_cast<int32_t>(options.frame->height);
   }
+  ReadVideoFitOptions(line, options.track);
   if (const auto fps = line.Value("--fps")) options.track.fps = ParseNumber("--fps", *fps, 1, 1000);
   if (const auto font = line.Value("--font")) options.track.fontFiles.push_back(*font);
   ReadStyle(line, options.track.style);

@@ -80,9 +80,30 @@ constexpr OptionInfo kConvertOptions[] = {
      "the track directory to write: a packet file for each picture and track.json listing them; "
      "it must not exist or be empty, and is written whole or not at all"},
     {nullptr, "--frame", "WxH",
-     "the size of the video, such as 1920x1080: needed for a script; for BDN XML and a disc's "
-     "track "
-     "({pgs}, {vobsub}), used only when the input names no size"},
+     "the frame to make the track for, such as 1280x720: a script is drawn at it (one is "
+     "needed, here or as --source-frame); the pictures of BDN XML or a disc's track ({pgs}, "
+     "{vobsub}) whose frame differs are resized to it with their positions, each axis by its "
+     "own factor (so 1920x1080 to 720x576 stretches as the video does); without it the input's "
+     "own frame is kept"},
+    {nullptr, "--source-frame", "WxH",
+     "the frame the input's pictures are really placed in, over the one it names (HD VobSub "
+     "pictures whose {vobsub} says 720x576) or where it names none; a script is drawn at it and "
+     "resized to --frame"},
+    {nullptr, "--video-crop", "WxH+X+Y",
+     "the area of the source frame that a cropped video keeps, as its encoder's crop gives it "
+     "(such as 1920x800+0+140): it becomes the frame (resized to --frame where given), and a "
+     "picture reaching outside it is moved inside, 2 % of its height clear of the edge; a note "
+     "says how many moved. Not encode --crop, which cuts a picture's transparent border"},
+    {nullptr, "--shift", "[+|-]TIME",
+     "move every time later (or earlier, with -) by TIME, such as -0.5 or +0:00:01.500, up to "
+     "99:59:59.999 either way, after --fps-from/--fps-to; a picture moved before 0 is cut to "
+     "start at 0, or left out when it ends there, with a note"},
+    {nullptr, "--fps-from", "RATE",
+     "with --fps-to, multiply every time by --fps-from / --fps-to, rounded once to the "
+     "millisecond: 23.976 to 25 for a PAL speed-up, 25 to 23.976 back; 23.976, 29.97 and "
+     "59.94 are the exact 24000/1001, 30000/1001 and 60000/1001, and fractions such as "
+     "24000/1001 are read too"},
+    {nullptr, "--fps-to", "RATE", "the frame rate the times are changed to (see --fps-from)"},
     {nullptr, "--format", "srt|ass|ssa",
      "read the input as SubRip or as an ASS/SSA script whatever its name says; needed for - "
      "(standard input)"},
@@ -166,7 +187,7 @@ constexpr CommandInfo kCommands[] = {
      "added, with a note, since a packet drops an odd last line.\n"
      "A TIME is H:MM:SS.mmm (such as 0:01:02.003), HH:MM:SS,mmm as in SubRip files, H:MM:SS.cc "
      "as in subtitle scripts, or seconds such as 62.5; hours run to 99. The end must come after "
-     "the start.",
+     "the start. A TIME takes no sign; only xsub convert --shift takes one, + or -, before it.",
      kEncodeOptions, RunEncodeCommand, "png"},
     {"decode", "IN.xsub... -o OUT.png|DIR/ [OPTIONS]", "draw packets into PNG images",
      "Draws each packet into a bitmap of its own size (or of --frame) and writes a paletted PNG "
@@ -200,7 +221,12 @@ constexpr CommandInfo kCommands[] = {
      "&amp;, and the position codes such as {\\an8}; other tags are left out, with one warning a "
      "tag name. A VobSub picture of transparent and opaque inks in at most three colours keeps "
      "its pixels and colours exactly. A disc's picture that nothing ends is shown until the "
-     "next starts, at most 10 seconds. A script needs --frame.\n"
+     "next starts, at most 10 seconds. A script needs --frame or --source-frame.\n"
+     "A track is fitted to the video it plays with for every input: --frame resizes the "
+     "pictures of an image track made for another frame (through a Lanczos filter on "
+     "premultiplied alpha, then reduced anew, so that a VobSub picture stays exact only when it "
+     "is not resized), --video-crop keeps them inside a cropped video, --shift and "
+     "--fps-from/--fps-to move and retime every time.\n"
      "An event that cannot become a packet (a time of 100 hours or more, an end before its "
      "start, a picture too large for a packet) is told with its file, line and event number, "
      "and a damaged picture of a disc's track with its file, byte offset and time; it stops "
@@ -401,7 +427,7 @@ std::string ManPage() {
       "xsub encode line.png \\-o line.xsub \\-\\-start 62.003 \\-\\-end 65.5 "
       "\\-\\-frame 1920x1080 \\-\\-margin 40\n"
       "xsub info *.xsub \\-\\-json\n"
-      "xsub convert film.srt \\-o track \\-\\-frame 1920x1080 \\-\\-jobs 4\n"
+      "xsub convert film{subrip} \\-o track \\-\\-frame 1920x1080 \\-\\-jobs 4\n"
       "xsub convert film{pgs} \\-o track \\-\\-jobs 8\n"
       "xsub info film{vobsub}\n"
       "xsub convert film{vobsub} \\-o track \\-\\-language fr \\-\\-forced\\-only\n"

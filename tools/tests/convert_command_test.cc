@@ -497,6 +497,39 @@ TEST_F(TrackCommands, LeavesNoHalfWrittenDirectoryWhenASignalEndsIt) {
   }
 }
 
+TEST_F(TrackCommands, ConvertsAndEndsWithEndingSignalsIgnored) {
+  // Under nohup SIGHUP is ignored, and a caller may ignore every signal that would end it: the
+  // watcher of unfinished output then waits for another signal, or for none, and the tool
+  // still ends when its work does.
+  WriteText(Path("one.srt"), "1\n00:00:01,000 --> 00:00:02,000\nOne line\n");
+  const std::vector<int> every = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGXFSZ, SIGVTALRM, SIGPROF, SIGXCPU};
+  const struct {
+    const char* name;
+    std::vector<int> ignored;
+  } cases[] = {{"as nohup", {SIGHUP}}, {"every ending signal", every}};
+  for (const auto& c : cases) {
+    const std::string out = std::string("track-") + std::to_string(c.ignored.size());
+    std::vector<std::string> arguments = {XSUB_TOOL_PATH, "convert", "one.srt", "-o", out,
+                                          "--frame",      "640x360", "--quiet"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      for (const int signal : c.ignored) std::signal(signal, SIG_IGN);
+      if (chdir(dir_.path().c_str()) != 0) _exit(125);
+      execv(argv[0], argv.data());
+      _exit(126);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+    EXPECT_TRUE(fs::is_regular_file(Path(out) / "track.json")) << c.name;
+  }
+}
+
 // Runs the tool in dir with stderr on a terminal of its own, and returns what it drew there.
 std::string StandardErrorOnATerminal(const fs::path& dir, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), XSUB_TOOL_PATH);

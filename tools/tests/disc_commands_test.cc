@@ -338,6 +338,30 @@ TEST_F(DiscCommands, RefusesAnIndexThatShowsOneLargeUnitPastThePixelCap) {
   EXPECT_FALSE(fs::exists(dir_ / "track"));
 }
 
+// A hostile index may hold millions of one fault: info and convert --keep-going list the first
+// hundred of a kind and say how many more there are, in one line.
+TEST_F(DiscCommands, ListsTheFirstHundredProblemsOfAKindAndCountsTheRest) {
+  std::string lines;
+  for (int line = 0; line < 250; ++line) lines += "timestamp: soon, filepos: 000000000\n";
+  WriteVobSub(dir_ / "many", {VobSubUnit(1000, 0, 0, 16, 16)}, 720, 576, lines);
+  const std::string kind = "the timestamp is not hh:mm:ss:mmm";
+  const std::string more = "many.idx: and 150 more problems like \"" + kind + "\", not listed";
+  const Outcome info = Run({"info", "many.idx"});
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(CountOf(info.out, ": " + kind + "\n"), 100u) << info.out;
+  EXPECT_EQ(CountOf(info.out, "  " + more + "\n"), 1u) << info.out;
+  EXPECT_EQ(info.err,
+            "xsub: many.idx: 250 problems found, the first 100 of each kind listed above\n");
+  const Outcome json = Run({"info", "many.idx", "--json"});
+  EXPECT_NE(json.out.find("\"problemsNotListed\": 150\n"), std::string::npos) << json.out;
+
+  const Outcome convert = Run({"convert", "many.idx", "-o", "track", "--keep-going"});
+  EXPECT_EQ(convert.status, 1);
+  EXPECT_EQ(CountOf(convert.err, ": " + kind + "\n"), 100u) << convert.err;
+  EXPECT_EQ(CountOf(convert.err, more + "\n"), 1u) << convert.err;
+  EXPECT_NE(convert.out.find(", 250 problems\n"), std::string::npos) << convert.out;
+}
+
 TEST_F(DiscCommands, EndsUnitsOfTheLargestStopDateAtTheNextWithOneNote) {
   std::vector<xsub::testing::VobSubUnitToWrite> units = {VobSubUnit(1000, 100, 400, 40, 10),
                                                          VobSubUnit(3000, 100, 400, 40, 10),
@@ -355,7 +379,7 @@ TEST_F(DiscCommands, EndsUnitsOfTheLargestStopDateAtTheNextWithOneNote) {
   }
 }
 
-TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) {
+TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineThatSourceFrameMends) {
   std::vector<xsub::testing::VobSubUnitToWrite> units;
   for (uint32_t i = 0; i < 6; ++i) units.push_back(VobSubUnit(1000 + 2000 * i, 560, 941, 800, 70));
   WriteVobSub(dir_ / "hd", units, 720, 576);
@@ -374,6 +398,12 @@ TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) 
         << run.err;
     EXPECT_EQ(CountOf(run.err, "reaches outside"), 0u) << run.err;
   }
+  // The option rescues the stream: every picture where the disc put it, in the real frame.
+  const Outcome rescued = Run({"convert", "hd.idx", "-o", "track", "--source-frame", "1920x1080"});
+  ASSERT_EQ(rescued.status, 0) << rescued.err;
+  EXPECT_NE(rescued.out.find("6 packets"), std::string::npos) << rescued.out;
+  EXPECT_NE(rescued.out.find("1920 x 1080"), std::string::npos) << rescued.out;
+  EXPECT_EQ(CountOf(test::ReadText(dir_ / "track/track.json"), "\"left\": 560, \"top\": 941"), 6u);
 }
 
 TEST_F(DiscCommands, NotesOnAVobSubPictureNameItsByteAndTime) {

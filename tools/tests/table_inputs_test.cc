@@ -113,6 +113,28 @@ TEST_F(TableInputs, EveryKindOfInputGivesTheSamePacketsForAnyJobCount) {
   }
 }
 
+// A disc picture of an odd height at the frame's bottom gains its row above, so that the track
+// that convert writes is one that info and export read; and a fade's last step, which shows
+// nothing, becomes no packet, the step before it ending where it begins.
+TEST_F(TableInputs, ConvertWritesATrackThatInfoAndExportRead) {
+  for (const char* input : {"two_pictures.sup", "two_tracks.idx"}) {
+    SCOPED_TRACE(input);
+    const std::string track = std::string(input) + ".track";
+    const Outcome convert = Xsub({"convert", input, "-o", track, "--forced-only"});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    const Outcome info = Xsub({"info", track});
+    EXPECT_EQ(info.status, 0) << info.out << info.err;
+    const Outcome exported = Xsub({"export", track, "-o", track + ".bdn"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+  }
+  const Outcome fade = Xsub({"convert", "two_pictures.sup", "-o", "fade"});
+  ASSERT_EQ(fade.status, 0) << fade.err;
+  EXPECT_NE(fade.out.find("3 packets"), std::string::npos) << fade.out;
+  const std::string manifest = ReadText(Path("fade") / "track.json");
+  EXPECT_NE(manifest.find("\"startMs\": 2000, \"endMs\": 2500"), std::string::npos) << manifest;
+  EXPECT_EQ(manifest.find("\"startMs\": 2500"), std::string::npos) << manifest;
+}
+
 struct Summary {
   const char* input;
   const char* says;  // a line of what info prints

@@ -32,7 +32,7 @@ TEST_F(TrackCommands, SumsUpATrackDirectory) {
             std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"startMs\": 1000,\n  \"endMs\": 4000,\n"), std::string::npos);
-  EXPECT_NE(json.out.find("\"problems\": []\n}\n"), std::string::npos);
+  EXPECT_NE(json.out.find("\"problems\": [],\n  \"problemsNotListed\": 0\n}\n"), std::string::npos);
   EXPECT_NE(json.out.find("\"forced\": 0,\n  \"language\": null,\n"), std::string::npos);
 
   const Outcome both = Xsub({"info", "track", "film.srt"});

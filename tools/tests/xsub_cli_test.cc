@@ -156,7 +156,8 @@ TEST_F(XsubCommandLine, BashCompletesCommandsOptionsAndPlaces) {
   } cases[] = {
       {"xsub e", "encode\nexport\n"},
       {"xsub ''", "encode\ndecode\ninfo\nconvert\nexport\nhelp\n--help\n--version\n"},
-      {"xsub convert film.srt --sh", "--shadow\n--shadow-color\n--shared-palette\n"},
+      {"xsub convert film.srt --sh", "--shadow\n--shadow-color\n--shared-palette\n--shift\n"},
+      {"xsub convert film.sup --fps-", "--fps-from\n--fps-to\n"},
       {"xsub decode --b", "--backdrop\n"},
       {"xsub encode in.png --du", "--duration\n"},
       {"xsub info --", "--help\n--json\n"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "xsub/track/manifest.hpp"
+#include "xsub/track/problem.hpp"
 
 namespace xsub::track {
 
@@ -22,7 +23,7 @@ struct TrackFault {
 
 struct TrackCheck {
   Manifest manifest;
-  std::vector<TrackFault> faults;  // entry by entry, then the files not listed
+  ListedProblems<TrackFault> faults;  // entry by entry, then the files not listed
 };
 
 // Reads track.json and checks every packet it lists against its entry, the entries before it

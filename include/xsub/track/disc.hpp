@@ -65,7 +65,7 @@ struct DiscSummary {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   std::vector<DiscStreamSummary> streams;
-  std::vector<Problem> problems;  // what a conversion would leave out
+  ProblemList problems;  // what a conversion would leave out
 };
 
 // What a disc track holds. With decodePictures, every picture is decoded too (on options.jobs

@@ -1,9 +1,11 @@
 // A track directory read back: track.json, then each packet it lists against its entry, the
-// entries before it and the frame. One list of faults serves info, which shows them all, and
-// export, which refuses the first, so that the two never judge a track differently.
+// entries before it and the frame. One list of faults serves info, which shows them (the first
+// hundred of a kind), and export, which refuses the first, so that the two never judge a track
+// differently.
 #include "xsub/track/check.hpp"
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -77,7 +79,7 @@ Manifest ReadManifest(const fs::path& directory) {
 }
 
 void AddPacketFaults(const fs::path& directory, const Manifest& manifest, std::size_t index,
-                     std::vector<TrackFault>& faults) {
+                     ListedProblems<TrackFault>& faults) {
   const PacketEntry& entry = manifest.packets[index];
   const auto add = [&](const std::string& message) {
     faults.push_back({index + 1, entry.file, message});
@@ -99,19 +101,27 @@ void AddPacketFaults(const fs::path& directory, const Manifest& manifest, std::s
 }
 
 void AddUnlistedFiles(const fs::path& directory, const Manifest& manifest,
-                      std::vector<TrackFault>& faults) {
+                      ListedProblems<TrackFault>& faults) {
   std::set<std::string> listed = {kManifestName};
   for (const PacketEntry& entry : manifest.packets) listed.insert(entry.file);
-  std::set<std::string> unlisted;
+  // The first names in order, as many as are listed; the others are only counted, however
+  // many files the folder holds.
+  std::set<std::string> first;
+  std::size_t others = 0;
   std::error_code error;
   for (fs::directory_iterator file(directory, error), end; !error && file != end;
        file.increment(error)) {
-    const std::string name = file->path().filename().string();
-    if (listed.count(name) == 0) unlisted.insert(name);
+    std::string name = file->path().filename().string();
+    if (listed.count(name) != 0) continue;
+    first.insert(std::move(name));
+    if (first.size() > ListedProblems<TrackFault>::kListedOfAKind) {
+      first.erase(std::prev(first.end()));
+      ++others;
+    }
   }
-  for (const std::string& name : unlisted) {
-    faults.push_back({0, name, std::string("not listed in ") + kManifestName});
-  }
+  const std::string message = std::string("not listed in ") + kManifestName;
+  for (const std::string& name : first) faults.push_back({0, name, message});
+  for (std::size_t i = 0; i < others; ++i) faults.push_back({0, "", message});
 }
 
 }  // namespace

@@ -28,36 +28,57 @@ std::string BdnDescriptionJson(const BdnDescription& bdn) {
   return "  \"bdn\": {\"videoFormat\": " + ManifestString(bdn.videoFormat) + "},\n";
 }
 
+std::string EntryJson(const PacketEntry& entry) {
+  std::string json = "    {\"file\": " + ManifestString(entry.file) +
+                     ", \"startMs\": " + std::to_string(entry.startMs) +
+                     ", \"endMs\": " + std::to_string(entry.endMs) +
+                     ", \"start\": " + ManifestString(TimeText(entry.startMs)) +
+                     ", \"end\": " + ManifestString(TimeText(entry.endMs)) +
+                     ", \"left\": " + std::to_string(entry.geometry.left) +
+                     ", \"top\": " + std::to_string(entry.geometry.top) +
+                     ", \"width\": " + std::to_string(entry.geometry.width) +
+                     ", \"height\": " + std::to_string(entry.geometry.height) +
+                     ", \"bytes\": " + std::to_string(entry.byteCount) + ", \"palette\": [";
+  for (std::size_t color = 0; color < 4; ++color) {
+    json += (color == 0 ? "" : ", ") + ManifestString(ColorText(entry.palette[color]));
+  }
+  return json += std::string("], \"forced\": ") + (entry.forced ? "true" : "false") + "}";
+}
+
 }  // namespace
 
-// One packet a line, so that a manifest reads and compares line by line; the values are
-// spelled by the one JSON string rule the tool's output shares.
-std::string ManifestJson(const Manifest& manifest) {
-  std::string json = "{\n  \"version\": " + std::to_string(kManifestVersion) +
-                     ",\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +
-                     ", \"height\": " + std::to_string(manifest.frameHeight) + "},\n" +
-                     LanguageJson(manifest.language) + BdnDescriptionJson(manifest.bdn) +
-                     "  \"packets\": [";
-  for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
-    const PacketEntry& entry = manifest.packets[i];
-    json += i == 0 ? "\n" : ",\n";
-    json += "    {\"file\": " + ManifestString(entry.file) +
-            ", \"startMs\": " + std::to_string(entry.startMs) +
-            ", \"endMs\": " + std::to_string(entry.endMs) +
-            ", \"start\": " + ManifestString(TimeText(entry.startMs)) +
-            ", \"end\": " + ManifestString(TimeText(entry.endMs)) +
-            ", \"left\": " + std::to_string(entry.geometry.left) +
-            ", \"top\": " + std::to_string(entry.geometry.top) +
-            ", \"width\": " + std::to_string(entry.geometry.width) +
-            ", \"height\": " + std::to_string(entry.geometry.height) +
-            ", \"bytes\": " + std::to_string(entry.byteCount) + ", \"palette\": [";
-    for (std::size_t color = 0; color < 4; ++color) {
-      json += (color == 0 ? "" : ", ") + ManifestString(ColorText(entry.palette[color]));
-    }
-    json += std::string("], \"forced\": ") + (entry.forced ? "true" : "false") + "}";
+std::optional<std::string> ManifestCapFault(std::size_t packets, uint64_t jsonBytes) {
+  if (packets > kMaxManifestPackets) {
+    return "holds more than the " + std::to_string(kMaxManifestPackets) +
+           " packets a track directory may";
   }
-  json += manifest.packets.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return json;
+  if (jsonBytes > kMaxManifestBytes) {
+    return std::string("would have a ") + kManifestName + " of " + std::to_string(jsonBytes) +
+           " bytes, more than the " + std::to_string(kMaxManifestBytes) + " a track directory may";
+  }
+  return std::nullopt;
+}
+
+// One packet a line, so that a manifest reads and compares line by line; the values are
+// spelled by the one JSON string rule the tool's output shares. The text is measured before it
+// is written: grown as it goes, a long track's would hold twice its size at once.
+std::string ManifestJson(const Manifest& manifest) {
+  const std::string head = "{\n  \"version\": " + std::to_string(kManifestVersion) +
+                           ",\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +
+                           ", \"height\": " + std::to_string(manifest.frameHeight) + "},\n" +
+                           LanguageJson(manifest.language) + BdnDescriptionJson(manifest.bdn) +
+                           "  \"packets\": [";
+  const std::string_view tail = manifest.packets.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  std::size_t size = head.size() + tail.size();
+  for (const PacketEntry& entry : manifest.packets) size += 2 + EntryJson(entry).size();
+  std::string json;
+  json.reserve(size);
+  json += head;
+  for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
+    json += i == 0 ? "\n" : ",\n";
+    json += EntryJson(manifest.packets[i]);
+  }
+  return json += tail;
 }
 
 }  // namespace xsub::track

@@ -175,6 +175,12 @@ void StagingDirectory::Write(const std::string& name, std::span<const uint8_t> b
   WriteFileBytes(staging_ / name, bytes, (fs::path(shown_) / name).string());
 }
 
+void StagingDirectory::Rename(const std::string& from, const std::string& to) const {
+  if (MoveNoReplace(staging_ / from, staging_ / to) != 0) {
+    Fail((fs::path(shown_) / to).string(), std::string("cannot write: ") + std::strerror(errno));
+  }
+}
+
 // Each file is renamed into the destination; should one fail, those moved already are taken out
 // again, so that the destination is left empty as it was found.
 void StagingDirectory::MoveInto() {

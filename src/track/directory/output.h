@@ -28,6 +28,8 @@ class StagingDirectory {
   const std::filesystem::path& path() const { return staging_; }
   // Writes the file name of the output; a failure names it as destination/name.
   void Write(const std::string& name, std::span<const uint8_t> bytes) const;
+  // Renames a file written before; a failure names it as destination/to.
+  void Rename(const std::string& from, const std::string& to) const;
   void Commit();
 
  private:

@@ -14,6 +14,8 @@ constexpr int64_t kMostExactDenominator = 64;
 constexpr int64_t kFilterReach = 3;
 
 AxisScale ScaleOf(uint32_t from, uint32_t to) {
+  // A track of no frame (a stream that shows nothing) has no picture to scale.
+  if (from == 0 || to == 0) return {1, 1};
   const int64_t common = std::gcd(int64_t{from}, int64_t{to});
   return {to / common, from / common};
 }

@@ -139,7 +139,9 @@ class DisplaySetReader {
               std::string(cut ? kCutHint : ""));
     }
     if (segments.stop()) {
-      const uint32_t ms = open_ ? PgsMs(open_->pts) : lastMs_;
+      const uint32_t ms = open_                ? PgsMs(open_->pts)
+                          : segments.stopPts() ? PgsMs(*segments.stopPts())
+                                               : lastMs_;
       report_.Fail({{name_},
                     StreamPosition(segments.stopOffset(), ms) + ": " + *segments.stop() +
                         (segments.cut() ? kCutHint : "")});

@@ -12,8 +12,9 @@ uint32_t U32At(std::span<const uint8_t> bytes, std::size_t at) {
 
 }  // namespace
 
-void PgsSegmentReader::Stop(std::string why, bool cut) {
+void PgsSegmentReader::Stop(std::string why, bool cut, std::optional<uint32_t> pts) {
   stop_ = std::move(why);
+  stopPts_ = pts;
   stopOffset_ = at_;
   cut_ = cut;
   at_ = stream_.size();
@@ -31,7 +32,8 @@ bool PgsSegmentReader::Next(PgsSegment& segment) {
   }
   const std::size_t size = (std::size_t{stream_[at_ + 11]} << 8) | stream_[at_ + 12];
   if (stream_.size() - at_ - kPgsSegmentHeaderSize < size) {
-    Stop("the stream ends inside a segment of " + std::to_string(size) + " bytes", true);
+    Stop("the stream ends inside a segment of " + std::to_string(size) + " bytes", true,
+         U32At(stream_, at_ + 2));
     return false;
   }
   segment = {at_, U32At(stream_, at_ + 2), stream_[at_ + 10],

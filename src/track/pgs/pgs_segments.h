@@ -39,16 +39,19 @@ class PgsSegmentReader {
   // Why the stream stops before its end (a header without "PG", a body cut short), and where.
   const std::optional<std::string>& stop() const { return stop_; }
   uint64_t stopOffset() const { return stopOffset_; }
+  // The time in the header of the segment the stream stops inside, where that header is whole.
+  const std::optional<uint32_t>& stopPts() const { return stopPts_; }
   // Whether the stop is the stream's end coming inside a segment, as an unfinished copy ends.
   bool cut() const { return cut_; }
 
  private:
-  void Stop(std::string why, bool cut);
+  void Stop(std::string why, bool cut, std::optional<uint32_t> pts = std::nullopt);
 
   std::span<const uint8_t> stream_;
   std::size_t at_ = 0;
   std::optional<std::string> stop_;
   uint64_t stopOffset_ = 0;
+  std::optional<uint32_t> stopPts_;
   bool cut_ = false;
 };
 

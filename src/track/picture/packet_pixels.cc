@@ -5,13 +5,12 @@
 
 namespace xsub::track {
 
-void PadToEvenHeight(RgbaPicture& picture) {
-  const int32_t height = picture.height;
-  picture.height = static_cast<int32_t>(
-      xsub::PadToEvenHeight(picture.rgba, static_cast<std::size_t>(picture.width) * 4,
-                            static_cast<std::size_t>(picture.height)));
-  if (!picture.paletted || picture.height == height) return;
-  // The palette indices gain the same transparent row, in an entry that shows nothing.
+namespace {
+
+// The palette indices gain the transparent row the RGBA gained, in an entry that shows nothing;
+// without one, they are let go.
+void AddPalettedRow(RgbaPicture& picture, bool above) {
+  if (!picture.paletted) return;
   PalettedPixels& paletted = *picture.paletted;
   const auto transparent =
       std::find_if(paletted.palette.begin(), paletted.palette.end(),
@@ -20,8 +19,27 @@ void PadToEvenHeight(RgbaPicture& picture) {
     picture.paletted.reset();
     return;
   }
-  paletted.indices.resize(paletted.indices.size() + static_cast<std::size_t>(picture.width),
-                          static_cast<uint8_t>(transparent - paletted.palette.begin()));
+  const auto entry = static_cast<uint8_t>(transparent - paletted.palette.begin());
+  paletted.indices.insert(above ? paletted.indices.begin() : paletted.indices.end(),
+                          static_cast<std::size_t>(picture.width), entry);
+}
+
+}  // namespace
+
+void PadToEvenHeight(RgbaPicture& picture) {
+  const int32_t height = picture.height;
+  picture.height = static_cast<int32_t>(
+      xsub::PadToEvenHeight(picture.rgba, static_cast<std::size_t>(picture.width) * 4,
+                            static_cast<std::size_t>(picture.height)));
+  if (picture.height != height) AddPalettedRow(picture, false);
+}
+
+void AddTransparentRowAbove(RgbaPicture& picture) {
+  if (!picture.rgba.empty()) {
+    picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
+  }
+  ++picture.height;
+  AddPalettedRow(picture, true);
 }
 
 RgbaPicture PaintIndexed(const IndexedPicture& indexed) {

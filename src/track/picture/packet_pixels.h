@@ -14,6 +14,10 @@ namespace xsub::track {
 // picture with a transparent line below when its height is odd (see xsub::PadToEvenHeight).
 void PadToEvenHeight(RgbaPicture& picture);
 
+// picture with a transparent row above it (its RGBA, where it holds any, and its palette
+// indices).
+void AddTransparentRowAbove(RgbaPicture& picture);
+
 // An exactly indexed picture as RGBA: index 0 transparent, the others opaque in their colours.
 RgbaPicture PaintIndexed(const IndexedPicture& indexed);
 

@@ -18,13 +18,14 @@ class DirectorySink final : public PacketSink {
  public:
   explicit DirectorySink(const std::filesystem::path& directory) : writer_(directory) {}
 
-  // A file's name has as many digits as the final count needs, known at once only where the
-  // bound needs the fewest.
-  bool Streams(std::size_t mostPackets) const override {
-    return PacketNameDigits(mostPackets) == PacketNameDigits(0);
+  // Named for the bound, as the final count is known only at the end: the writer renames them
+  // then should the count need fewer digits.
+  bool Streams(std::size_t mostPackets) override {
+    digits_ = PacketNameDigits(mostPackets);
+    return true;
   }
   void Stream(std::size_t index, EncodedPicture& picture) override {
-    writer_.WritePacket(index, PacketNameDigits(0), picture);
+    writer_.WritePacket(index, digits_, picture);
     picture.packet = Packet();
   }
   // The packets not streamed, track.json, and the track moved into place.
@@ -32,6 +33,7 @@ class DirectorySink final : public PacketSink {
 
  private:
   TrackDirectoryWriter writer_;
+  int digits_ = 0;
 };
 
 }  // namespace xsub::track

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "track/picture/packet_pixels.h"
+
 namespace xsub::track {
 namespace {
 
@@ -34,11 +36,7 @@ bool OddAtTheBottom(const TimedPicture& timed, const FrameContext& frame) {
 // RGBA alike.
 bool KeepEvenRowsInFrame(TimedPicture& timed, const FrameContext& frame) {
   if (!OddAtTheBottom(timed, frame)) return true;
-  RgbaPicture& picture = timed.picture;
-  if (!picture.rgba.empty()) {
-    picture.rgba.insert(picture.rgba.begin(), static_cast<std::size_t>(picture.width) * 4, 0);
-  }
-  ++picture.height;
+  AddTransparentRowAbove(timed.picture);
   if (timed.exact) {
     IndexedPicture& exact = *timed.exact;
     exact.indices.insert(exact.indices.begin(), static_cast<std::size_t>(exact.width), 0);

@@ -94,9 +94,9 @@ class PicturePlan {
 class PacketSink {
  public:
   virtual ~PacketSink() = default;
-  // Whether packets can go before the end for a track of at most mostPackets (a writer whose
-  // file names depend on the count can only when the bound fixes them).
-  virtual bool Streams(std::size_t /*mostPackets*/) const { return false; }
+  // Whether packets can go before the end for a track of at most mostPackets; asked once,
+  // before the first packet.
+  virtual bool Streams(std::size_t /*mostPackets*/) { return false; }
   // Packet index (in time order) of picture; the sink may take its bytes.
   virtual void Stream(std::size_t /*index*/, EncodedPicture& /*picture*/) {}
 };

@@ -9,7 +9,9 @@ extern "C" {
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xsub/track.hpp"
@@ -74,6 +76,10 @@ class LibassRenderer final : public AssRenderer {
     if (track_ == nullptr) {
       throw TrackError({{name}, "libass cannot read this as an ASS or SSA script"});
     }
+    eventCount_ = track_->n_events;
+    slotOf_.resize(static_cast<std::size_t>(eventCount_));
+    eventAt_.resize(slotOf_.size());
+    for (std::size_t i = 0; i < slotOf_.size(); ++i) slotOf_[i] = eventAt_[i] = i;
   }
 
   LibassRenderer(const LibassRenderer&) = delete;
@@ -82,8 +88,8 @@ class LibassRenderer final : public AssRenderer {
   std::vector<ScriptEvent> Events() const override {
     std::vector<ScriptEvent> events;
     events.reserve(static_cast<std::size_t>(track_->n_events));
-    for (int i = 0; i < track_->n_events; ++i) {
-      const ASS_Event& event = track_->events[i];
+    for (std::size_t i = 0; i < slotOf_.size(); ++i) {
+      const ASS_Event& event = EventOf(i);
       ScriptEvent out{event.Start,
                       event.Duration,
                       event.Text ? event.Text : "",
@@ -122,16 +128,32 @@ class LibassRenderer final : public AssRenderer {
   ScriptResolution Resolution() const override { return {track_->PlayResX, track_->PlayResY}; }
 
   void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) override {
-    ASS_Event& event = track_->events[index];
+    ASS_Event& event = EventOf(index);
     event.Start = startMs;
     event.Duration = durationMs;
   }
 
-  std::vector<AlphaLayer> Render(int64_t nowMs, FrameChange* change) override {
+  std::vector<AlphaLayer> Render(int64_t nowMs, std::span<const uint32_t> shown,
+                                 FrameChange* change) override {
+    // libass looks at the first n_events of the list only, so the shown events go first, in
+    // the order of the script: the order libass meets equal layers in stays the script's.
+    std::size_t placed = 0;
+    for (const uint32_t event : shown) {
+      if (event >= slotOf_.size() || slotOf_[event] < placed) continue;
+      const std::size_t from = slotOf_[event];
+      std::swap(track_->events[placed], track_->events[from]);
+      std::swap(eventAt_[placed], eventAt_[from]);
+      slotOf_[eventAt_[placed]] = placed;
+      slotOf_[eventAt_[from]] = from;
+      ++placed;
+    }
+    track_->n_events = static_cast<int>(placed);
     int detected = 0;
+    const ASS_Image* images = ass_render_frame(renderer_.get(), track_.get(), nowMs, &detected);
+    // Every event again, so that the track is released whole.
+    track_->n_events = eventCount_;
     std::vector<AlphaLayer> layers;
-    for (const ASS_Image* image = ass_render_frame(renderer_.get(), track_.get(), nowMs, &detected);
-         image != nullptr; image = image->next) {
+    for (const ASS_Image* image = images; image != nullptr; image = image->next) {
       if (image->w <= 0 || image->h <= 0) continue;
       layers.push_back({image->dst_x, image->dst_y, image->w, image->h, image->stride,
                         image->bitmap, image->color});
@@ -147,12 +169,18 @@ class LibassRenderer final : public AssRenderer {
   std::vector<std::string> Warnings() const override { return warnings_; }
 
  private:
+  ASS_Event& EventOf(std::size_t index) const { return track_->events[slotOf_[index]]; }
+
   // Before the library, which may still report while it is released.
   std::vector<std::string> warnings_;
   // Declared in the order of their making, so that they are released in reverse.
   std::unique_ptr<ASS_Library, LibraryDone> library_;
   std::unique_ptr<ASS_Renderer, RendererDone> renderer_;
   std::unique_ptr<ASS_Track, TrackFree> track_;
+  int eventCount_ = 0;
+  // Where each event of the script is in libass's list, and which event each place holds.
+  std::vector<std::size_t> slotOf_;
+  std::vector<std::size_t> eventAt_;
 };
 
 }  // namespace

@@ -62,7 +62,11 @@ class AssRenderer {
   // Sets an event's times before the first Render; a duration of 0 leaves it out.
   virtual void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) = 0;
   // Layers back to front; their pixels stay valid until the next Render or the renderer's end.
-  virtual std::vector<AlphaLayer> Render(int64_t nowMs, FrameChange* change) = 0;
+  // shown lists the events active at nowMs in ascending order: libass would otherwise look
+  // through every event of the track for each frame, which makes a long track cost the square
+  // of its length.
+  virtual std::vector<AlphaLayer> Render(int64_t nowMs, std::span<const uint32_t> shown,
+                                         FrameChange* change) = 0;
   // libass's warnings and errors so far (a glyph no font has, a font it could not load), each
   // once, in the order they came.
   virtual std::vector<std::string> Warnings() const = 0;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "bdn_fixture.h"
 #include "stand_in_reducer.h"
 #include "track/directory/writer.h"
+#include "track/pipeline/directory_sink.h"
+#include "track/pipeline/pipeline.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 
@@ -67,6 +70,34 @@ TEST(StreamedDirectory, WritesWhatConvertingAndWritingApartWrite) {
   }
 }
 
+// Every kind of input of the table streams into its directory the files that converting and
+// writing apart write: BDN XML and the disc tracks as the scripts.
+TEST(StreamedDirectory, EveryKindOfInputStreamsWhatConvertingAndWritingApartWrite) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  const std::filesystem::path bdn = testing::WriteBdnFixture(scratch.path());
+  for (const std::filesystem::path& input :
+       {Fixture("dialogue.srt"), Fixture("styled.ass"), bdn, Fixture("two_pictures.sup"),
+        Fixture("two_tracks.idx")}) {
+    const std::string name = input.filename().string();
+    TrackOptions options;
+    options.frameWidth = name == "dialogue.srt" || name == "styled.ass" ? 640 : 0;
+    options.frameHeight = options.frameWidth == 0 ? 0 : 360;
+    Report apartReport;
+    WriteTrackDirectory(ConvertTrack(input, options, reduce, apartReport),
+                        scratch / (name + ".apart"));
+    for (const int32_t jobs : {1, 3, 8}) {
+      options.jobs = jobs;
+      const std::string what = name + ", jobs " + std::to_string(jobs);
+      const std::filesystem::path directory = scratch / (name + std::to_string(jobs));
+      Report report;
+      ConvertTrackToDirectory(input, options, reduce, directory, report);
+      ExpectSameDirectories(scratch / (name + ".apart"), directory, what);
+      EXPECT_EQ(report.notes, apartReport.notes) << what;
+    }
+  }
+}
+
 // Fails on the fourth picture it is given, whichever job that is.
 Reduce FailingOnTheFourth(std::atomic<int>& calls) {
   const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
@@ -95,6 +126,64 @@ TEST(StreamedDirectory, NeedsNoBytesOfThePacketsWrittenBefore) {
   const Manifest manifest = writer.Finish(track, 2);
   EXPECT_EQ(manifest.packets.size(), track.pictures.size());
   ExpectSameDirectories(scratch / "whole", scratch / "streamed", "every other packet freed");
+}
+
+// A track of 100,000 pictures or more (six digits) may end with fewer: its packets go out named
+// for the bound, and the end names them for the count, as if written at once.
+TEST(StreamedDirectory, RenamesPacketsWrittenForALargerCount) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  Report report;
+  EncodedTrack track = ConvertScript(Fixture("dialogue.srt"), SmallFrame(1), reduce, report);
+  ASSERT_GE(track.pictures.size(), 3u);
+  WriteTrackDirectory(track, scratch / "whole");
+  TrackDirectoryWriter writer(scratch / "streamed");
+  for (std::size_t i = 0; i < track.pictures.size(); i += 2) {
+    writer.WritePacket(i, PacketNameDigits(100000), track.pictures[i]);
+    track.pictures[i].packet = Packet();
+  }
+  const Manifest manifest = writer.Finish(track, 2);
+  EXPECT_EQ(manifest.packets.front().file, "00001.xsub");
+  ExpectSameDirectories(scratch / "whole", scratch / "streamed", "named for 100,000 packets");
+}
+
+// Three pictures of a plan that may make up to 200,000: a bound whose names need six digits.
+class ThreeOfManyPlan final : public PicturePlan {
+ public:
+  int32_t FrameWidth() const override { return 64; }
+  int32_t FrameHeight() const override { return 32; }
+  std::size_t ItemCount() const override { return 3; }
+  bool ContinuesPrevious(std::size_t) const override { return false; }
+  std::size_t MostPictures() const override { return 200000; }
+  ItemSpan SpanOf(std::size_t item) const override {
+    return {static_cast<uint32_t>(item * 1000), static_cast<uint32_t>(item * 1000 + 500)};
+  }
+  void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
+    TimedPicture timed;
+    timed.startMs = SpanOf(item).startMs;
+    timed.endMs = SpanOf(item).endMs;
+    timed.left = static_cast<int32_t>(item * 8);
+    timed.picture = {8, 4, std::vector<uint8_t>(8 * 4 * 4, 255)};
+    timed.source = {"three", static_cast<int32_t>(item + 1)};
+    out.Take(std::move(timed));
+  }
+};
+
+// A long track's packets go to the directory as they come, whatever the bound of its count:
+// kept until the end, 200,000 SubRip events held every packet at once.
+TEST(StreamedDirectory, StreamsPacketsWhenTheBoundNeedsMoreDigits) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  Report report;
+  ThreeOfManyPlan plan;
+  MemorySink memory;
+  WriteTrackDirectory(EncodePlanned(plan, reduce, 2, {}, memory, report), scratch / "whole");
+  DirectorySink sink(scratch / "streamed");
+  const EncodedTrack streamed = EncodePlanned(plan, reduce, 2, {}, sink, report);
+  ASSERT_EQ(streamed.pictures.size(), 3u);
+  for (const EncodedPicture& picture : streamed.pictures) EXPECT_EQ(picture.packet.size(), 0u);
+  sink.Finish(streamed, 2);
+  ExpectSameDirectories(scratch / "whole", scratch / "streamed", "a bound of 200,000");
 }
 
 TEST(StreamedDirectory, LeavesNothingWhenALaterPictureFails) {

@@ -321,11 +321,12 @@ TEST(DiscTrack, KeepsWhatComesBeforeAStreamCutInsideADisplaySet) {
   const struct {
     const char* name;
     std::size_t keep;  // bytes of the third set kept
+    const char* time;  // of the last set read, or of the cut segment's whole header
     const char* says;  // told at the third set's composition
   } cases[] = {
-      {"inside a segment header", 5, "the stream ends inside a segment header"},
-      {"inside a segment", 20, "the stream ends inside a segment of "},
-      {"before the end segment", 13 + 19 + 13 + 10,
+      {"inside a segment header", 5, "00:00:02.000", "the stream ends inside a segment header"},
+      {"inside a segment", 20, "00:00:03.000", "the stream ends inside a segment of 19 bytes"},
+      {"before the end segment", 13 + 19 + 13 + 10, "00:00:03.000",
        "display set 3: the display set is cut short: the stream ends before its end segment"},
   };
   PgsWriter writer;
@@ -339,7 +340,7 @@ TEST(DiscTrack, KeepsWhatComesBeforeAStreamCutInsideADisplaySet) {
   for (const auto& c : cases) {
     std::vector<uint8_t> stream = writer.bytes();
     stream.resize(cut + c.keep);
-    const std::string where = "in.sup: byte " + std::to_string(cut) + ", 00:00:0";
+    const std::string where = "in.sup: byte " + std::to_string(cut) + ", " + c.time + ": ";
     Report strict;
     try {
       ReadPgsStream(stream, "in.sup", {}, {}, strict);

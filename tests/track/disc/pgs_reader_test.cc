@@ -137,6 +137,24 @@ DiscTrack Read(const std::vector<uint8_t>& stream, Report& report, bool forcedOn
   return ReadPgsStream(stream, "in.sup", options, DiscLimits{}, report);
 }
 
+// Indices 1, 2, ... count, 1, 2, ... in pixel order, and a palette of as many greys, entry i of
+// luma 16 + i * step.
+std::vector<uint8_t> Cycling(std::size_t pixels, int count) {
+  std::vector<uint8_t> indices(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    indices[i] = static_cast<uint8_t>(1 + i % static_cast<std::size_t>(count));
+  }
+  return indices;
+}
+std::vector<PgsEntry> Greys(int count, int step) {
+  std::vector<PgsEntry> palette;
+  for (int i = 1; i <= count; ++i) {
+    palette.push_back(
+        {static_cast<uint8_t>(i), static_cast<uint8_t>(16 + i * step), 128, 128, 255});
+  }
+  return palette;
+}
+
 const uint8_t* Pixel(const RgbaPicture& picture, int x, int y) {
   return &picture.rgba[static_cast<std::size_t>((y * picture.width + x) * 4)];
 }
@@ -186,11 +204,8 @@ TEST(PgsTrack, ComposesTwoObjectsIntoOnePicture) {
 }
 
 TEST(PgsTrack, ShowsTheCroppedAreaOfAnObjectWhereTheCompositionSays) {
-  std::vector<uint8_t> indices(10 * 4);
-  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(1 + i % 10);
-  std::vector<PgsEntry> palette;
-  for (uint8_t i = 1; i <= 10; ++i)
-    palette.push_back({i, static_cast<uint8_t>(16 + i * 20), 128, 128, 255});
+  const std::vector<uint8_t> indices = Cycling(10 * 4, 10);
+  const std::vector<PgsEntry> palette = Greys(10, 20);
   PgsWriter writer;
   writer.Composition(kPts, 720, 576, xsub::testing::kPgsEpochStart, false, 0,
                      {{0, 50, 60, false, xsub::testing::PgsCrop{3, 1, 4, 2}}});
@@ -336,11 +351,8 @@ TEST(PgsTrack, RefusesAStreamOfMorePicturesThanATrackHolds) {
 // Two windows may show two crops of one object: it is decoded once, and each crop drawn where
 // its window puts it.
 TEST(PgsTrack, ShowsTwoCropsOfOneObject) {
-  std::vector<uint8_t> indices(6 * 2);
-  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(1 + i % 6);
-  std::vector<PgsEntry> palette;
-  for (uint8_t i = 1; i <= 6; ++i)
-    palette.push_back({i, static_cast<uint8_t>(16 + i * 30), 128, 128, 255});
+  const std::vector<uint8_t> indices = Cycling(6 * 2, 6);
+  const std::vector<PgsEntry> palette = Greys(6, 30);
   PgsWriter writer;
   writer.Composition(kPts, 1920, 1080, xsub::testing::kPgsEpochStart, false, 0,
                      {{0, 10, 10, false, xsub::testing::PgsCrop{0, 0, 2, 2}},

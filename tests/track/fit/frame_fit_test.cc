@@ -63,6 +63,16 @@ TEST(PlanFit, TakesTheCropsAreaAsTheFrameAndScalesItToTheTarget) {
   }
 }
 
+// A disc stream that shows nothing names no frame: the fuzzer's empty stream divided by zero.
+TEST(PlanFit, ScalesNothingOfATrackWithoutFrame) {
+  const std::optional<ScreenFrame> frames[] = {std::nullopt, ScreenFrame{1280, 720}};
+  for (const std::optional<ScreenFrame>& frame : frames) {
+    const FitGeometry geometry = PlanFit(Fit(frame), {0, 0});
+    EXPECT_TRUE(geometry.x.Identity() && geometry.y.Identity()) << frame.has_value();
+    EXPECT_FALSE(geometry.Resizes()) << frame.has_value();
+  }
+}
+
 TEST(PlanFit, RefusesACropOutsideTheSourceAndTooLargeAResize) {
   const struct {
     const char* name;

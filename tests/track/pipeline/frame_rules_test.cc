@@ -114,10 +114,19 @@ TEST(FrameRules, APictureAboveTheBottomKeepsItsPlaceAndPadsBelow) {
   const FrameContext frame = OutputFrame(1920, 1080, {});
   EXPECT_FALSE(StagesChange(timed, frame));
   timed.top = 1077;
+  // Palette indices beside the RGBA gain the same row, in the palette's transparent entry.
+  timed.picture.paletted =
+      PalettedPixels{std::vector<uint8_t>(12, 0), {{255, 255, 255, 255}, {0, 0, 0, 0}}};
   EXPECT_TRUE(StagesChange(timed, frame));
   ASSERT_TRUE(ApplyPictureStages(timed, frame));
   EXPECT_EQ(timed.top, 1076);
   EXPECT_EQ(timed.picture.height, 4);
+  ASSERT_TRUE(timed.picture.paletted);
+  std::vector<uint8_t> expected(4, 1);
+  expected.resize(16, 0);
+  EXPECT_EQ(timed.picture.paletted->indices, expected);
+  EXPECT_EQ(std::vector<uint8_t>(timed.picture.rgba.begin(), timed.picture.rgba.begin() + 16),
+            std::vector<uint8_t>(16, 0));
   // At the top of the frame there is no row above to gain.
   TimedPicture tall;
   tall.picture = {4, 1081, std::vector<uint8_t>(4 * 1081 * 4, 255)};
