@@ -1,13 +1,16 @@
-// Whole subtitle tracks: a text script (SubRip, ASS/SSA) or an image track (BDN XML) in, timed
-// pictures in between, a directory of packets out, and back to an image track.
+// Whole subtitle tracks: a text script (SubRip, ASS/SSA) or an image track (BDN XML, a disc's
+// PGS stream or VobSub track) in, timed pictures in between, a directory of packets out, and
+// back to an image track.
 //
 // A track is a list of pictures that do not overlap in time, each shown from its start to its
-// end at a position in a frame of a given size. Readers build one (ReadScript, ReadBdnXml,
-// ReadDiscTrack);
+// end at a position in a frame of a given size. Every input is chosen by its file's ending in
+// one table (xsub/track/inputs.hpp) and read with one TrackOptions: ReadTrack gives its pictures;
 // EncodeTrack reduces every picture to four colours (through a Reduce given by the caller) and
-// encodes it into a packet, or ConvertScript renders, reduces and encodes in one pass; the track
-// directory writer puts the packets beside a manifest; the BDN XML writer turns a track
-// directory back into PNGs and an XML index.
+// encodes it into a packet, or ConvertTrack reads, reduces and encodes in one pass, and
+// ConvertTrackToDirectory writes each packet as soon as it is made. Each family keeps its own
+// entry points too (ReadScript, ReadBdnXml, ReadDiscTrack, ...). The track directory writer
+// puts the packets beside a manifest; the BDN XML writer turns a track directory back into PNGs
+// and an XML index.
 //
 // One header a feature, under xsub/track/; this one includes them all.
 //

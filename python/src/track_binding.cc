@@ -129,7 +129,18 @@ py::dict Convert(const std::string& input, const std::string& output, int32_t fr
   std::optional<track::Manifest> manifest;
   {
     const py::gil_scoped_release unlocked;
-    manifest = Refusing([&] { return ConvertTrack(request, report); });
+    try {
+      manifest = Refusing([&] { return ConvertTrack(request, report); });
+    } catch (const Failure& failure) {
+      // What keep_going left out may be why the run fails (a track whose every event was
+      // refused holds no packet): the refusals come first, as the tool prints them.
+      std::string why;
+      for (const track::Problem& problem : report.problems) why += problem.Text() + "\n";
+      for (const std::string& line : report.problems.UnlistedLines()) {
+        why += input + ": " + line + "\n";
+      }
+      throw Failure(why + failure.what());
+    }
   }
   py::list notes;
   for (const std::string& note : report.notes) notes.append(note);

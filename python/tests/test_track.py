@@ -62,6 +62,19 @@ def test_keep_going_leaves_out_what_cannot_be_a_packet(tmp_path):
     assert conversion.packets == 1 and len(conversion.problems) == 1
 
 
+def test_keep_going_says_why_nothing_was_left_to_write(tmp_path):
+    path = tmp_path / "none.srt"
+    both_backwards = SUBRIP.replace("00:00:04,000", "00:00:02,000").replace("02,500", "00,500")
+    path.write_text(both_backwards, encoding="utf-8")
+    with pytest.raises(xsub.Error) as raised:
+        xsub.track.convert(path, tmp_path / "none", frame=(1280, 720), keep_going=True)
+    lines = str(raised.value).splitlines()
+    assert [line.split(": ", 1)[0] for line in lines[:2]] == [f"{path}:2", f"{path}:6"]
+    assert "the end comes before the start" in lines[0]
+    assert len(lines) == 3 and lines[2].endswith("no SubRip events could be read")
+    assert not (tmp_path / "none").exists()
+
+
 def test_markup_that_cannot_be_drawn_is_a_note_unless_strict(tmp_path):
     path = tmp_path / "span.srt"
     path.write_text(SUBRIP.replace("Hello", "<span>Hello</span>"), encoding="utf-8")

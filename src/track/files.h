@@ -15,7 +15,6 @@ namespace xsub::track {
 // How much one input of each kind may hold. Inputs come from strangers: a device or a file that
 // never ends must cost no more than an honest input of its kind could.
 inline constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
-inline constexpr uint64_t kMaxManifestBytes = uint64_t{64} << 20;
 inline constexpr uint64_t kMaxIndexBytes = uint64_t{64} << 20;  // a BDN XML index
 inline constexpr uint64_t kMaxPngBytes = uint64_t{64} << 20;
 inline constexpr uint64_t kMaxPacketBytes = uint64_t{64} << 20;

@@ -355,8 +355,10 @@ DiscSummary SummariseTrack(const std::filesystem::path& file, const TrackOptions
   report.keepGoing = true;
   const TrackOptions planned = SummaryOptions(format, options);
   const std::unique_ptr<PicturePlan> plan = MakePlan(format, file, planned, report);
-  const std::vector<bool> made = decodePictures ? CheckPlanned(*plan, planned.jobs, report)
-                                                : std::vector<bool>(plan->ItemCount(), true);
+  // A script's faults are its events', all found when it is planned: drawing it would find none.
+  const std::vector<bool> made = decodePictures && !format.script
+                                     ? CheckPlanned(*plan, planned.jobs, report)
+                                     : std::vector<bool>(plan->ItemCount(), true);
   DiscSummary summary;
   summary.kind = format.label;
   if (!format.script) {

@@ -167,7 +167,17 @@ int RunConvertCommand(const CommandLine& line) {
   // Before the rendering, which may take long, rather than when its output is written.
   track::CheckOutputDirectory(options.output);
   const RemovedIfInterrupted cleanup;
-  const track::Manifest manifest = ConvertInput(options, FormatOf(options), report);
+  const track::Manifest manifest = [&] {
+    try {
+      return ConvertInput(options, FormatOf(options), report);
+    } catch (const track::TrackError&) {
+      // What --keep-going left out may be why the run fails: a track whose every event was
+      // refused holds no packet, and the refusals say why.
+      PrintNotes(report);
+      PrintProblems(report, options.input);
+      throw;
+    }
+  }();
   PrintNotes(report);
   const int status = PrintProblems(report, options.input);
   uint64_t bytes = 0;

@@ -427,7 +427,7 @@ std::string ManPage() {
       "xsub encode line.png \\-o line.xsub \\-\\-start 62.003 \\-\\-end 65.5 "
       "\\-\\-frame 1920x1080 \\-\\-margin 40\n"
       "xsub info *.xsub \\-\\-json\n"
-      "xsub convert film.srt \\-o track \\-\\-frame 1920x1080 \\-\\-jobs 4\n"
+      "xsub convert film{subrip} \\-o track \\-\\-frame 1920x1080 \\-\\-jobs 4\n"
       "xsub convert film{pgs} \\-o track \\-\\-jobs 8\n"
       "xsub info film{vobsub}\n"
       "xsub convert film{vobsub} \\-o track \\-\\-language fr \\-\\-forced\\-only\n"

@@ -379,7 +379,7 @@ TEST_F(DiscCommands, EndsUnitsOfTheLargestStopDateAtTheNextWithOneNote) {
   }
 }
 
-TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) {
+TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineThatSourceFrameMends) {
   std::vector<xsub::testing::VobSubUnitToWrite> units;
   for (uint32_t i = 0; i < 6; ++i) units.push_back(VobSubUnit(1000 + 2000 * i, 560, 941, 800, 70));
   WriteVobSub(dir_ / "hd", units, 720, 576);
@@ -398,6 +398,12 @@ TEST_F(DiscCommands, RefusesHdPicturesBehindAnSdSizeInOneLineNamingSourceFrame) 
         << run.err;
     EXPECT_EQ(CountOf(run.err, "reaches outside"), 0u) << run.err;
   }
+  // The option rescues the stream: every picture where the disc put it, in the real frame.
+  const Outcome rescued = Run({"convert", "hd.idx", "-o", "track", "--source-frame", "1920x1080"});
+  ASSERT_EQ(rescued.status, 0) << rescued.err;
+  EXPECT_NE(rescued.out.find("6 packets"), std::string::npos) << rescued.out;
+  EXPECT_NE(rescued.out.find("1920 x 1080"), std::string::npos) << rescued.out;
+  EXPECT_EQ(CountOf(test::ReadText(dir_ / "track/track.json"), "\"left\": 560, \"top\": 941"), 6u);
 }
 
 TEST_F(DiscCommands, NotesOnAVobSubPictureNameItsByteAndTime) {

@@ -146,6 +146,27 @@ TEST(HostileScripts, AreRefusedInOneLineOrConvertedWithinTheCaps) {
   }
 }
 
+// With --keep-going a refused event is left out; where that leaves no packet, the run still
+// fails, and says why: each refusal, then that nothing was written.
+TEST(HostileScripts, SayWhyKeepGoingLeftNothingToWrite) {
+  const test::ScratchDirectory dir;
+  for (const HostileScript& script : Scripts()) {
+    if (script.status == 0 || std::string(script.said).rfind("event 1: ", 0) != 0) continue;
+    WriteText(dir / script.file, script.text);
+    const Outcome run = test::RunTool(XSUB_TOOL_PATH, dir.path(),
+                                      {"convert", script.file, "-o", "track", "--frame",
+                                       "1920x1080", "--jobs", "2", "--keep-going"});
+    EXPECT_EQ(run.status, 1) << script.name << ": " << run.err;
+    const std::size_t why = run.err.find(std::string(script.file) + ":1");
+    EXPECT_NE(run.err.find(script.said), std::string::npos) << script.name << ": " << run.err;
+    const std::size_t nothing = run.err.find("the track holds no packet; nothing was written");
+    EXPECT_NE(why, std::string::npos) << script.name << ": " << run.err;
+    EXPECT_NE(nothing, std::string::npos) << script.name << ": " << run.err;
+    EXPECT_LT(why, nothing) << script.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir / "track")) << script.name;
+  }
+}
+
 // Every file of a directory by name, with its bytes.
 std::vector<std::pair<std::string, Bytes>> Contents(const fs::path& directory) {
   std::vector<std::pair<std::string, Bytes>> files;

@@ -116,8 +116,8 @@ Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::stri
 // What an input holds, as xsub info tells it: for a disc's track what SummariseDiscTrack tells;
 // for the others the input's frame (0 x 0 for a script, which is drawn for the caller's), one
 // stream of its pictures (a script's: the intervals of its timeline), and the problems a
-// conversion would leave out. With decodePictures, every picture is made too (on
-// options.jobs threads, none kept), so that the problems are those a conversion meets.
+// conversion would leave out. With decodePictures, every picture of an image track is made too
+// (on options.jobs threads, none kept), so that the problems are those a conversion meets.
 DiscSummary SummariseTrack(const std::filesystem::path& file, const TrackOptions& options,
                            bool decodePictures = false);
 

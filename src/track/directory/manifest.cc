@@ -47,6 +47,18 @@ std::string EntryJson(const PacketEntry& entry) {
 
 }  // namespace
 
+std::optional<std::string> ManifestCapFault(std::size_t packets, uint64_t jsonBytes) {
+  if (packets > kMaxManifestPackets) {
+    return "holds more than the " + std::to_string(kMaxManifestPackets) +
+           " packets a track directory may";
+  }
+  if (jsonBytes > kMaxManifestBytes) {
+    return std::string("would have a ") + kManifestName + " of " + std::to_string(jsonBytes) +
+           " bytes, more than the " + std::to_string(kMaxManifestBytes) + " a track directory may";
+  }
+  return std::nullopt;
+}
+
 // One packet a line, so that a manifest reads and compares line by line; the values are
 // spelled by the one JSON string rule the tool's output shares. The text is measured before it
 // is written: grown as it goes, a long track's would hold twice its size at once.

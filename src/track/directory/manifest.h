@@ -4,7 +4,9 @@
 #ifndef XSUB_TRACK_DIRECTORY_MANIFEST_H_
 #define XSUB_TRACK_DIRECTORY_MANIFEST_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,15 @@ namespace xsub::track {
 
 // The "version" a manifest is written with; one without the member is read as this one.
 inline constexpr uint64_t kManifestVersion = 1;
-// More entries than a track of 100 hours holds at one packet a second.
+// What a track directory may hold, for the writer as for every reader: a track past them would
+// be written only for info and export to refuse it. More entries than a track of 100 hours
+// holds at one packet a second, and the text of some 270,000 of them.
 inline constexpr std::size_t kMaxManifestPackets = std::size_t{1} << 19;
+inline constexpr uint64_t kMaxManifestBytes = uint64_t{64} << 20;
+
+// Why a track of packets packets whose track.json takes jsonBytes cannot be read back, in words
+// that read after "the track ", or nothing.
+std::optional<std::string> ManifestCapFault(std::size_t packets, uint64_t jsonBytes);
 
 // A JSON string literal, quotes included, as common::JsonString writes it.
 std::string ManifestString(std::string_view text);

@@ -254,9 +254,9 @@ class ManifestEvents final : public nlohmann::json_sax<Json> {
   }
 
   void TakeEntry(const Json& value) {
-    if (manifest_.packets.size() >= kMaxManifestPackets) {
-      Fail(file_,
-           "not a track manifest: more than " + std::to_string(kMaxManifestPackets) + " packets");
+    if (const std::optional<std::string> fault =
+            ManifestCapFault(manifest_.packets.size() + 1, 0)) {
+      Fail(file_, "not a track manifest: the track " + *fault);
     }
     manifest_.packets.push_back(ParseEntry(value, manifest_.packets.size(), file_));
     kept_ = keptOutsideEntry_;

@@ -68,11 +68,19 @@ PacketEntry TrackDirectoryWriter::EntryOf(const EncodedPicture& picture, std::si
 
 void TrackDirectoryWriter::WritePacket(std::size_t index, int digits,
                                        const EncodedPicture& picture) {
+  // Refused as soon as it is known, rather than after every packet is encoded.
+  RefuseBeyondCaps(index + 1, 0);
   Written written{digits, EntryOf(picture, index, digits)};
   staging_.Write(written.entry.file, picture.packet.bytes());
   const std::lock_guard<std::mutex> hold(lock_);
   if (written_.size() <= index) written_.resize(index + 1);
   written_[index] = std::move(written);
+}
+
+void TrackDirectoryWriter::RefuseBeyondCaps(std::size_t packets, uint64_t jsonBytes) const {
+  if (const std::optional<std::string> fault = ManifestCapFault(packets, jsonBytes)) {
+    throw TrackError({{directory_.string()}, "the track " + *fault + "; nothing was written"});
+  }
 }
 
 std::optional<PacketEntry> TrackDirectoryWriter::WrittenEntry(std::size_t index, int digits) {
@@ -97,6 +105,7 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
       throw TrackError({{directory_.string()}, "more packets were written than the track holds"});
     }
   }
+  RefuseBeyondCaps(track.pictures.size(), 0);
   const int digits = PacketNameDigits(track.pictures.size());
   Manifest manifest;
   manifest.frameWidth = track.frameWidth;
@@ -114,6 +123,7 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
     manifest.packets[item] = std::move(*entry);
   });
   const std::string json = ManifestJson(manifest);
+  RefuseBeyondCaps(manifest.packets.size(), json.size());
   staging_.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
   staging_.Commit();
   return manifest;

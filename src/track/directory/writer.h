@@ -5,6 +5,7 @@
 #define XSUB_TRACK_DIRECTORY_WRITER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -35,9 +36,10 @@ class TrackDirectoryWriter {
   void WritePacket(std::size_t index, int digits, const EncodedPicture& picture);
 
   // Writes the packets not written yet (on up to jobs threads) and track.json, and moves the
-  // track into place. The pictures written before need only their place in track; their
-  // packets may be empty. Throws TrackError (and leaves nothing) when the track cannot be
-  // written or does not match the packets written before.
+  // track into place; refuses a track that info and export would refuse for its size. The pictures
+  // written before need only their place in track; their packets may be empty. Throws TrackError
+  // (and leaves nothing) when the track cannot be written or does not match the packets written
+  // before.
   Manifest Finish(const EncodedTrack& track, int32_t jobs);
 
  private:
@@ -46,6 +48,8 @@ class TrackDirectoryWriter {
     PacketEntry entry;
   };
 
+  // Throws TrackError where info and export would refuse the track (manifest.h's caps).
+  void RefuseBeyondCaps(std::size_t packets, uint64_t jsonBytes) const;
   static PacketEntry EntryOf(const EncodedPicture& picture, std::size_t index, int digits);
   std::optional<PacketEntry> WrittenEntry(std::size_t index, int digits);
 

@@ -1,45 +1,26 @@
 // What a disc track holds, for xsub info: its streams, pictures and forced pictures, and with
 // decoding, the damage a conversion would meet.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "track/disc/disc_track.h"
 #include "track/files.h"
-#include "track/parallel.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_track.h"
 
 namespace xsub::track {
 namespace {
 
-// Which pictures of disc decode, each on one of jobs threads and let go at once; the faults of
-// the others go to report in time order.
-std::vector<bool> DecodablePictures(const DiscTrack& disc, int32_t jobs, Report& report) {
-  std::vector<std::optional<Problem>> problems(disc.pictures.size());
-  ForEachItem(disc.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    try {
-      disc.decode(item);
-    } catch (const TrackError& error) {
-      problems[item] = error.problem();
-    }
-  });
-  std::vector<bool> decodable(problems.size());
-  for (std::size_t i = 0; i < problems.size(); ++i) {
-    decodable[i] = !problems[i];
-    if (problems[i]) report.Fail(std::move(*problems[i]));
-  }
-  return decodable;
-}
-
 void AddStream(DiscSummary& summary, const DiscTrack& disc, int32_t index,
                const std::string& language, const DiscReadOptions& options, bool decodePictures,
                Report& report) {
   summary.frameWidth = disc.frameWidth;
   summary.frameHeight = disc.frameHeight;
-  const std::vector<bool> kept = decodePictures ? DecodablePictures(disc, options.jobs, report)
-                                                : std::vector<bool>(disc.pictures.size(), true);
+  // Every picture decoded and let go at once, the faults told in time order.
+  const std::vector<bool> kept = decodePictures
+                                     ? CheckPlanned(*DiscPlan(disc), options.jobs, report)
+                                     : std::vector<bool>(disc.pictures.size(), true);
   DiscStreamSummary stream{index, language, 0, 0, 0, 0};
   for (std::size_t i = 0; i < disc.pictures.size(); ++i) {
     if (!kept[i]) continue;

@@ -90,11 +90,10 @@ class EncodingOut final : public PictureOut {
     out_.back().problem = std::move(problem);
   }
 
-  // The last outcome of the chain so far, for the item that continues it.
-  const PictureOutcome* Last() const { return out_.empty() ? before_ : &out_.back(); }
-
  private:
-  const PictureOutcome* Before() const { return Last(); }
+  // The outcome of the picture before on the chain: this item's last so far, or the one
+  // before the item.
+  const PictureOutcome* Before() const { return out_.empty() ? before_ : &out_.back(); }
 
   // A picture that shows nothing after its reduction becomes no packet: the reducer's colours
   // still go on to the next picture of a fade, and its notes tell of nothing shown.
@@ -189,6 +188,19 @@ class DiscardingOut final : public PictureOut {
   std::optional<Problem> problem_;
 };
 
+// Once every item is done: the plan's own notes, then the stages', and what the track is,
+// before the pictures' faults and notes are told; result is a Track or an EncodedTrack.
+template <typename Result>
+void FinishTrack(PicturePlan& plan, const FrameContext& frame, Report& report, Result& track) {
+  plan.Finish(report);
+  TellStageNotes(frame, report);
+  track.frameWidth = frame.width;
+  track.frameHeight = frame.height;
+  const TrackMetadata metadata = plan.Metadata();
+  track.language = metadata.language;
+  track.bdn = DescriptionInFrame(metadata.bdn, frame);
+}
+
 }  // namespace
 
 std::vector<bool> CheckPlanned(PicturePlan& plan, int32_t jobs, Report& report) {
@@ -230,14 +242,8 @@ EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs
         plan.MakePictures(item, worker, out);
       },
       [&](std::size_t item) { streaming.Done(item); });
-  plan.Finish(report);
-  TellStageNotes(frame, report);
   EncodedTrack encoded;
-  encoded.frameWidth = frame.width;
-  encoded.frameHeight = frame.height;
-  const TrackMetadata metadata = plan.Metadata();
-  encoded.language = metadata.language;
-  encoded.bdn = DescriptionInFrame(metadata.bdn, frame);
+  FinishTrack(plan, frame, report, encoded);
   ReductionNotes notes;
   for (std::vector<PictureOutcome>& ofItem : outcomes) {
     for (PictureOutcome& outcome : ofItem) {
@@ -262,14 +268,8 @@ Track CollectPlanned(PicturePlan& plan, int32_t jobs, const Progress& progress, 
         plan.MakePictures(item, worker, out);
       },
       [](std::size_t) {});
-  plan.Finish(report);
-  TellStageNotes(frame, report);
   Track track;
-  track.frameWidth = frame.width;
-  track.frameHeight = frame.height;
-  const TrackMetadata metadata = plan.Metadata();
-  track.language = metadata.language;
-  track.bdn = DescriptionInFrame(metadata.bdn, frame);
+  FinishTrack(plan, frame, report, track);
   for (std::size_t item = 0; item < pictures.size(); ++item) {
     std::size_t kept = 0;
     for (auto& [before, problem] : problems[item]) {

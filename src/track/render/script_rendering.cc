@@ -102,15 +102,15 @@ class ScriptRendering final : public PicturePlan {
 
   void Start(std::size_t workers) override {
     renderers_.resize(std::max<std::size_t>(workers, 1));
-    stretchDrawn_.assign(renderers_.size(), false);
+    stretchDrawn_.assign(renderers_.size(), 0);
   }
 
   // Each stretch whole on one job, its intervals in time order.
   void MakePictures(std::size_t interval, std::size_t worker, PictureOut& out) override {
-    if (stretchStarts_[interval]) stretchDrawn_[worker] = false;
-    bool drawn = stretchDrawn_[worker];
+    if (stretchStarts_[interval]) stretchDrawn_[worker] = 0;
+    bool drawn = stretchDrawn_[worker] != 0;
     notes_[interval] = RenderInterval(interval, Renderer(worker), out, drawn);
-    stretchDrawn_[worker] = drawn;
+    stretchDrawn_[worker] = drawn ? 1 : 0;
   }
 
   void Finish(Report& report) override {
@@ -396,7 +396,8 @@ class ScriptRendering final : public PicturePlan {
   std::vector<std::vector<std::string>> notes_;  // by interval
   std::vector<std::string> planNotes_;
   std::vector<std::unique_ptr<AssRenderer>> renderers_;  // a worker's
-  std::vector<bool> stretchDrawn_;                       // a worker's
+  // A worker's, each written by its own thread: bytes, not the bits of std::vector<bool>.
+  std::vector<uint8_t> stretchDrawn_;
 };
 
 }  // namespace

@@ -389,6 +389,11 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
     if (endMs <= unit.startMs || (options.forcedOnly && !control.forced)) continue;
     const std::string where = StreamPosition(unit.filepos, unit.startMs);
     pixels.Add(*unit.read, subName, where);
+    if (track.pictures.size() == limits.maxPictures) {
+      throw TrackError({{subName},
+                        where + ": the index shows more than the " +
+                            std::to_string(limits.maxPictures) + " pictures a track may"});
+    }
     // Notes name where the picture is in the stream: the .idx numbers no events.
     Place source{subName, static_cast<int32_t>(i + 1)};
     source.position = where;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bdn_fixture.h"
 #include "stand_in_reducer.h"
 #include "track/directory/writer.h"
 #include "track/pipeline/directory_sink.h"
@@ -64,6 +65,34 @@ TEST(StreamedDirectory, WritesWhatConvertingAndWritingApartWrite) {
           ConvertScriptToDirectory(Fixture(c.script), options, reduce, directory, report);
       EXPECT_GE(manifest.packets.size(), 3u) << what;
       ExpectSameDirectories(scratch / "apart", directory, what);
+      EXPECT_EQ(report.notes, apartReport.notes) << what;
+    }
+  }
+}
+
+// Every kind of input of the table streams into its directory the files that converting and
+// writing apart write: BDN XML and the disc tracks as the scripts.
+TEST(StreamedDirectory, EveryKindOfInputStreamsWhatConvertingAndWritingApartWrite) {
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  const std::filesystem::path bdn = testing::WriteBdnFixture(scratch.path());
+  for (const std::filesystem::path& input :
+       {Fixture("dialogue.srt"), Fixture("styled.ass"), bdn, Fixture("two_pictures.sup"),
+        Fixture("two_tracks.idx")}) {
+    const std::string name = input.filename().string();
+    TrackOptions options;
+    options.frameWidth = name == "dialogue.srt" || name == "styled.ass" ? 640 : 0;
+    options.frameHeight = options.frameWidth == 0 ? 0 : 360;
+    Report apartReport;
+    WriteTrackDirectory(ConvertTrack(input, options, reduce, apartReport),
+                        scratch / (name + ".apart"));
+    for (const int32_t jobs : {1, 3, 8}) {
+      options.jobs = jobs;
+      const std::string what = name + ", jobs " + std::to_string(jobs);
+      const std::filesystem::path directory = scratch / (name + std::to_string(jobs));
+      Report report;
+      ConvertTrackToDirectory(input, options, reduce, directory, report);
+      ExpectSameDirectories(scratch / (name + ".apart"), directory, what);
       EXPECT_EQ(report.notes, apartReport.notes) << what;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "stand_in_reducer.h"
 #include "track/directory/manifest.h"
+#include "track/directory/writer.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 
@@ -133,6 +134,53 @@ TEST(TrackDirectory, LeavesNothingWhenAPictureCannotBeEncoded) {
   EXPECT_EQ(kept.packets[1].startMs, 360000000u - 2000);
   ASSERT_EQ(report.problems.size(), 1u);
   EXPECT_EQ(report.problems[0].place.event, 2);
+}
+
+// What info and export refuse for its size is refused before it is written: a VobSub index of
+// 530,000 lines once made a track of 530,000 packets and a 121 MB track.json that neither read.
+TEST(TrackDirectory, RefusesATrackPastTheManifestsCaps) {
+  struct Case {
+    std::size_t packets;
+    uint64_t jsonBytes;
+    const char* fault;  // empty for none
+  };
+  const std::vector<Case> cases = {
+      {kMaxManifestPackets, kMaxManifestBytes, ""},
+      {kMaxManifestPackets + 1, 0, "holds more than the 524288 packets a track directory may"},
+      {1, kMaxManifestBytes + 1,
+       "would have a track.json of 67108865 bytes, more than the 67108864 a track directory may"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ManifestCapFault(c.packets, c.jsonBytes).value_or(""), c.fault) << c.packets;
+  }
+
+  ScratchDirectory scratch;
+  const std::string refusal = (scratch / "track").string() +
+                              ": the track holds more than the 524288 packets a track directory "
+                              "may; nothing was written";
+  {
+    // A packet streamed past the cap stops the run at once.
+    TrackDirectoryWriter writer(scratch / "track");
+    try {
+      writer.WritePacket(kMaxManifestPackets, PacketNameDigits(kMaxManifestPackets + 1), {});
+      ADD_FAILURE() << "no error";
+    } catch (const TrackError& error) {
+      EXPECT_EQ(error.what(), refusal);
+    }
+  }
+  EXPECT_TRUE(ListDirectory(scratch.path()).empty());
+  // A track given whole is refused before its first packet is written.
+  EncodedTrack many;
+  many.frameWidth = 720;
+  many.frameHeight = 576;
+  many.pictures.resize(kMaxManifestPackets + 1);
+  try {
+    WriteTrackDirectory(many, scratch / "track");
+    ADD_FAILURE() << "no error";
+  } catch (const TrackError& error) {
+    EXPECT_EQ(error.what(), refusal);
+  }
+  EXPECT_TRUE(ListDirectory(scratch.path()).empty());
 }
 
 TEST(TrackDirectory, RefusesADirectoryThatHoldsSomething) {

@@ -88,6 +88,23 @@ TEST(VobSubTrack, CountsThePixelsOfEveryLineThatNamesAUnit) {
   }
 }
 
+TEST(VobSubTrack, RefusesMorePicturesThanATrackHolds) {
+  VobSubFilesBytes files = Files({StrokeUnit(1000, 40, 10, std::nullopt)});
+  NameFirstUnitAgain(files, {2000, 3000, 4000});
+  DiscLimits limits;
+  limits.maxPictures = 4;
+  Report report;
+  EXPECT_EQ(Read(files, report, {}, limits).pictures.size(), 4u);
+  limits.maxPictures = 3;
+  try {
+    Read(files, report, {}, limits);
+    ADD_FAILURE() << "read";
+  } catch (const TrackError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "in.sub: byte 0, 00:00:04.000: the index shows more than the 3 pictures a track may");
+  }
+}
+
 TEST(VobSubTrack, LinesThatNameOneUnitShowItsPixelsAtTheirOwnTimes) {
   VobSubFilesBytes files = Files({StrokeUnit(1000, 40, 10, std::nullopt), StrokeUnit(9000, 30, 8)});
   // Two lines more between the units, naming the first again.
