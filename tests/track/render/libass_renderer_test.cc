@@ -45,7 +45,9 @@ std::string Describe(const std::vector<AlphaLayer>& layers) {
     uint64_t sum = 0;
     for (int32_t y = 0; y < layer.height; ++y) {
       for (int32_t x = 0; x < layer.width; ++x) {
-        sum = sum * 31 + layer.alpha[static_cast<std::size_t>(y) * layer.stride + x];
+        sum = sum * 31 +
+              layer.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.stride) +
+                          static_cast<std::size_t>(x)];
       }
     }
     text += std::to_string(sum) + ";";
