@@ -16,7 +16,7 @@
 #include "support/disc/vobsub_writer.h"
 #include "track/disc/disc_track.h"
 #include "track/fit/resize_picture.h"
-#include "track/parallel.h"
+#include "track/base/parallel.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/picture_encoder.h"
 #include "xsub/track.hpp"

@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "track/bdn/timecode.h"
 #include "track/bdn/xml_reader.h"
-#include "track/files.h"
+#include "track/base/files.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {

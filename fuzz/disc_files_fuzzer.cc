@@ -20,7 +20,7 @@
 
 #include "fuzz_support.h"
 #include "track/disc/disc_track.h"
-#include "track/files.h"
+#include "track/base/files.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_index.h"
 #include "track/vobsub/vobsub_track.h"

@@ -5,9 +5,9 @@
 
 #include "common/text.h"
 #include "track/bdn/xml_tree.h"
-#include "track/files.h"
-#include "track/language.h"
-#include "track/video_format.h"
+#include "track/base/files.h"
+#include "track/base/language.h"
+#include "track/base/video_format.h"
 
 namespace xsub::track {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "track/directory/manifest.h"
-#include "track/files.h"
+#include "track/base/files.h"
 
 namespace xsub::track {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "track/disc/disc_track.h"
-#include "track/files.h"
+#include "track/base/files.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_track.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "track/files.h"
-#include "track/parallel.h"
+#include "track/base/files.h"
+#include "track/base/parallel.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_index.h"
 #include "track/vobsub/vobsub_track.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "common/time.h"
-#include "track/files.h"
-#include "track/parallel.h"
+#include "track/base/files.h"
+#include "track/base/parallel.h"
 #include "track/picture/rgba_canvas.h"
 #include "track/render/event_changes.h"
 #include "track/render/libass_renderer.h"

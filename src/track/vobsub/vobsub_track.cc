@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "track/language.h"
+#include "track/base/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture.h"
 #include "track/vobsub/vobsub_rle.h"
@@ -138,7 +138,7 @@ class UnitPlanner {
       if (entry >= index_.paletteCount) {
         if (transparent) continue;
         return "index " + std::to_string(ink) + " shows palette entry " + std::to_string(entry) +
-               ", out of the " + std::to_string(index_.paletteCount) + " the .idx gives";
+               ", out of the " + std::to_string(index_.paletteCount) + " the index gives";
       }
       unit.inks.colors[ink] = index_.palette[entry];
     }

@@ -1,4 +1,4 @@
-#include "track/language.h"
+#include "track/base/language.h"
 
 #include <algorithm>
 #include <cstddef>
