@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "track/directory/manifest.h"
 #include "track/base/files.h"
+#include "track/directory/manifest.h"
 
 namespace xsub::track {
 namespace {

@@ -1,13 +1,13 @@
 #include "track/vobsub/vobsub_track.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "track/base/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture.h"
@@ -36,11 +36,6 @@ struct PlannedUnit {
   uint32_t startMs = 0;
   std::optional<uint32_t> stopMs;
 };
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string TrackList(const VobSubIndex& index) {
   std::string list;
@@ -202,7 +197,7 @@ const VobSubLanguage& ChooseVobSubLanguage(const VobSubIndex& index, const DiscR
         options.trackIndex >= 0
             ? find([&](const VobSubLanguage& l) { return l.index == options.trackIndex; })
             : find([&](const VobSubLanguage& l) {
-                return Lower(l.code) == Lower(options.language);
+                return common::EqualsCaseBlind(l.code, options.language);
               });
     if (chosen == nullptr) {
       throw TrackError({{name},
