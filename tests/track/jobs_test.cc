@@ -1,9 +1,8 @@
-// The default number of jobs follows the processors the process may run on, not the machine's.
+// The default number of jobs follows the processors the process may run on, not the machine's,
+// and the memory budget of the frame.
 #include "xsub/track/jobs.hpp"
 
 #include <gtest/gtest.h>
-
-#include "xsub/track/memory.hpp"
 
 #if defined(__linux__)
 #include <sched.h>
