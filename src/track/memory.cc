@@ -1,10 +1,16 @@
 #include "xsub/track/memory.hpp"
 
+#include "track/pipeline/memory_budget.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace xsub::track {
+
+int32_t JobsForFrame(int32_t jobs, int32_t width, int32_t height) {
+  return JobsWithinBudget(jobs, PictureCost(width, height));
+}
 
 void KeepFreedMemory() {
 #if defined(__GLIBC__)

@@ -181,6 +181,10 @@ void ToStraight(CanvasBuild build, const float* from, int32_t count, uint8_t* to
 }
 
 thread_local std::vector<uint8_t> spareRgba;
+// The largest buffer a thread keeps for its next picture: a full 1080-line frame. A larger one
+// goes back at once, so that a job that made one huge picture does not hold it beside the
+// shared budget of the jobs after that.
+constexpr std::size_t kMostSpareBytes = std::size_t{10} << 20;
 
 }  // namespace
 
@@ -194,7 +198,7 @@ std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows) {
 }
 
 void RecyclePixels(std::vector<uint8_t>&& rgba) {
-  if (rgba.capacity() > spareRgba.capacity()) {
+  if (rgba.capacity() > spareRgba.capacity() && rgba.capacity() <= kMostSpareBytes) {
     rgba.clear();
     spareRgba = std::move(rgba);
   }

@@ -12,6 +12,7 @@
 #include "track/picture/packet_pixels.h"
 #include "track/picture/picture_encoder.h"
 #include "track/picture/reduction_notes.h"
+#include "track/pipeline/memory_budget.h"
 
 namespace xsub::track {
 namespace {
@@ -44,10 +45,19 @@ class ProgressTeller {
   std::size_t done_ = 0;
 };
 
-// Runs work(item, worker) for every item of plan, chain by chain, then done(item).
+// What one item may cost its job: a picture of the frame it is made in or written in, whichever
+// is larger.
+uint64_t ItemCost(const PicturePlan& plan, int32_t width, int32_t height) {
+  return PictureCost(std::max(plan.FrameWidth(), width), std::max(plan.FrameHeight(), height));
+}
+
+// Runs work(item, worker) for every item of plan, chain by chain, then done(item). Each item
+// holds itemCost of the jobs' shared memory while it is made, so that large pictures run on
+// fewer jobs at a time.
 template <typename Work, typename Done>
-void RunChains(PicturePlan& plan, int32_t jobs, const Progress& progress, Work&& work,
-               Done&& done) {
+void RunChains(PicturePlan& plan, int32_t jobs, const Progress& progress, uint64_t itemCost,
+               Work&& work, Done&& done) {
+  MemoryBudget budget(jobs);
   const std::vector<std::size_t> starts = ChainStarts(plan);
   const std::size_t items = plan.ItemCount();
   ProgressTeller teller(progress, items);
@@ -57,7 +67,10 @@ void RunChains(PicturePlan& plan, int32_t jobs, const Progress& progress, Work&&
   ForEachItem(starts.size(), jobs, [&](std::size_t chain, std::size_t worker) {
     const std::size_t end = chain + 1 < starts.size() ? starts[chain + 1] : items;
     for (std::size_t item = starts[chain]; item < end; ++item) {
-      work(item, starts[chain], worker);
+      {
+        const MemoryBudget::Lease lease = budget.Take(itemCost);
+        work(item, starts[chain], worker);
+      }
       done(item);
       teller.Tell();
     }
@@ -206,7 +219,7 @@ void FinishTrack(PicturePlan& plan, const FrameContext& frame, Report& report, R
 std::vector<bool> CheckPlanned(PicturePlan& plan, int32_t jobs, Report& report) {
   std::vector<std::optional<Problem>> problems(plan.ItemCount());
   RunChains(
-      plan, jobs, nullptr,
+      plan, jobs, nullptr, ItemCost(plan, plan.FrameWidth(), plan.FrameHeight()),
       [&](std::size_t item, std::size_t, std::size_t worker) {
         DiscardingOut out;
         plan.MakePictures(item, worker, out);
@@ -230,7 +243,7 @@ EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs
   std::vector<std::vector<PictureOutcome>> outcomes(plan.ItemCount());
   Streaming streaming(sink, outcomes, plan.MostPictures());
   RunChains(
-      plan, jobs, progress,
+      plan, jobs, progress, ItemCost(plan, frame.width, frame.height),
       [&](std::size_t item, std::size_t chainStart, std::size_t worker) {
         // The last outcome before this item on its chain: items of a chain run in order on
         // one thread, so it is this thread's.
@@ -262,7 +275,7 @@ Track CollectPlanned(PicturePlan& plan, int32_t jobs, const Progress& progress, 
   std::vector<std::vector<TimedPicture>> pictures(plan.ItemCount());
   std::vector<std::vector<std::pair<std::size_t, Problem>>> problems(plan.ItemCount());
   RunChains(
-      plan, jobs, progress,
+      plan, jobs, progress, ItemCost(plan, frame.width, frame.height),
       [&](std::size_t item, std::size_t, std::size_t worker) {
         CollectingOut out(frame, pictures[item], problems[item]);
         plan.MakePictures(item, worker, out);

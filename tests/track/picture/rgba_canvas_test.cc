@@ -150,5 +150,22 @@ TEST(RgbaCanvas, GivesTheSameBytesInEveryBuild) {
   }
 }
 
+// A thread keeps the pixels of its last picture for its next, but not those of a huge one: an
+// 8192 x 4320 picture kept by each of six jobs held 850 MB beside the jobs' shared budget.
+TEST(PixelBuffer, KeepsASmallPicturesPixelsForTheNextAndGivesBackAHugeOnes) {
+  std::vector<uint8_t> small;
+  small.reserve(std::size_t{1920} * 1080 * 4);
+  const uint8_t* const kept = small.data();
+  RecyclePixels(std::move(small));
+  const std::vector<uint8_t> next = PixelBuffer(16, 2);
+  EXPECT_EQ(next.data(), kept);
+  EXPECT_EQ(next.size(), 32u);
+
+  std::vector<uint8_t> huge;
+  huge.reserve(std::size_t{8192} * 4320 * 4);
+  RecyclePixels(std::move(huge));
+  EXPECT_LT(PixelBuffer(16, 2).capacity(), std::size_t{8192} * 4320 * 4);
+}
+
 }  // namespace
 }  // namespace xsub::track

@@ -1,0 +1,153 @@
+// The memory the jobs share: large pictures run fewer at a time, one larger than the whole
+// budget runs alone, and a lease given back lets the others go on.
+#include "track/pipeline/memory_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "stand_in_reducer.h"
+#include "track/pipeline/pipeline.h"
+#include "xsub/track/memory.hpp"
+
+namespace xsub::track {
+namespace {
+
+TEST(MemoryBudget, CostsAPictureItsEvenRows) {
+  struct Case {
+    int64_t width;
+    int64_t height;
+    uint64_t cost;
+  };
+  const std::vector<Case> cases = {
+      {0, 100, 0},
+      {100, -1, 0},
+      {4, 3, 4 * 4 * 8},
+      {1920, 1080, uint64_t{1920} * 1080 * 8},
+      {8192, 4320, uint64_t{8192} * 4320 * 8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PictureCost(c.width, c.height), c.cost) << c.width << " x " << c.height;
+  }
+}
+
+TEST(MemoryBudget, LetsFewerJobsWorkOnLargerPictures) {
+  struct Case {
+    int32_t jobs;
+    int64_t width;
+    int64_t height;
+    int32_t allowed;
+  };
+  const std::vector<Case> cases = {
+      {6, 1920, 1080, 6},  // 16.6 MB a picture, inside 40 MB a job
+      {6, 3840, 2160, 3},  // 66 MB a picture, 240 MB for all
+      {6, 8192, 4320, 1},  // 283 MB, more than all six jobs' share: one at a time
+      {16, 8192, 4320, 2}, {1, 8192, 4320, 1}, {0, 720, 576, 1}, {6, 0, 0, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JobsWithinBudget(c.jobs, PictureCost(c.width, c.height)), c.allowed)
+        << c.jobs << " jobs, " << c.width << " x " << c.height;
+    EXPECT_EQ(JobsForFrame(c.jobs, static_cast<int32_t>(c.width), static_cast<int32_t>(c.height)),
+              c.allowed);
+  }
+}
+
+// Each of several threads takes leases of its size in turn and counts those held at once.
+struct Holders {
+  std::atomic<int> active{0};
+  std::atomic<int> most{0};
+  std::atomic<int> wrong{0};
+};
+
+void TakeInTurn(MemoryBudget& budget, uint64_t bytes, bool alone, Holders& holders) {
+  for (int round = 0; round < 50; ++round) {
+    const MemoryBudget::Lease lease = budget.Take(bytes);
+    const int now = ++holders.active;
+    int most = holders.most.load();
+    while (now > most && !holders.most.compare_exchange_weak(most, now)) {
+    }
+    if (alone && now != 1) ++holders.wrong;
+    std::this_thread::yield();
+    --holders.active;
+  }
+}
+
+TEST(MemoryBudget, HoldsNoMoreThanItsBytesAtOnce) {
+  MemoryBudget budget(4);  // 160 MB: two leases of 60 MB at once, never three
+  Holders holders;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 6; ++i) {
+    threads.emplace_back(TakeInTurn, std::ref(budget), uint64_t{60} << 20, false,
+                         std::ref(holders));
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_LE(holders.most.load(), 2);
+  EXPECT_GE(holders.most.load(), 1);
+}
+
+TEST(MemoryBudget, RunsAnItemLargerThanAllOfItAlone) {
+  MemoryBudget budget(2);
+  Holders holders;
+  std::vector<std::thread> threads;
+  threads.emplace_back(TakeInTurn, std::ref(budget), budget.total() * 4, true, std::ref(holders));
+  for (int i = 0; i < 3; ++i) {
+    threads.emplace_back(TakeInTurn, std::ref(budget), uint64_t{1} << 20, false, std::ref(holders));
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(holders.wrong.load(), 0);
+  // Every lease went back: the whole budget can be taken again.
+  const MemoryBudget::Lease all = budget.Take(budget.total());
+}
+
+// Items of an 8192 x 4320 frame, each waiting a little for another to start beside it: on four
+// jobs they once ran four at a time, a quarter of a gigabyte each.
+class LargeFramePlan final : public PicturePlan {
+ public:
+  int32_t FrameWidth() const override { return 8192; }
+  int32_t FrameHeight() const override { return 4320; }
+  std::size_t ItemCount() const override { return 4; }
+  bool ContinuesPrevious(std::size_t) const override { return false; }
+  ItemSpan SpanOf(std::size_t item) const override {
+    return {static_cast<uint32_t>(item * 1000), static_cast<uint32_t>(item * 1000 + 500)};
+  }
+  void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      most_ = std::max(most_, ++active_);
+      changed_.notify_all();
+      changed_.wait_for(hold, std::chrono::milliseconds(20), [&] { return active_ > 1; });
+      --active_;
+    }
+    TimedPicture timed;
+    timed.startMs = SpanOf(item).startMs;
+    timed.endMs = SpanOf(item).endMs;
+    timed.picture = {2, 2, std::vector<uint8_t>(16, 255)};
+    out.Take(std::move(timed));
+  }
+  int most() const { return most_; }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int active_ = 0;
+  int most_ = 0;
+};
+
+TEST(MemoryBudget, RunsThePicturesOfAHugeFrameOneAtATime) {
+  LargeFramePlan plan;
+  MemorySink sink;
+  Report report;
+  const EncodedTrack track =
+      EncodePlanned(plan, testing::StandInReducer(testing::kWhiteBlackGrey), 4, {}, sink, report);
+  EXPECT_EQ(track.pictures.size(), 4u);
+  EXPECT_EQ(plan.most(), 1);
+}
+
+}  // namespace
+}  // namespace xsub::track
