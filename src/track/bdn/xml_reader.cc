@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "common/time.h"
 #include "track/base/files.h"
 #include "track/base/language.h"
 #include "track/base/video_format.h"
@@ -125,8 +126,7 @@ class IndexReader {
     }
     const int64_t ms = FrameToMs(*frame, index_.rate);
     if (ms > int64_t{kMaxTimeMs}) {
-      report_.Fail({place, std::string(attribute) +
-                               " is 100 hours or more; packets hold times up to 99:59:59.999"});
+      report_.Fail({place, std::string(attribute) + " is " + common::kHundredHoursOrMore});
       return std::nullopt;
     }
     return static_cast<uint32_t>(ms);

@@ -186,7 +186,7 @@ class ScriptRendering final : public PicturePlan {
     if (times.startMs < 0) return "the event starts before 0:00:00.00";
     if (times.durationMs < 0) return "the end comes before the start";
     if (times.startMs > int64_t{kMaxTimeMs} || endMs > int64_t{kMaxTimeMs}) {
-      return "a time of 100 hours or more; packets hold times up to 99:59:59.999";
+      return std::string("a time of ") + common::kHundredHoursOrMore;
     }
     return CheckEventDemands(event.text, event.style, scale_, options_.frameWidth,
                              options_.frameHeight);

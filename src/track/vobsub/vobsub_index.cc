@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "common/time.h"
 
 namespace xsub::track {
 namespace {
@@ -70,7 +71,6 @@ std::optional<int64_t> Timestamp(std::string_view text) {
 }
 
 // The messages of times past what a packet holds, as the other readers word them.
-const char* const kPastTheLastTime = "packets hold times up to 99:59:59.999";
 
 class IndexReader {
  public:
@@ -182,9 +182,8 @@ class IndexReader {
     // Bounded as it goes, the sum cannot overflow: no time it shifts could stay in range past it.
     const int64_t total = delayMs_ + *delay;
     if (total > int64_t{kMaxTimeMs} || total < -int64_t{kMaxTimeMs}) {
-      return Fail(number,
-                  std::string("the delays up to this line shift times by 100 hours or more; ") +
-                      kPastTheLastTime);
+      return Fail(number, std::string("the delays up to this line shift times by ") +
+                              common::kHundredHoursOrMore);
     }
     delayMs_ = total;
   }
@@ -203,7 +202,7 @@ class IndexReader {
     if (ms < 0 || ms > int64_t{kMaxTimeMs}) {
       return Fail(number,
                   std::string("the timestamp with its delay falls outside 0 to 100 hours; ") +
-                      kPastTheLastTime);
+                      common::kTimesUpTo);
     }
     std::vector<VobSubEntry>& entries = index_.languages.back().entries;
     if (!entries.empty() && ms < entries.back().ms) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/time.h"
 #include "track/base/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture_list.h"
@@ -51,7 +52,7 @@ class UnitPlanner {
     const VobSubControl& control = unit.read->control;
     unit.startMs = entry.ms + VobSubDateMs(*control.startDate);
     if (unit.startMs > kMaxTimeMs) {
-      return "it starts 100 hours or more in; packets hold times up to 99:59:59.999";
+      return std::string("it starts at ") + common::kHundredHoursOrMore;
     }
     if (control.stopDate && *control.stopDate != kVobSubNoEndDate) {
       unit.stopMs = std::min(kMaxTimeMs, entry.ms + VobSubDateMs(*control.stopDate));
