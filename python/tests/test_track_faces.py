@@ -11,6 +11,9 @@ from PIL import Image
 
 FIXTURES = os.environ.get("XSUB_TRACK_FIXTURES", "")
 TOOL = os.environ.get("XSUB_TOOL", "")
+# The tool runs as a user runs it: a sanitizer's runtime that a sanitized build preloads into the
+# interpreter is its own already.
+_TOOL_ENVIRONMENT = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
 
 # The BDN XML fixture's PNGs: transparent, then white, black and grey.
 _INKS = {
@@ -84,6 +87,7 @@ def test_both_faces_write_the_same_bytes(inputs, name, options, keywords):
             cwd=inputs,
             check=True,
             capture_output=True,
+            env=_TOOL_ENVIRONMENT,
         )
         conversion = xsub.track.convert(inputs / name, by_module, jobs=jobs, **keywords)
         tool_files = _files(by_tool)

@@ -3,6 +3,7 @@
 // that went through Matroska with mkvmerge and mkvextract.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -175,6 +176,29 @@ TEST_F(DiscCommands, ExportKeepsTheForcedPicturesAndTheLanguageOfTheTrackChosen)
     EXPECT_EQ(CountOf(xml, "Forced=\"True\""), c.forced) << name;
     EXPECT_EQ(CountOf(xml, "Forced=\"False\""), c.unforced) << name;
   }
+}
+
+// An index whose id names no language (rippers write "--" for a track of none): told, not kept,
+// and the export says und.
+TEST_F(DiscCommands, KeepsNoLanguageOfAnIdThatIsNoCode) {
+  std::string idx = test::ReadText(dir_ / "film.idx");
+  const std::size_t id = idx.find("\nid: en,");
+  ASSERT_NE(id, std::string::npos) << idx;
+  idx.replace(id + 5, 2, "--");
+  const std::size_t line =
+      static_cast<std::size_t>(std::count(idx.begin(), idx.begin() + id, '\n')) + 2;
+  WriteText(dir_ / "film.idx", idx);
+  const Outcome run = Run({"convert", "film.idx", "-o", "track"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(
+      run.err.find("xsub: note: film.idx: line " + std::to_string(line) +
+                   ": the track's language \"--\" is no language code; the track keeps none\n"),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(test::ReadText(dir_ / "track/track.json").find("\"language\""), std::string::npos);
+  ASSERT_EQ(Run({"export", "track", "-o", "bdn"}).status, 0);
+  EXPECT_NE(test::ReadText(dir_ / "bdn/track.xml").find("<Language Code=\"und\"/>"),
+            std::string::npos);
 }
 
 TEST_F(DiscCommands, InfoTellsDamageInAPicturesRunLengthCode) {
