@@ -2,7 +2,8 @@
 // picture faded out by three palette updates) and a VobSub track (1,500 units at 720 x 576, one
 // in ten with anti-aliased edges at partial contrast), both made by the test writers. Each is
 // timed stage by stage (read, decode, reduce, encode, write) and end to end as xsub convert runs
-// it, for 1 to 8 jobs.
+// it, for 1 to 8 jobs. The PGS track is also made 720p and 576-line end to end, and its
+// resized pictures are held to an ideal resize (fit_quality.h).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "fit_quality.h"
 #include "support/disc/pgs_writer.h"
 #include "support/disc/vobsub_writer.h"
 #include "track/disc/disc_track.h"
+#include "track/fit/resize_picture.h"
 #include "track/parallel.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/picture_encoder.h"
@@ -280,6 +283,81 @@ void EndToEnd(benchmark::State& state, bool pgs) {
   Count(state, pgs);
 }
 
+// The PGS track made for another frame, as xsub convert --frame runs it.
+void EndToEndResized(benchmark::State& state, ScreenFrame target) {
+  const std::filesystem::path out = BenchDirectory() / "resized";
+  Input(true);
+  KeepFreedMemory();
+  for (auto _ : state) {
+    std::filesystem::remove_all(out);
+    Report report;
+    TrackOptions options;
+    options.jobs = static_cast<int32_t>(state.range(0));
+    options.frameWidth = static_cast<int32_t>(target.width);
+    options.frameHeight = static_cast<int32_t>(target.height);
+    benchmark::DoNotOptimize(ConvertTrackToDirectory(Input(true), options, Reducer(), out, report));
+  }
+  std::filesystem::remove_all(out);
+  Count(state, true);
+}
+
+// Every decoded picture resized, alone: the stage that fitting to another frame adds.
+void ResizeStage(benchmark::State& state, ScreenFrame target) {
+  const Track& track = Decoded(true);
+  VideoFit fit;
+  fit.frame = target;
+  const FitGeometry geometry = PlanFit(fit, {1920, 1080});
+  for (auto _ : state) {
+    std::vector<ResizedPicture> out(track.pictures.size());
+    ForEachItem(track.pictures.size(), static_cast<int32_t>(state.range(0)),
+                [&](std::size_t item, std::size_t) {
+                  const TimedPicture& timed = track.pictures[item];
+                  out[item] = ResizePicture(timed.picture, timed.left, timed.top, geometry);
+                });
+    benchmark::DoNotOptimize(out);
+  }
+  Count(state, true);
+}
+
+// Composite PSNR in dB of every picture resized and reduced, once: ours beside an ideal resize
+// and a nearest-pixel one, each reduced alike.
+void ResizeQuality(benchmark::State& state, ScreenFrame target) {
+  FitQuality quality;
+  for (auto _ : state) quality = MeasureFitQuality(Decoded(true), target, Reducer());
+  state.counters["ours_dB"] = quality.ours;
+  state.counters["ideal_dB"] = quality.ideal;
+  state.counters["nearest_dB"] = quality.nearest;
+  state.counters["ours_minus_ideal_dB"] = quality.ours - quality.ideal;
+  state.counters["nearest_minus_ideal_dB"] = quality.nearest - quality.ideal;
+  state.counters["pictures"] = static_cast<double>(quality.pictures);
+}
+
+void RegisterResized() {
+  for (const ScreenFrame target : {ScreenFrame{1280, 720}, ScreenFrame{720, 576}}) {
+    const std::string size = std::to_string(target.width) + "x" + std::to_string(target.height);
+    benchmark::RegisterBenchmark(
+        ("disc/pgs/end_to_end_" + size).c_str(),
+        [target](benchmark::State& state) { EndToEndResized(state, target); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ArgName("jobs")
+        ->Arg(1)
+        ->Arg(8);
+    benchmark::RegisterBenchmark(("disc/pgs/resize_" + size).c_str(),
+                                 [target](benchmark::State& state) { ResizeStage(state, target); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ArgName("jobs")
+        ->Arg(1)
+        ->Arg(8);
+    benchmark::RegisterBenchmark(
+        ("disc/pgs/resize_quality_" + size).c_str(),
+        [target](benchmark::State& state) { ResizeQuality(state, target); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
+}
+
 void Register() {
   for (const bool pgs : {true, false}) {
     const std::string kind = pgs ? "disc/pgs/" : "disc/vobsub/";
@@ -296,6 +374,7 @@ void Register() {
     add("write", WriteStage, false);
     add("end_to_end", EndToEnd, true);
   }
+  RegisterResized();
 }
 
 }  // namespace

@@ -54,10 +54,17 @@ class ColorHistogram {
   void Count(std::size_t entry, const Color& gradient, uint64_t gradientSquare) {
     HistogramEntry& into = entries_[entry];
     ++into.count;
-    for (std::size_t channel = 0; channel < 3; ++channel)
+    for (std::size_t channel = 0; channel < 3; ++channel) {
       into.gradientSum[channel] += gradient[channel];
+    }
     into.gradientSquares += gradientSquare;
     ++pixels_;
+  }
+  // An entry to count pixels into directly; Recount then sums them up.
+  HistogramEntry& entry(std::size_t position) { return entries_[position]; }
+  void Recount() {
+    pixels_ = 0;
+    for (const HistogramEntry& entry : entries_) pixels_ += entry.count;
   }
   // Appends an entry counted elsewhere, of a key not yet held.
   void Append(const HistogramEntry& entry);

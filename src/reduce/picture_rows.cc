@@ -1,15 +1,17 @@
 #include "picture_rows.h"
 
+#include <algorithm>
+
 namespace xsub::reduce {
 
 void RgbaRows::VisitRows(const RowVisitor& visit) const {
-  const auto width = static_cast<std::size_t>(image_.width);
-  std::vector<uint32_t> entries(width);
-  std::size_t next = 0;  // in positions
+  std::vector<uint32_t> entries(static_cast<std::size_t>(image_.width));
   for (int32_t y = 0; y < image_.height; ++y) {
-    const uint8_t* const row = image_.rgba + static_cast<std::size_t>(y) * image_.stride;
-    for (std::size_t x = 0; x < width; ++x) {
-      entries[x] = row[x * 4 + 3] == 0 ? kNoEntry : positions_[next++];
+    std::fill(entries.begin(), entries.end(), kNoEntry);
+    const auto row = static_cast<std::size_t>(y);
+    for (uint32_t s = stretches_.firstOfRow[row]; s < stretches_.firstOfRow[row + 1]; ++s) {
+      const Stretch& stretch = stretches_.all[s];
+      std::fill_n(entries.begin() + stretch.x, stretch.length, stretch.entry);
     }
     visit(y, entries);
   }
@@ -17,16 +19,16 @@ void RgbaRows::VisitRows(const RowVisitor& visit) const {
 
 uint32_t RgbaRows::MapLabels(const std::vector<uint8_t>& labels, uint8_t* indices) const {
   uint32_t used = 0;
-  std::size_t next = 0;  // in positions
   const auto width = static_cast<std::size_t>(image_.width);
   for (int32_t y = 0; y < image_.height; ++y) {
-    const uint8_t* const row = image_.rgba + static_cast<std::size_t>(y) * image_.stride;
     uint8_t* const out = indices + static_cast<std::size_t>(y) * width;
-    for (std::size_t x = SkipTransparent(row, 0, width); x < width;) {
-      out[x] = labels[positions_[next++]];
-      used |= 1u << out[x];
-      ++x;
-      if (x < width && row[x * 4 + 3] == 0) x = SkipTransparent(row, x, width);
+    const auto row = static_cast<std::size_t>(y);
+    for (uint32_t s = stretches_.firstOfRow[row]; s < stretches_.firstOfRow[row + 1]; ++s) {
+      const Stretch& stretch = stretches_.all[s];
+      const uint8_t label = labels[stretch.entry];
+      // Most stretches are a pixel or two: a loop, not a call.
+      for (uint8_t* at = out + stretch.x; at < out + stretch.x + stretch.length; ++at) *at = label;
+      used |= 1u << label;
     }
   }
   return used;

@@ -32,9 +32,8 @@ class PictureRows {
 
 class RgbaRows final : public PictureRows {
  public:
-  // positions as SurveyRgba gave them for image.
-  RgbaRows(const Image& image, const std::vector<uint32_t>& positions)
-      : image_(image), positions_(positions) {}
+  // stretches as SurveyRgba gave them for image.
+  RgbaRows(const Image& image, const Stretches& stretches) : image_(image), stretches_(stretches) {}
   int32_t width() const override { return image_.width; }
   int32_t height() const override { return image_.height; }
   void VisitRows(const RowVisitor& visit) const override;
@@ -42,7 +41,7 @@ class RgbaRows final : public PictureRows {
 
  private:
   const Image& image_;
-  const std::vector<uint32_t>& positions_;
+  const Stretches& stretches_;
 };
 
 class IndexedRows final : public PictureRows {

@@ -1,6 +1,8 @@
 #include "picture_survey.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "backgrounds.h"
@@ -9,6 +11,7 @@ namespace xsub::reduce {
 namespace {
 
 constexpr uint64_t kNoPair = 0;
+constexpr uint32_t kCachedValueBits = 8;
 
 // Neighbouring pairs of distinct entries, counted. A pair's key holds the lower entry in its
 // high half and the higher in its low half, which is never 0 for two distinct entries.
@@ -16,72 +19,77 @@ class PairCounts {
  public:
   void Add(uint32_t a, uint32_t b, uint64_t sides = 1) {
     const uint64_t key = a < b ? uint64_t{a} << 32 | b : uint64_t{b} << 32 | a;
-    if (key == lastKey_) {
-      counts_[lastSlot_] += sides;
+    // Values meet the same few others again and again along their edges: the pairs met last,
+    // by a hash of their key, with their slots, save most lookups.
+    const std::size_t cached = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 56);
+    if (cachedKey_[cached] == key) {
+      slots_[cachedSlot_[cached]].sides += sides;
       return;
     }
-    if ((used_ + 1) * 2 > keys_.size()) Grow();
-    const std::size_t slot = Find(key);
-    if (keys_[slot] == kNoPair) {
-      keys_[slot] = key;
-      ++used_;
-    }
-    counts_[slot] += sides;
-    lastKey_ = key;
-    lastSlot_ = slot;
+    Look(key, cached, sides);
   }
   // The pairs with their entries renumbered; pairs of entries merged into one drop out.
   void Renumber(const std::vector<uint32_t>& renumbered) {
     PairCounts old = std::move(*this);
     *this = PairCounts();
-    for (std::size_t slot = 0; slot < old.keys_.size(); ++slot) {
-      if (old.keys_[slot] == kNoPair) continue;
-      const uint32_t a = renumbered[static_cast<uint32_t>(old.keys_[slot] >> 32)];
-      const uint32_t b = renumbered[static_cast<uint32_t>(old.keys_[slot])];
-      if (a != b) Add(a, b, old.counts_[slot]);
+    for (const Slot& slot : old.slots_) {
+      if (slot.key == kNoPair) continue;
+      const uint32_t a = renumbered[static_cast<uint32_t>(slot.key >> 32)];
+      const uint32_t b = renumbered[static_cast<uint32_t>(slot.key)];
+      if (a != b) Add(a, b, slot.sides);
     }
   }
-  // In the order of their entries, the same whatever order the pairs came in.
-  std::vector<NeighbourPair> Sorted() const {
+  // In the table's order, which follows the order they came in: every use of the pairs sums
+  // over them, which no order changes.
+  std::vector<NeighbourPair> List() const {
     std::vector<NeighbourPair> pairs;
     pairs.reserve(used_);
-    for (std::size_t slot = 0; slot < keys_.size(); ++slot) {
-      if (keys_[slot] == kNoPair) continue;
-      pairs.push_back({static_cast<uint32_t>(keys_[slot] >> 32), static_cast<uint32_t>(keys_[slot]),
-                       counts_[slot]});
+    for (const Slot& slot : slots_) {
+      if (slot.key == kNoPair) continue;
+      pairs.push_back(
+          {static_cast<uint32_t>(slot.key >> 32), static_cast<uint32_t>(slot.key), slot.sides});
     }
-    std::sort(pairs.begin(), pairs.end(), [](const NeighbourPair& a, const NeighbourPair& b) {
-      return a.low != b.low ? a.low < b.low : a.high < b.high;
-    });
     return pairs;
   }
 
  private:
+  static constexpr std::size_t kCachedPairs = 256;
+  // A key and its count side by side, so that a probe reads one cache line.
+  struct Slot {
+    uint64_t key = kNoPair;
+    uint64_t sides = 0;
+  };
+
+  [[gnu::noinline]] void Look(uint64_t key, std::size_t cached, uint64_t sides) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t at = Find(key);
+    if (slots_[at].key == kNoPair) {
+      slots_[at].key = key;
+      ++used_;
+    }
+    slots_[at].sides += sides;
+    cachedKey_[cached] = key;
+    cachedSlot_[cached] = at;
+  }
   std::size_t Find(uint64_t key) const {
-    const std::size_t mask = keys_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & mask;
-    while (keys_[slot] != kNoPair && keys_[slot] != key) slot = (slot + 1) & mask;
-    return slot;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
+    while (slots_[at].key != kNoPair && slots_[at].key != key) at = (at + 1) & mask;
+    return at;
   }
   void Grow() {
-    std::vector<uint64_t> oldKeys = std::move(keys_);
-    std::vector<uint64_t> oldCounts = std::move(counts_);
-    keys_.assign(oldKeys.empty() ? 1024 : oldKeys.size() * 2, kNoPair);
-    counts_.assign(keys_.size(), 0);
-    for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-      if (oldKeys[i] == kNoPair) continue;
-      const std::size_t slot = Find(oldKeys[i]);
-      keys_[slot] = oldKeys[i];
-      counts_[slot] = oldCounts[i];
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 4096 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.key != kNoPair) slots_[Find(slot.key)] = slot;
     }
-    lastKey_ = kNoPair;
+    cachedKey_.fill(kNoPair);  // their slots moved
   }
 
-  std::vector<uint64_t> keys_;
-  std::vector<uint64_t> counts_;
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
-  uint64_t lastKey_ = kNoPair;
-  std::size_t lastSlot_ = 0;
+  std::array<uint64_t, kCachedPairs> cachedKey_{};
+  std::array<std::size_t, kCachedPairs> cachedSlot_{};
 };
 
 uint32_t Raw(const uint8_t* pixel) {
@@ -107,59 +115,124 @@ void Fit(PictureSurvey& survey) {
   }
 }
 
+// The gradient behind each column, summed from the left, so that a stretch of pixels is counted
+// in one step.
+class GradientSums {
+ public:
+  explicit GradientSums(int32_t width) {
+    const std::vector<Color> columns = GradientColumns(width);
+    const std::vector<uint64_t> squares = GradientSquares(columns);
+    sums_.resize(columns.size() + 1);
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+      for (std::size_t channel = 0; channel < 3; ++channel) {
+        sums_[x + 1][channel] = sums_[x][channel] + columns[x][channel];
+      }
+      sums_[x + 1][3] = sums_[x][3] + squares[x];
+    }
+  }
+  // Counts the pixels of columns from to end of one row into into.
+  void Count(HistogramEntry& into, std::size_t from, std::size_t end) const {
+    const std::array<uint64_t, 4>& low = sums_[from];
+    const std::array<uint64_t, 4>& high = sums_[end];
+    into.count += end - from;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      into.gradientSum[channel] += high[channel] - low[channel];
+    }
+    into.gradientSquares += high[3] - low[3];
+  }
+
+ private:
+  std::vector<std::array<uint64_t, 4>> sums_;
+};
+
+// The first position at or after x (of width) whose byte is not index, eight bytes a step.
+std::size_t RunEnd(const uint8_t* row, std::size_t x, std::size_t width, uint8_t index) {
+  const uint64_t repeated = 0x0101010101010101u * index;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, row + x, 8);
+    const uint64_t other = bytes ^ repeated;
+    if (other != 0) {
+      // The lowest byte in memory is the lowest in the word on a little-endian machine; on
+      // another, the byte loop below finds it.
+      if constexpr (std::endian::native == std::endian::little) {
+        return x + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      }
+      break;
+    }
+  }
+  while (x < width && row[x] == index) ++x;
+  return x;
+}
+
 }  // namespace
 
-PictureSurvey SurveyRgba(const Image& image, std::vector<uint32_t>& positions) {
+PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
   PictureSurvey survey;
+  stretches.Clear();
   if (image.width <= 0 || image.height <= 0) return survey;
-  const std::vector<Color> gradient = GradientColumns(image.width);
-  const std::vector<uint64_t> gradientSquares = GradientSquares(gradient);
+  const GradientSums gradient(image.width);
   const auto width = static_cast<std::size_t>(image.width);
   PairCounts pairs;
   std::vector<uint32_t> renumbered;
+  // Alpha 0, never a shown pixel's, marks a free place.
+  std::array<uint32_t, std::size_t{1} << kCachedValueBits> cachedRaw{};
+  std::array<uint32_t, std::size_t{1} << kCachedValueBits> cachedEntry{};
+  stretches.firstOfRow.reserve(static_cast<std::size_t>(image.height) + 1);
   for (int32_t y = 0; y < image.height; ++y) {
+    stretches.firstOfRow.push_back(static_cast<uint32_t>(stretches.all.size()));
     const uint8_t* const row = image.rgba + static_cast<std::size_t>(y) * image.stride;
-    const bool up = y > 0;
-    const bool down = y + 1 < image.height;
-    uint32_t lastRaw = 0;  // alpha 0: never a shown pixel's
-    uint32_t entry = 0;
+    const uint8_t* const above = y > 0 ? row - image.stride : nullptr;
+    const uint8_t* const below = y + 1 < image.height ? row + image.stride : nullptr;
     for (std::size_t start = SkipTransparent(row, 0, width); start < width;) {
-      // One run of shown pixels, from start to end.
-      std::size_t end = start;
+      // One run of shown pixels, from start to x, a stretch of one value at a time.
+      std::size_t x = start;
       uint32_t previous = 0;
-      for (; end < width && row[end * 4 + 3] != 0; ++end) {
-        const uint8_t* const pixel = row + end * 4;
-        const uint32_t raw = Raw(pixel);
-        const bool sameAsLeft = end > start && raw == lastRaw;
-        if (raw != lastRaw) {
-          entry = static_cast<uint32_t>(survey.histogram.EntryOf(KeyOf(pixel), renumbered));
+      while (x < width && row[x * 4 + 3] != 0) {
+        const uint32_t raw = Raw(row + x * 4);
+        std::size_t end = x + 1;
+        while (end < width && Raw(row + end * 4) == raw) ++end;
+        // The values met last, by a hash of their bytes, save most lookups in the histogram.
+        const std::size_t cached = (raw * 0x9E3779B1u) >> (32 - kCachedValueBits);
+        uint32_t entry = cachedEntry[cached];
+        if (cachedRaw[cached] != raw) {
+          entry = static_cast<uint32_t>(survey.histogram.EntryOf(KeyOf(row + x * 4), renumbered));
           if (!renumbered.empty()) {
-            for (uint32_t& position : positions) position = renumbered[position];
+            for (Stretch& stretch : stretches.all) stretch.entry = renumbered[stretch.entry];
             Renumber(survey.interior, renumbered, survey.histogram.entries().size());
             Renumber(survey.transparentSides, renumbered, survey.histogram.entries().size());
             pairs.Renumber(renumbered);
-            if (end > start) previous = renumbered[previous];
+            if (x > start) previous = renumbered[previous];
+            cachedRaw.fill(0);
           }
-          lastRaw = raw;
+          cachedRaw[cached] = raw;
+          cachedEntry[cached] = entry;
           Fit(survey);
         }
-        positions.push_back(entry);
-        survey.histogram.Count(entry, gradient[end], gradientSquares[end]);
-        const bool inLine = sameAsLeft || (end + 1 < width && Raw(pixel + 4) == raw);
-        if (inLine && ((up && Raw(pixel - image.stride) == raw) ||
-                       (down && Raw(pixel + image.stride) == raw))) {
-          ++survey.interior[entry];
+        stretches.all.push_back({entry, static_cast<uint16_t>(x), static_cast<uint16_t>(end - x)});
+        gradient.Count(survey.histogram.entry(entry), x, end);
+        // A stretch of two or more has a neighbour of its value in the line at every pixel,
+        // one of a single pixel none.
+        if (end - x > 1) {
+          uint64_t interior = 0;
+          for (std::size_t at = x; at < end; ++at) {
+            interior += (above != nullptr && Raw(above + at * 4) == raw) ||
+                        (below != nullptr && Raw(below + at * 4) == raw);
+          }
+          survey.interior[entry] += interior;
         }
-        if (end > start && previous != entry) pairs.Add(previous, entry);
-        if (end == start && start > 0) ++survey.transparentSides[entry];
+        if (x > start && previous != entry) pairs.Add(previous, entry);
+        if (x == start && start > 0) ++survey.transparentSides[entry];
         previous = entry;
+        x = end;
       }
-      if (end < width) ++survey.transparentSides[previous];
-      lastRaw = 0;
-      start = SkipTransparent(row, end, width);
+      if (x < width) ++survey.transparentSides[previous];
+      start = SkipTransparent(row, x, width);
     }
   }
-  survey.pairs = pairs.Sorted();
+  stretches.firstOfRow.push_back(static_cast<uint32_t>(stretches.all.size()));
+  survey.histogram.Recount();
+  survey.pairs = pairs.List();
   return survey;
 }
 
@@ -179,6 +252,11 @@ std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& sur
       if (image.palette[j] == image.palette[i]) valueOf[i] = static_cast<uint16_t>(j);
     }
   }
+  // Indices whose value no other index shares.
+  std::array<bool, 256> lonely{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    lonely[i] = valueOf[i] == i && std::count(valueOf.begin(), valueOf.end(), valueOf[i]) == 1;
+  }
   struct Sums {
     HistogramEntry entry;
     uint64_t interior = 0;
@@ -188,8 +266,7 @@ std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& sur
   std::array<Sums, 256> sums{};
   uint32_t valuesMet = 0;
   PairCounts pairs;  // of values, renumbered to entries at the end
-  const std::vector<Color> gradient = GradientColumns(std::max(image.width, 1));
-  const std::vector<uint64_t> gradientSquares = GradientSquares(gradient);
+  const GradientSums gradient(std::max(image.width, 1));
   const auto width = static_cast<std::size_t>(image.width);
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* const row = image.indices + static_cast<std::size_t>(y) * image.stride;
@@ -198,8 +275,7 @@ std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& sur
     uint16_t previous = kHidden;
     for (std::size_t x = 0; x < width;) {
       const uint8_t index = row[x];
-      std::size_t end = x + 1;
-      while (end < width && row[end] == index) ++end;
+      std::size_t end = RunEnd(row, x + 1, width, index);
       const uint16_t value = valueOf[index];
       if (value == kPastPalette) {
         return Error{Errc::kIndexPastPalette,
@@ -223,16 +299,16 @@ std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& sur
       }
       if (x > 0 && previous == kHidden) ++into.transparentSides;
       if (x > 0 && previous != kHidden) pairs.Add(previous, value);
-      into.entry.count += end - x;
-      for (std::size_t column = x; column < end; ++column) {
-        for (std::size_t channel = 0; channel < 3; ++channel) {
-          into.entry.gradientSum[channel] += gradient[column][channel];
-        }
-        into.entry.gradientSquares += gradientSquares[column];
-        const bool inLine = end - x > 1;
-        if (inLine && ((above != nullptr && valueOf[above[column]] == value) ||
-                       (below != nullptr && valueOf[below[column]] == value))) {
-          ++into.interior;
+      gradient.Count(into.entry, x, end);
+      if (end - x > 1) {
+        // An index of a value of its own matches its own byte alone.
+        const bool alone = lonely[index];
+        for (std::size_t column = x; column < end; ++column) {
+          const bool up = above != nullptr &&
+                          (alone ? above[column] == index : valueOf[above[column]] == value);
+          const bool down = below != nullptr &&
+                            (alone ? below[column] == index : valueOf[below[column]] == value);
+          into.interior += up || down;
         }
       }
       previous = value;
@@ -253,7 +329,7 @@ std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& sur
     entryOfValue[byOrder[entry]] = entry;
   }
   pairs.Renumber(entryOfValue);
-  survey.pairs = pairs.Sorted();
+  survey.pairs = pairs.List();
   for (std::size_t i = 0; i < 256; ++i) {
     const uint16_t value = valueOf[i];
     entryOfIndex[i] =

@@ -27,12 +27,31 @@ struct PictureSurvey {
   std::vector<uint64_t> interior;
   // For each entry, its neighbours in the line that show nothing.
   std::vector<uint64_t> transparentSides;
-  std::vector<NeighbourPair> pairs;  // by low, then high
+  // In no order that means anything: what uses them sums over them.
+  std::vector<NeighbourPair> pairs;
 };
 
-// Surveys an image that passed CheckImage. The entry of each shown pixel is appended to
-// positions, in the order of the pixels, so that the mapping need not look values up again.
-PictureSurvey SurveyRgba(const Image& image, std::vector<uint32_t>& positions);
+// Pixels of one value side by side in a line: where they lie, and their entry.
+struct Stretch {
+  uint32_t entry = 0;
+  uint16_t x = 0;  // a packet's width fits 16 bits
+  uint16_t length = 0;
+};
+
+// Where each stretch of an RGBA picture lies, so that the mapping need not look values up again:
+// the stretches of its shown pixels, row after row, left to right, and where each row's begin.
+struct Stretches {
+  std::vector<Stretch> all;
+  std::vector<uint32_t> firstOfRow;  // into all, for each row and one past the last
+
+  void Clear() {
+    all.clear();
+    firstOfRow.clear();
+  }
+};
+
+// Surveys an image that passed CheckImage, noting where its stretches lie.
+PictureSurvey SurveyRgba(const Image& image, Stretches& stretches);
 
 // The same for a picture of palette indices: the histogram, counts and pairs are those that
 // SurveyRgba gives for the same picture drawn as RGBA, entry for entry. entryOfIndex gets the

@@ -13,6 +13,9 @@
 namespace xsub::reduce {
 namespace {
 
+// 16 MB: the stretches of a large 4K picture.
+constexpr std::size_t kMostKeptStretches = std::size_t{1} << 21;
+
 std::vector<uint8_t> NearestOfEach(const std::vector<EntryChoice>& choices) {
   std::vector<uint8_t> labels(choices.size());
   for (std::size_t t = 0; t < choices.size(); ++t) labels[t] = choices[t].nearest;
@@ -67,10 +70,13 @@ Result<Reduction> ReduceImage(const Image& image, const ReductionRequest& reques
                               const PaletteChooser& choose) {
   Reduction reduction;
   if (std::optional<Result<Reduction>> early = Start(image, reduction)) return std::move(*early);
-  std::vector<uint32_t> positions;
-  positions.reserve(reduction.indices.size());  // only the pages written are ever touched
-  const PictureSurvey survey = SurveyRgba(image, positions);
-  ReduceSurveyed(survey, RgbaRows(image, positions), request, choose, reduction);
+  // Where the values lie. Each thread keeps the lists' memory from one picture to the next, as
+  // memory new from the system costs a page fault a page; lists grown past a large picture's
+  // are given back.
+  thread_local Stretches stretches;
+  const PictureSurvey survey = SurveyRgba(image, stretches);
+  ReduceSurveyed(survey, RgbaRows(image, stretches), request, choose, reduction);
+  if (stretches.all.capacity() > kMostKeptStretches) stretches = {};
   return reduction;
 }
 

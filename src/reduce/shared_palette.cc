@@ -26,8 +26,8 @@ struct InkTally {
 
 // The text inks of one image, by their look.
 std::vector<InkValue> TextInksOf(const Image& image) {
-  std::vector<uint32_t> positions;
-  const PictureSurvey survey = SurveyRgba(image, positions);
+  Stretches stretches;
+  const PictureSurvey survey = SurveyRgba(image, stretches);
   if (survey.histogram.pixels() == 0) return {};
   std::vector<InkValue> inks = FindInks(survey, BuildTargets(survey.histogram), std::nullopt);
   std::erase_if(inks, [](const InkValue& ink) { return !ink.text; });

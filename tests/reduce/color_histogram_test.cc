@@ -14,13 +14,21 @@ namespace {
 
 using test::RgbaImage;
 
+std::vector<uint32_t> EntryOfEachShownPixel(const Stretches& stretches) {
+  std::vector<uint32_t> entries;
+  for (const Stretch& stretch : stretches.all)
+    entries.insert(entries.end(), stretch.length, stretch.entry);
+  return entries;
+}
+
 TEST(ColorHistogram, KeepsEveryValueOfASubtitleExactly) {
   const RgbaImage image = RgbaImage::Draw({"wwkk..", "wwkk.s"}, {{'w', {255, 255, 255, 255}},
                                                                  {'k', {16, 16, 16, 255}},
                                                                  {'s', {16, 16, 16, 96}},
                                                                  {'.', {0, 0, 0, 0}}});
-  std::vector<uint32_t> positions;
-  const ColorHistogram histogram = SurveyRgba(image.View(), positions).histogram;
+  Stretches stretches;
+  const ColorHistogram histogram = SurveyRgba(image.View(), stretches).histogram;
+  const std::vector<uint32_t> positions = EntryOfEachShownPixel(stretches);
   EXPECT_EQ(histogram.mergedBits(), 0u);
   ASSERT_EQ(histogram.entries().size(), 3u);
   EXPECT_EQ(histogram.entries()[0].key, 0xFFFFFFFFu);
@@ -42,8 +50,9 @@ TEST(ColorHistogram, MergesNeighbouringColoursBeyondItsBound) {
                  static_cast<uint8_t>(n << 5 | (n >> 8 & 0x1F)), 255});
     }
   }
-  std::vector<uint32_t> positions;
-  const ColorHistogram histogram = SurveyRgba(image.View(), positions).histogram;
+  Stretches stretches;
+  const ColorHistogram histogram = SurveyRgba(image.View(), stretches).histogram;
+  const std::vector<uint32_t> positions = EntryOfEachShownPixel(stretches);
   EXPECT_EQ(histogram.mergedBits(), 1u);
   EXPECT_LE(histogram.entries().size(), kMaxHistogramEntries);
   uint64_t counted = 0;

@@ -98,7 +98,7 @@ std::optional<TimedPicture> PictureFit::Apply(TimedPicture timed, FitTally& tall
     CutToFrame(timed, left, top, geometry_.target);
     return timed;
   }
-  ResizedPicture resized = ResizePicture(timed.picture, left, top, geometry_);
+  ResizedPicture resized = ResizePicture(std::move(timed.picture), left, top, geometry_);
   timed.left = resized.left;
   timed.top = resized.top;
   timed.picture = std::move(resized.picture);

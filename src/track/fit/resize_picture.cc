@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "track/fit/scaler.h"
+#include "track/picture/rgba_canvas.h"
 
 namespace xsub::track {
 namespace {
@@ -39,32 +43,72 @@ PixelBox WithinReach(const PixelBox& drawn, const FitGeometry& geometry) {
   return box;
 }
 
-// One channel of the pixels of box (picture coordinates), premultiplied by alpha, into plane at
-// offset x, y; the rest of the plane stays as it was (transparent).
-void FillPlane(AlignedPlane& plane, const RgbaPicture& picture, const PixelBox& box, int64_t x,
-               int64_t y, std::size_t channel) {
-  const std::size_t width = Index(picture.width);
-  for (int64_t row = 0; row < box.height; ++row) {
-    const uint8_t* in = picture.rgba.data() + (Index(box.top + row) * width + Index(box.left)) * 4;
-    uint8_t* out = plane.Row(static_cast<int32_t>(y + row)) + x;
-    for (int64_t column = 0; column < box.width; ++column, in += 4) {
-      const unsigned alpha = in[kAlpha];
-      out[column] = channel == kAlpha ? static_cast<uint8_t>(alpha)
-                                      : static_cast<uint8_t>((in[channel] * alpha + 127) / 255);
-    }
-  }
+// colour * alpha / 255, rounded: (x + (x >> 8) + 1) >> 8 is x / 255 for every x to 65534, in
+// shifts that vector code does sixteen at a time.
+uint8_t Premultiplied(uint32_t colour, uint32_t alpha) {
+  const uint32_t x = colour * alpha + 127;
+  return static_cast<uint8_t>((x + (x >> 8) + 1) >> 8);
 }
 
-// The box of alpha above 0 in plane within columns and rows 0 to the limits.
-PixelBox AlphaBox(const AlignedPlane& plane, const PixelBox& within) {
+// Each thread's planes, kept from picture to picture: their memory, given back to the system
+// after each picture, would cost a page fault a page when taken again.
+struct Planes {
+  std::array<AlignedPlane, 4> source;  // R, G, B premultiplied, and alpha
+  std::array<AlignedPlane, 4> target;
+};
+
+// The pixels of box (picture coordinates), premultiplied, into the four source planes at
+// offset x, y, and zeros around them; whether the picture is grey (its three colour planes
+// equal), which lets one plane stand for three.
+bool FillPlanes(std::array<AlignedPlane, 4>& planes, const RgbaPicture& picture,
+                const PixelBox& box, int64_t x, int64_t y) {
+  const std::size_t width = Index(picture.width);
+  bool grey = true;
+  for (AlignedPlane& plane : planes) {
+    const std::size_t stride = Index(plane.stride());
+    std::fill_n(plane.data(), Index(y) * stride, 0);
+    std::fill(plane.Row(static_cast<int32_t>(y + box.height)),
+              plane.data() + Index(plane.height()) * stride, 0);
+  }
+  for (int64_t row = 0; row < box.height; ++row) {
+    const uint8_t* in = picture.rgba.data() + (Index(box.top + row) * width + Index(box.left)) * 4;
+    std::array<uint8_t*, 4> out;
+    for (std::size_t c = 0; c < 4; ++c) {
+      uint8_t* line = planes[c].Row(static_cast<int32_t>(y + row));
+      std::fill_n(line, Index(x), 0);
+      std::fill(line + x + box.width, line + planes[c].stride(), 0);
+      out[c] = line + x;
+    }
+    for (int64_t column = 0; column < box.width; ++column) {
+      const uint8_t* pixel = in + column * 4;
+      const uint32_t alpha = pixel[kAlpha];
+      for (std::size_t c = 0; c < 3; ++c) out[c][column] = Premultiplied(pixel[c], alpha);
+      out[kAlpha][column] = static_cast<uint8_t>(alpha);
+    }
+    uint8_t differ = 0;
+    for (int64_t column = 0; column < box.width; ++column) {
+      differ |= static_cast<uint8_t>((out[0][column] ^ out[1][column]) |
+                                     (out[0][column] ^ out[2][column]));
+    }
+    grey = grey && differ == 0;
+  }
+  return grey;
+}
+
+// Alpha below kLeastShownAlpha made 0 within the box, and the box of what is left.
+PixelBox ShownAlpha(AlignedPlane& alpha, const PixelBox& within) {
   int64_t left = within.left + within.width, right = within.left;
   int64_t top = within.top + within.height, bottom = within.top;
+  const int64_t end = within.left + within.width;
   for (int64_t y = within.top; y < within.top + within.height; ++y) {
-    const uint8_t* row = plane.Row(static_cast<int32_t>(y));
+    uint8_t* row = alpha.Row(static_cast<int32_t>(y));
+    for (int64_t x = within.left; x < end; ++x) {
+      row[x] = row[x] < kLeastShownAlpha ? uint8_t{0} : row[x];
+    }
     int64_t first = within.left;
-    while (first < within.left + within.width && row[first] == 0) ++first;
-    if (first == within.left + within.width) continue;
-    int64_t last = within.left + within.width - 1;
+    while (first < end && row[first] == 0) ++first;
+    if (first == end) continue;
+    int64_t last = end - 1;
     while (row[last] == 0) --last;
     left = std::min(left, first);
     right = std::max(right, last + 1);
@@ -73,6 +117,18 @@ PixelBox AlphaBox(const AlignedPlane& plane, const PixelBox& within) {
   }
   if (right <= left) return {};
   return {left, top, right - left, bottom - top};
+}
+
+// 255 / alpha in 16.16, so that a colour is made straight again without a division.
+const std::array<uint32_t, 256>& Reciprocals() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> reciprocals{};
+    for (uint32_t alpha = 1; alpha < 256; ++alpha) {
+      reciprocals[alpha] = ((255u << 16) + alpha / 2) / alpha;
+    }
+    return reciprocals;
+  }();
+  return table;
 }
 
 }  // namespace
@@ -96,8 +152,12 @@ PixelBox DrawnBox(const RgbaPicture& picture) {
   return {left, top, right - left, bottom - top};
 }
 
-ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
-                             const FitGeometry& geometry) {
+namespace {
+
+// given, where not null, is picture's own pixels to let go once they are read (picture then
+// refers to them no more), so that the result is drawn into that memory.
+ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
+                      const FitGeometry& geometry, std::vector<uint8_t>* given) {
   PixelBox drawn = DrawnBox(picture);
   drawn.left += left;
   drawn.top += top;
@@ -109,18 +169,20 @@ ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t t
   const int64_t planeX = kept.left - x.sourceStart;
   const int64_t planeY = kept.top - y.sourceStart;
 
-  std::array<AlignedPlane, 1> source{
-      AlignedPlane(static_cast<int32_t>(x.sourceLength), static_cast<int32_t>(y.sourceLength))};
-  std::array<AlignedPlane, 1> alpha{
-      AlignedPlane(static_cast<int32_t>(x.targetLength), static_cast<int32_t>(y.targetLength))};
-  FillPlane(source[0], picture, inPicture, planeX, planeY, kAlpha);
-  ResizePlanes(source, alpha);
-  for (int32_t row = 0; row < alpha[0].height(); ++row) {
-    uint8_t* values = alpha[0].Row(row);
-    for (int32_t column = 0; column < alpha[0].width(); ++column) {
-      if (values[column] < kLeastShownAlpha) values[column] = 0;
-    }
+  thread_local Planes planes;
+  const auto sourceWidth = static_cast<int32_t>(x.sourceLength);
+  const auto sourceHeight = static_cast<int32_t>(y.sourceLength);
+  const auto targetWidth = static_cast<int32_t>(x.targetLength);
+  const auto targetHeight = static_cast<int32_t>(y.targetLength);
+  for (std::size_t c = 0; c < 4; ++c) {
+    planes.source[c].Reset(sourceWidth, sourceHeight);
+    planes.target[c].Reset(targetWidth, targetHeight);
   }
+  const bool grey = FillPlanes(planes.source, picture, inPicture, planeX, planeY);
+  if (given != nullptr) RecyclePixels(std::move(*given));
+  // A grey picture's three colour planes are one plane three times: it is resized once.
+  const std::size_t first = grey ? 2 : 0;
+  ResizePlanes(std::span(planes.source).subspan(first), std::span(planes.target).subspan(first));
   // The target frame in the plane's coordinates.
   const int64_t frameLeft = std::max(int64_t{0}, -x.targetStart);
   const int64_t frameTop = std::max(int64_t{0}, -y.targetStart);
@@ -130,7 +192,7 @@ ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t t
                std::min(x.targetLength, geometry.target.width - x.targetStart) - frameLeft),
       std::max(int64_t{0},
                std::min(y.targetLength, geometry.target.height - y.targetStart) - frameTop)};
-  const PixelBox shown = AlphaBox(alpha[0], frame);
+  const PixelBox shown = ShownAlpha(planes.target[kAlpha], frame);
   if (shown.width == 0) return {};
 
   ResizedPicture resized;
@@ -138,32 +200,42 @@ ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t t
   resized.top = static_cast<int32_t>(y.targetStart + shown.top);
   resized.picture.width = static_cast<int32_t>(shown.width);
   resized.picture.height = static_cast<int32_t>(shown.height);
-  resized.picture.rgba.assign(Index(shown.width * shown.height) * 4, 0);
-  std::array<AlignedPlane, 1> channel{AlignedPlane(alpha[0].width(), alpha[0].height())};
-  for (std::size_t c = 0; c < 4; ++c) {
-    if (c != kAlpha) {
-      FillPlane(source[0], picture, inPicture, planeX, planeY, c);
-      ResizePlanes(source, channel);
+  resized.picture.rgba = PixelBuffer(Index(shown.width) * 4, Index(shown.height));
+  const std::array<uint32_t, 256>& reciprocals = Reciprocals();
+  for (int64_t row = 0; row < shown.height; ++row) {
+    const auto line = static_cast<int32_t>(shown.top + row);
+    const uint8_t* alpha = planes.target[kAlpha].Row(line) + shown.left;
+    std::array<const uint8_t*, 3> colour;
+    for (std::size_t c = 0; c < 3; ++c) {
+      colour[c] = planes.target[grey ? 2 : c].Row(line) + shown.left;
     }
-    const AlignedPlane& plane = c == kAlpha ? alpha[0] : channel[0];
-    for (int64_t row = 0; row < shown.height; ++row) {
-      const uint8_t* a = alpha[0].Row(static_cast<int32_t>(shown.top + row)) + shown.left;
-      const uint8_t* in = plane.Row(static_cast<int32_t>(shown.top + row)) + shown.left;
-      uint8_t* out = resized.picture.rgba.data() + Index(row * shown.width) * 4 + c;
-      for (int64_t column = 0; column < shown.width; ++column, out += 4) {
-        const unsigned opacity = a[column];
-        if (c == kAlpha) {
-          *out = static_cast<uint8_t>(opacity);
-        } else if (opacity != 0) {
-          // The filter's lobes may leave a colour above its alpha, which no straight colour
-          // can show.
-          const unsigned premultiplied = std::min<unsigned>(in[column], opacity);
-          *out = static_cast<uint8_t>((premultiplied * 255 + opacity / 2) / opacity);
-        }
+    uint8_t* out = resized.picture.rgba.data() + Index(row * shown.width) * 4;
+    for (int64_t column = 0; column < shown.width; ++column, out += 4) {
+      const uint32_t opacity = alpha[column];
+      if (opacity == 0) continue;
+      out[kAlpha] = static_cast<uint8_t>(opacity);
+      for (std::size_t c = 0; c < 3; ++c) {
+        // The filter's lobes may leave a colour above its alpha, which no straight colour
+        // can show.
+        const uint32_t premultiplied = std::min<uint32_t>(colour[c][column], opacity);
+        out[c] = static_cast<uint8_t>(
+            std::min<uint32_t>(255, (premultiplied * reciprocals[opacity] + 32768) >> 16));
       }
     }
   }
   return resized;
+}
+
+}  // namespace
+
+ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
+                             const FitGeometry& geometry) {
+  return Resize(picture, left, top, geometry, nullptr);
+}
+
+ResizedPicture ResizePicture(RgbaPicture&& picture, int64_t left, int64_t top,
+                             const FitGeometry& geometry) {
+  return Resize(picture, left, top, geometry, &picture.rgba);
 }
 
 }  // namespace xsub::track

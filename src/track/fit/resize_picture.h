@@ -21,6 +21,10 @@ struct ResizedPicture {
 // position it holds (target pixels), cut to the pixels it draws and to the target frame.
 ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
                              const FitGeometry& geometry);
+// The same for a picture not needed afterwards: its memory goes back to the thread once read,
+// and the result is drawn into it, as the reader's next picture would be.
+ResizedPicture ResizePicture(RgbaPicture&& picture, int64_t left, int64_t top,
+                             const FitGeometry& geometry);
 
 // The pixels of picture whose alpha is above 0, as a box of the picture's own coordinates
 // (0 x 0 at 0, 0 when there are none).

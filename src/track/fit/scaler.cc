@@ -25,7 +25,7 @@ using ScalerSize = std::tuple<int32_t, int32_t, int32_t, int32_t>;
 // a line of text with it; pictures of a track come in few sizes once their windows are rounded
 // up, so each thread keeps the scalers it used last. At most this many, of some 400 KB each at
 // 1920 pixels.
-constexpr std::size_t kKeptScalers = 16;
+constexpr std::size_t kKeptScalers = 24;
 
 class ScalerCache {
  public:
@@ -54,14 +54,16 @@ class ScalerCache {
 
 }  // namespace
 
-AlignedPlane::AlignedPlane(int32_t width, int32_t height)
-    : width_(width),
-      height_(height),
-      stride_(static_cast<int32_t>((static_cast<std::size_t>(width) + kPlaneAlignment - 1) /
-                                   kPlaneAlignment * kPlaneAlignment)),
-      storage_(
-          static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height) + kPlaneAlignment,
-          0) {
+AlignedPlane::AlignedPlane(int32_t width, int32_t height) { Reset(width, height); }
+
+void AlignedPlane::Reset(int32_t width, int32_t height) {
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<int32_t>((static_cast<std::size_t>(width) + kPlaneAlignment - 1) /
+                                 kPlaneAlignment * kPlaneAlignment);
+  const std::size_t bytes =
+      static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height) + kPlaneAlignment;
+  if (bytes > storage_.size()) storage_.resize(bytes, 0);
   const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
   offset_ = (kPlaneAlignment - address % kPlaneAlignment) % kPlaneAlignment;
 }

@@ -18,6 +18,9 @@ class AlignedPlane {
   static constexpr std::size_t kPlaneAlignment = 64;
   AlignedPlane() = default;
   AlignedPlane(int32_t width, int32_t height);
+  // Makes the plane width x height, keeping its memory where it is large enough (a thread
+  // resizes picture after picture); the bytes are then whatever they were, not zeros.
+  void Reset(int32_t width, int32_t height);
   // A copy's bytes would lie elsewhere, off the alignment; a move keeps them where they are.
   AlignedPlane(const AlignedPlane&) = delete;
   AlignedPlane& operator=(const AlignedPlane&) = delete;
@@ -37,7 +40,7 @@ class AlignedPlane {
   int32_t height_ = 0;
   int32_t stride_ = 0;
   std::size_t offset_ = 0;
-  std::vector<uint8_t> storage_;  // zeros where nothing is written
+  std::vector<uint8_t> storage_;  // zeros where nothing was written since it was made
 };
 
 // Resizes each of sources (all of one size) into the target of the same index (all of another),

@@ -13,6 +13,7 @@ namespace xsub::track {
 namespace {
 
 constexpr uint8_t kEpochStart = 0x80;
+constexpr uint8_t kAcquisitionPoint = 0x40;
 constexpr uint8_t kPaletteOnly = 0x80;
 constexpr uint8_t kCropped = 0x80;
 constexpr uint8_t kForced = 0x40;
@@ -133,6 +134,7 @@ class DisplaySetReader {
     PgsSegment segment;
     while (segments.Next(segment)) Take(segment);
     TellSkipped();
+    TellSkippedSets();
     const bool cut = !segments.stop() || segments.cut();
     if (open_) {
       Abandon("the display set is cut short: the stream ends before its end segment" +
@@ -235,6 +237,8 @@ class DisplaySetReader {
       objects_.clear();
       palettes_ = {};
     }
+    // Either sends all that its pictures show: a player can start at it.
+    if ((open_->pcs.state & (kEpochStart | kAcquisitionPoint)) != 0) startSeen_ = true;
   }
 
   std::optional<std::string> TakePalette(std::span<const uint8_t> body) {
@@ -334,6 +338,7 @@ class DisplaySetReader {
     std::vector<PcsObject> shown = set.pcs.objects;
     // A palette update that names no objects shows the ones before it anew.
     if (set.pcs.paletteOnly && shown.empty()) shown = lastObjects_;
+    if (!startSeen_ && ShowsUndefined(shown, set.pcs.paletteId)) return SkipBeforeStart(set);
     for (const PcsObject& object : shown) {
       if (auto fault = Resolve(object, composition)) return Fail(set, *fault);
     }
@@ -347,6 +352,36 @@ class DisplaySetReader {
     }
     lastObjects_ = shown;
     take_(std::move(composition));
+  }
+
+  bool ShowsUndefined(const std::vector<PcsObject>& shown, uint32_t paletteId) const {
+    if (shown.empty()) return false;
+    if (paletteId >= kPaletteCount || !palettes_[paletteId]) return true;
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const PcsObject& object) { return !objects_.contains(object.id); });
+  }
+
+  // A stream cut from a longer one may begin inside an epoch: its first sets show what came
+  // before the cut, and players show nothing of them until a set that sends all it shows.
+  void SkipBeforeStart(const OpenSet& set) {
+    if (skippedSets_.count++ == 0)
+      skippedSets_.first = set.number, skippedSets_.offset = set.offset;
+    skippedSets_.last = set.number;
+  }
+
+  void TellSkippedSets() {
+    const SkippedSets& sets = skippedSets_;
+    if (sets.count == 0) return;
+    const bool one = sets.count == 1;
+    // Appended piece by piece: GCC 12 warns falsely about "literal" + std::string here.
+    std::string note = name_;
+    note.append(": display set").append(one ? " " : "s ").append(std::to_string(sets.first));
+    if (!one) note.append(" to ").append(std::to_string(sets.last));
+    note.append(" (from byte ").append(std::to_string(sets.offset));
+    note.append("), before the first epoch start, show").append(one ? "s" : "");
+    note.append(" objects or palettes never defined and ").append(one ? "is" : "are");
+    note.append(" skipped: the stream begins inside an epoch");
+    report_.Note(std::move(note));
   }
 
   std::optional<std::string> SetFrame(const Pcs& pcs) {
@@ -418,6 +453,14 @@ class DisplaySetReader {
   uint64_t firstSkipped_ = 0;
   uint64_t skippedEnd_ = 0;
   bool told_ = false;
+  // Sets before the first that a player can start at, showing what came before the stream.
+  bool startSeen_ = false;
+  struct SkippedSets {
+    uint64_t count = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+    uint64_t offset = 0;  // of the first
+  } skippedSets_;
   std::map<uint32_t, std::shared_ptr<const PgsObject>> objects_;
   std::array<std::optional<PgsPaletteHistory>, kPaletteCount> palettes_;
   std::map<uint32_t, PendingObject> pending_;

@@ -45,6 +45,16 @@ std::vector<std::string> LossNotes(const reduce::Reduction& reduction, bool shar
 // Called on the jobs' threads: it keeps nothing between calls, and the reducer gives the same
 // bytes for the same picture and colours before on any thread, which keeps the track the same
 // for any job count.
+uint32_t Word(const uint8_t* rgba) {
+  uint32_t word = 0;
+  std::memcpy(&word, rgba, 4);
+  return word;
+}
+
+// The bytes of a word no pixel reads as: alpha 0 with a colour, where every pixel of alpha 0
+// reads as 0.
+constexpr uint8_t kNoPixel[4] = {1, 0, 0, 0};
+
 // Whether picture's palette indices give its RGBA pixels exactly (alpha 0 whatever the
 // colour counts as one): a step may have changed the pixels since the reader gave both.
 bool PalettedGivesPixels(const RgbaPicture& picture) {
@@ -55,20 +65,22 @@ bool PalettedGivesPixels(const RgbaPicture& picture) {
       paletted.palette.empty() || paletted.palette.size() > 256) {
     return false;
   }
-  // Past the palette, a value no pixel holds: an index there fails the comparison.
-  std::array<std::array<uint8_t, 4>, 256> colorOf;
-  colorOf.fill({0, 0, 0, 1});
+  // Each colour as the four bytes of a pixel read as one word, 0 for one that shows nothing;
+  // past the palette, a word no pixel reads as.
+  std::array<uint32_t, 256> wordOf;
+  wordOf.fill(Word(kNoPixel));
   for (std::size_t i = 0; i < paletted.palette.size(); ++i) {
-    colorOf[i] = paletted.palette[i];
-    if (colorOf[i][3] == 0) colorOf[i] = {0, 0, 0, 0};
+    wordOf[i] = paletted.palette[i][3] == 0 ? 0 : Word(paletted.palette[i].data());
   }
+  // Every pixel is compared, without a branch a pixel: a picture given both ways matches.
+  uint32_t differs = 0;
   const uint8_t* pixel = picture.rgba.data();
   for (const uint8_t index : paletted.indices) {
-    const std::array<uint8_t, 4>& color = colorOf[index];
-    if (pixel[3] == 0 ? color[3] != 0 : std::memcmp(pixel, color.data(), 4) != 0) return false;
+    const uint32_t word = pixel[3] == 0 ? 0 : Word(pixel);
+    differs |= word ^ wordOf[index];
     pixel += 4;
   }
-  return true;
+  return differs == 0;
 }
 
 reduce::Result<reduce::Reduction> ReduceEither(const RgbaPicture& picture,

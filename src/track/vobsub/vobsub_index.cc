@@ -220,7 +220,7 @@ class IndexReader {
       return Fail(number, "the timestamp goes back, before the line " +
                               std::to_string(entries.back().line) + " before it");
     }
-    entries.push_back({static_cast<uint32_t>(ms), *filepos, number});
+    entries.push_back({*filepos, static_cast<uint32_t>(ms), number});
   }
 
   const std::string& name_;

@@ -13,9 +13,10 @@
 
 namespace xsub::track {
 
+// 16 bytes: an index of 64 MB holds up to 2.4 million of them.
 struct VobSubEntry {
-  uint32_t ms = 0;  // the timestamp, shifted by the delays before it
   uint64_t filepos = 0;
+  uint32_t ms = 0;  // the timestamp, shifted by the delays before it
   int32_t line = 0;
 };
 

@@ -10,32 +10,15 @@
 
 #include "track/language.h"
 #include "track/vobsub/vobsub_control.h"
-#include "track/vobsub/vobsub_picture.h"
-#include "track/vobsub/vobsub_rle.h"
-#include "track/vobsub/vobsub_row_decoder.h"
+#include "track/vobsub/vobsub_picture_list.h"
 #include "track/vobsub/vobsub_stream.h"
+#include "track/vobsub/vobsub_unit.h"
 
 namespace xsub::track {
 namespace {
 
-// Encoders that know no end write the largest stop date (745.6 s).
-constexpr uint32_t kNoEndDate = 0xFFFF;
-
-// What the unit at one pack gives, read once however many index lines name it.
-struct ReadUnit {
-  std::vector<uint8_t> bytes;
-  VobSubControl control;
-  VobSubInks inks;
-  std::optional<std::string> fault;  // why it cannot be shown; bytes are then let go
-  bool outsideFrame = false;         // the fault: its area reaches outside the frame
-};
-
-struct PlannedUnit {
-  std::shared_ptr<const ReadUnit> read;
-  uint64_t filepos = 0;
-  uint32_t startMs = 0;
-  std::optional<uint32_t> stopMs;
-};
+using ReadUnit = VobSubReadUnit;
+using PlannedUnit = VobSubPlannedUnit;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -75,7 +58,7 @@ class UnitPlanner {
     if (unit.startMs > kMaxTimeMs) {
       return "it starts 100 hours or more in; packets hold times up to 99:59:59.999";
     }
-    if (control.stopDate && *control.stopDate != kNoEndDate) {
+    if (control.stopDate && *control.stopDate != kVobSubNoEndDate) {
       unit.stopMs = std::min(kMaxTimeMs, entry.ms + VobSubDateMs(*control.stopDate));
     }
     return std::nullopt;
@@ -178,15 +161,6 @@ FrameSize FrameOf(const VobSubIndex& index, const DiscReadOptions& options,
   return frame;
 }
 
-// The end of each unit: its stop date, but never after the next unit starts, which replaces it;
-// without a stop date, the next unit's start, at most the cap after its own.
-uint32_t EndOf(const std::vector<PlannedUnit>& units, std::size_t i) {
-  const PlannedUnit& unit = units[i];
-  uint32_t end = unit.stopMs.value_or(std::min(kMaxTimeMs, unit.startMs + kOpenEndCapMs));
-  if (i + 1 < units.size()) end = std::min(end, units[i + 1].startMs);
-  return end;
-}
-
 }  // namespace
 
 const VobSubLanguage& ChooseVobSubLanguage(const VobSubIndex& index, const DiscReadOptions& options,
@@ -268,32 +242,40 @@ class OutsideFrame {
 };
 
 // One note for each kind of unit that is shown other than it says.
-void TellUnitNotes(const std::vector<PlannedUnit>& units, const std::string& subName,
-                   Report& report) {
-  std::size_t changing = 0, unended = 0;
-  for (const PlannedUnit& unit : units) {
-    changing += unit.read->control.colourChanges ? 1 : 0;
-    unended += unit.read->control.stopDate == kNoEndDate ? 1 : 0;
+class UnitNotes {
+ public:
+  void Add(const PlannedUnit& unit) {
+    changing_ += unit.read->control.colourChanges ? 1 : 0;
+    unended_ += unit.read->control.stopDate == kVobSubNoEndDate ? 1 : 0;
   }
-  if (changing > 0) {
-    report.Note(subName + ": " + std::to_string(changing) +
-                " units change colour or contrast within their area; each is drawn in its first "
-                "colours");
-  }
-  if (unended > 0) {
-    report.Note(subName + ": " + std::to_string(unended) +
-                " units stop at the largest date (745.6 s), which encoders that know no end "
-                "write: each is shown until the next starts, at most " +
-                std::to_string(kOpenEndCapMs / 1000) + " s");
-  }
-}
 
-// The units of the language's index lines that can be shown, in time order; the others told.
-std::vector<PlannedUnit> PlanUnits(UnitPlanner& planner, const VobSubLanguage& language,
-                                   const std::string& idxName, const std::string& subName,
-                                   const FrameSize& frame, Report& report) {
-  std::vector<PlannedUnit> units;
+  void Tell(const std::string& subName, Report& report) const {
+    if (changing_ > 0) {
+      report.Note(subName + ": " + std::to_string(changing_) +
+                  " units change colour or contrast within their area; each is drawn in its "
+                  "first colours");
+    }
+    if (unended_ > 0) {
+      report.Note(subName + ": " + std::to_string(unended_) +
+                  " units stop at the largest date (745.6 s), which encoders that know no end "
+                  "write: each is shown until the next starts, at most " +
+                  std::to_string(kOpenEndCapMs / 1000) + " s");
+    }
+  }
+
+ private:
+  std::size_t changing_ = 0;
+  std::size_t unended_ = 0;
+};
+
+// The units of the language's index lines that can be shown, in time order, into pictures;
+// the others told.
+void PlanPictures(UnitPlanner& planner, const VobSubLanguage& language, const std::string& idxName,
+                  const std::string& subName, const FrameSize& frame, VobSubPictureList& pictures,
+                  Report& report) {
   OutsideFrame outside;
+  UnitNotes notes;
+  std::optional<uint32_t> lastStartMs;
   for (const VobSubEntry& entry : language.entries) {
     const std::string unitName = ": the unit of " + idxName + " line " + std::to_string(entry.line);
     PlannedUnit unit;
@@ -307,57 +289,19 @@ std::vector<PlannedUnit> PlanUnits(UnitPlanner& planner, const VobSubLanguage& l
     }
     // A start date may put a unit after the next one's timestamp; a track's pictures follow
     // one another.
-    if (!units.empty() && unit.startMs < units.back().startMs) {
+    if (lastStartMs && unit.startMs < *lastStartMs) {
       report.Fail({{subName},
                    StreamPosition(entry.filepos, unit.startMs) + unitName +
-                       ": it starts before the unit before it, at " +
-                       TimeText(units.back().startMs)});
+                       ": it starts before the unit before it, at " + TimeText(*lastStartMs)});
       continue;
     }
-    units.push_back(std::move(unit));
+    lastStartMs = unit.startMs;
+    notes.Add(unit);
+    pictures.Add(std::move(unit));
   }
-  outside.Tell(idxName, frame, language.entries.size(), units.empty(), report);
-  TellUnitNotes(units, subName, report);
-  return units;
+  outside.Tell(idxName, frame, language.entries.size(), !lastStartMs, report);
+  notes.Tell(subName, report);
 }
-
-VobSubDecoding DecodeUnit(const ReadUnit& unit) {
-  const VobSubArea& area = *unit.control.area;
-  const int32_t width = area.x2 - area.x1 + 1;
-  const int32_t height = area.y2 - area.y1 + 1;
-  std::vector<uint8_t> indices;
-  const VobSubFields fields{*unit.control.topField, *unit.control.bottomField,
-                            unit.control.pixelDataEnd};
-  VobSubDecoding decoding;
-  if (auto fault = DecodeVobSubFields(unit.bytes, fields, width, height, indices)) {
-    decoding.fault = std::move(*fault);
-    return decoding;
-  }
-  decoding.picture = VobSubPicture(width, height, std::move(indices), unit.inks);
-  decoding.picture->left = area.x1;
-  decoding.picture->top = area.y1;
-  return decoding;
-}
-
-// Counts the pixels of the pictures shown, each index line that names a unit its own: a few
-// bytes of index show one large unit again and again, so the files' sizes do not bound them.
-class PixelCount {
- public:
-  explicit PixelCount(uint64_t limit) : limit_(limit) {}
-
-  void Add(const ReadUnit& unit, const std::string& subName, const std::string& where) {
-    const VobSubArea& area = *unit.control.area;
-    pixels_ += uint64_t(area.x2 - area.x1 + 1) * uint64_t(area.y2 - area.y1 + 1);
-    if (pixels_ <= limit_) return;
-    throw TrackError({{subName},
-                      where + ": the pictures so far hold " + std::to_string(pixels_) +
-                          " pixels, more than the " + std::to_string(limit_) + " a track may"});
-  }
-
- private:
-  const uint64_t limit_;
-  uint64_t pixels_ = 0;
-};
 
 }  // namespace
 
@@ -366,9 +310,6 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
                              const std::string& subName, const DiscReadOptions& options,
                              const DiscLimits& limits, Report& report) {
   const FrameSize frame = FrameOf(index, options, limits, idxName);
-  UnitPlanner planner(index, sub, language.index, frame.width, frame.height);
-  const std::vector<PlannedUnit> units =
-      PlanUnits(planner, language, idxName, subName, frame, report);
   DiscTrack track;
   track.frameWidth = frame.width;
   track.frameHeight = frame.height;
@@ -378,37 +319,10 @@ DiscTrack ReadVobSubLanguage(const VobSubIndex& index, const VobSubLanguage& lan
     report.Note(idxName + ": line " + std::to_string(language.line) + ": the track's language \"" +
                 language.code + "\" is no language code; the track keeps none");
   }
-  PixelCount pixels(limits.maxTrackPixels);
-  auto shown = std::make_shared<std::vector<std::shared_ptr<const ReadUnit>>>();
-  auto wheres = std::make_shared<std::vector<std::string>>();
-  std::vector<uint64_t> packs;  // lines that name one pack share its unit
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const PlannedUnit& unit = units[i];
-    const uint32_t endMs = EndOf(units, i);
-    const VobSubControl& control = unit.read->control;
-    if (endMs <= unit.startMs || (options.forcedOnly && !control.forced)) continue;
-    const std::string where = StreamPosition(unit.filepos, unit.startMs);
-    pixels.Add(*unit.read, subName, where);
-    if (track.pictures.size() == limits.maxPictures) {
-      throw TrackError({{subName},
-                        where + ": the index shows more than the " +
-                            std::to_string(limits.maxPictures) + " pictures a track may"});
-    }
-    // Notes name where the picture is in the stream: the .idx numbers no events.
-    Place source{subName, static_cast<int32_t>(i + 1)};
-    source.position = where;
-    track.pictures.push_back({unit.startMs, endMs, control.forced, std::move(source), where});
-    packs.push_back(unit.filepos);
-    shown->push_back(unit.read);
-    wheres->push_back(where);
-  }
-  auto decoder = std::make_shared<VobSubRowDecoder>(
-      packs, [shown](std::size_t item) { return DecodeUnit(*(*shown)[item]); });
-  track.decode = [decoder, wheres, subName](std::size_t item) {
-    VobSubDecoding decoding = decoder->Decode(item);
-    if (!decoding.picture) throw TrackError({{subName}, (*wheres)[item] + ": " + decoding.fault});
-    return std::move(*decoding.picture);
-  };
+  UnitPlanner planner(index, sub, language.index, frame.width, frame.height);
+  VobSubPictureList pictures(subName, options, limits);
+  PlanPictures(planner, language, idxName, subName, frame, pictures, report);
+  pictures.Finish(track);
   return track;
 }
 

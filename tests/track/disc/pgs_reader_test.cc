@@ -379,9 +379,10 @@ TEST(PgsTrack, ShowsTwoCropsOfOneObject) {
   EXPECT_EQ(Pixel(picture.rgba, 5, 0)[3], 0);   // between them, nothing
 }
 
-// Rips and samples often begin inside a display set: what comes before the first composition
-// is passed over with one note, and every picture after it is shown.
-TEST(PgsTrack, SkipsWhatComesBeforeTheFirstCompositionWithOneNote) {
+// Rips and samples often begin inside a display set or an epoch: what comes before the first
+// composition, and the sets before the first epoch start that show what came before the cut,
+// are passed over with one note, and every picture after them is shown.
+TEST(PgsTrack, SkipsWhatComesBeforeTheStreamsFirstStartWithOneNote) {
   const struct {
     const char* name;
     std::function<void(PgsWriter&)> before;
@@ -390,6 +391,25 @@ TEST(PgsTrack, SkipsWhatComesBeforeTheFirstCompositionWithOneNote) {
       {"an end segment", [](PgsWriter& w) { w.End(kPts - 9000); },
        "in.sup: 1 segment before the first composition (bytes 0 to 12) skipped: the stream "
        "begins inside a display set"},
+      {"a set showing an object of the epoch before the cut",
+       [](PgsWriter& w) {
+         w.Composition(kPts - 9000, 1920, 1080, xsub::testing::kPgsNormal, false, 0,
+                       {{7, 0, 0, false, {}}});
+         w.End(kPts - 9000);
+       },
+       "in.sup: display set 1 (from byte 0), before the first epoch start, shows objects or "
+       "palettes never defined and is skipped: the stream begins inside an epoch"},
+      {"two sets showing a palette of the epoch before the cut",
+       [](PgsWriter& w) {
+         for (uint32_t set = 0; set < 2; ++set) {
+           w.Composition(kPts - 9000 + set, 1920, 1080, xsub::testing::kPgsNormal, true, 3,
+                         {{0, 0, 0, false, {}}});
+           w.Object(kPts - 9000 + set, 0, 2, 1, xsub::testing::EncodePgsRle(Box(2, 1, 1), 2, 1));
+           w.End(kPts - 9000 + set);
+         }
+       },
+       "in.sup: display sets 1 to 2 (from byte 0), before the first epoch start, show objects or "
+       "palettes never defined and are skipped: the stream begins inside an epoch"},
       {"a palette, an object and an end segment",
        [](PgsWriter& w) {
          w.Palette(kPts - 9000, 0, {{1, 16, 128, 128, 255}});
