@@ -727,11 +727,11 @@ inline Result<Packet> Encode(const Indices& indices, const Geometry& geometry, c
         width, height, stride, static_cast<unsigned long long>(needed), indices.pixels.size());
   }
   const std::size_t packedSize = (width * height + 1) / 2;
-  // Every byte is written by the packer, so none is cleared first.
-  const std::unique_ptr<uint8_t[]> packed = std::make_unique_for_overwrite<uint8_t[]>(packedSize);
+  // Every byte is written by the packer, so none is cleared first (new[] without (), as
+  // make_unique_for_overwrite, which not every standard library of C++20 hosts has yet).
+  const std::unique_ptr<uint8_t[]> packed(new uint8_t[packedSize == 0 ? 1 : packedSize]);
   if (!detail::PackIndexRows(indices.pixels.data(), stride, width, height, packed.get())) {
-    const std::optional<Error> error =
-        detail::FindIndexOutOfRange(indices.pixels, stride, width, height);
+    std::optional<Error> error = detail::FindIndexOutOfRange(indices.pixels, stride, width, height);
     if (error) return std::move(*error);
   }
   return Encode(std::span<const uint8_t>(packed.get(), packedSize), geometry, colors, interval);

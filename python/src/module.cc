@@ -43,6 +43,7 @@ PYBIND11_MODULE(_xsub, module) {
   xsub::python::AddReduce(module);
   xsub::python::AddTrack(module);
   // The tool's default and bound for jobs, so that both faces run the same number.
-  module.def("_default_jobs", &xsub::track::DefaultJobs);
+  module.def("_default_jobs", &xsub::track::DefaultJobs, pybind11::arg("frame_width"),
+             pybind11::arg("frame_height"));
   module.attr("_MOST_JOBS") = xsub::track::kMostJobs;
 }

@@ -194,9 +194,9 @@ def _path(name: str, value: PathLike) -> str:
     return path
 
 
-def _jobs(jobs: Optional[int]) -> int:
+def _jobs(jobs: Optional[int], width: int = 0, height: int = 0) -> int:
     if jobs is None:
-        return _xsub._default_jobs()
+        return _xsub._default_jobs(width, height)
     if isinstance(jobs, bool) or not isinstance(jobs, int) or not 1 <= jobs <= _MOST_JOBS:
         raise Error(f"jobs {jobs!r}: expected a whole number from 1 to {_MOST_JOBS}")
     return jobs
@@ -260,7 +260,8 @@ def convert(
         NTSC rates, and text such as "24000/1001" is read too.
     jobs: threads to render and encode on; None (as the tool's default) is one for each
         processor this process may run on (its CPU affinity), no more than there are pictures
-        to make. The bytes are the same for any number.
+        to make and than the memory budget (40 MB a job) holds pictures of the frame. The
+        bytes are the same for any number.
     fps: the rate at which moving or fading text is split.
     fonts: font files to use beside the system's.
     keep_going: leave out events that cannot become packets, listed in problems.
@@ -287,7 +288,7 @@ def convert(
         _path("out_dir", out_dir),
         width,
         height,
-        _jobs(jobs),
+        _jobs(jobs, width, height),
         rate,
         [_path("font", font) for font in fonts],
         bool(keep_going),

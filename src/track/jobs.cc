@@ -1,5 +1,7 @@
 #include "xsub/track/jobs.hpp"
 
+#include "xsub/track/memory.hpp"
+
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -32,10 +34,12 @@ int32_t ProcessorsToRunOn() {
 
 }  // namespace
 
-int32_t DefaultJobs() {
+int32_t DefaultJobs(int32_t frameWidth, int32_t frameHeight) {
   int32_t processors = ProcessorsToRunOn();
   if (processors <= 0) processors = static_cast<int32_t>(std::thread::hardware_concurrency());
-  return std::clamp<int32_t>(processors, 1, kMostJobs);
+  const int32_t jobs = std::clamp<int32_t>(processors, 1, kMostJobs);
+  if (frameWidth <= 0 || frameHeight <= 0) return jobs;
+  return JobsForFrame(jobs, frameWidth, frameHeight);
 }
 
 }  // namespace xsub::track

@@ -1,4 +1,5 @@
-// The default number of jobs follows the processors the process may run on, not the machine's.
+// The default number of jobs follows the processors the process may run on, not the machine's,
+// and the memory budget of the frame.
 #include "xsub/track/jobs.hpp"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,24 @@ TEST(DefaultJobs, IsOneForEachProcessorOfTheAffinityMask) {
   }
 }
 #endif
+
+TEST(DefaultJobs, FitsTheMemoryBudgetOfTheFrame) {
+  const int32_t processors = DefaultJobs();
+  // Pictures of 8 bytes a pixel against 40 MB a job: a 1080-line frame leaves every processor
+  // its job; a frame of 65535 x 65535 (some 34 GB a picture) runs one at a time.
+  const struct {
+    int32_t width;
+    int32_t height;
+    int32_t jobs;
+  } cases[] = {
+      {0, 0, processors},
+      {1920, 1080, processors},
+      {65535, 65535, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefaultJobs(c.width, c.height), c.jobs) << c.width << " x " << c.height;
+  }
+}
 
 }  // namespace
 }  // namespace xsub::track

@@ -181,7 +181,9 @@ ConvertOptions ReadConvertValues(const CommandLine& line) {
     if (line.Has(option)) options.scriptOptions.emplace_back(option);
   }
   const auto jobs = line.Value("--jobs");
-  options.track.jobs = jobs ? ParseJobs(*jobs) : track::DefaultJobs();
+  options.track.jobs =
+      jobs ? ParseJobs(*jobs)
+           : track::DefaultJobs(options.track.frameWidth, options.track.frameHeight);
   ReadDiscOptions(line, options);
   options.keepGoing = line.Has("--keep-going");
   options.quiet = line.Has("--quiet");

@@ -138,7 +138,8 @@ constexpr OptionInfo kConvertOptions[] = {
      "the best for each picture; holds the whole track in memory"},
     {nullptr, "--jobs", "N",
      "render and encode on N threads (default: one for each processor the process may run "
-     "on, no more than there are pictures to make); the track is the same for any N"},
+     "on, no more than there are pictures to make and than the memory budget of 40 MB a job "
+     "holds pictures of the frame); the track is the same for any N"},
     {nullptr, "--strict", nullptr,
      "refuse SubRip markup that is not drawn (a tag such as <span>, an override tag such as "
      "{\\fs20}) instead of leaving it out with a warning"},

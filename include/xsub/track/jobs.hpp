@@ -11,10 +11,12 @@ namespace xsub::track {
 inline constexpr int32_t kMostJobs = 256;
 
 // One job for each processor this process may run on: its CPU affinity (as taskset or a
-// container's CPU set limits it), not every processor of the machine; 1 to kMostJobs. A
-// conversion starts no more jobs than it has pictures (or intervals) to make, and the output is
-// the same bytes for any number of jobs.
-int32_t DefaultJobs();
+// container's CPU set limits it), not every processor of the machine; 1 to kMostJobs. Given the
+// frame the pictures are made for, no more than the jobs' memory budget holds pictures of it
+// (JobsForFrame); a conversion holds to that budget by itself whatever it is given, and starts
+// no more jobs than it has pictures (or intervals) to make. The output is the same bytes for any
+// number of jobs.
+int32_t DefaultJobs(int32_t frameWidth = 0, int32_t frameHeight = 0);
 
 }  // namespace xsub::track
 

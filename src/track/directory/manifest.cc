@@ -78,7 +78,9 @@ std::string ManifestJson(const Manifest& manifest) {
     json += i == 0 ? "\n" : ",\n";
     json += EntryJson(manifest.packets[i]);
   }
-  return json += tail;
+  // Returned by name, as "return json += tail" would copy the whole text once more.
+  json += tail;
+  return json;
 }
 
 }  // namespace xsub::track

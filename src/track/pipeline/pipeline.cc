@@ -51,13 +51,13 @@ uint64_t ItemCost(const PicturePlan& plan, int32_t width, int32_t height) {
   return PictureCost(std::max(plan.FrameWidth(), width), std::max(plan.FrameHeight(), height));
 }
 
-// Runs work(item, worker) for every item of plan, chain by chain, then done(item). Each item
-// holds itemCost of the jobs' shared memory while it is made, so that large pictures run on
-// fewer jobs at a time.
+// Runs work(item, worker) for every item of plan, chain by chain, then done(item). An item may
+// cost its job itemCost while it is made: the jobs share a budget for that, so that large
+// pictures run on fewer jobs at a time.
 template <typename Work, typename Done>
 void RunChains(PicturePlan& plan, int32_t jobs, const Progress& progress, uint64_t itemCost,
                Work&& work, Done&& done) {
-  MemoryBudget budget(jobs);
+  jobs = JobsWithinBudget(jobs, itemCost);
   const std::vector<std::size_t> starts = ChainStarts(plan);
   const std::size_t items = plan.ItemCount();
   ProgressTeller teller(progress, items);
@@ -67,10 +67,7 @@ void RunChains(PicturePlan& plan, int32_t jobs, const Progress& progress, uint64
   ForEachItem(starts.size(), jobs, [&](std::size_t chain, std::size_t worker) {
     const std::size_t end = chain + 1 < starts.size() ? starts[chain + 1] : items;
     for (std::size_t item = starts[chain]; item < end; ++item) {
-      {
-        const MemoryBudget::Lease lease = budget.Take(itemCost);
-        work(item, starts[chain], worker);
-      }
+      work(item, starts[chain], worker);
       done(item);
       teller.Tell();
     }

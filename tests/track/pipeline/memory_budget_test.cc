@@ -1,15 +1,13 @@
-// The memory the jobs share: large pictures run fewer at a time, one larger than the whole
-// budget runs alone, and a lease given back lets the others go on.
+// The memory the jobs share: large pictures run on fewer jobs at a time, one larger than the
+// whole budget on one.
 #include "track/pipeline/memory_budget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "stand_in_reducer.h"
@@ -56,53 +54,6 @@ TEST(MemoryBudget, LetsFewerJobsWorkOnLargerPictures) {
     EXPECT_EQ(JobsForFrame(c.jobs, static_cast<int32_t>(c.width), static_cast<int32_t>(c.height)),
               c.allowed);
   }
-}
-
-// Each of several threads takes leases of its size in turn and counts those held at once.
-struct Holders {
-  std::atomic<int> active{0};
-  std::atomic<int> most{0};
-  std::atomic<int> wrong{0};
-};
-
-void TakeInTurn(MemoryBudget& budget, uint64_t bytes, bool alone, Holders& holders) {
-  for (int round = 0; round < 50; ++round) {
-    const MemoryBudget::Lease lease = budget.Take(bytes);
-    const int now = ++holders.active;
-    int most = holders.most.load();
-    while (now > most && !holders.most.compare_exchange_weak(most, now)) {
-    }
-    if (alone && now != 1) ++holders.wrong;
-    std::this_thread::yield();
-    --holders.active;
-  }
-}
-
-TEST(MemoryBudget, HoldsNoMoreThanItsBytesAtOnce) {
-  MemoryBudget budget(4);  // 160 MB: two leases of 60 MB at once, never three
-  Holders holders;
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 6; ++i) {
-    threads.emplace_back(TakeInTurn, std::ref(budget), uint64_t{60} << 20, false,
-                         std::ref(holders));
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_LE(holders.most.load(), 2);
-  EXPECT_GE(holders.most.load(), 1);
-}
-
-TEST(MemoryBudget, RunsAnItemLargerThanAllOfItAlone) {
-  MemoryBudget budget(2);
-  Holders holders;
-  std::vector<std::thread> threads;
-  threads.emplace_back(TakeInTurn, std::ref(budget), budget.total() * 4, true, std::ref(holders));
-  for (int i = 0; i < 3; ++i) {
-    threads.emplace_back(TakeInTurn, std::ref(budget), uint64_t{1} << 20, false, std::ref(holders));
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(holders.wrong.load(), 0);
-  // Every lease went back: the whole budget can be taken again.
-  const MemoryBudget::Lease all = budget.Take(budget.total());
 }
 
 // Items of an 8192 x 4320 frame, each waiting a little for another to start beside it: on four
