@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
 
 #include "fuzz_support.h"
+#include "track/language.h"
 #include "work_directory.h"
 #include "xsub/track.hpp"
 
@@ -109,6 +111,23 @@ void CheckExported(const TrackWork& work, const track::Manifest& manifest) {
         name == "track.xml" || (name.rfind("track_", 0) == 0 && file->path().extension() == ".png"),
         "export wrote %s", name.c_str());
   }
+  // The index says what the manifest said of the track: its language in BDN XML's spelling, and
+  // no more forced events than forced packets.
+  std::ifstream file(work.root() / "out" / "track.xml", std::ios::binary);
+  const std::string xml{std::istreambuf_iterator<char>(file), {}};
+  const std::string language =
+      manifest.language.empty() ? "und" : track::BdnLanguageCode(manifest.language).value_or("und");
+  XSUB_FUZZ_CHECK(xml.find("<Language Code=\"" + language + "\"/>") != std::string::npos,
+                  "the track's language \"%s\" was not exported as \"%s\"",
+                  manifest.language.c_str(), language.c_str());
+  std::size_t forcedPackets = 0, forcedEvents = 0;
+  for (const track::PacketEntry& entry : manifest.packets) forcedPackets += entry.forced;
+  for (std::size_t at = xml.find("Forced=\"True\""); at != std::string::npos;
+       at = xml.find("Forced=\"True\"", at + 1)) {
+    ++forcedEvents;
+  }
+  XSUB_FUZZ_CHECK(forcedEvents <= forcedPackets, "%zu forced events of %zu forced packets",
+                  forcedEvents, forcedPackets);
 }
 
 }  // namespace

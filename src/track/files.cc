@@ -83,6 +83,41 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, const Plac
   return ReadOpened(opened, place, shownName, maxBytes);
 }
 
+FileInPieces::FileInPieces(const std::filesystem::path& file, uint64_t maxBytes)
+    : descriptor_(common::OpenToRead(file.c_str())), name_(file.string()) {
+  if (descriptor_.get() < 0) FailToOpen({name_}, "");
+  struct stat status {};
+  common::WholeFile fault;
+  if (fstat(descriptor_.get(), &status) != 0) {
+    fault = {{}, common::ReadFault::kStatus, errno};
+  } else if (S_ISDIR(status.st_mode)) {
+    fault.fault = common::ReadFault::kDirectory;
+  } else if (!S_ISREG(status.st_mode)) {
+    fault.fault = common::ReadFault::kNotRegular;
+  } else if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+    fault.fault = common::ReadFault::kTooLarge;
+  }
+  if (fault.fault != common::ReadFault::kNone) {
+    throw TrackError({{name_}, ReadFaultMessage(fault, "", maxBytes)});
+  }
+  size_ = static_cast<uint64_t>(status.st_size);
+}
+
+std::size_t FileInPieces::Read(uint8_t* out, std::size_t count) {
+  const auto wanted = static_cast<std::size_t>(std::min<uint64_t>(count, size_ - done_));
+  std::size_t got = 0;
+  while (got < wanted) {
+    const ssize_t read = common::ReadSome(descriptor_.get(), out + got, wanted - got);
+    if (read < 0) {
+      throw TrackError({{name_}, ReadFaultMessage({{}, common::ReadFault::kRead, errno}, "", 0)});
+    }
+    if (read == 0) break;  // it shrank since it was opened: what it holds now is the file
+    got += static_cast<std::size_t>(read);
+  }
+  done_ += got;
+  return got;
+}
+
 std::string ConfinedNameFault(const std::string& name) {
   if (name.empty()) return "is empty";
   if (name.find('\0') != std::string::npos) return "holds a NUL character";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/whole_file.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
@@ -32,6 +33,26 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, uint64_t m
 // it) with the name written there, "cannot open 0003.png: No such file or directory".
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file, const Place& place,
                                    const std::string& shownName, uint64_t maxBytes);
+
+// A regular file of at most maxBytes read a piece at a time, for a reader that keeps little of
+// what it reads: refused as ReadFileBytes refuses it, before anything is read. Throws
+// TrackError naming the file.
+class FileInPieces {
+ public:
+  FileInPieces(const std::filesystem::path& file, uint64_t maxBytes);
+
+  // The size it had when opened.
+  uint64_t size() const { return size_; }
+  // Up to count bytes from where the last read ended; fewer only at the end, and nothing past
+  // the size it had when opened, whatever it becomes.
+  std::size_t Read(uint8_t* out, std::size_t count);
+
+ private:
+  common::Descriptor descriptor_;
+  std::string name_;
+  uint64_t size_ = 0;
+  uint64_t done_ = 0;
+};
 
 // Reads the file that name (relative, as a track directory or an index writes it) names inside
 // directory, and nothing outside it: an absolute name, one that climbs out through "..", or one

@@ -40,9 +40,8 @@ DiscSummary SummarisePgsFile(const std::filesystem::path& file, const DiscReadOp
   report.keepGoing = true;
   DiscSummary summary;
   summary.kind = "PGS";
-  auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFileBytes(file, kMaxPgsBytes));
-  AddStream(summary, ReadPgsStream(*bytes, file.string(), options, DiscLimits{}, report, bytes), 0,
-            "", options, decodePictures, report);
+  AddStream(summary, ReadPgsFromFile(file, options, report), 0, "", options, decodePictures,
+            report);
   summary.problems = std::move(report.problems);
   return summary;
 }

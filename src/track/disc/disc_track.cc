@@ -106,10 +106,7 @@ std::unique_ptr<PicturePlan> DiscPlan(DiscTrack disc) {
 
 DiscTrack ReadPgsFile(const std::filesystem::path& file, const DiscReadOptions& options,
                       Report& report) {
-  // Kept by the track, whose objects are decoded from the file's bytes as they are.
-  auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFileBytes(file, kMaxPgsBytes));
-  if (bytes->empty()) throw TrackError({{file.string()}, "the file is empty"});
-  DiscTrack disc = ReadPgsStream(*bytes, file.string(), options, DiscLimits{}, report, bytes);
+  DiscTrack disc = ReadPgsFromFile(file, options, report);
   CheckNotEmpty(disc, file, options);
   return disc;
 }

@@ -129,8 +129,7 @@ class DisplaySetReader {
         report_(report),
         take_(take) {}
 
-  PgsFrame Run(std::span<const uint8_t> stream) {
-    PgsSegmentReader segments(stream);
+  PgsFrame Run(PgsSegmentReader& segments) {
     PgsSegment segment;
     while (segments.Next(segment)) Take(segment);
     TellSkipped();
@@ -429,7 +428,9 @@ class DisplaySetReader {
       return "object " + std::to_string(wanted.id) + " (" +
              SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) + "," +
              std::to_string(shown.y) + ") reaches outside the " +
-             SizeText(frame_.width, frame_.height) + " frame";
+             SizeText(frame_.width, frame_.height) +
+             " frame; where the stream names the wrong one, give the video's real frame with "
+             "--source-frame WxH";
     }
     composition.objects.push_back(std::move(shown));
     return std::nullopt;
@@ -471,11 +472,11 @@ class DisplaySetReader {
 
 uint32_t PgsMs(uint32_t pts) { return static_cast<uint32_t>((uint64_t{pts} + 45) / 90); }
 
-PgsFrame ReadPgsCompositions(std::span<const uint8_t> stream, const std::string& name,
+PgsFrame ReadPgsCompositions(PgsSegmentReader& segments, const std::string& name,
                              const DiscReadOptions& options, const DiscLimits& limits,
                              bool viewStream, Report& report,
                              const std::function<void(PgsComposition&&)>& take) {
-  return DisplaySetReader(name, options, limits, viewStream, report, take).Run(stream);
+  return DisplaySetReader(name, options, limits, viewStream, report, take).Run(segments);
 }
 
 }  // namespace xsub::track

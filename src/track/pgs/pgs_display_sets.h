@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "track/pgs/pgs_palette_versions.h"
+#include "track/pgs/pgs_segments.h"
 #include "track/stream/disc_stream.h"
 #include "xsub/track.hpp"
 
@@ -65,11 +66,11 @@ struct PgsFrame {
 // Milliseconds of a 90 kHz time, to the nearest.
 uint32_t PgsMs(uint32_t pts);
 
-// Hands each composition of stream to take, in stream order, and returns the stream's frame
+// Hands each composition of the stream to take, in stream order, and returns the stream's frame
 // (0 x 0 where no set is read): options' source frame in place of the stream's where given, and
 // its fallback for a frame the stream gives as 0 x 0. With viewStream, objects may view the
 // stream's bytes, which the caller then keeps as long as they.
-PgsFrame ReadPgsCompositions(std::span<const uint8_t> stream, const std::string& name,
+PgsFrame ReadPgsCompositions(PgsSegmentReader& segments, const std::string& name,
                              const DiscReadOptions& options, const DiscLimits& limits,
                              bool viewStream, Report& report,
                              const std::function<void(PgsComposition&&)>& take);

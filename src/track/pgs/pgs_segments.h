@@ -5,10 +5,14 @@
 #ifndef XSUB_TRACK_PGS_PGS_SEGMENTS_H_
 #define XSUB_TRACK_PGS_PGS_SEGMENTS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace xsub::track {
 
@@ -31,7 +35,12 @@ struct PgsSegment {
 
 class PgsSegmentReader {
  public:
-  explicit PgsSegmentReader(std::span<const uint8_t> stream) : stream_(stream) {}
+  // A stream in memory: each segment's body views it.
+  explicit PgsSegmentReader(std::span<const uint8_t> stream) : window_(stream) {}
+  // A stream that read gives a piece at a time, in order, fewer bytes than asked only at its
+  // end: each segment's body views a buffer of the reader's, valid until the next segment.
+  explicit PgsSegmentReader(std::function<std::size_t(uint8_t*, std::size_t)> read)
+      : read_(std::move(read)) {}
 
   // The next segment into segment; false at the stream's end or where it stops (stop()).
   bool Next(PgsSegment& segment);
@@ -45,10 +54,16 @@ class PgsSegmentReader {
   bool cut() const { return cut_; }
 
  private:
+  // Whether count bytes from at_ are at hand, reading more where the stream is read in pieces.
+  bool Have(std::size_t count);
   void Stop(std::string why, bool cut, std::optional<uint32_t> pts = std::nullopt);
 
-  std::span<const uint8_t> stream_;
-  std::size_t at_ = 0;
+  std::function<std::size_t(uint8_t*, std::size_t)> read_;  // empty for a stream in memory
+  std::vector<uint8_t> buffer_;
+  std::span<const uint8_t> window_;  // the bytes at hand: the stream, or what buffer_ holds
+  uint64_t windowOffset_ = 0;        // in the stream, of window_'s first byte
+  std::size_t at_ = 0;               // in window_
+  bool ended_ = false;               // read has given its last byte
   std::optional<std::string> stop_;
   uint64_t stopOffset_ = 0;
   std::optional<uint32_t> stopPts_;

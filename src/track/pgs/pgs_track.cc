@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "track/files.h"
 #include "track/pgs/pgs_compose.h"
 #include "track/pgs/pgs_display_sets.h"
 #include "track/pgs/pgs_segments.h"
@@ -126,12 +127,15 @@ class PicturePlanner {
 
 }  // namespace
 
-DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
-                        const DiscReadOptions& options, const DiscLimits& limits, Report& report,
-                        std::shared_ptr<const void> owner) {
+namespace {
+
+// With viewStream, objects view the stream's bytes, which owner keeps.
+DiscTrack PlanPictures(PgsSegmentReader& segments, const std::string& name,
+                       const DiscReadOptions& options, const DiscLimits& limits, bool viewStream,
+                       Report& report, std::shared_ptr<const void> owner) {
   PicturePlanner planner(name, options, limits, report);
   const PgsFrame frame =
-      ReadPgsCompositions(bytes, name, options, limits, owner != nullptr, report,
+      ReadPgsCompositions(segments, name, options, limits, viewStream, report,
                           [&](PgsComposition&& set) { planner.Take(std::move(set)); });
   DiscTrack track = planner.Finish(frame);
   auto shown = std::make_shared<std::vector<PgsComposition>>(std::move(planner.compositions()));
@@ -151,6 +155,31 @@ DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
     return decoded;
   };
   return track;
+}
+
+}  // namespace
+
+DiscTrack ReadPgsStream(std::span<const uint8_t> bytes, const std::string& name,
+                        const DiscReadOptions& options, const DiscLimits& limits, Report& report,
+                        std::shared_ptr<const void> owner) {
+  PgsSegmentReader segments(bytes);
+  const bool viewStream = owner != nullptr;
+  return PlanPictures(segments, name, options, limits, viewStream, report, std::move(owner));
+}
+
+DiscTrack ReadPgsPieces(std::function<std::size_t(uint8_t*, std::size_t)> read,
+                        const std::string& name, const DiscReadOptions& options,
+                        const DiscLimits& limits, Report& report) {
+  PgsSegmentReader segments(std::move(read));
+  return PlanPictures(segments, name, options, limits, false, report, nullptr);
+}
+
+DiscTrack ReadPgsFromFile(const std::filesystem::path& file, const DiscReadOptions& options,
+                          Report& report) {
+  FileInPieces pieces(file, kMaxPgsBytes);
+  if (pieces.size() == 0) throw TrackError({{file.string()}, "the file is empty"});
+  return ReadPgsPieces([&](uint8_t* out, std::size_t count) { return pieces.Read(out, count); },
+                       file.string(), options, DiscLimits{}, report);
 }
 
 }  // namespace xsub::track

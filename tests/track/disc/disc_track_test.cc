@@ -4,6 +4,7 @@
 #include "track/disc/disc_track.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -473,6 +474,47 @@ TEST(DiscTrack, ReadsTheSubOnlyAsARegularFileBesideItsIndex) {
   std::filesystem::remove(dir / "in.sub");
   ASSERT_EQ(mkfifo((dir / "in.sub").c_str(), 0600), 0);
   EXPECT_THROW(ConvertDiscTrack(dir / "in.idx", {}, PictureByPictureReducer(), report), TrackError);
+}
+
+// A .sup is read a piece at a time, and only as a regular file of at most 1 GB: nothing else
+// is read from, or waited on.
+TEST(DiscTrack, ReadsAPgsStreamOnlyAsARegularFileOfItsCap) {
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* says;
+  } cases[] = {
+      {"nothing there", [](const std::filesystem::path&) {}, ": cannot open: No such file"},
+      {"a directory", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+       ": is a directory, not a file"},
+      {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+       ": is not a regular file"},
+      {"an empty file", [](const std::filesystem::path& f) { WriteBytes(f, {}); },
+       ": the file is empty"},
+      {"a sparse file past 1 GB",
+       [](const std::filesystem::path& f) {
+         WriteBytes(f, xsub::testing::SamplePgs());
+         std::filesystem::resize_file(f, (uint64_t{1} << 30) + 1);
+       },
+       ": holds more than 1073741824 bytes, more than a file of its kind may"},
+  };
+  for (const auto& c : cases) {
+    ScratchDirectory dir;
+    const std::filesystem::path file = dir / "in.sup";
+    c.make(file);
+    Report report;
+    try {
+      ReadPgsFromFile(file, {}, report);
+      ADD_FAILURE() << c.name << ": read";
+    } catch (const TrackError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(file.string() + c.says, 0), 0u)
+          << c.name << ": " << error.what();
+    }
+  }
+  ScratchDirectory dir;
+  WriteBytes(dir / "in.sup", xsub::testing::SamplePgs());
+  Report report;
+  EXPECT_EQ(ReadPgsFromFile(dir / "in.sup", {}, report).pictures.size(), 4u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // other test then goes through too, unchanged but for the count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -113,6 +114,34 @@ TEST(PgsMemory, HoldsNothingOfTheSegmentsAndSetsThatShowNoPicture) {
     // A few kilobytes of state, against the stream's 1.5 MB and more.
     EXPECT_LT(peak, std::size_t{64} << 10) << c.name << ": " << stream->size() << " bytes held";
   }
+}
+
+// Read a piece at a time, as a file is, a stream of many megabytes costs one piece of it.
+TEST(PgsMemory, HoldsOnePieceOfAStreamReadInPieces) {
+  PgsWriter writer;
+  writer.EpochWith(90000, 1920, 1080, {{1, 235, 128, 128, 255}},
+                   {{10, 10, 4, 2, std::vector<uint8_t>(8, 1)}});
+  writer.Composition(180000, 1920, 1080, xsub::testing::kPgsNormal, false, 0, {});
+  for (int i = 0; i < 300000; ++i) writer.Palette(180000, 0, {});
+  writer.End(180000);
+  const std::vector<uint8_t>& stream = writer.bytes();
+  std::size_t at = 0;
+  std::size_t pictures = 0;
+  const std::size_t peak = PeakBytesOf([&] {
+    Report report;
+    pictures = ReadPgsPieces(
+                   [&](uint8_t* out, std::size_t count) {
+                     const std::size_t give = std::min(count, stream.size() - at);
+                     std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), give, out);
+                     at += give;
+                     return give;
+                   },
+                   "in.sup", {}, {}, report)
+                   .pictures.size();
+  });
+  EXPECT_EQ(pictures, 1u);
+  EXPECT_LT(peak, (std::size_t{1} << 20) + (std::size_t{64} << 10))
+      << stream.size() << " bytes read";
 }
 
 // A fade's steps, one palette entry each, are pictures of a few bytes of stream: each holds its

@@ -2,10 +2,12 @@
 // colours, palette fades, two objects, crops, forced objects, epochs and the clearing set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/disc/disc_samples.h"
 #include "support/disc/pgs_writer.h"
 #include "support/test_util.h"
 #include "track/disc/disc_track.h"
@@ -429,6 +431,43 @@ TEST(PgsTrack, SkipsWhatComesBeforeTheStreamsFirstStartWithOneNote) {
     EXPECT_EQ(disc.pictures.size(), 1u) << c.name;
     EXPECT_EQ(report.notes, std::vector<std::string>{c.note}) << c.name;
     EXPECT_EQ(disc.decode(0).rgba.width, 2) << c.name;
+  }
+}
+
+// A stream read a piece at a time, however its pieces cut its segments, gives the pictures and
+// the faults that it gives whole in memory.
+TEST(PgsTrack, ReadsAStreamInPiecesAsItReadsItWhole) {
+  std::vector<uint8_t> sample = xsub::testing::SamplePgs();
+  std::vector<uint8_t> cut = sample;
+  cut.resize(cut.size() - 20);  // inside the last set
+  for (const std::vector<uint8_t>* stream : {&sample, &cut}) {
+    Report wholeReport;
+    wholeReport.keepGoing = true;
+    const DiscTrack whole = ReadPgsStream(*stream, "in.sup", {}, DiscLimits{}, wholeReport);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      std::size_t at = 0;
+      const auto read = [&](uint8_t* out, std::size_t count) {
+        const std::size_t give = std::min({count, piece, stream->size() - at});
+        std::copy_n(stream->begin() + static_cast<std::ptrdiff_t>(at), give, out);
+        at += give;
+        return give;
+      };
+      Report report;
+      report.keepGoing = true;
+      const DiscTrack pieces = ReadPgsPieces(read, "in.sup", {}, DiscLimits{}, report);
+      const std::string name =
+          std::to_string(stream->size()) + " bytes in pieces of " + std::to_string(piece);
+      ASSERT_EQ(pieces.pictures.size(), whole.pictures.size()) << name;
+      ASSERT_EQ(report.problems.size(), wholeReport.problems.size()) << name;
+      for (std::size_t i = 0; i < report.problems.size(); ++i) {
+        EXPECT_EQ(report.problems[i].Text(), wholeReport.problems[i].Text()) << name;
+      }
+      for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
+        EXPECT_EQ(pieces.pictures[i].startMs, whole.pictures[i].startMs) << name;
+        EXPECT_EQ(pieces.pictures[i].source.position, whole.pictures[i].source.position) << name;
+        EXPECT_EQ(pieces.decode(i).rgba.rgba, whole.decode(i).rgba.rgba) << name << ", " << i;
+      }
+    }
   }
 }
 

@@ -158,6 +158,34 @@ TEST(FitInputs, VobSubOfHdPicturesBehindAnSdIndexReadInTheSourceFrame) {
   ExpectNear(resized.pictures[0], 341, 629, 938, 666, 3, "resized");
 }
 
+TEST(FitInputs, PgsOfUhdObjectsInAnHdCompositionReadInTheSourceFrame) {
+  ScratchDirectory dir;
+  xsub::testing::PgsWriter writer;
+  writer.EpochWith(90000, 1920, 1080, {{1, 235, 128, 128, 255}, {2, 16, 128, 128, 255}},
+                   {{1800, 1900, 240, 60, xsub::testing::StrokePicture(240, 60, 0)}});
+  writer.Clear(180000, 1920, 1080);
+  WriteBytes(dir / "uhd.sup", writer.bytes());
+  Report refused;
+  try {
+    ConvertTrack(dir / "uhd.sup", {}, StandIn(), refused);
+    ADD_FAILURE() << "converted";
+  } catch (const TrackError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("reaches outside the 1920 x 1080 frame; where the "
+                        "stream names the wrong one, give the video's real "
+                        "frame with --source-frame WxH"),
+              std::string::npos)
+        << error.what();
+  }
+  TrackOptions options = Frame(1920, 1080);
+  options.sourceFrame = ScreenFrame{3840, 2160};
+  Report report;
+  const EncodedTrack track = ConvertTrack(dir / "uhd.sup", options, StandIn(), report);
+  ASSERT_EQ(track.pictures.size(), 1u);
+  // 1802..2037 x 1902..1956 halved: 901..1018 x 951..978.
+  ExpectNear(track.pictures[0], 901, 951, 1019, 979, 3, "halved");
+}
+
 TEST(FitInputs, BdnXmlShiftedBeforeZeroAndItsFormatRenamed) {
   ScratchDirectory dir;
   const std::filesystem::path xml = testing::WriteBdnFixture(dir.path());
