@@ -323,6 +323,10 @@ TrackOptions TrackOptionsOf(const DiscReadOptions& disc) {
   TrackOptions options;
   options.frameWidth = disc.fallbackWidth;
   options.frameHeight = disc.fallbackHeight;
+  if (disc.sourceWidth > 0 && disc.sourceHeight > 0) {
+    options.sourceFrame = ScreenFrame{static_cast<uint32_t>(disc.sourceWidth),
+                                      static_cast<uint32_t>(disc.sourceHeight)};
+  }
   options.trackIndex = disc.trackIndex;
   options.language = disc.language;
   options.forcedOnly = disc.forcedOnly;
