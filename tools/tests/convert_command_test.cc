@@ -436,12 +436,8 @@ TEST_F(TrackCommands, RefusesWrongCommandLines) {
       {{"export", "nowhere", "-o", "bdn"}, 1, "xsub: nowhere: not a directory"},
   };
   for (const auto& c : cases) {
-    const Outcome run = Xsub(c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments[1];
-    EXPECT_EQ(run.err.rfind(c.start, 0), 0u) << run.err;
-    EXPECT_EQ(CountOf(run.err, "\n"), 1u) << run.err;
-    EXPECT_FALSE(fs::exists(Path("t")));
-    EXPECT_FALSE(fs::exists(Path("bdn")));
+    test::ExpectRefusedInOneLine(Xsub(c.arguments), c.start, dir_, {"film.srt"}, c.arguments[1],
+                                 c.status);
   }
 }
 
