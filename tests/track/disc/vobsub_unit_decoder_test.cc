@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "track/parallel.h"
+#include "track/base/parallel.h"
 
 namespace xsub::track {
 namespace {
