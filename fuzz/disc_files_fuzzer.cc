@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "track/base/files.h"
 #include "track/disc/disc_track.h"
-#include "track/files.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_index.h"
 #include "track/vobsub/vobsub_track.h"

@@ -28,24 +28,33 @@ class PairCounts {
     }
     Look(key, cached, sides);
   }
+  // Empties the table for another picture, keeping its memory unless it grew past a large
+  // picture's: memory new from the system costs a page fault a page, every picture.
+  void Clear() {
+    if (slots_.size() > kMostKeptSlots) {
+      slots_ = {};
+    } else {
+      for (const uint32_t at : taken_) slots_[at] = Slot{};
+    }
+    taken_.clear();
+    cachedKey_.fill(kNoPair);
+  }
   // The pairs with their entries renumbered; pairs of entries merged into one drop out.
   void Renumber(const std::vector<uint32_t>& renumbered) {
-    PairCounts old = std::move(*this);
-    *this = PairCounts();
-    for (const Slot& slot : old.slots_) {
-      if (slot.key == kNoPair) continue;
-      const uint32_t a = renumbered[static_cast<uint32_t>(slot.key >> 32)];
-      const uint32_t b = renumbered[static_cast<uint32_t>(slot.key)];
-      if (a != b) Add(a, b, slot.sides);
+    const std::vector<NeighbourPair> old = List();
+    Clear();
+    for (const NeighbourPair& pair : old) {
+      const uint32_t a = renumbered[pair.low];
+      const uint32_t b = renumbered[pair.high];
+      if (a != b) Add(a, b, pair.sides);
     }
   }
-  // In the table's order, which follows the order they came in: every use of the pairs sums
-  // over them, which no order changes.
+  // In the order they came in.
   std::vector<NeighbourPair> List() const {
     std::vector<NeighbourPair> pairs;
-    pairs.reserve(used_);
-    for (const Slot& slot : slots_) {
-      if (slot.key == kNoPair) continue;
+    pairs.reserve(taken_.size());
+    for (const uint32_t at : taken_) {
+      const Slot& slot = slots_[at];
       pairs.push_back(
           {static_cast<uint32_t>(slot.key >> 32), static_cast<uint32_t>(slot.key), slot.sides});
     }
@@ -54,6 +63,7 @@ class PairCounts {
 
  private:
   static constexpr std::size_t kCachedPairs = 256;
+  static constexpr std::size_t kMostKeptSlots = std::size_t{1} << 20;  // 16 MB
   // A key and its count side by side, so that a probe reads one cache line.
   struct Slot {
     uint64_t key = kNoPair;
@@ -61,11 +71,11 @@ class PairCounts {
   };
 
   [[gnu::noinline]] void Look(uint64_t key, std::size_t cached, uint64_t sides) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    if ((taken_.size() + 1) * 2 > slots_.size()) Grow();
     const std::size_t at = Find(key);
     if (slots_[at].key == kNoPair) {
       slots_[at].key = key;
-      ++used_;
+      taken_.push_back(static_cast<uint32_t>(at));
     }
     slots_[at].sides += sides;
     cachedKey_[cached] = key;
@@ -78,16 +88,19 @@ class PairCounts {
     return at;
   }
   void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 4096 : old.size() * 2, Slot{});
-    for (const Slot& slot : old) {
-      if (slot.key != kNoPair) slots_[Find(slot.key)] = slot;
+    std::vector<Slot> old(taken_.size());
+    for (std::size_t i = 0; i < taken_.size(); ++i) old[i] = slots_[taken_[i]];
+    slots_.assign(slots_.empty() ? 4096 : slots_.size() * 2, Slot{});
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      const std::size_t at = Find(old[i].key);
+      slots_[at] = old[i];
+      taken_[i] = static_cast<uint32_t>(at);
     }
     cachedKey_.fill(kNoPair);  // their slots moved
   }
 
   std::vector<Slot> slots_;
-  std::size_t used_ = 0;
+  std::vector<uint32_t> taken_;  // the slots in use, in the order their pairs came
   std::array<uint64_t, kCachedPairs> cachedKey_{};
   std::array<std::size_t, kCachedPairs> cachedSlot_{};
 };
@@ -173,7 +186,9 @@ PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
   if (image.width <= 0 || image.height <= 0) return survey;
   const GradientSums gradient(image.width);
   const auto width = static_cast<std::size_t>(image.width);
-  PairCounts pairs;
+  // Each thread keeps its table of pairs from one picture to the next.
+  thread_local PairCounts pairs;
+  pairs.Clear();
   std::vector<uint32_t> renumbered;
   // Alpha 0, never a shown pixel's, marks a free place.
   std::array<uint32_t, std::size_t{1} << kCachedValueBits> cachedRaw{};
@@ -265,7 +280,8 @@ std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& sur
   };
   std::array<Sums, 256> sums{};
   uint32_t valuesMet = 0;
-  PairCounts pairs;  // of values, renumbered to entries at the end
+  thread_local PairCounts pairs;  // of values, renumbered to entries at the end
+  pairs.Clear();
   const GradientSums gradient(std::max(image.width, 1));
   const auto width = static_cast<std::size_t>(image.width);
   for (int32_t y = 0; y < image.height; ++y) {

@@ -428,7 +428,9 @@ class DisplaySetReader {
       return "object " + std::to_string(wanted.id) + " (" +
              SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) + "," +
              std::to_string(shown.y) + ") reaches outside the " +
-             SizeText(frame_.width, frame_.height) + " frame";
+             SizeText(frame_.width, frame_.height) +
+             " frame; where the stream names the wrong one, give the video's real frame with "
+             "--source-frame WxH";
     }
     composition.objects.push_back(std::move(shown));
     return std::nullopt;
