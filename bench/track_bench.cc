@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "track/base/files.h"
+#include "track/base/parallel.h"
 #include "track/directory/manifest.h"
 #include "track/directory/output.h"
-#include "track/files.h"
-#include "track/parallel.h"
 #include "track/picture/packet_pixels.h"
 #include "track/render/libass_renderer.h"
 #include "track/render/timeline.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "track/files.h"
+#include "track/base/files.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/png_at_place.h"
 #include "xsub/track.hpp"

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
+#include "track/base/files.h"
 #include "track/bdn/timecode.h"
 #include "track/bdn/xml_reader.h"
-#include "track/files.h"
 #include "xsub/track.hpp"
 
 namespace xsub::fuzz {

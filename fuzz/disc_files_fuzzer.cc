@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "track/base/files.h"
 #include "track/disc/disc_track.h"
-#include "track/files.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_index.h"
 #include "track/vobsub/vobsub_track.h"
@@ -150,6 +150,8 @@ Outline InMemory(bool vobSub, std::string_view idx, std::string_view stream) {
                                        stream.size());
   try {
     if (!vobSub) {
+      // A .sup file of no bytes is refused, though no bytes are an empty stream.
+      if (bytes.empty()) return {};
       AddStream(outline, track::ReadPgsStream(bytes, "in.sup", {}, {}, report), 0, "");
     } else {
       const track::VobSubIndex index = track::ParseVobSubIndex(idx, "in.idx", report);

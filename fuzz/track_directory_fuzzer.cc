@@ -20,7 +20,7 @@
 #include <system_error>
 
 #include "fuzz_support.h"
-#include "track/language.h"
+#include "track/base/language.h"
 #include "work_directory.h"
 #include "xsub/track.hpp"
 

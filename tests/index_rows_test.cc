@@ -76,7 +76,7 @@ Bytes PackedPlainly(const Bytes& rows, std::size_t width, std::size_t height, st
 TEST(IndexRows, EveryBuildPacksPairsAsThePlainLoop) {
   for (const auto& [name, pack] : BuildsThisCpuRuns().pack) {
     for (const std::size_t pairs : std::initializer_list<std::size_t>{
-             0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 300}) {
+             0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 300, 1000}) {
       const Bytes in = Picture(2 * pairs, 1, 2 * pairs, static_cast<unsigned>(pairs));
       Bytes out(pairs + 1, 0xEE);
       ASSERT_TRUE(pack(in.data(), pairs, out.data())) << name << ", " << pairs << " pairs";
@@ -152,8 +152,8 @@ TEST(IndexRows, RowsFindAValueAbove3WhereRowsMeetInOneByte) {
 
 TEST(IndexRows, EveryBuildSpreadsBytesAsThePlainLoopInPlaceAndApart) {
   for (const auto& [name, spread] : BuildsThisCpuRuns().spread) {
-    for (const std::size_t count :
-         std::initializer_list<std::size_t>{0, 1, 15, 16, 17, 31, 32, 33, 64, 100}) {
+    for (const std::size_t count : std::initializer_list<std::size_t>{0, 1, 15, 16, 17, 31, 32, 33,
+                                                                      64, 100, 200, 333, 1000}) {
       const Bytes packed = Picture(count, 1, count, static_cast<unsigned>(count) + 7);
       Bytes expected;
       for (const uint8_t byte : packed) {

@@ -136,6 +136,18 @@ const RuleCase kRuleCases[] = {
       "{\\k50}on, {\\k50}har{\\k50}vest {\\k50}moon",
       "0,0:00:00.00,0:00:05.00,Sign,,0,0,0,,{\\pos(600,60)}NORTH GATE"},
      2300},
+    // The same early in the song: less of the line sung (white) than not (blue).
+    {"sign_over_karaoke_early",
+     960,
+     540,
+     {"Karaoke,DejaVu Sans,36,&H00FFFFFF,&H00FF9A00,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "2,0,2,20,20,24,1",
+      "Sign,DejaVu Sans,30,&H0000D8FF,&H000000FF,&H00101010,&H00000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,Karaoke,,0,0,0,,{\\k50}Shine {\\k50}on, {\\k50}shine "
+      "{\\k50}on, {\\k50}har{\\k50}vest {\\k50}moon",
+      "0,0:00:00.00,0:00:05.00,Sign,,0,0,0,,{\\pos(600,60)}NORTH GATE"},
+     1200},
     // Two lines in white and #F0F0F0 under a karaoke line, whose last syllable, unsung, is
     // blue.
     {"near_whites_and_karaoke",

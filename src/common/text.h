@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,42 @@ constexpr int HexDigitValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// Letters in ASCII case, every other byte as it is: the keywords, codes and endings that files
+// spell are ASCII, and no locale may change what they mean.
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
+constexpr bool EqualsCaseBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+constexpr bool StartsWithCaseBlind(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsCaseBlind(text.substr(0, prefix.size()), prefix);
+}
+
+// A file's ending with its dot (".sup"), in lower case: file systems keep the case a name was
+// given, and endings are matched without it.
+inline std::string LowerExtension(const std::filesystem::path& file) {
+  return AsciiLower(file.extension().string());
+}
+
+// The blanks of the C locale's isspace, for text whose fields may be padded by any of them.
+inline constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
 
 // text without the characters of blanks at either end; by default spaces and tabs, the blanks
 // inside a line.

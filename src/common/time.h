@@ -20,6 +20,13 @@ inline std::string FormatClock(uint32_t ms, int hourDigits = 1) {
   return text;
 }
 
+// Why a time past xsub::kMaxTimeMs is refused, the end of every reader's message about one.
+inline constexpr char kTimesUpTo[] = "packets hold times up to 99:59:59.999";
+inline constexpr char kHundredHoursOrMore[] =
+    "100 hours or more; packets hold times up to 99:59:59.999";
+static_assert(kMaxTimeMs == ((99u * 60u + 59u) * 60u + 59u) * 1000u + 999u,
+              "the messages above name the last time a packet holds");
+
 }  // namespace xsub::common
 
 #endif  // XSUB_COMMON_TIME_H_

@@ -158,7 +158,10 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
   return byLine;
 }
 
-// A line's fill: its largest group but the outline, the group that surrounds all the others.
+// A line's fill: of its groups but the outline (the group that surrounds all the others), the
+// one that starts leftmost, the larger where two start in one column. A karaoke line's sung
+// part lies left of the rest, in the line's own colour; the colour the sweep leaves behind it
+// is the one that yields.
 std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   std::vector<std::size_t> present;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -176,7 +179,11 @@ std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   std::optional<std::size_t> fill;
   for (const std::size_t g : present) {
     if (g == outline) continue;
-    if (!fill || groups[g].pixels > groups[*fill].pixels) fill = g;
+    const bool before =
+        fill &&
+        (groups[g].box.left < groups[*fill].box.left ||
+         (groups[g].box.left == groups[*fill].box.left && groups[g].pixels > groups[*fill].pixels));
+    if (!fill || before) fill = g;
   }
   return fill;
 }

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "common/text.h"
 #include "track/bdn/bdn_plan.h"
 #include "track/disc/disc_track.h"
 #include "track/pipeline/directory_sink.h"
@@ -88,19 +89,12 @@ const InputFormat& RowOf(InputKind kind) {
 
 bool IsScript(const InputFormat& format) { return format.script; }
 
-// Endings are matched case-blind, in ASCII as file systems spell them.
-std::string LowerEnding(const std::filesystem::path& file) {
-  std::string ending = file.extension().string();
-  for (char& c : ending) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return ending;
-}
-
 }  // namespace
 
 std::span<const InputFormat> InputFormats() { return kInputFormats; }
 
 const InputFormat* FindInputFormat(const std::filesystem::path& file) {
-  const std::string ending = LowerEnding(file);
+  const std::string ending = common::LowerExtension(file);
   for (const InputFormat& row : kInputFormats) {
     if (row.ending == ending) return &row;
   }
@@ -108,7 +102,7 @@ const InputFormat* FindInputFormat(const std::filesystem::path& file) {
 }
 
 const InputFormat* FindCompanionFormat(const std::filesystem::path& file) {
-  const std::string ending = LowerEnding(file);
+  const std::string ending = common::LowerExtension(file);
   for (const InputFormat& row : kInputFormats) {
     if (!row.companion.empty() && row.companion == ending) return &row;
   }
@@ -323,6 +317,10 @@ TrackOptions TrackOptionsOf(const DiscReadOptions& disc) {
   TrackOptions options;
   options.frameWidth = disc.fallbackWidth;
   options.frameHeight = disc.fallbackHeight;
+  if (disc.sourceWidth > 0 && disc.sourceHeight > 0) {
+    options.sourceFrame = ScreenFrame{static_cast<uint32_t>(disc.sourceWidth),
+                                      static_cast<uint32_t>(disc.sourceHeight)};
+  }
   options.trackIndex = disc.trackIndex;
   options.language = disc.language;
   options.forcedOnly = disc.forcedOnly;

@@ -38,6 +38,28 @@ TEST(CommonText, TrimsTheBlanksAskedFor) {
   EXPECT_EQ(Trim("\t a \t"), "a");
 }
 
+// Case is ASCII's alone: bytes of UTF-8 or Latin-1 letters pass as they are, whatever the locale.
+TEST(CommonText, FoldsCaseInAsciiAlone) {
+  const struct {
+    std::string_view a;
+    std::string_view b;
+    bool equal;
+  } cases[] = {
+      {"On", "on", true},   {"BANNER;", "banner;", true},
+      {"@[", "`{", false},  {"\xC9t\xE9", "\xE9t\xE9", false},
+      {"en", "eng", false}, {"", "", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EqualsCaseBlind(c.a, c.b), c.equal) << c.a << " " << c.b;
+  EXPECT_EQ(AsciiLower("Dialogue: \xC9Z@["), "dialogue: \xC9z@[");
+  EXPECT_EQ(AsciiUpper('s'), 'S');
+  EXPECT_EQ(AsciiUpper('{'), '{');
+  EXPECT_TRUE(StartsWithCaseBlind("Scroll up;1", "scroll"));
+  EXPECT_FALSE(StartsWithCaseBlind("Scrol", "scroll"));
+  EXPECT_EQ(LowerExtension("film.IDX"), ".idx");
+  EXPECT_EQ(LowerExtension("dir.SUP/film"), "");
+  EXPECT_EQ(LowerExtension("film.Tar.XML"), ".xml");
+}
+
 TEST(CommonText, TellsUtf8FromWhatOnlyLooksLikeIt) {
   const struct {
     const char* name;

@@ -1,5 +1,5 @@
 // Language codes: what a track may keep, and how BDN XML spells the codes its sources name.
-#include "track/language.h"
+#include "track/base/language.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "track/parallel.h"
+#include "track/base/parallel.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -164,7 +164,7 @@ Alignment ParseAlignment(const std::string& text) {
   std::string words = text;
   for (char& c : words) {
     if (c == '-' || c == '_') c = ' ';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = common::AsciiLower(c);
   }
   std::vector<std::string> parts;
   for (const std::string& part : Split(words, ' ')) {

@@ -371,9 +371,26 @@ TEST_F(TrackCommands, RefusesMalformedInputInOneLineAndWritesNothing) {
   }
 }
 
-TEST_F(TrackCommands, RefusesAHundredMegabytesOfGarbageInOneLine) {
-  // Bytes of every value, none of them a script: made here, so the tree holds no such file.
-  Bytes garbage(100u << 20);
+// The size cap refuses a file one byte over it before a byte is parsed: the file is sparse, so
+// the test costs no disk.
+TEST_F(TrackCommands, RefusesAScriptOrIndexOneByteOverTheCapInOneLine) {
+  for (const char* file : {"big.srt", "big.ass", "big.ssa", "big.xml"}) {
+    WriteText(Path(file), "");
+    fs::resize_file(Path(file), (uint64_t{64} << 20) + 1);
+    test::ExpectRefusedInOneLine(Xsub({"convert", file, "-o", "track", "--frame", "1920x1080"}),
+                                 std::string("xsub: ") + file +
+                                     ": holds more than 67108864 bytes, more than a file of "
+                                     "its kind may\n",
+                                 dir_, {file}, file);
+    fs::remove(Path(file));
+  }
+}
+
+// Within the cap, bytes of every value, none of them a script or an index, reach the parser,
+// which refuses them in one line naming the file; before it stands at most the note that says
+// how the bytes were read, which explains the text the refusal quotes.
+TEST_F(TrackCommands, RefusesGarbageWithinTheCapInOneLine) {
+  Bytes garbage(16u << 10);
   uint32_t seed = 2463534242u;
   for (uint8_t& byte : garbage) {
     seed ^= seed << 13;
@@ -381,13 +398,14 @@ TEST_F(TrackCommands, RefusesAHundredMegabytesOfGarbageInOneLine) {
     seed ^= seed << 5;
     byte = static_cast<uint8_t>(seed >> 24);
   }
-  for (const char* file : {"garbage.srt", "garbage.ass", "garbage.xml"}) {
+  for (const char* file : {"garbage.srt", "garbage.ass", "garbage.ssa", "garbage.xml"}) {
     WriteBytes(Path(file), garbage);
     const Outcome run = Xsub({"convert", file, "-o", "track", "--frame", "1920x1080"});
-    EXPECT_EQ(run.status, 1) << file;
-    EXPECT_EQ(run.err.rfind(std::string("xsub: ") + file + ":", 0), 0u) << run.err;
-    EXPECT_EQ(CountOf(run.err, "\n"), 1u) << run.err.substr(0, 2000);
-    EXPECT_FALSE(fs::exists(Path("track"))) << file;
+    const std::string note = std::string("xsub: note: ") + file + ": not UTF-8; read as Latin-1\n";
+    const std::string refusal = run.err.starts_with(note) ? run.err.substr(note.size()) : run.err;
+    test::ExpectRefusedInOneLine({run.status, run.out, refusal}, std::string("xsub: ") + file + ":",
+                                 dir_, {file}, file);
+    EXPECT_EQ(refusal.find("holds more than"), std::string::npos) << refusal;
     fs::remove(Path(file));
   }
 }
@@ -418,12 +436,8 @@ TEST_F(TrackCommands, RefusesWrongCommandLines) {
       {{"export", "nowhere", "-o", "bdn"}, 1, "xsub: nowhere: not a directory"},
   };
   for (const auto& c : cases) {
-    const Outcome run = Xsub(c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments[1];
-    EXPECT_EQ(run.err.rfind(c.start, 0), 0u) << run.err;
-    EXPECT_EQ(CountOf(run.err, "\n"), 1u) << run.err;
-    EXPECT_FALSE(fs::exists(Path("t")));
-    EXPECT_FALSE(fs::exists(Path("bdn")));
+    test::ExpectRefusedInOneLine(Xsub(c.arguments), c.start, dir_, {"film.srt"}, c.arguments[1],
+                                 c.status);
   }
 }
 

@@ -185,9 +185,7 @@ TEST_F(DiscCommands, KeepsNoLanguageOfAnIdThatIsNoCode) {
   const std::size_t id = idx.find("\nid: en,");
   ASSERT_NE(id, std::string::npos) << idx;
   idx.replace(id + 5, 2, "--");
-  const std::size_t line = static_cast<std::size_t>(std::count(
-                               idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(id), '\n')) +
-                           2;
+  const std::size_t line = CountOf(idx.substr(0, id + 1), "\n") + 1;
   WriteText(dir_ / "film.idx", idx);
   const Outcome run = Run({"convert", "film.idx", "-o", "track"});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -59,22 +59,11 @@ TEST_F(TrackCommands, RefusesABrokenTrackDirectoryInOneLineAndWritesNothing) {
     } else {
       fs::remove(Path("broken") / c.file);
     }
-    const Outcome exported = Xsub({"export", "broken", "-o", "bdn"});
-    EXPECT_EQ(exported.status, 1) << c.name;
-    if (c.exportLine.ends_with(" ")) {
-      EXPECT_EQ(exported.err.rfind(c.exportLine, 0), 0u) << c.name << ": " << exported.err;
-      EXPECT_EQ(CountOf(exported.err, "\n"), 1u) << c.name << ": " << exported.err;
-    } else {
-      EXPECT_EQ(exported.err, c.exportLine) << c.name;
-    }
-    EXPECT_EQ(exported.out, "") << c.name;
-    EXPECT_EQ(dir_.NamesBesides({"film.srt", "track", "broken"}), std::vector<std::string>())
-        << c.name;
+    test::ExpectRefusedInOneLine(Xsub({"export", "broken", "-o", "bdn"}), c.exportLine, dir_,
+                                 {"film.srt", "track", "broken"}, c.name);
     if (!c.infoLine.empty()) {
-      const Outcome info = Xsub({"info", "broken"});
-      EXPECT_EQ(info.status, 1) << c.name;
-      EXPECT_EQ(info.err, c.infoLine) << c.name;
-      EXPECT_EQ(info.out, "") << c.name;
+      test::ExpectRefusedInOneLine(Xsub({"info", "broken"}), c.infoLine, dir_,
+                                   {"film.srt", "track", "broken"}, c.name);
     }
     fs::remove_all(Path("broken"));
   }

@@ -165,10 +165,11 @@ TEST_F(HostileTrackDirectory, RefusesEachFaultInOneLineAndWritesNothing) {
     fault.make(*this);
     ExpectExportRefused(fault.exportLine, fault.name);
     const Outcome info = Xsub({"info", "track"});
-    EXPECT_EQ(info.status, 1) << fault.name;
     if (fault.infoProblem.empty()) {
-      EXPECT_EQ(info.err, fault.exportLine) << fault.name;
+      test::ExpectRefusedInOneLine(info, fault.exportLine, dir_, {"film.srt", "track", "outside"},
+                                   fault.name);
     } else {
+      EXPECT_EQ(info.status, 1) << fault.name;
       EXPECT_NE(info.out.find(fault.infoProblem), std::string::npos) << fault.name << info.out;
       EXPECT_EQ(info.err.rfind("xsub: track: ", 0), 0u) << fault.name << ": " << info.err;
     }
@@ -234,17 +235,12 @@ TEST_F(HostileTrackDirectory, AnOutputThatCannotBeWrittenFailsAtOnceNamingIt) {
     // The input does not exist: the output is judged before it is read.
     std::vector<std::string> convert = {"convert", "missing.srt", "--frame", "720x576"};
     convert.insert(convert.end(), c.output.begin(), c.output.end());
-    const Outcome converted = Xsub(convert);
-    EXPECT_EQ(converted.status, c.status) << c.output[1];
-    EXPECT_EQ(converted.err.rfind(c.line, 0), 0u) << c.output[1] << ": " << converted.err;
-    EXPECT_EQ(std::count(converted.err.begin(), converted.err.end(), '\n'), 1) << converted.err;
+    test::ExpectRefusedInOneLine(Xsub(convert), c.line, dir_, {"film.srt", "track"},
+                                 "convert " + c.output[1], c.status);
     std::vector<std::string> exported = {"export", "track"};
     exported.insert(exported.end(), c.output.begin(), c.output.end());
-    const Outcome run = Xsub(exported);
-    EXPECT_EQ(run.status, c.status) << c.output[1];
-    EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << c.output[1] << ": " << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_EQ(dir_.NamesBesides({"film.srt", "track"}), std::vector<std::string>());
+    test::ExpectRefusedInOneLine(Xsub(exported), c.line, dir_, {"film.srt", "track"},
+                                 "export " + c.output[1], c.status);
   }
 }
 

@@ -178,13 +178,14 @@ class ScratchDirectory {
   fs::path path_;
 };
 
-// How a refusal looks: exit status 1, nothing on stdout, one line on stderr that starts with
-// start (and is start, when start ends the line), and nothing in dir but the names given.
+// How a refusal looks: exit status 1 (2 for a wrong command line), nothing on stdout, one line
+// on stderr that starts with start (and is start, when start ends the line), and nothing in dir
+// but the names given.
 inline void ExpectRefusedInOneLine(const Outcome& run, const std::string& start,
                                    const ScratchDirectory& dir,
-                                   const std::vector<std::string>& inputs,
-                                   const std::string& name) {
-  EXPECT_EQ(run.status, 1) << name;
+                                   const std::vector<std::string>& inputs, const std::string& name,
+                                   int status = 1) {
+  EXPECT_EQ(run.status, status) << name;
   if (!start.empty() && start.back() == '\n') {
     EXPECT_EQ(run.err, start) << name;
   } else {

@@ -10,23 +10,14 @@
 
 #include "support/disc/disc_samples.h"
 #include "tool_process.h"
+#include "track_commands.h"
 
 namespace xsub::tool {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Bytes;
 using test::CountOf;
 using test::Outcome;
-
-std::vector<std::pair<std::string, Bytes>> Contents(const fs::path& directory) {
-  std::vector<std::pair<std::string, Bytes>> files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    files.emplace_back(entry.path().filename().string(), test::ReadBytes(entry.path()));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 class VideoFitCommand : public ::testing::Test {
  protected:
@@ -75,7 +66,7 @@ TEST_F(VideoFitCommand, ResizesToTheSameBytesForAnyJobCount) {
                              "720x576", "--jobs", jobs});
     ASSERT_EQ(run.status, 0) << run.err;
   }
-  EXPECT_EQ(Contents(dir_ / "track1"), Contents(dir_ / "track8"));
+  EXPECT_EQ(track_commands::Contents(dir_ / "track1"), track_commands::Contents(dir_ / "track8"));
 }
 
 TEST_F(VideoFitCommand, KeepsAVobSubInsideACroppedVideo) {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "track/base/files.h"
+#include "track/base/parallel.h"
 #include "track/bdn/xml_reader.h"
-#include "track/files.h"
-#include "track/parallel.h"
 #include "track/picture/png_at_place.h"
 #include "track/picture/rgba_canvas.h"
 #include "track/render/timeline.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "track/base/files.h"
+#include "track/base/language.h"
+#include "track/base/video_format.h"
 #include "track/bdn/timecode.h"
 #include "track/bdn/xml_tree.h"
 #include "track/directory/output.h"
-#include "track/files.h"
-#include "track/language.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/png_at_place.h"
-#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {

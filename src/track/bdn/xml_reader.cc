@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "common/text.h"
+#include "common/time.h"
+#include "track/base/files.h"
+#include "track/base/language.h"
+#include "track/base/video_format.h"
 #include "track/bdn/xml_tree.h"
-#include "track/files.h"
-#include "track/language.h"
-#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {
@@ -21,10 +22,11 @@ bool IsTrue(std::string_view text) {
 }
 
 // XML's blanks, line ends among them.
-std::string_view Trim(std::string_view text) { return common::Trim(text, " \t\r\n"); }
+// The blanks XML lets stand around a value.
+constexpr std::string_view kXmlBlanks = " \t\r\n";
 
 std::optional<int32_t> ReadInteger(std::string_view text) {
-  text = Trim(text);
+  text = common::Trim(text, kXmlBlanks);
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -68,7 +70,8 @@ class IndexReader {
     if (!rateText) Throw(format.line, "<Format> has no FrameRate");
     const std::optional<std::string_view> dropText = format.Attribute("DropFrame");
     const bool dropFrame = dropText && IsTrue(*dropText);
-    const std::optional<FrameRate> rate = ParseFrameRate(Trim(*rateText), dropFrame);
+    const std::optional<FrameRate> rate =
+        ParseFrameRate(common::Trim(*rateText, kXmlBlanks), dropFrame);
     if (!rate) {
       Throw(format.line, "FrameRate \"" + std::string(*rateText) + "\"" +
                              (dropFrame ? " with DropFrame" : "") +
@@ -97,8 +100,8 @@ class IndexReader {
     const std::optional<std::string_view> code =
         language ? language->Attribute("Code") : std::nullopt;
     if (!code) return;
-    if (IsLanguageCode(Trim(*code))) {
-      index_.language = std::string(Trim(*code));
+    if (IsLanguageCode(common::Trim(*code, kXmlBlanks))) {
+      index_.language = std::string(common::Trim(*code, kXmlBlanks));
     } else {
       report_.Note(name_ + ": Language Code \"" + std::string(*code) +
                    "\" is no language code; the track keeps none");
@@ -112,7 +115,8 @@ class IndexReader {
       report_.Fail({place, std::string("<Event> has no ") + attribute});
       return std::nullopt;
     }
-    const std::optional<int64_t> frame = ParseTimecode(Trim(*text), index_.rate);
+    const std::optional<int64_t> frame =
+        ParseTimecode(common::Trim(*text, kXmlBlanks), index_.rate);
     if (!frame) {
       report_.Fail({place, std::string(attribute) + " \"" + std::string(*text) +
                                "\" is not a timecode HH:MM:SS:FF at " + FrameRateText(index_.rate) +
@@ -122,8 +126,7 @@ class IndexReader {
     }
     const int64_t ms = FrameToMs(*frame, index_.rate);
     if (ms > int64_t{kMaxTimeMs}) {
-      report_.Fail({place, std::string(attribute) +
-                               " is 100 hours or more; packets hold times up to 99:59:59.999"});
+      report_.Fail({place, std::string(attribute) + " is " + common::kHundredHoursOrMore});
       return std::nullopt;
     }
     return static_cast<uint32_t>(ms);
@@ -164,7 +167,7 @@ class IndexReader {
                                " x " + std::to_string(index_.frameHeight)});
       return std::nullopt;
     }
-    graphic.file = std::string(Trim(element.text));
+    graphic.file = std::string(common::Trim(element.text, kXmlBlanks));
     if (graphic.file.empty()) {
       report_.Fail({place, "<Graphic> names no PNG file"});
       return std::nullopt;

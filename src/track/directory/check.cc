@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "track/base/files.h"
 #include "track/directory/manifest.h"
-#include "track/files.h"
 
 namespace xsub::track {
 namespace {

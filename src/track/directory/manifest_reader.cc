@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/color.h"
+#include "track/base/language.h"
+#include "track/base/video_format.h"
 #include "track/directory/manifest.h"
-#include "track/language.h"
-#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {

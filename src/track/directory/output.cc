@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "track/files.h"
+#include "track/base/files.h"
 #include "xsub/track/output.hpp"
 #include "xsub/track/problem.hpp"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "track/base/files.h"
+#include "track/base/parallel.h"
 #include "track/directory/manifest.h"
-#include "track/files.h"
-#include "track/parallel.h"
 #include "track/picture/picture_encoder.h"
 #include "track/picture/reduction_notes.h"
 #include "xsub/track.hpp"

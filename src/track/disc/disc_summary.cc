@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "track/base/files.h"
 #include "track/disc/disc_track.h"
-#include "track/files.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_track.h"
 

@@ -2,15 +2,15 @@
 // decoded on the pipeline's workers.
 #include "track/disc/disc_track.h"
 
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "track/files.h"
-#include "track/parallel.h"
+#include "common/text.h"
+#include "track/base/files.h"
+#include "track/base/parallel.h"
 #include "track/pgs/pgs_track.h"
 #include "track/vobsub/vobsub_index.h"
 #include "track/vobsub/vobsub_track.h"
@@ -22,10 +22,10 @@ namespace {
 // elsewhere, its ending in the index's case.
 std::string SubName(const std::filesystem::path& idx) {
   const std::string extension = idx.extension().string();
-  const bool upper = !extension.empty() && std::isupper(static_cast<unsigned char>(extension[1]));
+  const bool upper = extension.size() > 1 && common::AsciiLower(extension[1]) != extension[1];
   std::string ending(InputFormatOfKind(InputKind::kVobSub).companion);
   if (upper) {
-    for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : ending) c = common::AsciiUpper(c);
   }
   return idx.stem().string() + ending;
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/time.h"
+#include "track/base/parallel.h"
+#include "track/base/video_format.h"
 #include "track/fit/picture_fit.h"
-#include "track/parallel.h"
-#include "track/video_format.h"
 
 namespace xsub::track {
 namespace {

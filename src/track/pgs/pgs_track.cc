@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "track/files.h"
+#include "track/base/files.h"
 #include "track/pgs/pgs_compose.h"
 #include "track/pgs/pgs_display_sets.h"
 #include "track/pgs/pgs_segments.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "track/parallel.h"
+#include "track/base/parallel.h"
 #include "track/picture/packet_pixels.h"
 #include "track/picture/picture_encoder.h"
 #include "track/picture/reduction_notes.h"

@@ -1,11 +1,12 @@
 #include "track/render/event_changes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "common/text.h"
 
 namespace xsub::track {
 namespace {
@@ -144,20 +145,14 @@ class ChangeFinder {
   EventChanges changes_;
 };
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 EventChanges FindEventChanges(std::string_view text, std::string_view effect, int64_t durationMs) {
   ChangeFinder finder(durationMs);
   effect.remove_prefix(std::min(effect.find_first_not_of(" \t"), effect.size()));
-  if (StartsWithNoCase(effect, "banner") || StartsWithNoCase(effect, "scroll")) finder.Whole();
+  if (common::StartsWithCaseBlind(effect, "banner") ||
+      common::StartsWithCaseBlind(effect, "scroll"))
+    finder.Whole();
   ForEachBlock(text, [&](std::string_view block) {
     for (std::size_t at = block.find('\\'); at != std::string_view::npos;
          at = block.find('\\', at + 1)) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "track/files.h"
+#include "track/base/files.h"
 #include "track/script/ass_event_checks.h"
 #include "track/script/ass_override_tags.h"
 #include "track/script/ass_script_builder.h"

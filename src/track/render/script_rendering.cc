@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "common/time.h"
-#include "track/files.h"
-#include "track/parallel.h"
+#include "track/base/files.h"
+#include "track/base/parallel.h"
 #include "track/picture/rgba_canvas.h"
 #include "track/render/event_changes.h"
 #include "track/render/libass_renderer.h"
@@ -186,7 +186,7 @@ class ScriptRendering final : public PicturePlan {
     if (times.startMs < 0) return "the event starts before 0:00:00.00";
     if (times.durationMs < 0) return "the end comes before the start";
     if (times.startMs > int64_t{kMaxTimeMs} || endMs > int64_t{kMaxTimeMs}) {
-      return "a time of 100 hours or more; packets hold times up to 99:59:59.999";
+      return std::string("a time of ") + common::kHundredHoursOrMore;
     }
     return CheckEventDemands(event.text, event.style, scale_, options_.frameWidth,
                              options_.frameHeight);

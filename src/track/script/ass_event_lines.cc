@@ -1,28 +1,12 @@
 #include "track/script/ass_event_lines.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "common/text.h"
 
 namespace xsub::track {
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Where Start, End and Text are among a Dialogue line's fields.
 struct EventFormat {
@@ -36,9 +20,9 @@ EventFormat ReadFormat(std::string_view names) {
   format.count = 0;
   while (true) {
     const std::size_t comma = names.find(',');
-    const std::string_view name = Trimmed(names.substr(0, comma));
-    if (name.size() == 5 && StartsWithNoCase(name, "start")) format.start = format.count;
-    if (name.size() == 3 && StartsWithNoCase(name, "end")) format.end = format.count;
+    const std::string_view name = common::Trim(names.substr(0, comma));
+    if (name.size() == 5 && common::StartsWithCaseBlind(name, "start")) format.start = format.count;
+    if (name.size() == 3 && common::StartsWithCaseBlind(name, "end")) format.end = format.count;
     ++format.count;
     if (comma == std::string_view::npos) return format;
     names.remove_prefix(comma + 1);
@@ -55,8 +39,8 @@ void ReadFields(std::string_view fields, const EventFormat& format, AssEventLine
       return;
     }
     const std::string_view value = fields.substr(0, comma);
-    if (field == format.start) event.start = Trimmed(value);
-    if (field == format.end) event.end = Trimmed(value);
+    if (field == format.start) event.start = common::Trim(value);
+    if (field == format.end) event.end = common::Trim(value);
     if (field + 1 == format.count) event.text = value;
     if (comma != std::string_view::npos) fields.remove_prefix(comma + 1);
   }
@@ -80,7 +64,7 @@ std::vector<AssEventLine> FindAssEventLines(std::string_view script) {
     at = end + (script.substr(end, 2) == "\r\n" ? 2 : 1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.starts_with('[')) {
-      inEvents = StartsWithNoCase(line, "[events]");
+      inEvents = common::StartsWithCaseBlind(line, "[events]");
     } else if (inEvents && line.starts_with("Format:")) {
       format = ReadFormat(line.substr(7));
     } else if (inEvents && line.starts_with("Dialogue:")) {

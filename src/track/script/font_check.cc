@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/text.h"
 #include "xsub/track.hpp"
 
 namespace xsub::track {
@@ -48,7 +49,7 @@ std::string FamilyKey(const std::string& family) {
   std::string key;
   for (const char c : family) {
     if (c == ' ') continue;
-    key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    key += common::AsciiLower(c);
   }
   return key;
 }

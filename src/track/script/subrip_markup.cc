@@ -11,16 +11,10 @@ namespace xsub::track {
 namespace {
 
 using common::AppendUtf8;
+using common::AsciiLower;
 using common::IsDigit;
 using common::Trim;
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ToLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = Lower(c);
-  return lower;
-}
 
 struct NamedColor {
   const char* name;
@@ -35,7 +29,7 @@ constexpr NamedColor kNamedColors[] = {
 };
 
 std::optional<uint32_t> ParseColor(std::string_view value) {
-  const std::string lower = ToLower(Trim(value));
+  const std::string lower = AsciiLower(Trim(value));
   for (const NamedColor& named : kNamedColors) {
     if (lower == named.name) return named.rgb;
   }
@@ -62,7 +56,7 @@ std::string AssColor(uint32_t rgb) {
 
 // The value of name="..." (or '...', or bare) inside a tag's attributes.
 std::optional<std::string_view> AttributeValue(std::string_view attributes, std::string_view name) {
-  const std::string lower = ToLower(attributes);
+  const std::string lower = AsciiLower(attributes);
   std::size_t at = 0;
   while ((at = lower.find(name, at)) != std::string::npos) {
     const bool startsWord = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == '\t';
@@ -239,7 +233,7 @@ class MarkupConverter {
     if (end == std::string_view::npos || text[end] != '>') return false;
     std::size_t nameEnd = inside;
     while (nameEnd < end && IsLetter(text[nameEnd])) ++nameEnd;
-    const std::string name = ToLower(text.substr(inside, nameEnd - inside));
+    const std::string name = AsciiLower(text.substr(inside, nameEnd - inside));
     const std::string_view attributes = text.substr(nameEnd, end - nameEnd);
     at = end + 1;
     if (name == "i" || name == "b" || name == "u" || name == "s") {

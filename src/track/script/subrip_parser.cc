@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "common/time.h"
 #include "xsub.hpp"
 
 namespace xsub::track {
@@ -156,7 +157,7 @@ std::optional<SubripEvent> EventOf(const SubripBlock& block, const Place& event,
   const Place place{event.file, event.event, block.timingLine.number};
   const Timing& timing = block.timing;
   if (timing.startMs > kMaxTimeMs || timing.endMs > kMaxTimeMs) {
-    report.Fail({place, "a time of 100 hours or more; packets hold times up to 99:59:59.999"});
+    report.Fail({place, std::string("a time of ") + common::kHundredHoursOrMore});
     return std::nullopt;
   }
   if (timing.endMs < timing.startMs) {

@@ -1,27 +1,13 @@
 #include "track/vobsub/vobsub_index.h"
 
-#include <cctype>
 #include <charconv>
 #include <optional>
 
+#include "common/text.h"
+#include "common/time.h"
+
 namespace xsub::track {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // The comma-separated "key: value" fields of a line, keys in lower case.
 std::vector<std::pair<std::string, std::string_view>> Fields(std::string_view line) {
@@ -29,7 +15,8 @@ std::vector<std::pair<std::string, std::string_view>> Fields(std::string_view li
   while (!line.empty()) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) break;
-    const std::string key = Lower(Trim(line.substr(0, colon)));
+    const std::string key =
+        common::AsciiLower(common::Trim(line.substr(0, colon), common::kAsciiSpace));
     line.remove_prefix(colon + 1);
     // A value runs to the next comma that starts another "key:" field; the palette's and the
     // colours' values hold commas of their own.
@@ -43,7 +30,7 @@ std::vector<std::pair<std::string, std::string_view>> Fields(std::string_view li
       if (nextColon != std::string_view::npos && nextColon < nextComma) break;
       ++end;
     }
-    fields.emplace_back(key, Trim(line.substr(0, end)));
+    fields.emplace_back(key, common::Trim(line.substr(0, end), common::kAsciiSpace));
     line = end == std::string_view::npos ? std::string_view{} : line.substr(end + 1);
   }
   return fields;
@@ -84,7 +71,6 @@ std::optional<int64_t> Timestamp(std::string_view text) {
 }
 
 // The messages of times past what a packet holds, as the other readers word them.
-const char* const kPastTheLastTime = "packets hold times up to 99:59:59.999";
 
 class IndexReader {
  public:
@@ -97,7 +83,7 @@ class IndexReader {
       std::string_view line = text.substr(0, end);
       text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
       ++lineNumber;
-      line = Trim(line);
+      line = common::Trim(line, common::kAsciiSpace);
       if (line.empty() || line.front() == '#') continue;
       TakeLine(line, lineNumber);
     }
@@ -126,9 +112,11 @@ class IndexReader {
 
   void TakeSize(std::string_view value, int32_t number) {
     const std::size_t x = value.find('x');
-    const auto width = Number<int32_t>(Trim(value.substr(0, x)));
+    const auto width = Number<int32_t>(common::Trim(value.substr(0, x), common::kAsciiSpace));
     const auto height =
-        x == std::string_view::npos ? std::nullopt : Number<int32_t>(Trim(value.substr(x + 1)));
+        x == std::string_view::npos
+            ? std::nullopt
+            : Number<int32_t>(common::Trim(value.substr(x + 1), common::kAsciiSpace));
     if (!width || !height || *width < 1 || *height < 1) {
       return Fail(number, "the frame size \"" + std::string(value) + "\" is not WxH");
     }
@@ -140,7 +128,8 @@ class IndexReader {
     int32_t count = 0;
     while (!value.empty() && count < 16) {
       const std::size_t comma = value.find(',');
-      const std::optional<Color> color = HexColor(Trim(value.substr(0, comma)));
+      const std::optional<Color> color =
+          HexColor(common::Trim(value.substr(0, comma), common::kAsciiSpace));
       if (!color) return Fail(number, "palette entry " + std::to_string(count) + " is not RRGGBB");
       index_.palette[static_cast<std::size_t>(count++)] = *color;
       value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
@@ -150,7 +139,7 @@ class IndexReader {
 
   void TakeCustom(const std::vector<std::pair<std::string, std::string_view>>& fields,
                   int32_t number) {
-    index_.customColors = Lower(fields.front().second) == "on";
+    index_.customColors = common::AsciiLower(fields.front().second) == "on";
     for (const auto& [key, value] : fields) {
       if (key == "tridx") {
         for (std::size_t i = 0; i < 4 && i < value.size(); ++i) {
@@ -160,7 +149,8 @@ class IndexReader {
         std::string_view rest = value;
         for (std::size_t i = 0; i < 4; ++i) {
           const std::size_t comma = rest.find(',');
-          const std::optional<Color> color = HexColor(Trim(rest.substr(0, comma)));
+          const std::optional<Color> color =
+              HexColor(common::Trim(rest.substr(0, comma), common::kAsciiSpace));
           if (!color && index_.customColors) {
             return Fail(number, "custom colour " + std::to_string(i) + " is not RRGGBB");
           }
@@ -192,9 +182,8 @@ class IndexReader {
     // Bounded as it goes, the sum cannot overflow: no time it shifts could stay in range past it.
     const int64_t total = delayMs_ + *delay;
     if (total > int64_t{kMaxTimeMs} || total < -int64_t{kMaxTimeMs}) {
-      return Fail(number,
-                  std::string("the delays up to this line shift times by 100 hours or more; ") +
-                      kPastTheLastTime);
+      return Fail(number, std::string("the delays up to this line shift times by ") +
+                              common::kHundredHoursOrMore);
     }
     delayMs_ = total;
   }
@@ -213,7 +202,7 @@ class IndexReader {
     if (ms < 0 || ms > int64_t{kMaxTimeMs}) {
       return Fail(number,
                   std::string("the timestamp with its delay falls outside 0 to 100 hours; ") +
-                      kPastTheLastTime);
+                      common::kTimesUpTo);
     }
     std::vector<VobSubEntry>& entries = index_.languages.back().entries;
     if (!entries.empty() && ms < entries.back().ms) {

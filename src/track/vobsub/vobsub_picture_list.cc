@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "track/vobsub/vobsub_rle.h"
-#include "track/vobsub/vobsub_row_decoder.h"
+#include "track/vobsub/vobsub_unit_decoder.h"
 
 namespace xsub::track {
 namespace {
@@ -80,7 +80,7 @@ void VobSubPictureList::Show(const VobSubPlannedUnit& unit, std::optional<uint32
 void VobSubPictureList::Finish(DiscTrack& track) {
   if (pending_) Show(*pending_, std::nullopt);
   pending_.reset();
-  auto decoder = std::make_shared<VobSubRowDecoder>(
+  auto decoder = std::make_shared<VobSubUnitDecoder>(
       packs_, [shown = shown_](std::size_t item) { return DecodeUnit(*(*shown)[item]); });
   auto wheres = std::make_shared<std::vector<std::string>>();
   for (const PlannedPicture& picture : pictures_) wheres->push_back(picture.where);

@@ -1,14 +1,15 @@
 #include "track/vobsub/vobsub_track.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "track/language.h"
+#include "common/text.h"
+#include "common/time.h"
+#include "track/base/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture_list.h"
 #include "track/vobsub/vobsub_stream.h"
@@ -19,11 +20,6 @@ namespace {
 
 using ReadUnit = VobSubReadUnit;
 using PlannedUnit = VobSubPlannedUnit;
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string TrackList(const VobSubIndex& index) {
   std::string list;
@@ -56,7 +52,7 @@ class UnitPlanner {
     const VobSubControl& control = unit.read->control;
     unit.startMs = entry.ms + VobSubDateMs(*control.startDate);
     if (unit.startMs > kMaxTimeMs) {
-      return "it starts 100 hours or more in; packets hold times up to 99:59:59.999";
+      return std::string("it starts at ") + common::kHundredHoursOrMore;
     }
     if (control.stopDate && *control.stopDate != kVobSubNoEndDate) {
       unit.stopMs = std::min(kMaxTimeMs, entry.ms + VobSubDateMs(*control.stopDate));
@@ -121,7 +117,7 @@ class UnitPlanner {
       if (entry >= index_.paletteCount) {
         if (transparent) continue;
         return "index " + std::to_string(ink) + " shows palette entry " + std::to_string(entry) +
-               ", out of the " + std::to_string(index_.paletteCount) + " the .idx gives";
+               ", out of the " + std::to_string(index_.paletteCount) + " the index gives";
       }
       unit.inks.colors[ink] = index_.palette[entry];
     }
@@ -176,7 +172,7 @@ const VobSubLanguage& ChooseVobSubLanguage(const VobSubIndex& index, const DiscR
         options.trackIndex >= 0
             ? find([&](const VobSubLanguage& l) { return l.index == options.trackIndex; })
             : find([&](const VobSubLanguage& l) {
-                return Lower(l.code) == Lower(options.language);
+                return common::EqualsCaseBlind(l.code, options.language);
               });
     if (chosen == nullptr) {
       throw TrackError({{name},

@@ -113,22 +113,25 @@ constexpr Rgba kBlack = {0, 0, 0, 255};
 constexpr Rgba kUnsungBlue = {0, 154, 255, 255};
 
 // A yellow sign over a karaoke line, sung white and unsung blue: the sign keeps its yellow, the
-// karaoke its white, and the outlines (black and #101010) share the third entry; the blue of the
-// karaoke's unsung part is what gives way, and the only ink told lost.
+// karaoke its white (its sung part, leftmost, whether it covers more or less than the rest), and
+// the outlines (black and #101010) share the third entry; the blue of the unsung part is what
+// gives way, and the only ink told lost.
 TEST(RuleCases, EveryLineKeepsAnEntryForItsFillBeforeAnyGetsASecond) {
-  const Fixture frame = ReadFixture("sign_over_karaoke");
-  const Result<Reduction> reduced = Reduce(frame.View());
-  ASSERT_TRUE(reduced.ok());
-  const std::string colors =
-      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
-  constexpr Rgba kSignYellow = {255, 216, 0, 255};
-  EXPECT_LE(FarthestShown(frame, *reduced, kSignYellow), 4) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 4) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 16) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, {16, 16, 16, 255}), 16) << colors;
-  EXPECT_TRUE(Lost(*reduced, kUnsungBlue)) << colors;
-  EXPECT_FALSE(Lost(*reduced, kSignYellow)) << colors;
-  EXPECT_FALSE(Lost(*reduced, kWhite)) << colors;
+  for (const char* name : {"sign_over_karaoke", "sign_over_karaoke_early"}) {
+    const Fixture frame = ReadFixture(name);
+    const Result<Reduction> reduced = Reduce(frame.View());
+    ASSERT_TRUE(reduced.ok());
+    const std::string colors = std::string(name) + ": " + Hex(reduced->colors[0]) + " " +
+                               Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+    constexpr Rgba kSignYellow = {255, 216, 0, 255};
+    EXPECT_LE(FarthestShown(frame, *reduced, kSignYellow), 4) << colors;
+    EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 4) << colors;
+    EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 16) << colors;
+    EXPECT_LE(FarthestShown(frame, *reduced, {16, 16, 16, 255}), 16) << colors;
+    EXPECT_TRUE(Lost(*reduced, kUnsungBlue)) << colors;
+    EXPECT_FALSE(Lost(*reduced, kSignYellow)) << colors;
+    EXPECT_FALSE(Lost(*reduced, kWhite)) << colors;
+  }
 }
 
 // White and #F0F0F0 (3.05 apart in CIEDE2000, both within 1.6 of #F8F8F8) share an entry, so

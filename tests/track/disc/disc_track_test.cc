@@ -416,7 +416,7 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
          const std::size_t line = f.idx.find("palette: ");
          f.idx.replace(line, f.idx.find('\n', line) - line, "palette: 000000, f0f0f0, 202020");
        },
-       "index 3 shows palette entry 3, out of the 3 the .idx gives"},
+       "index 3 shows palette entry 3, out of the 3 the index gives"},
       {"a unit that never starts",
        [](std::vector<VobSubUnitToWrite>& u) {
          u[1].rawUnit = xsub::testing::EncodeVobSubUnit(u[1]);

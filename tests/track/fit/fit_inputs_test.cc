@@ -23,6 +23,15 @@ Reduce StandIn() {
   return testing::StandInReducer({Color{255, 255, 255}, Color{0, 0, 0}, Color{128, 128, 128}});
 }
 
+// The stand-in reducer, counting the pictures it is given: exact pictures skip it.
+Reduce CountingStandIn(std::atomic<int>& calls) {
+  const Reduce stand = StandIn();
+  return [&calls, stand](const RgbaPicture& picture) {
+    ++calls;
+    return stand(picture);
+  };
+}
+
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   testing::WriteAll(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
@@ -90,11 +99,7 @@ TEST(FitInputs, PgsResizedTo720pAndRetimedToPal) {
 TEST(FitInputs, VobSubUpscaledLosesItsExactPictures) {
   ScratchDirectory dir;
   std::atomic<int> reduced{0};
-  const Reduce stand = StandIn();
-  const Reduce counting = [&](const RgbaPicture& picture) {
-    ++reduced;
-    return stand(picture);
-  };
+  const Reduce counting = CountingStandIn(reduced);
   Report report;
   const EncodedTrack track = ConvertTrack(WriteVobSub(dir), Frame(1920, 1080), counting, report);
   ASSERT_FALSE(track.pictures.empty());
@@ -109,11 +114,7 @@ TEST(FitInputs, VobSubCroppedKeepsItsExactPicturesMovedInside) {
   TrackOptions options;
   options.videoCrop = VideoCrop{720, 400, 0, 88};
   std::atomic<int> reduced{0};
-  const Reduce stand = StandIn();
-  const Reduce counting = [&](const RgbaPicture& picture) {
-    ++reduced;
-    return stand(picture);
-  };
+  const Reduce counting = CountingStandIn(reduced);
   Report report;
   const EncodedTrack track = ConvertTrack(WriteVobSub(dir), options, counting, report);
   EXPECT_EQ(track.frameWidth, 720);
@@ -149,6 +150,15 @@ TEST(FitInputs, VobSubOfHdPicturesBehindAnSdIndexReadInTheSourceFrame) {
   ASSERT_EQ(kept.pictures.size(), 1u);
   EXPECT_EQ(kept.pictures[0].left, 510);
   EXPECT_EQ(kept.pictures[0].top, 941);
+  // The family's own entry point reads it the same.
+  DiscReadOptions disc;
+  disc.sourceWidth = 1920;
+  disc.sourceHeight = 1080;
+  Report family;
+  const EncodedTrack read = ConvertDiscTrack(dir / "hd.idx", disc, StandIn(), family);
+  ASSERT_EQ(read.pictures.size(), 1u);
+  EXPECT_EQ(read.frameHeight, 1080);
+  EXPECT_EQ(read.pictures[0].top, 941);
   // And made 720p on the way: 512..1407 x 943..999 (strokes from 2 in) times 2/3.
   options.frameWidth = 1280;
   options.frameHeight = 720;

@@ -1,8 +1,8 @@
 // Runs work on items 0 to count - 1 on up to jobs threads. Each item's result goes to its own
 // slot, so the outcome is the same for any number of jobs; the first exception thrown (by item
 // order) is rethrown once all threads have stopped.
-#ifndef XSUB_TRACK_PARALLEL_H_
-#define XSUB_TRACK_PARALLEL_H_
+#ifndef XSUB_TRACK_BASE_PARALLEL_H_
+#define XSUB_TRACK_BASE_PARALLEL_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -17,4 +17,4 @@ void ForEachItem(std::size_t count, int32_t jobs,
 
 }  // namespace xsub::track
 
-#endif  // XSUB_TRACK_PARALLEL_H_
+#endif  // XSUB_TRACK_BASE_PARALLEL_H_

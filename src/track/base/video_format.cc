@@ -1,4 +1,4 @@
-#include "track/video_format.h"
+#include "track/base/video_format.h"
 
 namespace xsub::track {
 namespace {

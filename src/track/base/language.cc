@@ -1,7 +1,9 @@
-#include "track/language.h"
+#include "track/base/language.h"
 
 #include <algorithm>
 #include <cstddef>
+
+#include "common/text.h"
 
 namespace xsub::track {
 namespace {
@@ -49,8 +51,6 @@ constexpr TwoLetterCode kTwoLetterCodes[] = {
     {"zu", "zul"},
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 bool IsLanguageCode(std::string_view text) {
@@ -63,7 +63,7 @@ bool IsLanguageCode(std::string_view text) {
 
 std::optional<std::string> BdnLanguageCode(std::string_view code) {
   if (code.size() != 2) return std::string(code);
-  const std::string lower{Lower(code[0]), Lower(code[1])};
+  const std::string lower{common::AsciiLower(code[0]), common::AsciiLower(code[1])};
   const auto found = std::lower_bound(std::begin(kTwoLetterCodes), std::end(kTwoLetterCodes), lower,
                                       [](const TwoLetterCode& entry, const std::string& key) {
                                         return std::string_view(entry.twoLetters) < key;

@@ -1,4 +1,4 @@
-#include "track/files.h"
+#include "track/base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Whole files in and out.
-#ifndef XSUB_TRACK_FILES_H_
-#define XSUB_TRACK_FILES_H_
+#ifndef XSUB_TRACK_BASE_FILES_H_
+#define XSUB_TRACK_BASE_FILES_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -72,4 +72,4 @@ void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> 
 
 }  // namespace xsub::track
 
-#endif  // XSUB_TRACK_FILES_H_
+#endif  // XSUB_TRACK_BASE_FILES_H_

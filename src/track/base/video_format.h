@@ -1,6 +1,6 @@
 // The frame sizes that BDN's VideoFormat names.
-#ifndef XSUB_TRACK_VIDEO_FORMAT_H_
-#define XSUB_TRACK_VIDEO_FORMAT_H_
+#ifndef XSUB_TRACK_BASE_VIDEO_FORMAT_H_
+#define XSUB_TRACK_BASE_VIDEO_FORMAT_H_
 
 #include <cstdint>
 #include <optional>
@@ -25,4 +25,4 @@ const char* UsualFrameRate(FrameSize size);
 
 }  // namespace xsub::track
 
-#endif  // XSUB_TRACK_VIDEO_FORMAT_H_
+#endif  // XSUB_TRACK_BASE_VIDEO_FORMAT_H_

@@ -1,6 +1,6 @@
 // Language codes as the track's sources name them and as BDN XML spells them.
-#ifndef XSUB_TRACK_LANGUAGE_H_
-#define XSUB_TRACK_LANGUAGE_H_
+#ifndef XSUB_TRACK_BASE_LANGUAGE_H_
+#define XSUB_TRACK_BASE_LANGUAGE_H_
 
 #include <optional>
 #include <string>
@@ -18,4 +18,4 @@ std::optional<std::string> BdnLanguageCode(std::string_view code);
 
 }  // namespace xsub::track
 
-#endif  // XSUB_TRACK_LANGUAGE_H_
+#endif  // XSUB_TRACK_BASE_LANGUAGE_H_

@@ -1,6 +1,6 @@
-// Pictures in a row that show one unit share one decoding, on one thread or many, faults and
-// failures included.
-#include "track/vobsub/vobsub_row_decoder.h"
+// Pictures that show one unit share one decoding, on one thread or many, faults and failures
+// included; between rows of the unit, within the budget of what is kept.
+#include "track/vobsub/vobsub_unit_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "track/parallel.h"
+#include "track/base/parallel.h"
 
 namespace xsub::track {
 namespace {
@@ -22,7 +22,7 @@ VobSubDecoding Named(uint64_t unit) {
   return decoding;
 }
 
-TEST(VobSubRowDecoder, DecodesEachRowOfOneUnitOnce) {
+TEST(VobSubUnitDecoder, DecodesEachUnitOnceForThePicturesThatShowIt) {
   const struct {
     const char* name;
     std::vector<uint64_t> units;
@@ -31,13 +31,14 @@ TEST(VobSubRowDecoder, DecodesEachRowOfOneUnitOnce) {
       {"every picture its own unit", {1, 2, 3}, 3},
       {"one unit named four times", {7, 7, 7, 7}, 1},
       {"rows of two units", {1, 1, 2, 2, 2}, 2},
-      {"a unit again after another: a row of its own", {1, 1, 2, 1, 1}, 3},
+      {"a unit again after another", {1, 1, 2, 1, 1}, 2},
+      {"two units in turn", {1, 2, 1, 2, 1, 2}, 2},
       {"no picture", {}, 0},
   };
   for (const auto& c : cases) {
     for (const int32_t jobs : {1, 4}) {
       std::atomic<int> decodings{0};
-      VobSubRowDecoder decoder(c.units, [&](std::size_t item) {
+      VobSubUnitDecoder decoder(c.units, [&](std::size_t item) {
         ++decodings;
         return Named(c.units[item]);
       });
@@ -53,15 +54,49 @@ TEST(VobSubRowDecoder, DecodesEachRowOfOneUnitOnce) {
   }
 }
 
-TEST(VobSubRowDecoder, GivesEveryPictureOfTheRowTheSameFaultOrFailure) {
+TEST(VobSubUnitDecoder, KeepsADecodingBetweenRowsOnlyWithinItsBudget) {
+  // Each decoding holds a 10 x 10 exact picture: 100 bytes.
+  const auto exact = [](std::size_t) {
+    VobSubDecoding decoding = Named(1);
+    decoding.picture->exact.emplace();
+    decoding.picture->exact->indices.assign(100, 1);
+    return decoding;
+  };
+  const struct {
+    std::size_t budget;
+    std::vector<uint64_t> units;
+    int decodings;
+  } cases[] = {
+      {100, {1, 2, 1, 2}, 3},  // the first kept, the second not: the budget is spent
+      {200, {1, 2, 1, 2}, 2},
+      {99, {1, 2, 1, 2}, 4},
+      {0, {1, 1, 1}, 1},  // a row shares whatever the budget
+  };
+  for (const auto& c : cases) {
+    int decodings = 0;
+    VobSubUnitDecoder decoder(
+        c.units,
+        [&](std::size_t item) {
+          ++decodings;
+          return exact(item);
+        },
+        c.budget);
+    for (std::size_t item = 0; item < c.units.size(); ++item) {
+      EXPECT_EQ(decoder.Decode(item).picture->exact->indices.size(), 100u);
+    }
+    EXPECT_EQ(decodings, c.decodings) << "budget " << c.budget;
+  }
+}
+
+TEST(VobSubUnitDecoder, GivesEveryPictureOfTheRowTheSameFaultOrFailure) {
   const std::vector<uint64_t> units(6, 3);
-  VobSubRowDecoder damaged(units, [](std::size_t) {
+  VobSubUnitDecoder damaged(units, [](std::size_t) {
     VobSubDecoding decoding;
     decoding.fault = "the top field's code ends in line 3 of 8";
     return decoding;
   });
   std::atomic<int> failures{0};
-  VobSubRowDecoder failing(units, [&](std::size_t) -> VobSubDecoding {
+  VobSubUnitDecoder failing(units, [&](std::size_t) -> VobSubDecoding {
     ++failures;
     throw std::runtime_error("out of memory");
   });
@@ -74,9 +109,9 @@ TEST(VobSubRowDecoder, GivesEveryPictureOfTheRowTheSameFaultOrFailure) {
   EXPECT_EQ(failures, 1);
 }
 
-TEST(VobSubRowDecoder, DecodesAPictureAskedForAgainAnew) {
+TEST(VobSubUnitDecoder, DecodesAPictureAskedForAgainAnew) {
   int decodings = 0;
-  VobSubRowDecoder decoder({5, 5}, [&](std::size_t) {
+  VobSubUnitDecoder decoder({5, 5}, [&](std::size_t) {
     ++decodings;
     return Named(5);
   });
