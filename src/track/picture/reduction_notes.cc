@@ -35,10 +35,12 @@ void ReductionNotes::Tell(Report& report) const {
              (positions ? place.position : std::to_string(place.event));
   }
   const std::size_t more = firstOfEach_.size() - kEventsTold;
+  const bool one = more == 1;
+  const std::string kind = positions ? (one ? " more picture" : " more pictures")
+                                     : (one ? " more event" : " more events");
   report.Note(firstOfEach_[kEventsTold].place.file + ": the colours of " + std::to_string(more) +
-              (positions ? " more pictures" : " more events") +
-              " are shown visibly other than they are, as above (" +
-              (positions ? "at " : "events ") + named +
+              kind + " are shown visibly other than they are, as above (" +
+              (positions ? "at " : (one ? "event " : "events ")) + named +
               (more > kEventsNamed ? (positions ? "; ..." : ", ...") : "") + ")");
 }
 

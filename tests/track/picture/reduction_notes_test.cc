@@ -32,6 +32,12 @@ TEST(ReductionNotes, TellsEachEventOnceAndSumsUpBeyondFive) {
         "film.ass:14: event 4: lost", "film.ass:15: event 5: lost",
         "film.ass: the colours of 2 more events are shown visibly other than they are, as above "
         "(events 6, 7)"}},
+      {"six events, the last one alone",
+       {1, 2, 3, 4, 5, 6},
+       {"film.ass:11: event 1: lost", "film.ass:12: event 2: lost", "film.ass:13: event 3: lost",
+        "film.ass:14: event 4: lost", "film.ass:15: event 5: lost",
+        "film.ass: the colours of 1 more event are shown visibly other than they are, as above "
+        "(event 6)"}},
   };
   for (const auto& c : cases) {
     ReductionNotes notes;
@@ -45,24 +51,37 @@ TEST(ReductionNotes, TellsEachEventOnceAndSumsUpBeyondFive) {
 
 // A disc's track names no events: its pictures are told by their byte offset and time.
 TEST(ReductionNotes, TellsThePicturesOfAStreamByTheirPosition) {
-  ReductionNotes notes;
-  for (int32_t set = 1; set <= 7; ++set) {
-    PictureOutcome outcome;
-    Place place{"film.sup", set};
-    place.position =
-        "byte " + std::to_string(set * 100) + ", 00:00:0" + std::to_string(set) + ".000";
-    outcome.notes.emplace_back(place, "lost");
-    notes.Add(outcome);
+  const struct {
+    int32_t pictures;
+    const char* summary;
+  } cases[] = {
+      {6,
+       "film.sup: the colours of 1 more picture are shown visibly other than they are, as above "
+       "(at byte 600, 00:00:06.000)"},
+      {7,
+       "film.sup: the colours of 2 more pictures are shown visibly other than they are, as above "
+       "(at byte 600, 00:00:06.000; byte 700, 00:00:07.000)"},
+  };
+  for (const auto& c : cases) {
+    ReductionNotes notes;
+    for (int32_t set = 1; set <= c.pictures; ++set) {
+      PictureOutcome outcome;
+      Place place{"film.sup", set};
+      place.position =
+          "byte " + std::to_string(set * 100) + ", 00:00:0" + std::to_string(set) + ".000";
+      outcome.notes.emplace_back(place, "lost");
+      notes.Add(outcome);
+    }
+    Report report;
+    notes.Tell(report);
+    EXPECT_EQ(
+        report.notes,
+        (std::vector<std::string>{
+            "film.sup: byte 100, 00:00:01.000: lost", "film.sup: byte 200, 00:00:02.000: lost",
+            "film.sup: byte 300, 00:00:03.000: lost", "film.sup: byte 400, 00:00:04.000: lost",
+            "film.sup: byte 500, 00:00:05.000: lost", c.summary}))
+        << c.pictures;
   }
-  Report report;
-  notes.Tell(report);
-  EXPECT_EQ(report.notes,
-            (std::vector<std::string>{
-                "film.sup: byte 100, 00:00:01.000: lost", "film.sup: byte 200, 00:00:02.000: lost",
-                "film.sup: byte 300, 00:00:03.000: lost", "film.sup: byte 400, 00:00:04.000: lost",
-                "film.sup: byte 500, 00:00:05.000: lost",
-                "film.sup: the colours of 2 more pictures are shown visibly other than they are, "
-                "as above (at byte 600, 00:00:06.000; byte 700, 00:00:07.000)"}));
 }
 
 }  // namespace
