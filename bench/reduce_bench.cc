@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backgrounds.h"
-#include "exhaustive_search.h"
+#include "reduce/backgrounds.h"
+#include "reduce/exhaustive_search.h"
 #include "reduce_baselines.h"
 #include "xsub.hpp"
 #include "xsub/reduce.hpp"

@@ -1,5 +1,6 @@
 // Scanning for the start-code prefix: the library, the plain reference, and memchr for a byte
-// the buffer does not hold (the speed of reading it once).
+// the buffer does not hold (the speed of reading it once); and each build of the encoder's two
+// scans, the run ends of 32 pixels and the search for the end of a long run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,6 +8,8 @@
 
 #include "bench_cases.h"
 #include "bitstream/start_code.h"
+#include "codec/encode/byte_search.h"
+#include "codec/encode/run_end_scan.h"
 #include "reference/reference_bitstream.h"
 #include "support/builds.h"
 #include "xsub.h"
@@ -46,6 +49,57 @@ int32_t CountPrefixes(const std::vector<uint8_t>& bytes, Scan scan) {
     ++position;
   }
   return found;
+}
+
+// Runs of one byte 4 KiB long, each of another value than the one before: the search for the end
+// of a run reads a run at a call, as the line coder asks it to for a wide run of one colour.
+constexpr std::size_t kRunBytes = 4096;
+std::vector<uint8_t> LongRuns() {
+  std::vector<uint8_t> bytes(std::size_t{16} << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<uint8_t>(i / kRunBytes % 15 + 1);
+  return bytes;
+}
+
+// The run ends of every 16-byte window of bytes, as the line coder scans a line.
+uint32_t ScanEveryWindow(const std::vector<uint8_t>& bytes, codec::RunEndScan scan) {
+  alignas(16) uint8_t colors[codec::kScanPixels];
+  uint32_t ends = 0;
+  for (std::size_t at = 0; at + codec::kScanReach <= bytes.size(); at += codec::kScanBytes) {
+    ends ^= scan(bytes.data() + at, colors);
+  }
+  return ends;
+}
+
+// The ends of all runs, a search a run.
+std::size_t FindEveryRunEnd(const std::vector<uint8_t>& bytes, codec::OtherByteSearch search) {
+  std::size_t runs = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++runs) {
+    at = search(bytes.data(), at, bytes.size(), bytes[at]);
+  }
+  return runs;
+}
+
+void AddEncoderScanCases(const std::vector<uint8_t>& random, std::vector<BenchCase>& cases) {
+  const auto size = static_cast<int64_t>(random.size());
+  for (const auto& build : test::BuildsThisCpuRuns(codec::kScanRunEndsBuilds)) {
+    const codec::RunEndScan scan = build.entry;
+    cases.push_back({"run_end_scan_build/" + BuildName(build.name) + "/random_64MiB",
+                     [&random, scan] { benchmark::DoNotOptimize(ScanEveryWindow(random, scan)); },
+                     size * 2,
+                     size,
+                     {}});
+  }
+  static const std::vector<uint8_t> runs = LongRuns();
+  const auto runBytes = static_cast<int64_t>(runs.size());
+  for (const auto& build : test::BuildsThisCpuRuns(codec::kFindOtherByteBuilds)) {
+    const codec::OtherByteSearch search = build.entry;
+    cases.push_back({"find_other_byte_build/" + BuildName(build.name) + "/runs_4KiB_16MiB",
+                     [search] { benchmark::DoNotOptimize(FindEveryRunEnd(runs, search)); },
+                     runBytes * 2,
+                     runBytes,
+                     {{"runs", static_cast<double>(runs.size() / kRunBytes)}}});
+  }
 }
 
 }  // namespace
@@ -91,6 +145,7 @@ void AddScanCases(const BenchOptions&, std::vector<BenchCase>& cases) {
                    size,
                    size,
                    {}});
+  AddEncoderScanCases(bytes, cases);
 }
 
 }  // namespace xsub::bench

@@ -19,6 +19,7 @@
 #include "track/directory/manifest.h"
 #include "track/directory/output.h"
 #include "track/picture/packet_pixels.h"
+#include "track/picture/rgba_canvas.h"
 #include "track/render/libass_renderer.h"
 #include "track/render/timeline.h"
 #include "track/script/ass_script_builder.h"
@@ -384,6 +385,58 @@ void EndToEnd(benchmark::State& state) {
   // pictures, whose memory would weigh on this one's.
   ReportEvents(state, packets);
 }
+
+// A line of text as libass gives it: a shadow, an outline and the fill, each a coverage mask
+// with anti-aliased edges, placed a few pixels apart in a 1920 x 1080 frame.
+struct TextLayers {
+  std::vector<std::vector<uint8_t>> masks;
+  std::vector<AlphaLayer> layers;
+};
+const TextLayers& LineOfTextLayers() {
+  static const TextLayers text = [] {
+    constexpr int32_t kWidth = 1200, kHeight = 110;
+    constexpr uint32_t kColors[] = {0x00000080u, 0x000000FFu, 0xFFFFFFFFu};
+    TextLayers made;
+    for (int32_t layer = 0; layer < 3; ++layer) {
+      std::vector<uint8_t> mask(static_cast<std::size_t>(kWidth) * kHeight);
+      for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+          // Strokes 9 pixels apart, 5 wide, with a ramp of coverage at their edges.
+          const int32_t phase = (x + y / 3 + layer) % 9;
+          const int32_t ramp = phase < 5 ? 255 : phase == 5 || phase == 8 ? 128 : 0;
+          mask[static_cast<std::size_t>(y) * kWidth + x] = static_cast<uint8_t>(ramp);
+        }
+      }
+      made.masks.push_back(std::move(mask));
+    }
+    for (int32_t layer = 0; layer < 3; ++layer) {
+      const int32_t shift = layer == 0 ? 4 : 0;
+      made.layers.push_back({360 + shift, 900 + shift, kWidth, kHeight, kWidth,
+                             made.masks[static_cast<std::size_t>(layer)].data(), kColors[layer]});
+    }
+    return made;
+  }();
+  return text;
+}
+
+// Composition of one line of text, by each build this CPU runs.
+void ComposeCanvas(benchmark::State& state, CanvasBuild build) {
+  const TextLayers& text = LineOfTextLayers();
+  for (auto _ : state) {
+    std::optional<PlacedPicture> placed = ComposeLayers(build, text.layers, 1920, 1080);
+    benchmark::DoNotOptimize(placed);
+    if (placed) RecyclePixels(std::move(placed->picture.rgba));
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * 1200 * 110);
+}
+[[maybe_unused]] const bool kCanvasBenchmarks = [] {
+  for (const cpu::Build<CanvasBuild>& build : kCanvasBuilds) {
+    if (!build.runs()) continue;
+    benchmark::RegisterBenchmark((std::string("track/compose_build/") + build.name).c_str(),
+                                 ComposeCanvas, build.entry);
+  }
+  return true;
+}();
 
 void JobCounts(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgName("jobs")->Arg(1)->Arg(2)->Arg(4)->Arg(8);

@@ -38,9 +38,8 @@ auto Refusing(Call&& call) -> decltype(call()) {
   try {
     return call();
   } catch (const track::TrackError& error) {
+    // The only error the library throws (track.hpp): a file system's fault comes as one too.
     throw Failure(error.problem().Text());
-  } catch (const fs::filesystem_error& error) {
-    throw Failure(error.what());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "backgrounds.h"
+#include "reduce/backgrounds.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "color_difference.h"
+#include "reduce/color_difference.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "color_histogram.h"
+#include "reduce/color_histogram.h"
 
-#include "backgrounds.h"
+#include "reduce/backgrounds.h"
 
 namespace xsub::reduce {
 namespace {

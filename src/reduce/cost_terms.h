@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "backgrounds.h"
+#include "reduce/backgrounds.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {

@@ -1,11 +1,11 @@
-#include "exhaustive_search.h"
+#include "reduce/exhaustive_search.h"
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
-#include "palette_search.h"
-#include "reduction_steps.h"
+#include "reduce/palette_search.h"
+#include "reduce/reduction_steps.h"
 
 namespace xsub::reduce {
 namespace {

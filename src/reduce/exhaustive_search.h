@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <span>
 
-#include "color_histogram.h"
-#include "objective.h"
+#include "reduce/color_histogram.h"
+#include "reduce/objective.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {

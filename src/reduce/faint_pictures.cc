@@ -1,8 +1,8 @@
-#include "faint_pictures.h"
+#include "reduce/faint_pictures.h"
 
 #include <algorithm>
 
-#include "value_labels.h"  // kRunPenalty
+#include "reduce/value_labels.h"  // kRunPenalty
 
 namespace xsub::reduce {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "objective.h"
-#include "picture_survey.h"
-#include "pixel_mapping.h"
+#include "reduce/objective.h"
+#include "reduce/picture_survey.h"
+#include "reduce/pixel_mapping.h"
 
 namespace xsub::reduce {
 

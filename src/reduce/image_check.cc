@@ -1,4 +1,4 @@
-#include "image_check.h"
+#include "reduce/image_check.h"
 
 #include <string>
 

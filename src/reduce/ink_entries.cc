@@ -1,9 +1,9 @@
-#include "ink_entries.h"
+#include "reduce/ink_entries.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "color_difference.h"
+#include "reduce/color_difference.h"
 
 namespace xsub::reduce {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "inks.h"
-#include "picture_rows.h"
+#include "reduce/inks.h"
+#include "reduce/picture_rows.h"
 
 namespace xsub::reduce {
 

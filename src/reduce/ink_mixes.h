@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "color_histogram.h"
+#include "reduce/color_histogram.h"
 
 namespace xsub::reduce {
 

@@ -1,11 +1,11 @@
-#include "inks.h"
+#include "reduce/inks.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "cost_terms.h"
-#include "ink_mixes.h"
+#include "reduce/cost_terms.h"
+#include "reduce/ink_mixes.h"
 
 namespace xsub::reduce {
 namespace {

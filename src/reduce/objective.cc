@@ -1,10 +1,10 @@
-#include "objective.h"
+#include "reduce/objective.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "backgrounds.h"
 #include "common/color.h"
+#include "reduce/backgrounds.h"
 
 namespace xsub::reduce {
 namespace {

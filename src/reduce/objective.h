@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "color_histogram.h"
-#include "cost_terms.h"
+#include "reduce/color_histogram.h"
+#include "reduce/cost_terms.h"
 
 namespace xsub::reduce {
 

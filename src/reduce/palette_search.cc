@@ -1,4 +1,4 @@
-#include "palette_search.h"
+#include "reduce/palette_search.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/color.h"
-#include "target_groups.h"
+#include "reduce/target_groups.h"
 
 namespace xsub::reduce {
 namespace {

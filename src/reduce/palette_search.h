@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "cost_terms.h"
-#include "objective.h"
+#include "reduce/cost_terms.h"
+#include "reduce/objective.h"
 
 namespace xsub::reduce {
 

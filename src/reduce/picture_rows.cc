@@ -1,4 +1,4 @@
-#include "picture_rows.h"
+#include "reduce/picture_rows.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "picture_survey.h"
+#include "reduce/picture_survey.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {

@@ -1,11 +1,11 @@
-#include "picture_survey.h"
+#include "reduce/picture_survey.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "backgrounds.h"
+#include "reduce/backgrounds.h"
 
 namespace xsub::reduce {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "color_histogram.h"
+#include "reduce/color_histogram.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {

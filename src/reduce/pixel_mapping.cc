@@ -1,11 +1,11 @@
-#include "pixel_mapping.h"
+#include "reduce/pixel_mapping.h"
 
 #include <array>
 #include <cstddef>
 
-#include "backgrounds.h"
-#include "cost_terms.h"
-#include "value_labels.h"  // kRunPenalty
+#include "reduce/backgrounds.h"
+#include "reduce/cost_terms.h"
+#include "reduce/value_labels.h"  // kRunPenalty
 
 namespace xsub::reduce {
 namespace {

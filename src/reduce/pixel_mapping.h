@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "color_histogram.h"
-#include "objective.h"
-#include "picture_rows.h"
+#include "reduce/color_histogram.h"
+#include "reduce/objective.h"
+#include "reduce/picture_rows.h"
 
 namespace xsub::reduce {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "palette_search.h"
-#include "reduction_steps.h"
+#include "reduce/palette_search.h"
+#include "reduce/reduction_steps.h"
 
 namespace xsub::reduce {
 namespace {

@@ -1,14 +1,14 @@
-#include "reduction_steps.h"
+#include "reduce/reduction_steps.h"
 
-#include "faint_pictures.h"
-#include "image_check.h"
-#include "ink_entries.h"
-#include "inks.h"
-#include "picture_rows.h"
-#include "picture_survey.h"
-#include "pixel_mapping.h"
-#include "shadow_colors.h"
-#include "value_labels.h"
+#include "reduce/faint_pictures.h"
+#include "reduce/image_check.h"
+#include "reduce/ink_entries.h"
+#include "reduce/inks.h"
+#include "reduce/picture_rows.h"
+#include "reduce/picture_survey.h"
+#include "reduce/pixel_mapping.h"
+#include "reduce/shadow_colors.h"
+#include "reduce/value_labels.h"
 
 namespace xsub::reduce {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "color_histogram.h"
-#include "objective.h"
+#include "reduce/color_histogram.h"
+#include "reduce/objective.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {

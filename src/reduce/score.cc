@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "backgrounds.h"
-#include "image_check.h"
+#include "reduce/backgrounds.h"
+#include "reduce/image_check.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {

@@ -1,9 +1,9 @@
-#include "shadow_colors.h"
+#include "reduce/shadow_colors.h"
 
 #include <algorithm>
 
-#include "color_difference.h"
-#include "ink_mixes.h"
+#include "reduce/color_difference.h"
+#include "reduce/ink_mixes.h"
 
 namespace xsub::reduce {
 namespace {

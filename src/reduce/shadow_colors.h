@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "inks.h"
+#include "reduce/inks.h"
 
 namespace xsub::reduce {
 

@@ -5,12 +5,12 @@
 #include <map>
 #include <string>
 
-#include "color_histogram.h"
-#include "image_check.h"
-#include "inks.h"
-#include "palette_search.h"
-#include "picture_survey.h"
-#include "pixel_mapping.h"
+#include "reduce/color_histogram.h"
+#include "reduce/image_check.h"
+#include "reduce/inks.h"
+#include "reduce/palette_search.h"
+#include "reduce/picture_survey.h"
+#include "reduce/pixel_mapping.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {

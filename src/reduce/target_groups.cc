@@ -1,4 +1,4 @@
-#include "target_groups.h"
+#include "reduce/target_groups.h"
 
 #include <cstdint>
 

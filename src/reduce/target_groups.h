@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "color_histogram.h"
-#include "cost_terms.h"
+#include "reduce/color_histogram.h"
+#include "reduce/cost_terms.h"
 
 namespace xsub::reduce {
 

@@ -1,9 +1,9 @@
-#include "value_labels.h"
+#include "reduce/value_labels.h"
 
 #include <array>
 #include <cstddef>
 
-#include "picture_survey.h"
+#include "reduce/picture_survey.h"
 
 namespace xsub::reduce {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_survey.h"
-#include "pixel_mapping.h"
+#include "reduce/picture_survey.h"
+#include "reduce/pixel_mapping.h"
 
 namespace xsub::reduce {
 

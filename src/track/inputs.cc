@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "track/base/files.h"
 #include "track/bdn/bdn_plan.h"
 #include "track/disc/disc_track.h"
 #include "track/pipeline/directory_sink.h"
@@ -18,12 +19,13 @@ namespace xsub::track {
 namespace {
 
 constexpr InputFormat kInputFormats[] = {
-    {".srt", InputKind::kSubrip, "a SubRip script", "SubRip", true, false, ""},
-    {".ass", InputKind::kAss, "an ASS script", "ASS", true, false, ""},
-    {".ssa", InputKind::kAss, "an SSA script", "SSA", true, false, ""},
-    {".xml", InputKind::kBdnXml, "a BDN XML index", "BDN XML", false, false, ""},
-    {".sup", InputKind::kPgs, "a PGS stream", "PGS", false, true, ""},
-    {".idx", InputKind::kVobSub, "a VobSub index", "VobSub", false, true, ".sub"},
+    {".srt", InputKind::kSubrip, "a SubRip script", "SubRip", true, false, "", kMaxScriptBytes},
+    {".ass", InputKind::kAss, "an ASS script", "ASS", true, false, "", kMaxScriptBytes},
+    {".ssa", InputKind::kAss, "an SSA script", "SSA", true, false, "", kMaxScriptBytes},
+    {".xml", InputKind::kBdnXml, "a BDN XML index", "BDN XML", false, false, "", kMaxIndexBytes},
+    {".sup", InputKind::kPgs, "a PGS stream", "PGS", false, true, "", kMaxPgsBytes},
+    {".idx", InputKind::kVobSub, "a VobSub index", "VobSub", false, true, ".sub",
+     kMaxVobSubIndexBytes},
 };
 
 // A script is drawn at the frame the track is made for, or at its source frame: one is needed.

@@ -3,7 +3,6 @@
 #include "common/whole_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "support/scratch_directory.h"
 
 namespace xsub::common {
 namespace {
@@ -28,14 +29,8 @@ std::function<void(const fs::path&)> Sized(std::size_t size) {
 
 class WholeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/xsub-whole-file-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  test::ScratchDirectory scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(WholeFileTest, TellsEachKindOfFileApart) {

@@ -1,12 +1,12 @@
 // The histogram of distinct values stays bounded on images of photo-like colour.
-#include "color_histogram.h"
+#include "reduce/color_histogram.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "picture_survey.h"
+#include "reduce/picture_survey.h"
 #include "rgba_fixture.h"
 
 namespace xsub::reduce {

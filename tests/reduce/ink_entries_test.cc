@@ -1,6 +1,6 @@
 // Which text inks take the first entries when three cannot hold them all: inks no viewer can
 // tell apart share one, before an ink far from every entry loses its own.
-#include "ink_entries.h"
+#include "reduce/ink_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "exhaustive_search.h"
+#include "reduce/exhaustive_search.h"
 #include "rgba_fixture.h"
 #include "xsub/reduce.hpp"
 

@@ -191,16 +191,21 @@ void RunDecode(const DecodeOptions& options) {
     picture.height = options.frame->height;
   }
   std::vector<uint8_t> png;
-  if (options.backdrop) {
-    png = EncodeRgbaPng(picture.width, picture.height,
-                        PaintOnBackdrop(picture, header.palette, *options.backdrop));
-  } else {
-    std::array<Rgba, 4> palette{};
-    for (std::size_t entry = 0; entry < 4; ++entry) {
-      const Color& color = header.palette[entry];
-      palette[entry] = {color[0], color[1], color[2], static_cast<uint8_t>(entry == 0 ? 0 : 255)};
+  try {
+    if (options.backdrop) {
+      png = EncodeRgbaPng(picture.width, picture.height,
+                          PaintOnBackdrop(picture, header.palette, *options.backdrop));
+    } else {
+      std::array<Rgba, 4> palette{};
+      for (std::size_t entry = 0; entry < 4; ++entry) {
+        const Color& color = header.palette[entry];
+        palette[entry] = {color[0], color[1], color[2], static_cast<uint8_t>(entry == 0 ? 0 : 255)};
+      }
+      png = EncodePalettedPng(picture.width, picture.height, picture.indices, palette);
     }
-    png = EncodePalettedPng(picture.width, picture.height, picture.indices, palette);
+  } catch (const PngError& error) {
+    // A PNG the tool could not make; one it could not read is told where it is read.
+    throw ToolError(error.what());
   }
   WriteFileAtomically(options.output, png, options.input);
   std::fprintf(ReportStream(options.output), "wrote %s: %u x %u\n",

@@ -9,17 +9,10 @@
 #include "cli/text_escape.h"
 #include "cli/tool_error.h"
 #include "cli/usage.h"
-#include "png/png_image.h"
 #include "xsub/track.hpp"
 
 namespace xsub::tool {
 namespace {
-
-// A wrong command line whose message already says where the help is.
-class UsageErrorWithHint : public UsageError {
- public:
-  using UsageError::UsageError;
-};
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("missing a command: " + CommandNames());
@@ -51,8 +44,11 @@ int Run(const std::vector<std::string>& arguments) {
     return command->run(line);
   } catch (const UsageError& error) {
     // Point at the help of the command that was used wrongly.
-    throw UsageErrorWithHint(std::string(error.what()) + " (xsub " + first +
-                             " --help shows the usage)");
+    throw UsageError(std::string(error.what()) + " (xsub " + first + " --help shows the usage)",
+                     true);
+  } catch (const track::TrackError& error) {
+    // The track library names the file and the place in it already.
+    throw ToolError(error.what());
   }
 }
 
@@ -63,21 +59,11 @@ int main(int argc, char** argv) {
   using xsub::tool::PrintErrorLine;
   try {
     return xsub::tool::Run(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const xsub::tool::UsageErrorWithHint& error) {
-    PrintErrorLine(error.what());
-    return 2;
   } catch (const xsub::tool::UsageError& error) {
-    PrintErrorLine(std::string(error.what()) + " (xsub --help shows the usage)");
+    PrintErrorLine(error.hinted() ? std::string(error.what())
+                                  : std::string(error.what()) + " (xsub --help shows the usage)");
     return 2;
   } catch (const xsub::tool::ToolError& error) {
-    PrintErrorLine(error.what());
-    return 1;
-  } catch (const xsub::png::PngError& error) {
-    // A PNG the tool could not write; one it could not read is a ToolError naming the file.
-    PrintErrorLine(error.what());
-    return 1;
-  } catch (const xsub::track::TrackError& error) {
-    // The track library names the file and the place in it already.
     PrintErrorLine(error.what());
     return 1;
   } catch (const std::bad_alloc&) {

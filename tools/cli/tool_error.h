@@ -13,10 +13,16 @@ class ToolError : public std::runtime_error {
   explicit ToolError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Wrong use of the command line rather than bad input: main adds the usage hint.
+// Wrong use of the command line rather than bad input: main adds where the help is, unless the
+// message says so already (hinted).
 class UsageError : public ToolError {
  public:
-  using ToolError::ToolError;
+  explicit UsageError(const std::string& message, bool hinted = false)
+      : ToolError(message), hinted_(hinted) {}
+  bool hinted() const { return hinted_; }
+
+ private:
+  bool hinted_;
 };
 
 }  // namespace xsub::tool

@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The library's bound for a script file, kept for one read from standard input too.
-constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
 constexpr char kStandardInputName[] = "standard input";
 
 bool IsStandardInput(const ConvertOptions& options) { return options.input == "-"; }
@@ -106,7 +104,8 @@ track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFo
   }
   NoteUnusedOptions(options, format, report);
   std::vector<uint8_t> bytes;
-  if (IsStandardInput(options)) bytes = ReadWholeFile(options.input, kMaxScriptBytes);
+  // Standard input is bounded by the library's cap of the kind it is said to be.
+  if (IsStandardInput(options)) bytes = ReadWholeFile(options.input, format.maxBytes);
   ProgressBar bar(stderr, ShownOnStandardError(options.quiet),
                   format.script ? "intervals" : "pictures");
   track::TrackOptions read = options.track;

@@ -35,6 +35,9 @@ struct InputFormat {
   bool disc;               // a disc's track (takes forcedOnly, and for VobSub the track's choice)
   // The ending of a file read beside it, not given itself (VobSub's picture data), or empty.
   std::string_view companion;
+  // The most bytes a file of it may hold (more is refused unread): what a caller reading one
+  // from elsewhere, such as standard input, bounds it by.
+  uint64_t maxBytes;
 };
 
 // Every row, scripts first, in the order messages list them.

@@ -214,12 +214,15 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
       const uint32_t opacity = alpha[column];
       if (opacity == 0) continue;
       out[kAlpha] = static_cast<uint8_t>(opacity);
+      if (opacity == 255) {
+        for (std::size_t c = 0; c < 3; ++c) out[c] = colour[c][column];
+        continue;
+      }
       for (std::size_t c = 0; c < 3; ++c) {
         // The filter's lobes may leave a colour above its alpha, which no straight colour
-        // can show.
+        // can show; at most the alpha, the product rounds to at most 255.
         const uint32_t premultiplied = std::min<uint32_t>(colour[c][column], opacity);
-        out[c] = static_cast<uint8_t>(
-            std::min<uint32_t>(255, (premultiplied * reciprocals[opacity] + 32768) >> 16));
+        out[c] = static_cast<uint8_t>((premultiplied * reciprocals[opacity] + 32768) >> 16);
       }
     }
   }
