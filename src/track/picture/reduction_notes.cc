@@ -87,11 +87,12 @@ void ReductionNotes::Tell(Report& report) const {
              (positions ? place.position : std::to_string(place.event));
   }
   const std::size_t more = firstOfEach_.size() - kEventsTold;
-  const std::string counted = positions ? " more picture" : " more event";
+  const bool one = more == 1;
+  const std::string kind = positions ? (one ? " more picture" : " more pictures")
+                                     : (one ? " more event" : " more events");
   report.Note(firstOfEach_[kEventsTold].place.file + ": the colours of " + std::to_string(more) +
-              counted + (more == 1 ? "" : "s") +
-              " are shown visibly other than they are, as above (" +
-              (positions ? "at " : "events ") + named +
+              kind + " are shown visibly other than they are, as above (" +
+              (positions ? "at " : (one ? "event " : "events ")) + named +
               (more > kEventsNamed ? (positions ? "; ..." : ", ...") : "") + ")");
 }
 

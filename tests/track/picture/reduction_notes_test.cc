@@ -26,18 +26,18 @@ TEST(ReductionNotes, TellsEachEventOnceAndSumsUpBeyondFive) {
        {1, 2, 2, 3, 4, 5},
        {"film.ass:11: event 1: lost", "film.ass:12: event 2: lost", "film.ass:13: event 3: lost",
         "film.ass:14: event 4: lost", "film.ass:15: event 5: lost"}},
-      {"six events, the last in one line of its own",
-       {1, 2, 3, 4, 5, 6},
-       {"film.ass:11: event 1: lost", "film.ass:12: event 2: lost", "film.ass:13: event 3: lost",
-        "film.ass:14: event 4: lost", "film.ass:15: event 5: lost",
-        "film.ass: the colours of 1 more event are shown visibly other than they are, as above "
-        "(events 6)"}},
       {"seven events, the last two in one line",
        {1, 2, 3, 4, 5, 6, 6, 7},
        {"film.ass:11: event 1: lost", "film.ass:12: event 2: lost", "film.ass:13: event 3: lost",
         "film.ass:14: event 4: lost", "film.ass:15: event 5: lost",
         "film.ass: the colours of 2 more events are shown visibly other than they are, as above "
         "(events 6, 7)"}},
+      {"six events, the last one alone",
+       {1, 2, 3, 4, 5, 6},
+       {"film.ass:11: event 1: lost", "film.ass:12: event 2: lost", "film.ass:13: event 3: lost",
+        "film.ass:14: event 4: lost", "film.ass:15: event 5: lost",
+        "film.ass: the colours of 1 more event are shown visibly other than they are, as above "
+        "(event 6)"}},
   };
   for (const auto& c : cases) {
     ReductionNotes notes;
@@ -53,7 +53,7 @@ TEST(ReductionNotes, TellsEachEventOnceAndSumsUpBeyondFive) {
 TEST(ReductionNotes, TellsThePicturesOfAStreamByTheirPosition) {
   const struct {
     int32_t pictures;
-    std::string summary;
+    const char* summary;
   } cases[] = {
       {6,
        "film.sup: the colours of 1 more picture are shown visibly other than they are, as above "
@@ -80,7 +80,7 @@ TEST(ReductionNotes, TellsThePicturesOfAStreamByTheirPosition) {
             "film.sup: byte 100, 00:00:01.000: lost", "film.sup: byte 200, 00:00:02.000: lost",
             "film.sup: byte 300, 00:00:03.000: lost", "film.sup: byte 400, 00:00:04.000: lost",
             "film.sup: byte 500, 00:00:05.000: lost", c.summary}))
-        << c.pictures << " pictures";
+        << c.pictures;
   }
 }
 
