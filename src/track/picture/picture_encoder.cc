@@ -24,8 +24,8 @@ std::optional<std::string> CheckReducedSize(const IndexedPicture& reduced, int32
   return std::nullopt;
 }
 
-// The input's own indices, with a transparent line below an odd last one, as PadToEvenHeight
-// does for RGBA.
+// The input's own indices, with a line of index 0 below an odd last one, by the rule that pads
+// RGBA pictures too.
 PictureOutcome TakeExact(const TimedPicture& timed, IndexedPicture& indexed) {
   const IndexedPicture& exact = *timed.exact;
   if (const std::optional<std::string> fault = CheckReducedSize(exact, exact.width, exact.height)) {
@@ -35,10 +35,9 @@ PictureOutcome TakeExact(const TimedPicture& timed, IndexedPicture& indexed) {
             {}};
   }
   indexed = exact;
-  if (indexed.height % 2 != 0) {
-    ++indexed.height;
-    indexed.indices.resize(indexed.indices.size() + static_cast<std::size_t>(indexed.width), 0);
-  }
+  indexed.height = static_cast<int32_t>(
+      xsub::PadToEvenHeight(indexed.indices, static_cast<std::size_t>(indexed.width),
+                            static_cast<std::size_t>(indexed.height)));
   return {std::nullopt, std::nullopt, exact.colors, {}};
 }
 
