@@ -6,6 +6,7 @@
 
 #include "common/time.h"
 #include "track/picture/packet_pixels.h"
+#include "track/picture/reduction_notes.h"
 #include "track/picture/rgba_canvas.h"
 
 namespace xsub::track {
@@ -63,7 +64,10 @@ PictureOutcome ReduceEven(const TimedPicture& timed, const Reduce& reduce,
     return {std::nullopt, Problem{timed.source, *fault}, std::nullopt, {}};
   }
   std::vector<Problem> notes;
-  for (const std::string& note : indexed.notes) notes.emplace_back(timed.source, note);
+  if (!indexed.notes.empty()) {
+    const Place changed = EventChanged(timed, indexed);
+    for (const std::string& note : indexed.notes) notes.emplace_back(changed, note);
+  }
   return {std::nullopt, std::nullopt, indexed.colors, std::move(notes)};
 }
 
