@@ -58,6 +58,7 @@ std::string Pictures(std::size_t count) {
 
 void FitTally::Add(const FitTally& other) {
   moved += other.moved;
+  resizedAway += other.resizedAway;
   times.Add(other.times);
 }
 
@@ -99,6 +100,7 @@ std::optional<TimedPicture> PictureFit::Apply(TimedPicture timed, FitTally& tall
     return timed;
   }
   ResizedPicture resized = ResizePicture(std::move(timed.picture), left, top, geometry_);
+  if (resized.picture.width == 0) ++tally.resizedAway;
   timed.left = resized.left;
   timed.top = resized.top;
   timed.picture = std::move(resized.picture);
@@ -113,6 +115,12 @@ std::vector<std::string> PictureFit::Notes(const FitTally& tally) const {
                     std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
                     std::to_string(area.left) + "+" + std::to_string(area.top) +
                     " and moved inside it");
+  }
+  if (tally.resizedAway != 0) {
+    const ScreenFrame& target = geometry_.target;
+    notes.push_back(Pictures(tally.resizedAway) + " showed nothing once resized to " +
+                    std::to_string(target.width) + "x" + std::to_string(target.height) +
+                    (tally.resizedAway == 1 ? " and was left out" : " and were left out"));
   }
   if (std::optional<std::string> note = RetimeNote(tally.times)) notes.push_back(std::move(*note));
   return notes;

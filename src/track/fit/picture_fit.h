@@ -19,7 +19,8 @@ namespace xsub::track {
 
 // What fitting did to the pictures it was given, for the notes of the track.
 struct FitTally {
-  std::size_t moved = 0;  // reached outside the crop's area
+  std::size_t moved = 0;        // reached outside the crop's area
+  std::size_t resizedAway = 0;  // showed nothing once resized, and are left out
   RetimeTally times;
   void Add(const FitTally& other);
 };
