@@ -301,7 +301,7 @@ TEST(VobSubStream, RefusesPacksOutOfOrderOrCutShort) {
       {"a new unit before this one ends", twice, 0, "a new unit begins at byte 2062"},
       {"no pack at the offset", packs, 100, "no pack starts there"},
       {"the unit in a later pack than named", late, 0, "the pack holds no packet of the track"},
-      {"an offset past the stream", packs, 9999, "past the end of the .sub, of 4096 bytes"},
+      {"an offset past the stream", packs, 9999, "past the end of the picture data, of 4096 bytes"},
   };
   for (const auto& c : cases) {
     SubpictureUnit read;
