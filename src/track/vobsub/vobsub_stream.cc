@@ -142,7 +142,7 @@ std::optional<std::string> ReadSubpictureUnit(std::span<const uint8_t> stream, u
                                               int32_t track, SubpictureUnit& unit) {
   unit = {};
   if (filepos >= stream.size()) {
-    return "it is past the end of the .sub, of " + std::to_string(stream.size()) + " bytes";
+    return "it is past the end of the picture data, of " + std::to_string(stream.size()) + " bytes";
   }
   return UnitAssembler(stream, track, unit).Run(static_cast<std::size_t>(filepos));
 }
