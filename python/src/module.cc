@@ -4,6 +4,7 @@
 
 #include <string>
 #include <xsub/track/jobs.hpp>
+#include <xsub/track/script.hpp>
 
 #include "bindings.h"
 #include "failure.h"
@@ -46,4 +47,34 @@ PYBIND11_MODULE(_xsub, module) {
   module.def("_default_jobs", &xsub::track::DefaultJobs, pybind11::arg("frame_width"),
              pybind11::arg("frame_height"));
   module.attr("_MOST_JOBS") = xsub::track::kMostJobs;
+  // The library's SubRip style, its defaults and the ranges of its numbers, which track.py
+  // offers and checks as the tool does.
+  const xsub::track::SubripStyle style;
+  const auto color = [](const xsub::track::StyleColor& c) {
+    return pybind11::make_tuple(c.red, c.green, c.blue, c.alpha);
+  };
+  pybind11::dict defaults;
+  defaults["font_name"] = style.fontName;
+  defaults["font_size"] = style.fontSize;
+  defaults["outline"] = style.outline;
+  defaults["shadow"] = style.shadow;
+  defaults["bold"] = style.bold;
+  defaults["text_color"] = color(style.primary);
+  defaults["outline_color"] = color(style.outlineColor);
+  defaults["shadow_color"] = color(style.shadowColor);
+  defaults["margin_left"] = style.marginLeft;
+  defaults["margin_right"] = style.marginRight;
+  defaults["margin_vertical"] = style.marginVertical;
+  module.attr("_DEFAULT_STYLE") = defaults;
+  const auto range = [](const xsub::track::StyleRange& r) {
+    return pybind11::make_tuple(r.least, r.most);
+  };
+  pybind11::dict ranges;
+  ranges["font_size"] = range(xsub::track::kFontSizeRange);
+  ranges["outline"] = range(xsub::track::kOutlineRange);
+  ranges["shadow"] = range(xsub::track::kOutlineRange);
+  for (const char* margin : {"margin", "margin_left", "margin_right", "margin_vertical"}) {
+    ranges[margin] = range(xsub::track::kMarginRange);
+  }
+  module.attr("_STYLE_RANGES") = ranges;
 }

@@ -81,3 +81,5 @@ def _read_manifest(
 def _default_jobs(frame_width: int, frame_height: int) -> int: ...
 
 _MOST_JOBS: int
+_DEFAULT_STYLE: Dict[str, Any]
+_STYLE_RANGES: Dict[str, Tuple[float, float]]

@@ -15,30 +15,10 @@ __all__ = ["Conversion", "TrackPacket", "convert", "read"]
 
 PathLike = Union[str, "os.PathLike[str]"]
 
-# The tool's ranges for the same options, so that both faces accept the same styles.
-_NUMBERS = {
-    "font_size": (1.0, 1000.0),
-    "outline": (0.0, 100.0),
-    "shadow": (0.0, 100.0),
-    "margin": (0.0, 10000.0),
-    "margin_left": (0.0, 10000.0),
-    "margin_right": (0.0, 10000.0),
-    "margin_vertical": (0.0, 10000.0),
-}
+# The library's style: its defaults and the ranges of its numbers, which the tool checks too.
+_NUMBERS = dict(_xsub._STYLE_RANGES)
 _COLORS = ("text_color", "outline_color", "shadow_color")
-_DEFAULT_STYLE = {
-    "font_name": "DejaVu Sans",
-    "font_size": 56.0,
-    "outline": 3.0,
-    "shadow": 0.0,
-    "bold": False,
-    "text_color": (255, 255, 255, 255),
-    "outline_color": (0, 0, 0, 255),
-    "shadow_color": (0, 0, 0, 128),
-    "margin_left": 96.0,
-    "margin_right": 96.0,
-    "margin_vertical": 54.0,
-}
+_DEFAULT_STYLE = dict(_xsub._DEFAULT_STYLE)
 _MOST_JOBS = _xsub._MOST_JOBS
 
 

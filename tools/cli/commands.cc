@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/color_mapping.h"
-#include "cli/files.h"
+#include "cli/named_files.h"
 #include "cli/png_file.h"
 #include "cli/text_escape.h"
 #include "cli/tool_error.h"

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "cli/arguments.h"
-#include "cli/files.h"
 #include "cli/input_names.h"
 #include "cli/interrupted_output.h"
+#include "cli/named_files.h"
 #include "cli/progress_bar.h"
 #include "cli/text_escape.h"
 #include "cli/tool_error.h"

@@ -62,13 +62,16 @@ void ReadStyle(const CommandLine& line, track::SubripStyle& style) {
     style.fontName = *name;
   }
   if (const auto size = line.Value("--font-size")) {
-    style.fontSize = ParseNumber("--font-size", *size, 1, 1000);
+    style.fontSize =
+        ParseNumber("--font-size", *size, track::kFontSizeRange.least, track::kFontSizeRange.most);
   }
   if (const auto outline = line.Value("--outline")) {
-    style.outline = ParseNumber("--outline", *outline, 0, 100);
+    style.outline =
+        ParseNumber("--outline", *outline, track::kOutlineRange.least, track::kOutlineRange.most);
   }
   if (const auto shadow = line.Value("--shadow")) {
-    style.shadow = ParseNumber("--shadow", *shadow, 0, 100);
+    style.shadow =
+        ParseNumber("--shadow", *shadow, track::kOutlineRange.least, track::kOutlineRange.most);
   }
   style.bold = line.Has("--bold");
   if (const auto color = line.Value("--text-color")) {
@@ -81,7 +84,8 @@ void ReadStyle(const CommandLine& line, track::SubripStyle& style) {
     style.shadowColor = ParseStyleColor("--shadow-color", *color);
   }
   if (const auto margin = line.Value("--margin")) {
-    const double pixels = ParseNumber("--margin", *margin, 0, 10000);
+    const double pixels =
+        ParseNumber("--margin", *margin, track::kMarginRange.least, track::kMarginRange.most);
     style.marginLeft = pixels;
     style.marginRight = pixels;
     style.marginVertical = pixels;

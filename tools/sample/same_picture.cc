@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/files.h"
+#include "cli/named_files.h"
 #include "cli/png_file.h"
 #include "cli/tool_error.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/files.h"
+#include "cli/named_files.h"
 #include "cli/png_file.h"
 #include "cli/tool_error.h"
 #include "png/png_fixture.h"

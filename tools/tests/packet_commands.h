@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/files.h"
+#include "cli/named_files.h"
 #include "cli/png_file.h"
 #include "support/test_util.h"
 #include "support/worked_example.h"

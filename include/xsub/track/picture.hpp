@@ -81,6 +81,15 @@ class Reduce {
   std::function<IndexedPicture(const RgbaPicture&, PreviousColors)> reduce_;
 };
 
+// Where one of several events shown in a picture drew, in the picture's own pixels.
+struct EventArea {
+  Place event;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 struct TimedPicture {
   uint32_t startMs = 0;
   uint32_t endMs = 0;
@@ -98,6 +107,10 @@ struct TimedPicture {
   // Shown even when the viewer turned subtitles off (a sign, a line in another language), as
   // the disc or the index marked it.
   bool forced = false;
+  // Where each event drew, when several are shown and the renderer could tell them apart: a
+  // note on what the reducer changed names the event it changed, not the first one. A step
+  // that moves or scales the pixels leaves them out.
+  std::vector<EventArea> eventAreas = {};
 };
 
 // What a BDN XML index tells of its frame beside the pictures, kept through a track directory

@@ -43,6 +43,21 @@ struct SubripStyle {
   double referenceHeight = 1080;
 };
 
+// The range a number of SubripStyle may take, both ends included; every face takes its ranges
+// from here, and CheckStyle refuses a style outside them.
+struct StyleRange {
+  double least;
+  double most;
+};
+inline constexpr StyleRange kFontSizeRange{1, 1000};
+inline constexpr StyleRange kOutlineRange{0, 100};  // the outline's and the shadow's width
+inline constexpr StyleRange kMarginRange{0, 10000};
+
+// Throws TrackError, at name (the script's), for a style a SubRip script cannot be drawn with: a
+// font name that is empty or holds a comma or a control character, a reference height that is
+// not above 0, or a number that is not finite or is outside its range above.
+void CheckStyle(const SubripStyle& style, const std::string& name);
+
 // The kind of a script. By its name's extension (.srt, .ass, .ssa) unless said; kAss reads SSA
 // scripts as well.
 enum class ScriptFormat { kByExtension, kSubrip, kAss };

@@ -6,6 +6,7 @@
 
 #include "common/time.h"
 #include "track/picture/packet_pixels.h"
+#include "track/picture/reduction_notes.h"
 #include "track/picture/rgba_canvas.h"
 
 namespace xsub::track {
@@ -23,8 +24,8 @@ std::optional<std::string> CheckReducedSize(const IndexedPicture& reduced, int32
   return std::nullopt;
 }
 
-// The input's own indices, with a transparent line below an odd last one, as PadToEvenHeight
-// does for RGBA.
+// The input's own indices, with a line of index 0 below an odd last one, by the rule that pads
+// RGBA pictures too.
 PictureOutcome TakeExact(const TimedPicture& timed, IndexedPicture& indexed) {
   const IndexedPicture& exact = *timed.exact;
   if (const std::optional<std::string> fault = CheckReducedSize(exact, exact.width, exact.height)) {
@@ -34,10 +35,9 @@ PictureOutcome TakeExact(const TimedPicture& timed, IndexedPicture& indexed) {
             {}};
   }
   indexed = exact;
-  if (indexed.height % 2 != 0) {
-    ++indexed.height;
-    indexed.indices.resize(indexed.indices.size() + static_cast<std::size_t>(indexed.width), 0);
-  }
+  indexed.height = static_cast<int32_t>(
+      xsub::PadToEvenHeight(indexed.indices, static_cast<std::size_t>(indexed.width),
+                            static_cast<std::size_t>(indexed.height)));
   return {std::nullopt, std::nullopt, exact.colors, {}};
 }
 
@@ -64,7 +64,10 @@ PictureOutcome ReduceEven(const TimedPicture& timed, const Reduce& reduce,
     return {std::nullopt, Problem{timed.source, *fault}, std::nullopt, {}};
   }
   std::vector<Problem> notes;
-  for (const std::string& note : indexed.notes) notes.emplace_back(timed.source, note);
+  if (!indexed.notes.empty()) {
+    const Place changed = EventChanged(timed, indexed);
+    for (const std::string& note : indexed.notes) notes.emplace_back(changed, note);
+  }
   return {std::nullopt, std::nullopt, indexed.colors, std::move(notes)};
 }
 

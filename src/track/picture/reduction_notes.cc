@@ -1,5 +1,8 @@
 #include "track/picture/reduction_notes.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 namespace xsub::track {
@@ -8,7 +11,56 @@ namespace {
 constexpr std::size_t kEventsTold = 5;
 constexpr std::size_t kEventsNamed = 8;
 
+// How visibly other the shown pixel is than the original (straight RGBA), over black and over
+// white: each channel premultiplied, in 255ths of a level.
+uint64_t ShownError(const uint8_t* original, const uint8_t index,
+                    const std::array<Color, 3>& colors) {
+  const int64_t alpha = original[3];
+  const int64_t shownAlpha = index == 0 ? 0 : 255;
+  uint64_t error = 0;
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    const int64_t shown = index == 0 ? 0 : colors[index - 1u][channel];
+    const int64_t overBlack = original[channel] * alpha - shown * shownAlpha;
+    const int64_t overWhite = overBlack + 255 * (shownAlpha - alpha);
+    error += static_cast<uint64_t>(overBlack * overBlack + overWhite * overWhite);
+  }
+  return error;
+}
+
 }  // namespace
+
+Place EventChanged(const TimedPicture& timed, const IndexedPicture& indexed) {
+  const RgbaPicture& picture = timed.picture;
+  const std::size_t width = static_cast<std::size_t>(std::max(picture.width, 0));
+  const std::size_t height = static_cast<std::size_t>(std::max(picture.height, 0));
+  if (timed.eventAreas.size() < 2 || indexed.width != picture.width ||
+      indexed.height != picture.height || indexed.indices.size() != width * height ||
+      picture.rgba.size() != width * height * 4) {
+    return timed.source;
+  }
+  const EventArea* changed = nullptr;
+  uint64_t most = 0;
+  for (const EventArea& area : timed.eventAreas) {
+    const std::size_t left = static_cast<std::size_t>(std::clamp<int64_t>(area.left, 0, width));
+    const std::size_t top = static_cast<std::size_t>(std::clamp<int64_t>(area.top, 0, height));
+    const std::size_t right =
+        static_cast<std::size_t>(std::clamp<int64_t>(int64_t{area.left} + area.width, 0, width));
+    const std::size_t bottom =
+        static_cast<std::size_t>(std::clamp<int64_t>(int64_t{area.top} + area.height, 0, height));
+    uint64_t error = 0;
+    for (std::size_t y = top; y < bottom; ++y) {
+      for (std::size_t x = left; x < right; ++x) {
+        const std::size_t at = y * width + x;
+        error += ShownError(&picture.rgba[at * 4], indexed.indices[at], indexed.colors);
+      }
+    }
+    if (error > most) {
+      most = error;
+      changed = &area;
+    }
+  }
+  return changed != nullptr ? changed->event : timed.source;
+}
 
 void ReductionNotes::Add(const PictureOutcome& outcome) {
   for (const Problem& note : outcome.notes) {
@@ -35,10 +87,12 @@ void ReductionNotes::Tell(Report& report) const {
              (positions ? place.position : std::to_string(place.event));
   }
   const std::size_t more = firstOfEach_.size() - kEventsTold;
+  const bool one = more == 1;
+  const std::string kind = positions ? (one ? " more picture" : " more pictures")
+                                     : (one ? " more event" : " more events");
   report.Note(firstOfEach_[kEventsTold].place.file + ": the colours of " + std::to_string(more) +
-              (positions ? " more pictures" : " more events") +
-              " are shown visibly other than they are, as above (" +
-              (positions ? "at " : "events ") + named +
+              kind + " are shown visibly other than they are, as above (" +
+              (positions ? "at " : (one ? "event " : "events ")) + named +
               (more > kEventsNamed ? (positions ? "; ..." : ", ...") : "") + ")");
 }
 

@@ -1,6 +1,7 @@
 #include "track/pipeline/frame_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iterator>
 
@@ -15,11 +16,18 @@ namespace {
 // a packet.
 bool FitToVideo(TimedPicture& timed, const FrameContext& frame) {
   if (!frame.fit) return true;
+  const std::array<int32_t, 4> placed = {timed.left, timed.top, timed.picture.width,
+                                         timed.picture.height};
   FitTally tally;
   std::optional<TimedPicture> fitted = frame.fit->Apply(std::move(timed), tally);
   frame.fitCounts->Add(tally);
   if (!fitted || fitted->picture.width == 0 || fitted->picture.height == 0) return false;
   timed = std::move(*fitted);
+  // The events' areas are in the pixels as rendered, which a resize or a crop moves.
+  if (placed !=
+      std::array<int32_t, 4>{timed.left, timed.top, timed.picture.width, timed.picture.height}) {
+    timed.eventAreas.clear();
+  }
   return true;
 }
 
@@ -37,6 +45,7 @@ bool OddAtTheBottom(const TimedPicture& timed, const FrameContext& frame) {
 bool KeepEvenRowsInFrame(TimedPicture& timed, const FrameContext& frame) {
   if (!OddAtTheBottom(timed, frame)) return true;
   AddTransparentRowAbove(timed.picture);
+  for (EventArea& area : timed.eventAreas) ++area.top;
   if (timed.exact) {
     IndexedPicture& exact = *timed.exact;
     exact.indices.insert(exact.indices.begin(), static_cast<std::size_t>(exact.width), 0);

@@ -44,6 +44,7 @@ std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name
 PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
                              const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
+  CheckStyle(options.style, name);
   const std::string text = DecodeNoting(bytes, name, report);
   const std::vector<SubripEvent> events =
       ParseSubrip(text, name, report, SubripReadOptions{options.strict});

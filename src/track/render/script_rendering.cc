@@ -21,6 +21,7 @@
 #include "track/base/files.h"
 #include "track/base/parallel.h"
 #include "track/picture/rgba_canvas.h"
+#include "track/render/event_areas.h"
 #include "track/render/event_changes.h"
 #include "track/render/libass_renderer.h"
 #include "track/render/render_bounds.h"
@@ -102,6 +103,7 @@ class ScriptRendering final : public PicturePlan {
 
   void Start(std::size_t workers) override {
     renderers_.resize(std::max<std::size_t>(workers, 1));
+    aloneRenderers_.resize(renderers_.size());
     stretchDrawn_.assign(renderers_.size(), 0);
   }
 
@@ -109,7 +111,7 @@ class ScriptRendering final : public PicturePlan {
   void MakePictures(std::size_t interval, std::size_t worker, PictureOut& out) override {
     if (stretchStarts_[interval]) stretchDrawn_[worker] = 0;
     bool drawn = stretchDrawn_[worker] != 0;
-    notes_[interval] = RenderInterval(interval, Renderer(worker), out, drawn);
+    notes_[interval] = RenderInterval(interval, worker, out, drawn);
     stretchDrawn_[worker] = drawn ? 1 : 0;
   }
 
@@ -117,8 +119,10 @@ class ScriptRendering final : public PicturePlan {
     TellNotes(report);
     // Each renderer frees caches grown over a share of the track; freed one after another they
     // would leave the other jobs idle.
-    ForEachItem(renderers_.size(), options_.jobs,
-                [&](std::size_t item, std::size_t) { renderers_[item].reset(); });
+    ForEachItem(renderers_.size(), options_.jobs, [&](std::size_t item, std::size_t) {
+      renderers_[item].reset();
+      if (item < aloneRenderers_.size()) aloneRenderers_[item].reset();
+    });
   }
 
  private:
@@ -317,8 +321,11 @@ class ScriptRendering final : public PicturePlan {
     }
   }
 
-  AssRenderer& Renderer(std::size_t worker) {
-    std::unique_ptr<AssRenderer>& renderer = renderers_[worker];
+  AssRenderer& Renderer(std::size_t worker) { return RendererIn(renderers_, worker); }
+
+  AssRenderer& RendererIn(std::vector<std::unique_ptr<AssRenderer>>& renderers,
+                          std::size_t worker) {
+    std::unique_ptr<AssRenderer>& renderer = renderers[worker];
     if (!renderer) {
       renderer = AssRenderer::Create(script_.text, name_, config_);
       ApplyTimes(*renderer);
@@ -326,10 +333,38 @@ class ScriptRendering final : public PicturePlan {
     return *renderer;
   }
 
+  // outlines gets the layers' outlines where several events are shown.
   std::optional<PlacedPicture> Draw(AssRenderer& renderer, const TimelineInterval& interval,
-                                    int64_t nowMs, FrameChange* change) {
+                                    int64_t nowMs, FrameChange* change,
+                                    std::vector<LayerOutline>& outlines) {
     const std::vector<AlphaLayer> layers = renderer.Render(nowMs, interval.active, change);
+    if (interval.active.size() > 1) outlines = OutlinesOf(layers);
     return ComposeLayers(layers, options_.frameWidth, options_.frameHeight);
+  }
+
+  // Where each event of the interval drew in shown, drawn at nowMs with those layers: each
+  // event rendered alone, by a renderer of its own so that the track's renderer places the
+  // next frame as a player would. Empty where they cannot be told apart.
+  std::vector<EventArea> AreasOfEvents(std::size_t worker, const TimelineInterval& interval,
+                                       int64_t nowMs, const PlacedPicture& shown,
+                                       const std::vector<LayerOutline>& outlines) {
+    if (interval.active.size() < 2) return {};
+    AssRenderer& alone = RendererIn(aloneRenderers_, worker);
+    std::vector<std::vector<LayerOutline>> runs;
+    for (const uint32_t event : interval.active) {
+      runs.push_back(OutlinesOf(alone.Render(nowMs, std::span(&event, 1), nullptr)));
+    }
+    const std::optional<std::vector<std::optional<FrameArea>>> areas =
+        MatchEventAreas(outlines, runs);
+    if (!areas) return {};
+    std::vector<EventArea> placed;
+    for (std::size_t i = 0; i < areas->size(); ++i) {
+      if (!(*areas)[i]) continue;
+      const FrameArea& area = *(*areas)[i];
+      placed.push_back({PlaceOf(interval.active[i]), area.left - shown.left, area.top - shown.top,
+                        area.width, area.height});
+    }
+    return placed;
   }
 
   static bool SamePicture(const std::optional<PlacedPicture>& a,
@@ -342,25 +377,33 @@ class ScriptRendering final : public PicturePlan {
 
   // Hands the interval's pictures to out and returns its notes.
   // stretchDrawn tells whether a picture of this interval's stretch was handed on before.
-  std::vector<std::string> RenderInterval(std::size_t index, AssRenderer& renderer, PictureOut& out,
+  std::vector<std::string> RenderInterval(std::size_t index, std::size_t worker, PictureOut& out,
                                           bool& stretchDrawn) {
+    AssRenderer& renderer = Renderer(worker);
     const TimelineInterval& interval = intervals_[index];
     std::vector<std::string> notes;
     const Place& place = PlaceOf(interval.active.front());
-    auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown) {
+    auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown,
+                    const std::vector<LayerOutline>& outlines) {
       if (!shown || endMs <= startMs) return;
       // Pictures of one stretch follow each other on screen: the reducer may keep the colours
       // of the one before.
       const bool continues = std::exchange(stretchDrawn, true);
-      out.Take(TimedPicture{startMs, endMs, shown->left, shown->top, std::move(shown->picture),
-                            place, continues});
+      std::vector<EventArea> areas = AreasOfEvents(worker, interval, startMs, *shown, outlines);
+      TimedPicture timed{startMs, endMs,    shown->left, shown->top, std::move(shown->picture),
+                         place,   continues};
+      timed.eventAreas = std::move(areas);
+      out.Take(std::move(timed));
     };
-    std::optional<PlacedPicture> shown = Draw(renderer, interval, interval.startMs, nullptr);
+    std::vector<LayerOutline> shownOutlines;
+    std::optional<PlacedPicture> shown =
+        Draw(renderer, interval, interval.startMs, nullptr, shownOutlines);
     uint32_t shownFrom = interval.startMs;
     int32_t pieces = 1;
     for (const uint32_t nowMs : probes_[index]) {
       FrameChange change = FrameChange::kNone;
-      std::optional<PlacedPicture> next = Draw(renderer, interval, nowMs, &change);
+      std::vector<LayerOutline> nextOutlines;
+      std::optional<PlacedPicture> next = Draw(renderer, interval, nowMs, &change, nextOutlines);
       if (change == FrameChange::kNone || SamePicture(next, shown)) continue;
       if (pieces == options_.maxSplitsPerInterval) {
         notes.push_back(place.file + ": event " + std::to_string(place.event) +
@@ -369,12 +412,13 @@ class ScriptRendering final : public PicturePlan {
                         " times in one interval; the last stays to its end");
         break;
       }
-      emit(shownFrom, nowMs, shown);
+      emit(shownFrom, nowMs, shown, shownOutlines);
       shown = std::move(next);
+      shownOutlines = std::move(nextOutlines);
       shownFrom = nowMs;
       ++pieces;
     }
-    emit(shownFrom, interval.endMs, shown);
+    emit(shownFrom, interval.endMs, shown, shownOutlines);
     return notes;
   }
 
@@ -395,7 +439,8 @@ class ScriptRendering final : public PicturePlan {
   std::vector<bool> stretchStarts_;              // by interval
   std::vector<std::vector<std::string>> notes_;  // by interval
   std::vector<std::string> planNotes_;
-  std::vector<std::unique_ptr<AssRenderer>> renderers_;  // a worker's
+  std::vector<std::unique_ptr<AssRenderer>> renderers_;       // a worker's
+  std::vector<std::unique_ptr<AssRenderer>> aloneRenderers_;  // a worker's, for AreasOfEvents
   // A worker's, each written by its own thread: bytes, not the bits of std::vector<bool>.
   std::vector<uint8_t> stretchDrawn_;
 };

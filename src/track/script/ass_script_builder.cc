@@ -21,6 +21,14 @@ std::string Number(double value) {
   return text;
 }
 
+std::string Bound(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
 void CheckStyle(const SubripStyle& style, const std::string& name) {
   const bool hasControl = std::any_of(style.fontName.begin(), style.fontName.end(), [](char c) {
     return static_cast<uint8_t>(c) < 0x20 || c == 0x7F;
@@ -31,25 +39,33 @@ void CheckStyle(const SubripStyle& style, const std::string& name) {
                           "\" cannot go into a style: empty, or with a comma or a "
                           "line break"});
   }
+  if (!std::isfinite(style.referenceHeight) || style.referenceHeight <= 0) {
+    throw TrackError({{name},
+                      "the style's reference height " + Number(style.referenceHeight) +
+                          " is not a usable size"});
+  }
   const struct {
     const char* what;
     double value;
-    bool mayBeZero;
-  } sizes[] = {{"font size", style.fontSize, false},
-               {"reference height", style.referenceHeight, false},
-               {"outline", style.outline, true},
-               {"shadow", style.shadow, true},
-               {"left margin", style.marginLeft, true},
-               {"right margin", style.marginRight, true},
-               {"vertical margin", style.marginVertical, true}};
+    StyleRange range;
+  } sizes[] = {{"font size", style.fontSize, kFontSizeRange},
+               {"outline", style.outline, kOutlineRange},
+               {"shadow", style.shadow, kOutlineRange},
+               {"left margin", style.marginLeft, kMarginRange},
+               {"right margin", style.marginRight, kMarginRange},
+               {"vertical margin", style.marginVertical, kMarginRange}};
   for (const auto& size : sizes) {
-    if (!std::isfinite(size.value) || size.value < 0 || (!size.mayBeZero && size.value == 0)) {
+    if (!std::isfinite(size.value) || size.value < size.range.least ||
+        size.value > size.range.most) {
       throw TrackError({{name},
                         std::string("the style's ") + size.what + " " + Number(size.value) +
-                            " is not a usable size"});
+                            " is not a usable size: it must be " + Bound(size.range.least) +
+                            " to " + Bound(size.range.most)});
     }
   }
 }
+
+namespace {
 
 // The event text ends the Dialogue line, so nothing in it may end the line or start another: a
 // control byte (libass ends lines at CR as at LF, and its reading stops at a NUL) would let

@@ -76,7 +76,7 @@ class UnitPlanner {
     SubpictureUnit read;
     if (auto fault = ReadSubpictureUnit(sub_, filepos, track_, read)) return fault;
     unit.bytes = std::move(read.bytes);
-    if (auto fault = ReadVobSubControl(unit.bytes, unit.control)) return fault;
+    if (auto fault = ReadVobSubControl(unit.bytes, unit.control)) return fault->message;
     const VobSubControl& control = unit.control;
     if (!control.startDate) return "the unit never starts its display";
     if (control.stopDate && *control.stopDate < *control.startDate) {

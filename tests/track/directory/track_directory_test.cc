@@ -1,5 +1,5 @@
 // Track directories: packets named in time order beside track.json, identical bytes for any
-// job count, nothing left behind by a run that fails, and manifests read back or refused.
+// job count, nothing left behind by a run that fails, and packets checked when read back.
 #include <gtest/gtest.h>
 
 #include "stand_in_reducer.h"
@@ -242,47 +242,6 @@ TEST(TrackDirectory, RefusesAReducerThatGivesAnIndexAbove3) {
     EXPECT_STREQ(error.what(),
                  "in.srt:2: event 1: cannot encode the picture shown from 00:00:01.000: pixel 3 of "
                  "row 3 holds 7; palette indices run from 0 to 3");
-  }
-}
-
-TEST(TrackManifest, RefusesWhatItCannotRead) {
-  const char kPacket[] =
-      "{\"file\": \"00001.xsub\", \"startMs\": 1, \"endMs\": 2, \"left\": 0, \"top\": 0, "
-      "\"width\": 2, \"height\": 2, \"bytes\": 60, \"palette\": [\"#000000\", \"#ffffff\", "
-      "\"#000000\", \"#808080\"]";
-  auto manifest = [&](const std::string& change) {
-    return "{\"frame\": {\"width\": 720, \"height\": 576},\n\"packets\": [" + std::string(kPacket) +
-           change + "}]}";
-  };
-  const struct {
-    const char* name;
-    std::string text;
-    const char* message;
-  } cases[] = {
-      {"not JSON", "garbage",
-       "m.json: not a track manifest: line 1: syntax error while parsing value - invalid literal"},
-      {"cut off", manifest("").substr(0, 60),
-       "m.json: not a track manifest: line 2: syntax error while parsing object separator - "
-       "unexpected end of input; expected ':'"},
-      {"no frame", "{\"packets\": []}", "m.json: not a track manifest: no \"frame\" object"},
-      {"a path for a file", manifest(", \"file\": \"../x\""),
-       "m.json: packet 1: \"../x\" is not a file name in the directory"},
-      {"a negative time", manifest(", \"startMs\": -1"),
-       "m.json: packet 1: \"startMs\" must be a whole number from 0 to 359999999"},
-      {"a bad colour", manifest(", \"palette\": [\"#000000\", \"#fff\", \"#000000\", \"#000000\"]"),
-       "m.json: packet 1: palette entry 1 is not \"#rrggbb\""},
-      {"a list, not an object", std::string(100, '[') + std::string(100, ']'),
-       "m.json: not a track manifest: not an object"},
-      {"too deep", "{\"a\": " + std::string(100, '[') + std::string(100, ']') + "}",
-       "m.json: not a track manifest: nested deeper than 32"},
-  };
-  for (const auto& c : cases) {
-    try {
-      ParseManifest(c.text, "m.json");
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const TrackError& error) {
-      EXPECT_STREQ(error.what(), c.message) << c.name;
-    }
   }
 }
 

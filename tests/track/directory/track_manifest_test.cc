@@ -69,20 +69,50 @@ std::string OneEntry(const std::string& name, const std::string& extra = "") {
          extra + "}";
 }
 
-TEST(TrackManifest, TakesNamesAsUtf8AndRefusesThoseThatCannotNameAFile) {
+// The same entry, its file "00001.xsub", with change inside it (a member given again wins).
+std::string ChangedEntry(const std::string& change) {
+  return "{\"frame\": {\"width\": 720, \"height\": 576},\n\"packets\": [{\"file\": "
+         "\"00001.xsub\", \"startMs\": 1, \"endMs\": 2, \"left\": 0, \"top\": 0, \"width\": 2, "
+         "\"height\": 2, \"bytes\": 60, \"palette\": [\"#000000\", \"#ffffff\", \"#000000\", "
+         "\"#808080\"]" +
+         change + "}]}";
+}
+
+TEST(TrackManifest, TakesNamesAsUtf8) {
   // An escaped surrogate pair is one character, U+1F3AC, in four bytes of UTF-8.
   const Manifest read = ParseManifest(OneEntry("\"caf\\u00e9 \\ud83c\\udfac.xsub\""), "m.json");
   ASSERT_EQ(read.packets.size(), 1u);
   EXPECT_EQ(read.packets[0].file, "caf\xC3\xA9 \xF0\x9F\x8E\xAC.xsub");
   EXPECT_EQ(read.packets[0].palette[1], (Color{255, 255, 255}));
+}
+
+// Every refusal of the reader, in one line naming the manifest and, where there is one, the
+// packet entry.
+TEST(TrackManifest, RefusesWhatItCannotReadInOneLine) {
   const struct {
     const char* name;
     std::string text;
     const char* message;
   } cases[] = {
-      {"a NUL", OneEntry("\"00001.xsub\\u0000zz\""),
+      {"not JSON", "garbage",
+       "m.json: not a track manifest: line 1: syntax error while parsing value - invalid literal"},
+      {"cut off", ChangedEntry("").substr(0, 60),
+       "m.json: not a track manifest: line 2: syntax error while parsing object separator - "
+       "unexpected end of input; expected ':'"},
+      {"no frame", "{\"packets\": []}", "m.json: not a track manifest: no \"frame\" object"},
+      {"a list, not an object", std::string(100, '[') + std::string(100, ']'),
+       "m.json: not a track manifest: not an object"},
+      {"too deep", "{\"a\": " + std::string(100, '[') + std::string(100, ']') + "}",
+       "m.json: not a track manifest: nested deeper than 32"},
+      {"a later version", OneEntry("\"a.xsub\"", ", \"version\": 2"),
+       "m.json: not a track manifest of version 1: \"version\" is 2"},
+      {"the packets given again, not as a list", OneEntry("\"a.xsub\"", ", \"packets\": 0"),
+       "m.json: not a track manifest: no \"packets\" list"},
+      {"a path for a file", ChangedEntry(", \"file\": \"../x\""),
+       "m.json: packet 1: \"../x\" is not a file name in the directory"},
+      {"a NUL in a name", OneEntry("\"00001.xsub\\u0000zz\""),
        "m.json: packet 1: \"00001.xsub\\u0000zz\" holds a control character"},
-      {"a line break", OneEntry("\"a\\nb.xsub\""),
+      {"a line break in a name", OneEntry("\"a\\nb.xsub\""),
        "m.json: packet 1: \"a\\u000Ab.xsub\" holds a control character"},
       {"a lone surrogate", OneEntry("\"\\ud83c.xsub\""),
        "m.json: not a track manifest: line 1: syntax error while parsing value - invalid string: "
@@ -90,10 +120,11 @@ TEST(TrackManifest, TakesNamesAsUtf8AndRefusesThoseThatCannotNameAFile) {
       {"bytes that are not UTF-8", OneEntry("\"\xC3(.xsub\""),
        "m.json: not a track manifest: line 1: syntax error while parsing value - invalid string: "
        "ill-formed UTF-8 byte"},
-      {"a later version", OneEntry("\"a.xsub\"", ", \"version\": 2"),
-       "m.json: not a track manifest of version 1: \"version\" is 2"},
-      {"the packets given again, not as a list", OneEntry("\"a.xsub\"", ", \"packets\": 0"),
-       "m.json: not a track manifest: no \"packets\" list"},
+      {"a negative time", ChangedEntry(", \"startMs\": -1"),
+       "m.json: packet 1: \"startMs\" must be a whole number from 0 to 359999999"},
+      {"a bad colour",
+       ChangedEntry(", \"palette\": [\"#000000\", \"#fff\", \"#000000\", \"#000000\"]"),
+       "m.json: packet 1: palette entry 1 is not \"#rrggbb\""},
   };
   for (const auto& c : cases) {
     try {

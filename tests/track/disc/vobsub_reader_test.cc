@@ -96,7 +96,7 @@ TEST(VobSubFields, RefusesCodesThatOverrunTheirLineOrField) {
     std::vector<uint8_t> indices;
     const auto fault = DecodeVobSubFields(unit, fields, c.width, c.height, indices);
     ASSERT_TRUE(fault.has_value()) << c.name;
-    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+    EXPECT_NE(fault->message.find(c.says), std::string::npos) << c.name << ": " << fault->message;
   }
 }
 
@@ -131,19 +131,21 @@ TEST(VobSubControl, RefusesDamagedSequences) {
     const char* name;
     const char* hex;
     const char* says;
+    uint64_t offset;  // the unit's byte the fault lies at
   } cases[] = {
-      {"a control offset past the unit", "00 08 00 09 00 00 00 04", "lies outside"},
-      {"a sequence without its end", "00 09 00 04 00 00 00 04 01", "runs past the end"},
-      {"a link backwards", "00 0F 00 04 00 00 00 0A 01 FF 00 00 00 04 FF", "links to offset 4"},
-      {"an unknown command", "00 0A 00 04 00 00 00 04 09 FF", "unknown control command 9"},
-      {"an area cut short", "00 0B 00 04 00 00 00 04 05 00 FF", "runs past the end"},
+      {"a control offset past the unit", "00 08 00 09 00 00 00 04", "lies outside", 2},
+      {"a sequence without its end", "00 09 00 04 00 00 00 04 01", "runs past the end", 9},
+      {"a link backwards", "00 0F 00 04 00 00 00 0A 01 FF 00 00 00 04 FF", "links to offset 4", 12},
+      {"an unknown command", "00 0A 00 04 00 00 00 04 09 FF", "unknown control command 9", 8},
+      {"an area cut short", "00 0B 00 04 00 00 00 04 05 00 FF", "runs past the end", 9},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> unit = FromHex(c.hex);
     VobSubControl control;
     const auto fault = ReadVobSubControl(unit, control);
     ASSERT_TRUE(fault.has_value()) << c.name;
-    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+    EXPECT_NE(fault->message.find(c.says), std::string::npos) << c.name << ": " << fault->message;
+    EXPECT_EQ(fault->offset, c.offset) << c.name;
   }
 }
 

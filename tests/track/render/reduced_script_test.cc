@@ -167,6 +167,38 @@ TEST(ReducedScript, TellsTheEventWhoseBoxGivesWayToTheText) {
   EXPECT_NE(report.notes[0].find("(a box or shadow)"), std::string::npos) << report.notes[0];
 }
 
+// A yellow sign, first in the script, over a karaoke line sung white and unsung blue: the
+// karaoke's blue is what gives way, so the note names the karaoke, not the picture's first event.
+TEST(ReducedScript, TheNoteNamesTheEventWhoseColourGaveWay) {
+  const std::string script =
+      "[Script Info]\nScriptType: v4.00+\nPlayResX: 960\nPlayResY: 540\n"
+      "ScaledBorderAndShadow: yes\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, "
+      "PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, "
+      "StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+      "MarginL, MarginR, MarginV, Encoding\n"
+      "Style: Karaoke,DejaVu Sans,36,&H00FFFFFF,&H00FF9A00,&H00000000,&H00000000,0,0,0,0,100,"
+      "100,0,0,1,2,0,2,20,20,24,1\n"
+      "Style: Sign,DejaVu Sans,30,&H0000D8FF,&H000000FF,&H00101010,&H00000000,0,0,0,0,100,100,"
+      "0,0,1,2,0,7,20,20,20,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, "
+      "MarginR, MarginV, Effect, Text\n"
+      "Dialogue: 0,0:00:00.00,0:00:03.00,Sign,,0,0,0,,{\\pos(600,60)}NORTH GATE\n"
+      "Dialogue: 0,0:00:00.00,0:00:03.00,Karaoke,,0,0,0,,{\\k50}Shine {\\k50}on, "
+      "{\\k50}shine {\\k50}on, {\\k50}har{\\k50}vest {\\k50}moon\n";
+  for (const int32_t jobs : {1, 2}) {
+    Report report;
+    RenderOptions options = Frame(960, 540);
+    options.jobs = jobs;
+    const EncodedTrack encoded =
+        ConvertAss(Bytes(script), "sign.ass", options, PictureByPictureReducer(), report);
+    ASSERT_GE(encoded.pictures.size(), 2u);
+    ASSERT_EQ(report.notes.size(), 1u) << jobs << " jobs";
+    EXPECT_NE(report.notes[0].find(": event 2: more colours than a packet's three"),
+              std::string::npos)
+        << report.notes[0];
+    EXPECT_NE(report.notes[0].find("#009AFF"), std::string::npos) << report.notes[0];
+  }
+}
+
 TEST(ReducedScript, ASharedPaletteKeepsAFewColoursAndTellsOfTheRest) {
   // White lines, two yellow ones, then one cyan and one magenta: three text colours fit (the
   // outline, white, yellow); cyan and magenta do not, and their events are told.

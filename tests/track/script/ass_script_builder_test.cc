@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,47 @@ TEST(AssScriptBuilder, RefusesEventTextWithAControlCharacter) {
                    "x.srt:9: event 3: a control character in the text cannot go into the script");
     }
   }
+}
+
+// The library holds the style's ranges, which the tool's options and the Python module take
+// from it: each end is taken, a step past it is refused naming the member.
+TEST(AssScriptBuilder, ChecksEveryNumberOfTheStyleAgainstItsRange) {
+  const struct {
+    const char* name;
+    double SubripStyle::*member;
+    StyleRange range;
+  } cases[] = {
+      {"font size", &SubripStyle::fontSize, kFontSizeRange},
+      {"outline", &SubripStyle::outline, kOutlineRange},
+      {"shadow", &SubripStyle::shadow, kOutlineRange},
+      {"left margin", &SubripStyle::marginLeft, kMarginRange},
+      {"right margin", &SubripStyle::marginRight, kMarginRange},
+      {"vertical margin", &SubripStyle::marginVertical, kMarginRange},
+  };
+  for (const auto& c : cases) {
+    for (const double taken : {c.range.least, c.range.most}) {
+      SubripStyle style;
+      style.*c.member = taken;
+      EXPECT_NO_THROW(CheckStyle(style, "s.srt")) << c.name << " " << taken;
+    }
+    for (const double refused :
+         {c.range.least - 0.5, c.range.most + 0.5, std::numeric_limits<double>::quiet_NaN()}) {
+      SubripStyle style;
+      style.*c.member = refused;
+      try {
+        CheckStyle(style, "s.srt");
+        ADD_FAILURE() << c.name << " " << refused << ": taken";
+      } catch (const TrackError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(std::string("s.srt: the style's ") + c.name, 0),
+                  0u)
+            << error.what();
+      }
+    }
+  }
+  SubripStyle defaults;
+  EXPECT_NO_THROW(CheckStyle(defaults, "s.srt"));
+  defaults.fontName = "";
+  EXPECT_THROW(CheckStyle(defaults, "s.srt"), TrackError);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Whole-file reads, and writes that never leave a half-written file behind.
-#ifndef XSUB_TOOLS_CLI_FILES_H_
-#define XSUB_TOOLS_CLI_FILES_H_
+// The files a command line names, "-" for standard input or output: read whole, and written
+// so that they never hold half of what was meant.
+#ifndef XSUB_TOOLS_CLI_NAMED_FILES_H_
+#define XSUB_TOOLS_CLI_NAMED_FILES_H_
 
 #include <cstdint>
 #include <span>
@@ -33,4 +34,4 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 
 }  // namespace xsub::tool
 
-#endif  // XSUB_TOOLS_CLI_FILES_H_
+#endif  // XSUB_TOOLS_CLI_NAMED_FILES_H_

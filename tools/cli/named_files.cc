@@ -1,4 +1,4 @@
-#include "cli/files.h"
+#include "cli/named_files.h"
 
 #include <fcntl.h>
 #include <limits.h>
