@@ -106,16 +106,23 @@ bool TooClose(const PartMove& above, const PartMove& below, int64_t margin) {
   return movedGap < std::min(gap, margin) || movedGap < 1;
 }
 
+bool Fits(const PixelBox& box, const ScreenFrame& area) {
+  return box.width <= int64_t{area.width} && box.height <= int64_t{area.height};
+}
+
 }  // namespace
 
 std::vector<PartMove> MovePartsInside(std::span<const PixelBox> parts, const ScreenFrame& area,
                                       int64_t margin) {
   // A part joined to the one above moves by another distance, which may bring it too close to
   // the one above that: joining goes back up as far as it must, each part joined at most once.
+  // Parts that cannot show whole together are not joined: joined, they would be centred and
+  // cut, losing what shows of each; apart, the lower is drawn over the upper.
   std::vector<PartMove> moves;
   for (const PixelBox& part : parts) {
     PartMove next{part, MoveInside(part, area, margin)};
-    while (!moves.empty() && TooClose(moves.back(), next, margin)) {
+    while (!moves.empty() && TooClose(moves.back(), next, margin) &&
+           Fits(Joined(moves.back().drawn, next.drawn), area)) {
       next.drawn = Joined(moves.back().drawn, next.drawn);
       next.move = MoveInside(next.drawn, area, margin);
       moves.pop_back();

@@ -65,7 +65,7 @@ struct PartMove {
 // bottom). Each moves as MoveInside moves it, on its own, so that a sign above the area and a
 // caption below it both stay whole where the picture they make is taller than the area. Where
 // that would bring two closer than the margin (or than they were, when closer), or make them
-// overlap, they move as one, as the lines of one caption must.
+// overlap, they move as one, as the lines of one caption must, where the area holds them both.
 std::vector<PartMove> MovePartsInside(std::span<const PixelBox> parts, const ScreenFrame& area,
                                       int64_t margin);
 

@@ -75,14 +75,15 @@ PlacedPixels MoveParts(std::span<const uint8_t> pixels, int64_t width, std::size
   const std::size_t toRow = Index(placed.width) * pixelBytes;
   for (const PartMove& part : moves) {
     const PixelBox& drawn = part.drawn;
-    const std::size_t rowBytes = Index(drawn.width) * pixelBytes;
     for (int64_t row = 0; row < drawn.height; ++row) {
       const uint8_t* from = pixels.data() + Index(drawn.top - top + row) * fromRow +
                             Index(drawn.left - left) * pixelBytes;
       uint8_t* to = placed.pixels.data() +
                     Index(drawn.top + part.move.y - placed.top + row) * toRow +
                     Index(drawn.left + part.move.x - placed.left) * pixelBytes;
-      std::copy_n(from, rowBytes, to);
+      for (int64_t x = 0; x < drawn.width; ++x, from += pixelBytes, to += pixelBytes) {
+        if (from[pixelBytes - 1] != 0) std::copy_n(from, pixelBytes, to);
+      }
     }
   }
   return placed;

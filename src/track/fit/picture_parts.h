@@ -30,7 +30,8 @@ struct PlacedPixels {
 
 // The pixels (whose top-left pixel is at left, top) with each move's box moved by it, in the
 // box that holds them all (zeros, which are transparent, around them). The moves' boxes hold
-// every drawn pixel and do not overlap once moved.
+// every drawn pixel (one whose last byte, its alpha or index, is not 0); where two overlap once
+// moved, the drawn pixels of the later are drawn over the earlier.
 PlacedPixels MoveParts(std::span<const uint8_t> pixels, int64_t width, std::size_t pixelBytes,
                        int64_t left, int64_t top, std::span<const PartMove> moves);
 

@@ -157,6 +157,13 @@ TEST(MovePartsInside, MovesPartsApartOnTheirOwnAndThoseThatWouldMeetAsOne) {
       {"joining goes back up as far as it must",
        {{0, 600, 300, 100}, {10, 710, 500, 50}, {20, 770, 400, 60}},
        {{{0, 600, 510, 230}, {0, -46}}}},
+      {"rows one apart, as a hatched picture has, move as one",
+       {{0, 796, 10, 1}, {0, 798, 10, 1}, {0, 800, 10, 1}, {0, 802, 10, 1}, {0, 804, 10, 1}},
+       {{{0, 796, 10, 9}, {0, -21}}}},
+      // Joined they would be centred on the area and show neither: apart, the sign shows.
+      {"a part too tall for the area beside another is not joined to it",
+       {{0, 40, 200, 30}, {0, 700, 500, 850}},
+       {{{0, 40, 200, 30}, {0, 0}}, {{0, 700, 500, 850}, {0, -725}}}},
       {"a part taller than the area is centred",
        {{0, -100, 500, 1000}},
        {{{0, -100, 500, 1000}, {0, 0}}}},

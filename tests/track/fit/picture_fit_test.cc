@@ -233,6 +233,29 @@ TEST(PictureFit, CentresAPictureTallerThanTheCropAndCutsItToTheFrame) {
   EXPECT_EQ(fitted->exact->indices.size(), 4u * 800u);
 }
 
+TEST(PictureFit, KeepsASignBesideACaptionTallerThanTheCrop) {
+  // The caption, 850 rows from 160 of the area, is centred at -25 and cut to rows 25 to 824;
+  // the sign, inside at 1700,10, stays and shows.
+  FitTally tally;
+  const std::optional<TimedPicture> fitted =
+      PictureFit(Cropped(), {1920, 1080})
+          .Apply(Composed({{1700, 150, 219, 31, 10}, {600, 300, 700, 850, 20}}, false), tally);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(tally.cut, 1u);
+  EXPECT_EQ(tally.rowsCut, 50u);
+  EXPECT_EQ(fitted->left, 600);
+  EXPECT_EQ(fitted->top, 0);
+  EXPECT_EQ(fitted->picture.width, 1319);
+  EXPECT_EQ(fitted->picture.height, 800);
+  const auto pixel = [&](int32_t x, int32_t y) {
+    return fitted->picture.rgba.begin() + static_cast<std::ptrdiff_t>((y * 1319 + x) * 4);
+  };
+  EXPECT_EQ(pixel(1100, 10)[3], 255) << "the sign's top-left";
+  EXPECT_EQ(pixel(1100, 10)[0], 10);
+  EXPECT_EQ(pixel(1100, 9)[3], 0);
+  EXPECT_EQ(pixel(0, 0)[0], 20) << "the caption's row 25";
+}
+
 TEST(PictureFit, ResizesTheMovedPictureWithTheCropsArea) {
   // Moved to 400, 724 of the area, then times 2/3 across and 533/800 down: 266.7 and 482.4.
   FitTally tally;
