@@ -178,6 +178,25 @@ std::size_t RunEnd(const uint8_t* row, std::size_t x, std::size_t width, uint8_t
   return x;
 }
 
+// The pixels from x to end whose neighbours above and below (where there are rows) both differ
+// from raw: one loop without a branch a pixel for each case, which the compiler vectorises.
+std::size_t Lonely(const uint8_t* above, const uint8_t* below, std::size_t x, std::size_t end,
+                   uint32_t raw) {
+  std::size_t lonely = 0;
+  if (above != nullptr && below != nullptr) {
+    for (std::size_t at = x; at < end; ++at) {
+      lonely += static_cast<std::size_t>(Raw(above + at * 4) != raw) &
+                static_cast<std::size_t>(Raw(below + at * 4) != raw);
+    }
+  } else if (above != nullptr || below != nullptr) {
+    const uint8_t* const next = above != nullptr ? above : below;
+    for (std::size_t at = x; at < end; ++at) lonely += Raw(next + at * 4) != raw;
+  } else {
+    lonely = end - x;
+  }
+  return lonely;
+}
+
 }  // namespace
 
 PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
@@ -228,14 +247,7 @@ PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
         gradient.Count(survey.histogram.entry(entry), x, end);
         // A stretch of two or more has a neighbour of its value in the line at every pixel,
         // one of a single pixel none.
-        if (end - x > 1) {
-          uint64_t interior = 0;
-          for (std::size_t at = x; at < end; ++at) {
-            interior += (above != nullptr && Raw(above + at * 4) == raw) ||
-                        (below != nullptr && Raw(below + at * 4) == raw);
-          }
-          survey.interior[entry] += interior;
-        }
+        if (end - x > 1) survey.interior[entry] += end - x - Lonely(above, below, x, end, raw);
         if (x > start && previous != entry) pairs.Add(previous, entry);
         if (x == start && start > 0) ++survey.transparentSides[entry];
         previous = entry;
