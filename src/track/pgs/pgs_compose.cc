@@ -57,8 +57,8 @@ struct ObjectRows {
   std::vector<uint8_t> indices;
 };
 
-std::optional<std::string> DecodeShownRows(const PgsComposition& composition,
-                                           const PgsObject& object, ObjectRows& rows) {
+MaybeFault DecodeShownRows(const PgsComposition& composition, const PgsObject& object,
+                           ObjectRows& rows) {
   rows.first = object.height;
   rows.last = 0;
   for (const PgsShownObject& shown : composition.objects) {
@@ -148,8 +148,7 @@ uint64_t PgsComposeCost(const PgsComposition& composition) {
   return std::max(shown, decoded);
 }
 
-std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt709,
-                                      PlacedPicture& picture) {
+MaybeFault ComposePgs(const PgsComposition& composition, bool bt709, PlacedPicture& picture) {
   const std::array<RgbaColor, 256> colors = PgsPaletteColors(composition.palette->Whole(), bt709);
   const Area area = UnionOfShown(composition);
   picture.left = area.left;
@@ -167,7 +166,8 @@ std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt
     const PgsObject& object = *shown.object;
     if (decoded != &object) {
       if (auto fault = DecodeShownRows(composition, object, rows)) {
-        return "object " + std::to_string(object.id) + ": " + *fault;
+        fault->message = "object " + std::to_string(object.id) + ": " + fault->message;
+        return fault;
       }
       decoded = &object;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "track/base/fault.h"
 #include "track/pgs/pgs_display_sets.h"
 #include "track/picture/rgba_canvas.h"
 
@@ -19,8 +20,7 @@ namespace xsub::track {
 uint64_t PgsComposeCost(const PgsComposition& composition);
 
 // Returns why the picture cannot be made (an object's run-length code is damaged).
-std::optional<std::string> ComposePgs(const PgsComposition& composition, bool bt709,
-                                      PlacedPicture& picture);
+MaybeFault ComposePgs(const PgsComposition& composition, bool bt709, PlacedPicture& picture);
 
 }  // namespace xsub::track
 

@@ -53,7 +53,7 @@ uint64_t PgsMinimumRleBytes(int32_t width, int32_t height) {
   return uint64_t{2} * static_cast<uint64_t>(std::max(height, 0));
 }
 
-std::optional<std::string> PgsRleLines::Next(uint8_t* row) {
+MaybeFault PgsRleLines::Next(uint8_t* row) {
   const auto width = static_cast<std::size_t>(width_);
   // An early end of line leaves the rest of it at index 0, as players draw it.
   if (row != nullptr) std::fill_n(row, width, uint8_t{0});
@@ -61,12 +61,14 @@ std::optional<std::string> PgsRleLines::Next(uint8_t* row) {
   for (;;) {
     Run run;
     if (!ReadRun(code_, at_, run)) {
-      return "the run-length code ends in " + LineText(line_) + " of " + std::to_string(height_);
+      return Fault{
+          "the run-length code ends in " + LineText(line_) + " of " + std::to_string(height_), at_};
     }
     if (run.endOfLine) break;
     if (run.length > width - x) {
-      return "the run-length code overruns " + LineText(line_) + " of the " +
-             SizeText(width_, height_) + " object";
+      return Fault{"the run-length code overruns " + LineText(line_) + " of the " +
+                       SizeText(width_, height_) + " object",
+                   at_};
     }
     if (row != nullptr) std::fill_n(row + x, run.length, run.index);
     x += run.length;
@@ -75,16 +77,17 @@ std::optional<std::string> PgsRleLines::Next(uint8_t* row) {
   return std::nullopt;
 }
 
-std::optional<std::string> PgsRleLines::Finish() const {
+MaybeFault PgsRleLines::Finish() const {
   if (at_ != code_.size()) {
-    return "the run-length code goes on past the last line of the " + SizeText(width_, height_) +
-           " object";
+    return Fault{"the run-length code goes on past the last line of the " +
+                     SizeText(width_, height_) + " object",
+                 at_};
   }
   return std::nullopt;
 }
 
-std::optional<std::string> DecodePgsRle(std::span<const uint8_t> code, int32_t width,
-                                        int32_t height, std::vector<uint8_t>& indices) {
+MaybeFault DecodePgsRle(std::span<const uint8_t> code, int32_t width, int32_t height,
+                        std::vector<uint8_t>& indices) {
   const auto pixelWidth = static_cast<std::size_t>(width);
   indices.assign(pixelWidth * static_cast<std::size_t>(height), 0);
   PgsRleLines lines(code, width, height);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "track/base/fault.h"
+
 namespace xsub::track {
 
 // The fewest bytes that can code width x height pixels: every line needs its end code at least
@@ -26,9 +28,9 @@ class PgsRleLines {
 
   // The next line's indices into row (width bytes), or, with row null, the line checked and
   // passed over.
-  std::optional<std::string> Next(uint8_t* row);
+  MaybeFault Next(uint8_t* row);
   // Once every line is read: whether the code goes on past the last.
-  std::optional<std::string> Finish() const;
+  MaybeFault Finish() const;
 
  private:
   std::span<const uint8_t> code_;
@@ -39,8 +41,8 @@ class PgsRleLines {
 };
 
 // The whole object into indices (width x height, one index a byte); why the code is damaged.
-std::optional<std::string> DecodePgsRle(std::span<const uint8_t> code, int32_t width,
-                                        int32_t height, std::vector<uint8_t>& indices);
+MaybeFault DecodePgsRle(std::span<const uint8_t> code, int32_t width, int32_t height,
+                        std::vector<uint8_t>& indices);
 
 }  // namespace xsub::track
 

@@ -147,7 +147,7 @@ DiscTrack PlanPictures(PgsSegmentReader& segments, const std::string& name,
     if (auto fault = ComposePgs(set, bt709, picture)) {
       throw TrackError({{name},
                         StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
-                            std::to_string(set.number) + ": " + *fault});
+                            std::to_string(set.number) + ": " + fault->message});
     }
     decoded.left = picture.left;
     decoded.top = picture.top;

@@ -76,23 +76,23 @@ void Apply(uint8_t command, std::span<const uint8_t> unit, std::size_t at, uint3
   }
 }
 
+constexpr char kRunsPast[] = "a control sequence runs past the end of the unit";
+
 // Reads the commands of the sequence whose commands start at at, up to its end command.
-std::optional<std::string> ReadCommands(std::span<const uint8_t> unit, std::size_t at,
-                                        uint32_t date, VobSubControl& control) {
+MaybeFault ReadCommands(std::span<const uint8_t> unit, std::size_t at, uint32_t date,
+                        VobSubControl& control) {
   for (;;) {
-    if (at >= unit.size()) return "a control sequence runs past the end of the unit";
+    if (at >= unit.size()) return Fault{kRunsPast, at};
     const uint8_t command = unit[at++];
     if (command == 0xFF) return std::nullopt;
     int size = CommandSize(command);
-    if (size == -2) return "unknown control command " + std::to_string(command);
+    if (size == -2) return Fault{"unknown control command " + std::to_string(command), at - 1};
     if (size == -1) {
-      if (unit.size() - at < 2) return "a control sequence runs past the end of the unit";
+      if (unit.size() - at < 2) return Fault{kRunsPast, at};
       size = static_cast<int>(2 + U16(unit, at));
       control.colourChanges = true;
     }
-    if (unit.size() - at < static_cast<std::size_t>(size)) {
-      return "a control sequence runs past the end of the unit";
-    }
+    if (unit.size() - at < static_cast<std::size_t>(size)) return Fault{kRunsPast, at};
     Apply(command, unit, at, date, control);
     at += static_cast<std::size_t>(size);
   }
@@ -104,29 +104,31 @@ uint32_t VobSubDateMs(uint32_t date) {
   return static_cast<uint32_t>((uint64_t{date} * 1024 + 45) / 90);
 }
 
-std::optional<std::string> ReadVobSubControl(std::span<const uint8_t> unit,
-                                             VobSubControl& control) {
+MaybeFault ReadVobSubControl(std::span<const uint8_t> unit, VobSubControl& control) {
   control = {};
-  if (unit.size() < 4) return "the unit is too short for its header";
+  if (unit.size() < 4) return Fault{"the unit is too short for its header", 0};
   std::size_t at = U16(unit, 2);
   if (at < 4 || at >= unit.size()) {
-    return "the unit's control offset " + std::to_string(at) + " lies outside its " +
-           std::to_string(unit.size()) + " bytes";
+    return Fault{"the unit's control offset " + std::to_string(at) + " lies outside its " +
+                     std::to_string(unit.size()) + " bytes",
+                 2};
   }
   control.pixelDataEnd = static_cast<uint32_t>(at);
   for (int sequence = 0; sequence < kMaxSequences; ++sequence) {
-    if (unit.size() - at < 4) return "a control sequence runs past the end of the unit";
+    if (unit.size() - at < 4) return Fault{kRunsPast, at};
     const uint32_t date = U16(unit, at);
     const std::size_t next = U16(unit, at + 2);
     if (auto fault = ReadCommands(unit, at + 4, date, control)) return fault;
     if (next == at) return std::nullopt;
     if (next < at || next >= unit.size()) {
-      return "a control sequence links to offset " + std::to_string(next) +
-             ", not to one after it in the unit";
+      return Fault{"a control sequence links to offset " + std::to_string(next) +
+                       ", not to one after it in the unit",
+                   at + 2};
     }
     at = next;
   }
-  return "the unit has more than " + std::to_string(kMaxSequences) + " control sequences";
+  return Fault{"the unit has more than " + std::to_string(kMaxSequences) + " control sequences",
+               at};
 }
 
 }  // namespace xsub::track

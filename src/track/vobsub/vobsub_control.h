@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "track/base/fault.h"
+
 namespace xsub::track {
 
 struct VobSubArea {
@@ -30,7 +32,7 @@ struct VobSubControl {
 };
 
 // Returns why the unit's control sequences cannot be read.
-std::optional<std::string> ReadVobSubControl(std::span<const uint8_t> unit, VobSubControl& control);
+MaybeFault ReadVobSubControl(std::span<const uint8_t> unit, VobSubControl& control);
 
 // A date in milliseconds, to the nearest.
 uint32_t VobSubDateMs(uint32_t date);

@@ -18,7 +18,7 @@ VobSubDecoding DecodeUnit(const VobSubReadUnit& unit) {
                             unit.control.pixelDataEnd};
   VobSubDecoding decoding;
   if (auto fault = DecodeVobSubFields(unit.bytes, fields, width, height, indices)) {
-    decoding.fault = std::move(*fault);
+    decoding.fault = std::move(fault->message);
     return decoding;
   }
   decoding.picture = VobSubPicture(width, height, std::move(indices), unit.inks);

@@ -38,9 +38,10 @@ bool ReadCode(NibbleReader& reader, uint32_t& code) {
   return true;
 }
 
-std::optional<std::string> DecodeField(std::span<const uint8_t> field, const char* which,
-                                       int32_t firstLine, int32_t width, int32_t height,
-                                       std::vector<uint8_t>& indices) {
+// Faults are told at the field's first byte in the unit, fieldStart.
+MaybeFault DecodeField(std::span<const uint8_t> field, uint64_t fieldStart, const char* which,
+                       int32_t firstLine, int32_t width, int32_t height,
+                       std::vector<uint8_t>& indices) {
   NibbleReader reader(field);
   const auto lineWidth = static_cast<std::size_t>(width);
   for (int32_t line = firstLine; line < height; line += 2) {
@@ -49,16 +50,18 @@ std::optional<std::string> DecodeField(std::span<const uint8_t> field, const cha
     while (x < lineWidth) {
       uint32_t code = 0;
       if (!ReadCode(reader, code)) {
-        return std::string("the ") + which + " field's code ends in line " +
-               std::to_string(line + 1) + " of " + std::to_string(height);
+        return Fault{std::string("the ") + which + " field's code ends in line " +
+                         std::to_string(line + 1) + " of " + std::to_string(height),
+                     fieldStart};
       }
       const auto index = static_cast<uint8_t>(code & 3u);
       std::size_t run = code >> 2;
       // A run of 0 fills the rest of the line.
       if (run == 0) run = lineWidth - x;
       if (run > lineWidth - x) {
-        return std::string("the ") + which + " field's code overruns line " +
-               std::to_string(line + 1) + ", of " + std::to_string(width) + " pixels";
+        return Fault{std::string("the ") + which + " field's code overruns line " +
+                         std::to_string(line + 1) + ", of " + std::to_string(width) + " pixels",
+                     fieldStart};
       }
       std::fill_n(row + x, run, index);
       x += run;
@@ -75,14 +78,14 @@ std::size_t FieldEnd(uint32_t start, uint32_t other, uint32_t end) {
 
 }  // namespace
 
-std::optional<std::string> DecodeVobSubFields(std::span<const uint8_t> unit,
-                                              const VobSubFields& fields, int32_t width,
-                                              int32_t height, std::vector<uint8_t>& indices) {
+MaybeFault DecodeVobSubFields(std::span<const uint8_t> unit, const VobSubFields& fields,
+                              int32_t width, int32_t height, std::vector<uint8_t>& indices) {
   if (fields.end > unit.size() || fields.top < 4 || fields.bottom < 4 || fields.top > fields.end ||
       fields.bottom > fields.end) {
-    return "a field's offset (" + std::to_string(fields.top) + ", " +
-           std::to_string(fields.bottom) + ") lies outside the pixel data, bytes 4 to " +
-           std::to_string(fields.end);
+    return Fault{"a field's offset (" + std::to_string(fields.top) + ", " +
+                     std::to_string(fields.bottom) + ") lies outside the pixel data, bytes 4 to " +
+                     std::to_string(fields.end),
+                 0};
   }
   const std::size_t topEnd = FieldEnd(fields.top, fields.bottom, fields.end);
   const std::size_t bottomEnd = FieldEnd(fields.bottom, fields.top, fields.end);
@@ -91,12 +94,14 @@ std::optional<std::string> DecodeVobSubFields(std::span<const uint8_t> unit,
   const auto topLines = static_cast<std::size_t>((height + 1) / 2);
   const auto bottomLines = static_cast<std::size_t>(height / 2);
   if (top.size() < topLines || bottom.size() < bottomLines) {
-    return "the fields' " + std::to_string(top.size()) + " and " + std::to_string(bottom.size()) +
-           " bytes cannot cover " + std::to_string(height) + " lines";
+    return Fault{"the fields' " + std::to_string(top.size()) + " and " +
+                     std::to_string(bottom.size()) + " bytes cannot cover " +
+                     std::to_string(height) + " lines",
+                 fields.top};
   }
   indices.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  if (auto fault = DecodeField(top, "top", 0, width, height, indices)) return fault;
-  return DecodeField(bottom, "bottom", 1, width, height, indices);
+  if (auto fault = DecodeField(top, fields.top, "top", 0, width, height, indices)) return fault;
+  return DecodeField(bottom, fields.bottom, "bottom", 1, width, height, indices);
 }
 
 }  // namespace xsub::track

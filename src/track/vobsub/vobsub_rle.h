@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "track/base/fault.h"
+
 namespace xsub::track {
 
 struct VobSubFields {
@@ -20,9 +22,8 @@ struct VobSubFields {
 // Decodes width x height indices (0 to 3, one a byte). Returns why it cannot: a field outside
 // the pixel data, a run past its line's end, a field whose code ends before its last line. A
 // field shorter than one byte a line is refused before anything is allocated.
-std::optional<std::string> DecodeVobSubFields(std::span<const uint8_t> unit,
-                                              const VobSubFields& fields, int32_t width,
-                                              int32_t height, std::vector<uint8_t>& indices);
+MaybeFault DecodeVobSubFields(std::span<const uint8_t> unit, const VobSubFields& fields,
+                              int32_t width, int32_t height, std::vector<uint8_t>& indices);
 
 }  // namespace xsub::track
 

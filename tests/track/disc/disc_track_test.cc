@@ -397,7 +397,7 @@ TEST(DiscTrack, TellsEachDamagedVobSubUnitAtItsOffsetAndTime) {
        [](xsub::testing::VobSubFilesBytes& f) {
          ReplaceInIndex(f.idx, "filepos: 000000800", "filepos: 000100000");
        },
-       "past the end of the .sub, of 6144 bytes", false, 0x100000},
+       "past the end of the picture data, of 6144 bytes", false, 0x100000},
       {"a field's code past its line",
        [](std::vector<VobSubUnitToWrite>& u) {
          u[1].rawUnit = xsub::testing::EncodeVobSubUnit(u[1]);

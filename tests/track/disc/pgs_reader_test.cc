@@ -59,19 +59,21 @@ TEST(PgsRle, RefusesDamagedCodes) {
     int32_t width;
     int32_t height;
     const char* says;
+    uint64_t offset;  // the code's byte where it stops: past the run that faults
   } cases[] = {
-      {"a run past the line", "00 84 07 00 00", 3, 1, "overruns line 1"},
-      {"a pixel past the line", "01 01 01 01 00 00", 3, 1, "overruns line 1"},
-      {"no end of the last line", "01 01 01", 3, 1, "ends in line 1"},
-      {"a code cut in two", "00 C1", 3, 1, "ends in line 1"},
-      {"fewer lines than the object", "01 00 00", 1, 2, "ends in line 2"},
-      {"more lines than the object", "01 00 00 01 00 00", 1, 1, "past the last line"},
+      {"a run past the line", "00 84 07 00 00", 3, 1, "overruns line 1", 3},
+      {"a pixel past the line", "01 01 01 01 00 00", 3, 1, "overruns line 1", 4},
+      {"no end of the last line", "01 01 01", 3, 1, "ends in line 1", 3},
+      {"a code cut in two", "00 C1", 3, 1, "ends in line 1", 2},
+      {"fewer lines than the object", "01 00 00", 1, 2, "ends in line 2", 3},
+      {"more lines than the object", "01 00 00 01 00 00", 1, 1, "past the last line", 3},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> indices;
     const auto fault = DecodePgsRle(xsub::test::FromHex(c.hex), c.width, c.height, indices);
     ASSERT_TRUE(fault.has_value()) << c.name;
-    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+    EXPECT_NE(fault->message.find(c.says), std::string::npos) << c.name << ": " << fault->message;
+    EXPECT_EQ(fault->offset, c.offset) << c.name;
   }
 }
 

@@ -96,7 +96,7 @@ TEST(VobSubFields, RefusesCodesThatOverrunTheirLineOrField) {
     std::vector<uint8_t> indices;
     const auto fault = DecodeVobSubFields(unit, fields, c.width, c.height, indices);
     ASSERT_TRUE(fault.has_value()) << c.name;
-    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+    EXPECT_NE(fault->message.find(c.says), std::string::npos) << c.name << ": " << fault->message;
   }
 }
 
@@ -131,19 +131,21 @@ TEST(VobSubControl, RefusesDamagedSequences) {
     const char* name;
     const char* hex;
     const char* says;
+    uint64_t offset;  // the unit's byte the fault lies at
   } cases[] = {
-      {"a control offset past the unit", "00 08 00 09 00 00 00 04", "lies outside"},
-      {"a sequence without its end", "00 09 00 04 00 00 00 04 01", "runs past the end"},
-      {"a link backwards", "00 0F 00 04 00 00 00 0A 01 FF 00 00 00 04 FF", "links to offset 4"},
-      {"an unknown command", "00 0A 00 04 00 00 00 04 09 FF", "unknown control command 9"},
-      {"an area cut short", "00 0B 00 04 00 00 00 04 05 00 FF", "runs past the end"},
+      {"a control offset past the unit", "00 08 00 09 00 00 00 04", "lies outside", 2},
+      {"a sequence without its end", "00 09 00 04 00 00 00 04 01", "runs past the end", 9},
+      {"a link backwards", "00 0F 00 04 00 00 00 0A 01 FF 00 00 00 04 FF", "links to offset 4", 12},
+      {"an unknown command", "00 0A 00 04 00 00 00 04 09 FF", "unknown control command 9", 8},
+      {"an area cut short", "00 0B 00 04 00 00 00 04 05 00 FF", "runs past the end", 9},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> unit = FromHex(c.hex);
     VobSubControl control;
     const auto fault = ReadVobSubControl(unit, control);
     ASSERT_TRUE(fault.has_value()) << c.name;
-    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+    EXPECT_NE(fault->message.find(c.says), std::string::npos) << c.name << ": " << fault->message;
+    EXPECT_EQ(fault->offset, c.offset) << c.name;
   }
 }
 
@@ -293,19 +295,23 @@ TEST(VobSubStream, RefusesPacksOutOfOrderOrCutShort) {
     const std::vector<uint8_t>& stream;
     uint64_t filepos;
     const char* says;
+    uint64_t offset;  // the stream's byte the fault lies at
   } cases[] = {
-      {"the second pack first", swapped, 0, "carries no PTS: packs out of order"},
-      {"the stream ends inside the unit", cut, 0, "cut short: 2019 of its 3000 bytes"},
-      {"a new unit before this one ends", twice, 0, "a new unit begins at byte 2062"},
-      {"no pack at the offset", packs, 100, "no pack starts there"},
-      {"the unit in a later pack than named", late, 0, "the pack holds no packet of the track"},
-      {"an offset past the stream", packs, 9999, "past the end of the .sub, of 4096 bytes"},
+      {"the second pack first", swapped, 0, "carries no PTS: packs out of order", 14},
+      {"the stream ends inside the unit", cut, 0, "cut short: 2019 of its 3000 bytes", 2048},
+      {"a new unit before this one ends", twice, 0, "a new unit begins at byte 2062", 2062},
+      {"no pack at the offset", packs, 100, "no pack starts there", 100},
+      {"the unit in a later pack than named", late, 0, "the pack holds no packet of the track",
+       2048},
+      {"an offset past the stream", packs, 9999, "past the end of the picture data, of 4096 bytes",
+       9999},
   };
   for (const auto& c : cases) {
     SubpictureUnit read;
     const auto fault = ReadSubpictureUnit(c.stream, c.filepos, 0, read);
     ASSERT_TRUE(fault.has_value()) << c.name;
-    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+    EXPECT_NE(fault->message.find(c.says), std::string::npos) << c.name << ": " << fault->message;
+    EXPECT_EQ(fault->offset, c.offset) << c.name;
   }
 }
 
