@@ -11,7 +11,7 @@ namespace xsub::reduce {
 namespace {
 
 constexpr uint64_t kNoPair = 0;
-constexpr uint32_t kCachedValueBits = 8;
+constexpr uint32_t kCachedValueBits = 10;
 
 // Neighbouring pairs of distinct entries, counted. A pair's key holds the lower entry in its
 // high half and the higher in its low half, which is never 0 for two distinct entries.
@@ -21,7 +21,8 @@ class PairCounts {
     const uint64_t key = a < b ? uint64_t{a} << 32 | b : uint64_t{b} << 32 | a;
     // Values meet the same few others again and again along their edges: the pairs met last,
     // by a hash of their key, with their slots, save most lookups.
-    const std::size_t cached = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 56);
+    const std::size_t cached =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kCachedPairBits));
     if (cachedKey_[cached] == key) {
       slots_[cachedSlot_[cached]].sides += sides;
       return;
@@ -62,7 +63,8 @@ class PairCounts {
   }
 
  private:
-  static constexpr std::size_t kCachedPairs = 256;
+  static constexpr uint32_t kCachedPairBits = 10;
+  static constexpr std::size_t kCachedPairs = std::size_t{1} << kCachedPairBits;
   static constexpr std::size_t kMostKeptSlots = std::size_t{1} << 20;  // 16 MB
   // A key and its count side by side, so that a probe reads one cache line.
   struct Slot {
