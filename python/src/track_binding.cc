@@ -169,7 +169,7 @@ py::tuple ReadManifest(const std::string& directory) {
   for (const track::PacketEntry& entry : manifest->packets) {
     const Geometry& at = entry.geometry;
     entries.append(py::make_tuple(entry.file, entry.startMs, entry.endMs, at.left, at.top, at.width,
-                                  at.height, entry.byteCount));
+                                  at.height, entry.byteCount, entry.forced));
   }
   return py::make_tuple(manifest->frameWidth, manifest->frameHeight, entries);
 }

@@ -1,6 +1,7 @@
 """Every kind of input through both faces, xsub.track.convert and xsub convert, with the same
 options: the same packet files, byte for byte."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -105,3 +106,13 @@ def test_the_disc_choices_are_checked(inputs):
         xsub.track.convert(inputs / "two_tracks.idx", inputs / "out", track=32)
     with pytest.raises(xsub.Error, match="track 5"):
         xsub.track.convert(inputs / "two_tracks.idx", inputs / "out", track=5)
+
+
+@pytest.mark.parametrize("name", ["two_pictures.sup", "two_tracks.idx"])
+def test_read_gives_the_forced_marks_of_the_manifest(inputs, name):
+    out = inputs / "out"
+    xsub.track.convert(inputs / name, out, keep_going=True)
+    listed = json.loads((out / "track.json").read_text())["packets"]
+    read = list(xsub.track.read(out))
+    assert [packet.forced for packet in read] == [entry["forced"] for entry in listed]
+    assert any(packet.forced for packet in read)

@@ -43,6 +43,8 @@ class TrackPacket(NamedTuple):
     top: int
     packet: Packet
     file: str
+    forced: bool = False
+    """Shown even when subtitles are off: the source marked the picture as forced."""
 
 
 def _number(name: str, value: object) -> float:
@@ -291,8 +293,9 @@ def read(out_dir: PathLike) -> Iterator[TrackPacket]:
     """
     directory = _path("out_dir", out_dir)
     _, _, entries = _xsub._read_manifest(directory)
-    for name, start, end, left, top, _, _, size in entries:
-        yield TrackPacket(start, end, left, top, Packet(_read_packet(directory, name, size)), name)
+    for name, start, end, left, top, _, _, size, forced in entries:
+        packet = Packet(_read_packet(directory, name, size))
+        yield TrackPacket(start, end, left, top, packet, name, forced)
 
 
 def _read_packet(directory: str, name: str, size: int) -> bytes:

@@ -19,6 +19,7 @@ class TrackPacket(NamedTuple):
     top: int
     packet: Packet
     file: str
+    forced: bool = ...
 
 def convert(
     path: PathLike,

@@ -11,7 +11,7 @@ namespace xsub::reduce {
 namespace {
 
 constexpr uint64_t kNoPair = 0;
-constexpr uint32_t kCachedValueBits = 8;
+constexpr uint32_t kCachedValueBits = 10;
 
 // Neighbouring pairs of distinct entries, counted. A pair's key holds the lower entry in its
 // high half and the higher in its low half, which is never 0 for two distinct entries.
@@ -21,7 +21,8 @@ class PairCounts {
     const uint64_t key = a < b ? uint64_t{a} << 32 | b : uint64_t{b} << 32 | a;
     // Values meet the same few others again and again along their edges: the pairs met last,
     // by a hash of their key, with their slots, save most lookups.
-    const std::size_t cached = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 56);
+    const std::size_t cached =
+        static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kCachedPairBits));
     if (cachedKey_[cached] == key) {
       slots_[cachedSlot_[cached]].sides += sides;
       return;
@@ -62,7 +63,8 @@ class PairCounts {
   }
 
  private:
-  static constexpr std::size_t kCachedPairs = 256;
+  static constexpr uint32_t kCachedPairBits = 10;
+  static constexpr std::size_t kCachedPairs = std::size_t{1} << kCachedPairBits;
   static constexpr std::size_t kMostKeptSlots = std::size_t{1} << 20;  // 16 MB
   // A key and its count side by side, so that a probe reads one cache line.
   struct Slot {
@@ -178,6 +180,25 @@ std::size_t RunEnd(const uint8_t* row, std::size_t x, std::size_t width, uint8_t
   return x;
 }
 
+// The pixels from x to end whose neighbours above and below (where there are rows) both differ
+// from raw: one loop without a branch a pixel for each case, which the compiler vectorises.
+std::size_t Lonely(const uint8_t* above, const uint8_t* below, std::size_t x, std::size_t end,
+                   uint32_t raw) {
+  std::size_t lonely = 0;
+  if (above != nullptr && below != nullptr) {
+    for (std::size_t at = x; at < end; ++at) {
+      lonely += static_cast<std::size_t>(Raw(above + at * 4) != raw) &
+                static_cast<std::size_t>(Raw(below + at * 4) != raw);
+    }
+  } else if (above != nullptr || below != nullptr) {
+    const uint8_t* const next = above != nullptr ? above : below;
+    for (std::size_t at = x; at < end; ++at) lonely += Raw(next + at * 4) != raw;
+  } else {
+    lonely = end - x;
+  }
+  return lonely;
+}
+
 }  // namespace
 
 PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
@@ -228,14 +249,7 @@ PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
         gradient.Count(survey.histogram.entry(entry), x, end);
         // A stretch of two or more has a neighbour of its value in the line at every pixel,
         // one of a single pixel none.
-        if (end - x > 1) {
-          uint64_t interior = 0;
-          for (std::size_t at = x; at < end; ++at) {
-            interior += (above != nullptr && Raw(above + at * 4) == raw) ||
-                        (below != nullptr && Raw(below + at * 4) == raw);
-          }
-          survey.interior[entry] += interior;
-        }
+        if (end - x > 1) survey.interior[entry] += end - x - Lonely(above, below, x, end, raw);
         if (x > start && previous != entry) pairs.Add(previous, entry);
         if (x == start && start > 0) ++survey.transparentSides[entry];
         previous = entry;

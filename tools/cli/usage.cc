@@ -92,8 +92,10 @@ constexpr OptionInfo kConvertOptions[] = {
     {nullptr, "--video-crop", "WxH+X+Y",
      "the area of the source frame that a cropped video keeps, as its encoder's crop gives it "
      "(such as 1920x800+0+140): it becomes the frame (resized to --frame where given), and a "
-     "picture reaching outside it is moved inside, 2 % of its height clear of the edge; a note "
-     "says how many moved. Not encode --crop, which cuts a picture's transparent border"},
+     "picture reaching outside it is moved inside, 2 % of its height clear of the edge, each "
+     "part apart on the screen (a sign at the top, a caption at the bottom) on its own; a note "
+     "says how many moved, and one what was cut of a part larger than the area. Not encode "
+     "--crop, which cuts a picture's transparent border"},
     {nullptr, "--shift", "[+|-]TIME",
      "move every time later (or earlier, with -) by TIME, such as -0.5 or +0:00:01.500, up to "
      "99:59:59.999 either way, after --fps-from/--fps-to; a picture moved before 0 is cut to "

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace xsub::tool::test {
 
 namespace fs = std::filesystem;
@@ -146,26 +148,16 @@ inline Outcome RunTool(const char* tool, const fs::path& dir, const std::vector<
   return run;
 }
 
-// A scratch directory for one test, removed with everything in it.
-class ScratchDirectory {
+// A scratch directory for one test, removed with everything in it (the tests' one helper), and
+// what a tool's run left in it.
+class ScratchDirectory : public xsub::test::ScratchDirectory {
  public:
-  ScratchDirectory() {
-    char name[] = "/tmp/xsub-test-XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
+  fs::path operator/(const std::string& name) const { return path() / name; }
 
   // The names in it, other than those given: a temporary file left behind shows up here.
   std::vector<std::string> NamesBesides(const std::vector<std::string>& known) const {
     std::vector<std::string> others;
-    for (const auto& entry : fs::directory_iterator(path_)) {
+    for (const auto& entry : fs::directory_iterator(path())) {
       const std::string name = entry.path().filename().string();
       bool isKnown = false;
       for (const std::string& k : known) isKnown = isKnown || k == name;
@@ -173,9 +165,6 @@ class ScratchDirectory {
     }
     return others;
   }
-
- private:
-  fs::path path_;
 };
 
 // How a refusal looks: exit status 1 (2 for a wrong command line), nothing on stdout, one line

@@ -148,9 +148,11 @@ TEST_F(VideoFitCommand, RefusesAValueItCannotReadInOneLine) {
 TEST_F(VideoFitCommand, RefusesACropOutsideTheSourceFrame) {
   const Outcome run = Run({"convert", "film.sup", "-o", "track", "--video-crop", "1920x800+0+400"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("the video crop 1920x800+0+400 reaches outside the source frame, "
-                         "1920x1080"),
-            std::string::npos)
+  // The line names the file, as every refusal does.
+  EXPECT_EQ(run.err.rfind("xsub: film.sup: the video crop 1920x800+0+400 reaches outside the "
+                          "source frame, 1920x1080",
+                          0),
+            0u)
       << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "track"));
 }

@@ -91,6 +91,47 @@ Position MoveInside(const PixelBox& drawn, const ScreenFrame& area, int64_t marg
           static_cast<int32_t>(MoveAlong(drawn.top, drawn.height, area.height, margin))};
 }
 
+namespace {
+
+PixelBox Joined(const PixelBox& above, const PixelBox& below) {
+  const int64_t left = std::min(above.left, below.left);
+  const int64_t right = std::max(above.left + above.width, below.left + below.width);
+  return {left, above.top, right - left, below.top + below.height - above.top};
+}
+
+// Whether below, moved on its own, would come too close to above (or cross it).
+bool TooClose(const PartMove& above, const PartMove& below, int64_t margin) {
+  const int64_t gap = below.drawn.top - (above.drawn.top + above.drawn.height);
+  const int64_t movedGap = gap + below.move.y - above.move.y;
+  return movedGap < std::min(gap, margin) || movedGap < 1;
+}
+
+bool Fits(const PixelBox& box, const ScreenFrame& area) {
+  return box.width <= int64_t{area.width} && box.height <= int64_t{area.height};
+}
+
+}  // namespace
+
+std::vector<PartMove> MovePartsInside(std::span<const PixelBox> parts, const ScreenFrame& area,
+                                      int64_t margin) {
+  // A part joined to the one above moves by another distance, which may bring it too close to
+  // the one above that: joining goes back up as far as it must, each part joined at most once.
+  // Parts that cannot show whole together are not joined: joined, they would be centred and
+  // cut, losing what shows of each; apart, the lower is drawn over the upper.
+  std::vector<PartMove> moves;
+  for (const PixelBox& part : parts) {
+    PartMove next{part, MoveInside(part, area, margin)};
+    while (!moves.empty() && TooClose(moves.back(), next, margin) &&
+           Fits(Joined(moves.back().drawn, next.drawn), area)) {
+      next.drawn = Joined(moves.back().drawn, next.drawn);
+      next.move = MoveInside(next.drawn, area, margin);
+      moves.pop_back();
+    }
+    moves.push_back(next);
+  }
+  return moves;
+}
+
 AxisWindow ScaleWindow(int64_t start, int64_t length, AxisScale scale, int64_t granule) {
   const bool exact = scale.denominator <= kMostExactDenominator;
   // The window starts and grows in steps of whole target pixels where the scale allows it.

@@ -5,6 +5,8 @@
 #define XSUB_TRACK_FIT_FRAME_FIT_H_
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "xsub/track/placement.hpp"
 #include "xsub/track/video_fit.hpp"
@@ -50,6 +52,22 @@ FitGeometry PlanFit(const VideoFit& fit, ScreenFrame source);
 // further than the other side allows. Along an axis where it is longer than the area, it is
 // centred on the area.
 Position MoveInside(const PixelBox& drawn, const ScreenFrame& area, int64_t margin);
+
+// Rows of a picture that move inside the area as one, and by how much.
+struct PartMove {
+  PixelBox drawn;  // before the move, in the area's coordinates
+  Position move;
+  friend bool operator==(const PartMove&, const PartMove&) = default;
+};
+
+// Where the parts of one picture move: parts are the boxes of its bands of drawn rows, top to
+// bottom, each apart from the next by transparent rows (a sign at the top and a caption at the
+// bottom). Each moves as MoveInside moves it, on its own, so that a sign above the area and a
+// caption below it both stay whole where the picture they make is taller than the area. Where
+// that would bring two closer than the margin (or than they were, when closer), or make them
+// overlap, they move as one, as the lines of one caption must, where the area holds them both.
+std::vector<PartMove> MovePartsInside(std::span<const PixelBox> parts, const ScreenFrame& area,
+                                      int64_t margin);
 
 // The source pixels start to start + length of one axis, widened to a window that a scaler turns
 // into target pixels: far enough on each side that the filter reads only transparency beyond

@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "track/fit/picture_parts.h"
 #include "track/fit/resize_picture.h"
 #include "track/picture/packet_pixels.h"
+#include "track/picture/rgba_canvas.h"
 
 namespace xsub::track {
 namespace {
 
 std::size_t Index(int64_t value) { return static_cast<std::size_t>(value); }
-
-PixelBox DrawnIndices(const IndexedPicture& exact) {
-  const CropBox box = FindDrawnBox(exact.indices, static_cast<uint32_t>(exact.width),
-                                   static_cast<uint32_t>(exact.height));
-  return {box.left, box.top, box.width, box.height};
-}
 
 // The part of timed, whose top-left pixel is at left, top, that lies in frame.
 void CutToFrame(TimedPicture& timed, int64_t left, int64_t top, const ScreenFrame& frame) {
@@ -50,14 +46,29 @@ void CutToFrame(TimedPicture& timed, int64_t left, int64_t top, const ScreenFram
   timed.picture = {narrow(keptWidth), narrow(keptHeight), std::move(kept)};
 }
 
-std::string Pictures(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " picture" : " pictures");
+bool SameMove(const std::vector<PartMove>& moves) {
+  return std::all_of(moves.begin(), moves.end(),
+                     [&](const PartMove& part) { return part.move == moves.front().move; });
+}
+
+std::string Count(std::size_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+std::string Pictures(std::size_t count) { return Count(count, "picture"); }
+
+std::string CropName(const VideoCrop& area) {
+  return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+         std::to_string(area.left) + "+" + std::to_string(area.top);
 }
 
 }  // namespace
 
 void FitTally::Add(const FitTally& other) {
   moved += other.moved;
+  cut += other.cut;
+  rowsCut += other.rowsCut;
+  columnsCut += other.columnsCut;
   times.Add(other.times);
 }
 
@@ -80,20 +91,7 @@ std::optional<TimedPicture> PictureFit::Apply(TimedPicture timed, FitTally& tall
     timed.picture = PaintIndexed(*timed.exact);
     timed.exact.reset();
   }
-  if (geometry_.cropped) {
-    PixelBox drawn = timed.exact ? DrawnIndices(*timed.exact) : DrawnBox(timed.picture);
-    drawn.left += left;
-    drawn.top += top;
-    const Position move = drawn.width == 0
-                              ? Position{}
-                              : MoveInside(drawn, {geometry_.area.width, geometry_.area.height},
-                                           geometry_.InsideMargin());
-    if (move != Position{}) {
-      ++tally.moved;
-      left += move.x;
-      top += move.y;
-    }
-  }
+  if (geometry_.cropped) MoveInsideTheArea(timed, left, top, tally);
   if (!geometry_.Resizes()) {
     CutToFrame(timed, left, top, geometry_.target);
     return timed;
@@ -105,14 +103,73 @@ std::optional<TimedPicture> PictureFit::Apply(TimedPicture timed, FitTally& tall
   return timed;
 }
 
+void PictureFit::MoveInsideTheArea(TimedPicture& timed, int64_t& left, int64_t& top,
+                                   FitTally& tally) const {
+  std::vector<PixelBox> parts = timed.exact ? DrawnParts(*timed.exact) : DrawnParts(timed.picture);
+  if (parts.empty()) return;
+  for (PixelBox& part : parts) {
+    part.left += left;
+    part.top += top;
+  }
+  const ScreenFrame area{geometry_.area.width, geometry_.area.height};
+  const std::vector<PartMove> moves = MovePartsInside(parts, area, geometry_.InsideMargin());
+  bool cut = false;
+  for (const PartMove& part : moves) {
+    const int64_t rows = std::max(int64_t{0}, part.drawn.height - int64_t{area.height});
+    const int64_t columns = std::max(int64_t{0}, part.drawn.width - int64_t{area.width});
+    tally.rowsCut += static_cast<std::size_t>(rows);
+    tally.columnsCut += static_cast<std::size_t>(columns);
+    cut = cut || rows != 0 || columns != 0;
+  }
+  tally.cut += cut ? 1 : 0;
+  if (std::none_of(moves.begin(), moves.end(),
+                   [](const PartMove& part) { return part.move != Position{}; })) {
+    return;
+  }
+  ++tally.moved;
+  // A picture moved whole keeps its pixels as they are.
+  if (SameMove(moves)) {
+    left += moves.front().move.x;
+    top += moves.front().move.y;
+    return;
+  }
+  const auto narrow = [](int64_t value) { return static_cast<int32_t>(value); };
+  if (timed.exact) {
+    IndexedPicture& exact = *timed.exact;
+    PlacedPixels placed = MoveParts(exact.indices, exact.width, 1, left, top, moves);
+    exact.indices = std::move(placed.pixels);
+    exact.width = narrow(placed.width);
+    exact.height = narrow(placed.height);
+    timed.picture.width = exact.width;
+    timed.picture.height = exact.height;
+    left = placed.left;
+    top = placed.top;
+    return;
+  }
+  PlacedPixels placed = MoveParts(timed.picture.rgba, timed.picture.width, 4, left, top, moves);
+  RecyclePixels(std::move(timed.picture.rgba));
+  timed.picture = {narrow(placed.width), narrow(placed.height), std::move(placed.pixels)};
+  left = placed.left;
+  top = placed.top;
+}
+
 std::vector<std::string> PictureFit::Notes(const FitTally& tally) const {
   std::vector<std::string> notes;
+  const std::string crop = CropName(geometry_.area);
   if (tally.moved != 0) {
-    const VideoCrop& area = geometry_.area;
-    notes.push_back(Pictures(tally.moved) + " reached outside the video crop " +
-                    std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
-                    std::to_string(area.left) + "+" + std::to_string(area.top) +
+    notes.push_back(Pictures(tally.moved) + " reached outside the video crop " + crop +
                     " and moved inside it");
+  }
+  if (tally.cut != 0) {
+    const bool rows = tally.rowsCut != 0;
+    const bool columns = tally.columnsCut != 0;
+    const std::string larger = rows && columns ? "taller and wider" : rows ? "taller" : "wider";
+    const std::string lost =
+        rows && columns ? Count(tally.rowsCut, "row") + " and " + Count(tally.columnsCut, "column")
+        : rows          ? Count(tally.rowsCut, "row")
+                        : Count(tally.columnsCut, "column");
+    notes.push_back(Pictures(tally.cut) + " held a part " + larger + " than the video crop " +
+                    crop + ", centred on it and cut to it: " + lost + " lost");
   }
   if (std::optional<std::string> note = RetimeNote(tally.times)) notes.push_back(std::move(*note));
   return notes;

@@ -20,6 +20,11 @@ namespace xsub::track {
 // What fitting did to the pictures it was given, for the notes of the track.
 struct FitTally {
   std::size_t moved = 0;  // reached outside the crop's area
+  // Held a part larger than the area, which is centred on it and cut to it: those pictures, and
+  // the rows and columns of their parts that no longer show.
+  std::size_t cut = 0;
+  std::size_t rowsCut = 0;
+  std::size_t columnsCut = 0;
   RetimeTally times;
   void Add(const FitTally& other);
 };
@@ -39,10 +44,13 @@ class PictureFit {
   // comes back with no pixels (0 x 0). tally counts what was done.
   std::optional<TimedPicture> Apply(TimedPicture picture, FitTally& tally) const;
 
-  // The notes that tell tally, naming the crop where pictures moved.
+  // The notes that tell tally, naming the crop where pictures moved or were cut.
   std::vector<std::string> Notes(const FitTally& tally) const;
 
  private:
+  // Moves each part of timed that reaches outside the crop's area inside it on its own (the
+  // picture made again where they move apart); left and top are the picture's in the area.
+  void MoveInsideTheArea(TimedPicture& timed, int64_t& left, int64_t& top, FitTally& tally) const;
   FitGeometry geometry_;
   Retime retime_;
 };

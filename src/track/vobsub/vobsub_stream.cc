@@ -24,28 +24,30 @@ class UnitAssembler {
   UnitAssembler(std::span<const uint8_t> stream, int32_t track, SubpictureUnit& unit)
       : stream_(stream), substream_(static_cast<uint8_t>(kFirstSubstream + track)), unit_(unit) {}
 
-  std::optional<std::string> Run(std::size_t at) {
+  MaybeFault Run(std::size_t at) {
     const std::size_t limit = at + std::min(kMaxUnitSpan, stream_.size() - at);
-    if (!StartCodeAt(at) || stream_[at + 3] != kPack) return "no pack starts there";
+    if (!StartCodeAt(at) || stream_[at + 3] != kPack) return Fault{"no pack starts there", at};
     const std::size_t pack = at;
     while (at < limit) {
-      if (!StartCodeAt(at)) return "the stream holds no start code at byte " + std::to_string(at);
+      if (!StartCodeAt(at))
+        return Fault{"the stream holds no start code at byte " + std::to_string(at), at};
       const uint8_t code = stream_[at + 3];
       if (code == kProgramEnd) break;
       // The unit starts in the pack the index names: looking further would let many index lines
       // make the same long scan.
       if (code == kPack && at != pack && unit_.bytes.empty()) {
-        return "the pack holds no packet of the track";
+        return Fault{"the pack holds no packet of the track", at};
       }
-      std::optional<std::string> fault =
-          code == kPack ? SkipPack(at)
-                        : (code == kPrivateStream1 ? TakePacket(at) : SkipPacket(at));
+      MaybeFault fault = code == kPack
+                             ? SkipPack(at)
+                             : (code == kPrivateStream1 ? TakePacket(at) : SkipPacket(at));
       if (fault) return fault;
       if (Complete()) return std::nullopt;
     }
-    if (unit_.bytes.empty()) return "no packet of the track follows";
-    return "the unit is cut short: " + std::to_string(unit_.bytes.size()) + " of its " +
-           std::to_string(declared_) + " bytes are in the stream";
+    if (unit_.bytes.empty()) return Fault{"no packet of the track follows", at};
+    return Fault{"the unit is cut short: " + std::to_string(unit_.bytes.size()) + " of its " +
+                     std::to_string(declared_) + " bytes are in the stream",
+                 at};
   }
 
  private:
@@ -56,75 +58,82 @@ class UnitAssembler {
 
   bool Complete() const { return declared_ != 0 && unit_.bytes.size() >= declared_; }
 
-  std::optional<std::string> SkipPack(std::size_t& at) const {
-    if (stream_.size() - at < 5) return "a pack header is cut short";
+  MaybeFault SkipPack(std::size_t& at) const {
+    if (stream_.size() - at < 5) return Fault{"a pack header is cut short", at};
     // MPEG-2 packs mark their fifth byte 01xxxxxx and may add stuffing; MPEG-1 packs are 12.
     std::size_t size = 12;
     if ((stream_[at + 4] & 0xC0) == 0x40) {
-      if (stream_.size() - at < 14) return "a pack header is cut short";
+      if (stream_.size() - at < 14) return Fault{"a pack header is cut short", at};
       size = 14 + (stream_[at + 13] & 0x07u);
     }
-    if (stream_.size() - at < size) return "a pack header is cut short";
+    if (stream_.size() - at < size) return Fault{"a pack header is cut short", at};
     at += size;
     return std::nullopt;
   }
 
-  std::optional<std::string> PacketEnd(std::size_t at, std::size_t& end) const {
+  MaybeFault PacketEnd(std::size_t at, std::size_t& end) const {
     if (stream_.size() - at < 6)
-      return "a packet header is cut short at byte " + std::to_string(at);
+      return Fault{"a packet header is cut short at byte " + std::to_string(at), at};
     const std::size_t length = (std::size_t{stream_[at + 4]} << 8) | stream_[at + 5];
     if (stream_.size() - at - 6 < length) {
-      return "a packet at byte " + std::to_string(at) + " runs past the end of the stream";
+      return Fault{"a packet at byte " + std::to_string(at) + " runs past the end of the stream",
+                   at};
     }
     end = at + 6 + length;
     return std::nullopt;
   }
 
-  std::optional<std::string> SkipPacket(std::size_t& at) const {
+  MaybeFault SkipPacket(std::size_t& at) const {
     std::size_t end = 0;
     if (auto fault = PacketEnd(at, end)) return fault;
     at = end;
     return std::nullopt;
   }
 
-  std::optional<std::string> TakePacket(std::size_t& at) {
+  MaybeFault TakePacket(std::size_t& at) {
     std::size_t end = 0;
     if (auto fault = PacketEnd(at, end)) return fault;
     const std::size_t packet = at;
     at = end;
     if (end - packet < 9)
-      return "a private stream packet at byte " + std::to_string(packet) +
-             " is too short for its header";
+      return Fault{"a private stream packet at byte " + std::to_string(packet) +
+                       " is too short for its header",
+                   packet};
     const uint8_t flags = stream_[packet + 7];
     const std::size_t payload = packet + 9 + stream_[packet + 8];
     if (payload >= end) return std::nullopt;
     if (stream_[payload] != substream_) return std::nullopt;
     const bool hasPts = (flags & 0x80) != 0;
     if (hasPts && packet + 14 > payload) {
-      return "a packet at byte " + std::to_string(packet) + " is too short for its PTS";
+      return Fault{"a packet at byte " + std::to_string(packet) + " is too short for its PTS",
+                   packet};
     }
     const std::span<const uint8_t> piece = stream_.subspan(payload + 1, end - payload - 1);
     if (unit_.bytes.empty()) return TakeFirstPiece(packet, hasPts, piece);
     if (hasPts) {
-      return "a new unit begins at byte " + std::to_string(packet) + " after " +
-             std::to_string(unit_.bytes.size()) + " of this one's " + std::to_string(declared_) +
-             " bytes: packs out of order, or the unit is cut short";
+      return Fault{"a new unit begins at byte " + std::to_string(packet) + " after " +
+                       std::to_string(unit_.bytes.size()) + " of this one's " +
+                       std::to_string(declared_) +
+                       " bytes: packs out of order, or the unit is cut short",
+                   packet};
     }
     const std::size_t wanted = std::min(piece.size(), declared_ - unit_.bytes.size());
     unit_.bytes.insert(unit_.bytes.end(), piece.begin(), piece.begin() + static_cast<long>(wanted));
     return std::nullopt;
   }
 
-  std::optional<std::string> TakeFirstPiece(std::size_t packet, bool hasPts,
-                                            std::span<const uint8_t> piece) {
+  MaybeFault TakeFirstPiece(std::size_t packet, bool hasPts, std::span<const uint8_t> piece) {
     if (!hasPts) {
-      return "the unit's first packet, at byte " + std::to_string(packet) +
-             ", carries no PTS: packs out of order";
+      return Fault{"the unit's first packet, at byte " + std::to_string(packet) +
+                       ", carries no PTS: packs out of order",
+                   packet};
     }
-    if (piece.size() < 2) return "the unit's first packet is too short for its size";
+    if (piece.size() < 2) return Fault{"the unit's first packet is too short for its size", packet};
     unit_.pts = ReadPts(&stream_[packet + 9]);
     declared_ = (std::size_t{piece[0]} << 8) | piece[1];
-    if (declared_ < 4) return "the unit says it holds " + std::to_string(declared_) + " bytes";
+    if (declared_ < 4) {
+      return Fault{"the unit says it holds " + std::to_string(declared_) + " bytes", packet};
+    }
     const std::size_t wanted = std::min(piece.size(), declared_);
     unit_.bytes.assign(piece.begin(), piece.begin() + static_cast<long>(wanted));
     return std::nullopt;
@@ -138,11 +147,13 @@ class UnitAssembler {
 
 }  // namespace
 
-std::optional<std::string> ReadSubpictureUnit(std::span<const uint8_t> stream, uint64_t filepos,
-                                              int32_t track, SubpictureUnit& unit) {
+MaybeFault ReadSubpictureUnit(std::span<const uint8_t> stream, uint64_t filepos, int32_t track,
+                              SubpictureUnit& unit) {
   unit = {};
   if (filepos >= stream.size()) {
-    return "it is past the end of the picture data, of " + std::to_string(stream.size()) + " bytes";
+    return Fault{
+        "it is past the end of the picture data, of " + std::to_string(stream.size()) + " bytes",
+        filepos};
   }
   return UnitAssembler(stream, track, unit).Run(static_cast<std::size_t>(filepos));
 }

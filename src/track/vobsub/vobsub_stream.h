@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "track/base/fault.h"
+
 namespace xsub::track {
 
 struct SubpictureUnit {
@@ -20,8 +22,8 @@ struct SubpictureUnit {
 // why it cannot: no pack there, a packet that overruns the stream, a unit cut short by the
 // stream's end, or pieces out of order (a first piece without a PTS, a new unit before this one
 // is complete).
-std::optional<std::string> ReadSubpictureUnit(std::span<const uint8_t> stream, uint64_t filepos,
-                                              int32_t track, SubpictureUnit& unit);
+MaybeFault ReadSubpictureUnit(std::span<const uint8_t> stream, uint64_t filepos, int32_t track,
+                              SubpictureUnit& unit);
 
 }  // namespace xsub::track
 

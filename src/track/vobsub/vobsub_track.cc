@@ -74,7 +74,7 @@ class UnitPlanner {
 
   std::optional<std::string> ReadAt(uint64_t filepos, ReadUnit& unit) const {
     SubpictureUnit read;
-    if (auto fault = ReadSubpictureUnit(sub_, filepos, track_, read)) return fault;
+    if (auto fault = ReadSubpictureUnit(sub_, filepos, track_, read)) return fault->message;
     unit.bytes = std::move(read.bytes);
     if (auto fault = ReadVobSubControl(unit.bytes, unit.control)) return fault->message;
     const VobSubControl& control = unit.control;

@@ -295,19 +295,23 @@ TEST(VobSubStream, RefusesPacksOutOfOrderOrCutShort) {
     const std::vector<uint8_t>& stream;
     uint64_t filepos;
     const char* says;
+    uint64_t offset;  // the stream's byte the fault lies at
   } cases[] = {
-      {"the second pack first", swapped, 0, "carries no PTS: packs out of order"},
-      {"the stream ends inside the unit", cut, 0, "cut short: 2019 of its 3000 bytes"},
-      {"a new unit before this one ends", twice, 0, "a new unit begins at byte 2062"},
-      {"no pack at the offset", packs, 100, "no pack starts there"},
-      {"the unit in a later pack than named", late, 0, "the pack holds no packet of the track"},
-      {"an offset past the stream", packs, 9999, "past the end of the picture data, of 4096 bytes"},
+      {"the second pack first", swapped, 0, "carries no PTS: packs out of order", 14},
+      {"the stream ends inside the unit", cut, 0, "cut short: 2019 of its 3000 bytes", 2048},
+      {"a new unit before this one ends", twice, 0, "a new unit begins at byte 2062", 2062},
+      {"no pack at the offset", packs, 100, "no pack starts there", 100},
+      {"the unit in a later pack than named", late, 0, "the pack holds no packet of the track",
+       2048},
+      {"an offset past the stream", packs, 9999, "past the end of the picture data, of 4096 bytes",
+       9999},
   };
   for (const auto& c : cases) {
     SubpictureUnit read;
     const auto fault = ReadSubpictureUnit(c.stream, c.filepos, 0, read);
     ASSERT_TRUE(fault.has_value()) << c.name;
-    EXPECT_NE(fault->find(c.says), std::string::npos) << c.name << ": " << *fault;
+    EXPECT_NE(fault->message.find(c.says), std::string::npos) << c.name << ": " << fault->message;
+    EXPECT_EQ(fault->offset, c.offset) << c.name;
   }
 }
 

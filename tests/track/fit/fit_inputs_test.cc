@@ -132,6 +132,42 @@ TEST(FitInputs, VobSubCroppedKeepsItsExactPicturesMovedInside) {
       << report.notes.front();
 }
 
+// A display set of a sign at the top and a caption at the bottom, composed into one picture
+// 950 rows tall, for a video cropped to 800: each moves inside on its own.
+TEST(FitInputs, PgsSignAndCaptionCroppedEachMovedInside) {
+  ScratchDirectory dir;
+  const auto solid = [](uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+    return xsub::testing::PgsWriter::Shown{
+        x, y, width, height, std::vector<uint8_t>(std::size_t{width} * height, 1), false};
+  };
+  xsub::testing::PgsWriter writer;
+  writer.EpochWith(90000, 1920, 1080, {{1, 235, 128, 128, 255}},
+                   {solid(1700, 50, 219, 31), solid(600, 880, 700, 120)});
+  writer.Clear(180000, 1920, 1080);
+  WriteBytes(dir / "signs.sup", writer.bytes());
+  TrackOptions options;
+  options.videoCrop = VideoCrop{1920, 800, 0, 140};
+  Report report;
+  const EncodedTrack cropped = ConvertTrack(dir / "signs.sup", options, StandIn(), report);
+  ASSERT_EQ(cropped.pictures.size(), 1u);
+  // The sign's top, 90 above the area, down to 16; the caption's bottom, 60 below it, up to
+  // 800 - 16 = 784: one packet from 600,16 to 1919,784.
+  EXPECT_EQ(cropped.pictures[0].left, 600);
+  EXPECT_EQ(cropped.pictures[0].top, 16);
+  EXPECT_EQ(Width(cropped.pictures[0]), 1319);
+  EXPECT_EQ(Height(cropped.pictures[0]), 768);
+  EXPECT_EQ(report.notes, std::vector<std::string>{"1 picture reached outside the video crop "
+                                                   "1920x800+0+140 and moved inside it"});
+  // And resized to 1280 x 533: times 2/3 across and 533/800 down, 400,10.7 to 1279.3,522.3,
+  // a packet's even rows and the filter's faint rings below the caption's hard edge kept.
+  options.frameWidth = 1280;
+  options.frameHeight = 533;
+  Report resizedReport;
+  const EncodedTrack resized = ConvertTrack(dir / "signs.sup", options, StandIn(), resizedReport);
+  ASSERT_EQ(resized.pictures.size(), 1u);
+  ExpectNear(resized.pictures[0], 400, 11, 1279, 522, 5, "resized");
+}
+
 TEST(FitInputs, VobSubOfHdPicturesBehindAnSdIndexReadInTheSourceFrame) {
   ScratchDirectory dir;
   std::vector<xsub::testing::VobSubUnitToWrite> units = {xsub::testing::StrokeUnit(1000, 900, 60)};

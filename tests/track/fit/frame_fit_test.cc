@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace xsub::track {
 namespace {
@@ -125,6 +126,50 @@ TEST(MoveInside, MovesByTheLeastDistanceAndTheMargin) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MoveInside(c.drawn, area, 16), c.move) << c.name;
+  }
+}
+
+TEST(MovePartsInside, MovesPartsApartOnTheirOwnAndThoseThatWouldMeetAsOne) {
+  const ScreenFrame area{1920, 800};
+  const struct {
+    const char* name;
+    std::vector<PixelBox> parts;
+    std::vector<PartMove> moves;
+  } cases[] = {
+      {"one part moves as MoveInside moves it",
+       {{100, 790, 500, 60}},
+       {{{100, 790, 500, 60}, {0, -66}}}},
+      // Together 950 rows: each moves in by its own least distance.
+      {"a sign above and a caption below",
+       {{1100, -90, 219, 31}, {0, 740, 700, 120}},
+       {{{1100, -90, 219, 31}, {0, 106}}, {{0, 740, 700, 120}, {0, -76}}}},
+      {"a part inside stays as the other moves",
+       {{1100, -90, 219, 31}, {0, 460, 700, 120}},
+       {{{1100, -90, 219, 31}, {0, 106}}, {{0, 460, 700, 120}, {0, 0}}}},
+      // Alone the lower would end 10 rows below the upper, fewer than the margin.
+      {"coming closer than the margin, they move as one",
+       {{0, 650, 500, 40}, {0, 730, 500, 80}},
+       {{{0, 650, 500, 160}, {0, -26}}}},
+      {"already closer, they keep their gap",
+       {{0, 650, 500, 40}, {0, 694, 500, 60}, {0, 760, 10, 10}},
+       {{{0, 650, 500, 40}, {0, 0}}, {{0, 694, 500, 60}, {0, 0}}, {{0, 760, 10, 10}, {0, 0}}}},
+      // The lowest alone would overlap the middle one, the two of them the top one.
+      {"joining goes back up as far as it must",
+       {{0, 600, 300, 100}, {10, 710, 500, 50}, {20, 770, 400, 60}},
+       {{{0, 600, 510, 230}, {0, -46}}}},
+      {"rows one apart, as a hatched picture has, move as one",
+       {{0, 796, 10, 1}, {0, 798, 10, 1}, {0, 800, 10, 1}, {0, 802, 10, 1}, {0, 804, 10, 1}},
+       {{{0, 796, 10, 9}, {0, -21}}}},
+      // Joined they would be centred on the area and show neither: apart, the sign shows.
+      {"a part too tall for the area beside another is not joined to it",
+       {{0, 40, 200, 30}, {0, 700, 500, 850}},
+       {{{0, 40, 200, 30}, {0, 0}}, {{0, 700, 500, 850}, {0, -725}}}},
+      {"a part taller than the area is centred",
+       {{0, -100, 500, 1000}},
+       {{{0, -100, 500, 1000}, {0, 0}}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MovePartsInside(c.parts, area, 16), c.moves) << c.name;
   }
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "track/fit/picture_parts.h"
 
 namespace xsub::track {
 namespace {
@@ -83,6 +87,132 @@ TEST(PictureFit, MovesAPictureBelowTheCropInsideIt) {
   }
 }
 
+// Opaque boxes of their own shade (index 1 + shade % 3 in the exact form), in one picture over
+// their union, as a reader composes a display set of two windows.
+struct Box {
+  int32_t left, top, width, height;
+  uint8_t shade;
+};
+
+TimedPicture Composed(const std::vector<Box>& boxes, bool exact) {
+  int32_t left = boxes.front().left, top = boxes.front().top, right = left, bottom = top;
+  for (const Box& box : boxes) {
+    left = std::min(left, box.left);
+    top = std::min(top, box.top);
+    right = std::max(right, box.left + box.width);
+    bottom = std::max(bottom, box.top + box.height);
+  }
+  const int32_t width = right - left;
+  const int32_t height = bottom - top;
+  RgbaPicture picture{width, height,
+                      std::vector<uint8_t>(static_cast<std::size_t>(width * height) * 4)};
+  IndexedPicture indexed = Exact(width, height);
+  std::fill(indexed.indices.begin(), indexed.indices.end(), 0);
+  for (const Box& box : boxes) {
+    for (int32_t y = box.top - top; y < box.top - top + box.height; ++y) {
+      for (int32_t x = box.left - left; x < box.left - left + box.width; ++x) {
+        const auto at = static_cast<std::size_t>(y * width + x);
+        std::fill_n(picture.rgba.begin() + static_cast<std::ptrdiff_t>(at * 4), 3, box.shade);
+        picture.rgba[at * 4 + 3] = 255;
+        indexed.indices[at] = static_cast<uint8_t>(1 + box.shade % 3);
+      }
+    }
+  }
+  return exact ? ExactAt(left, top, std::move(indexed)) : At(left, top, std::move(picture));
+}
+
+TEST(PictureFit, MovesEachPartOfAPictureInsideTheCropOnItsOwn) {
+  const PictureFit stage(Cropped(), {1920, 1080});
+  // In the frame; the area's rows are the frame's less 140, and 16 is the margin.
+  const struct {
+    const char* name;
+    std::vector<Box> boxes;
+    std::vector<Box> fitted;  // in the area, which is the frame written
+    std::size_t moved;
+  } cases[] = {
+      // The sign's top is 90 above the area: down to 16. The caption's bottom is 60 below it:
+      // up to 800 - 16 - 120 = 664. Together they are 950 rows, taller than the area's 800.
+      {"a sign above the crop and a caption below it",
+       {{1700, 50, 219, 31, 10}, {600, 880, 700, 120, 20}},
+       {{1700, 16, 219, 31, 10}, {600, 664, 700, 120, 20}},
+       1},
+      {"a sign above the crop over a caption inside it",
+       {{1700, 50, 219, 31, 10}, {600, 600, 700, 120, 20}},
+       {{1700, 16, 219, 31, 10}, {600, 460, 700, 120, 20}},
+       1},
+      // Rows 700 to 740 and 770 to 810 of the area, 30 apart: the lower alone would move up to
+      // 744, 4 rows below the upper, so both move, up to 800 - 16 - 110 = 674.
+      {"the lines of one caption, the lower below the crop",
+       {{600, 840, 700, 40, 10}, {650, 910, 600, 40, 20}},
+       {{600, 674, 700, 40, 10}, {650, 744, 600, 40, 20}},
+       1},
+      // 810 to 850 and 860 to 900: each alone would end at 784, one over the other.
+      {"the lines of one caption, both below the crop",
+       {{600, 950, 700, 40, 10}, {650, 1000, 600, 40, 20}},
+       {{600, 694, 700, 40, 10}, {650, 744, 600, 40, 20}},
+       1},
+      {"parts inside the crop stay",
+       {{100, 200, 50, 50, 10}, {1000, 800, 50, 50, 20}},
+       {{100, 60, 50, 50, 10}, {1000, 660, 50, 50, 20}},
+       0},
+  };
+  for (const bool exact : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.name) + (exact ? ", exact" : ", RGBA");
+      FitTally tally;
+      const std::optional<TimedPicture> fitted = stage.Apply(Composed(c.boxes, exact), tally);
+      ASSERT_TRUE(fitted) << name;
+      const TimedPicture expected = Composed(c.fitted, exact);
+      EXPECT_EQ(fitted->left, expected.left) << name;
+      EXPECT_EQ(fitted->top, expected.top) << name;
+      EXPECT_EQ(fitted->picture.width, expected.picture.width) << name;
+      EXPECT_EQ(fitted->picture.height, expected.picture.height) << name;
+      ASSERT_EQ(fitted->exact.has_value(), exact) << name;
+      if (exact) {
+        EXPECT_TRUE(fitted->exact->indices == expected.exact->indices) << name;
+      } else {
+        EXPECT_TRUE(fitted->picture.rgba == expected.picture.rgba) << name;
+      }
+      EXPECT_EQ(tally.moved, c.moved) << name;
+      EXPECT_EQ(tally.cut, 0u) << name << ": nothing is cut";
+    }
+  }
+}
+
+TEST(PictureFit, ResizesEachPartMovedInsideTheCrop) {
+  // Moved to 1700,16 and 600,664 of the area as above, then times 2/3 across and 533/800 down:
+  // the sign at 1133.3,10.7 to 1279.3,31.3, the caption at 400,442.4 to 866.7,522.3.
+  FitTally tally;
+  const std::optional<TimedPicture> fitted =
+      PictureFit(Cropped(ScreenFrame{1280, 533}), {1920, 1080})
+          .Apply(Composed({{1700, 50, 219, 31, 200}, {600, 880, 700, 120, 200}}, false), tally);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(tally.moved, 1u);
+  EXPECT_EQ(tally.cut, 0u);
+  // The parts as their pixels of at least half alpha show them: the filter's faint rings lie
+  // about the edges.
+  IndexedPicture shown{fitted->picture.width, fitted->picture.height, {}, {}, {}};
+  for (std::size_t i = 3; i < fitted->picture.rgba.size(); i += 4) {
+    shown.indices.push_back(fitted->picture.rgba[i] >= 128 ? 1 : 0);
+  }
+  const std::vector<PixelBox> parts = DrawnParts(shown);
+  ASSERT_EQ(parts.size(), 2u);
+  const struct {
+    int64_t left, top, right, bottom;
+  } expected[] = {{1133, 11, 1279, 31}, {400, 442, 867, 522}};
+  // Within what the filter spreads a hard edge over.
+  const auto near = [](int64_t value, int64_t want) { return std::abs(value - want) <= 3; };
+  for (std::size_t i = 0; i < 2; ++i) {
+    const PixelBox& part = parts[i];
+    const int64_t left = fitted->left + part.left;
+    const int64_t top = fitted->top + part.top;
+    EXPECT_TRUE(near(left, expected[i].left)) << i << ": " << left;
+    EXPECT_TRUE(near(top, expected[i].top)) << i << ": " << top;
+    EXPECT_TRUE(near(left + part.width, expected[i].right)) << i << ": " << left + part.width;
+    EXPECT_TRUE(near(top + part.height, expected[i].bottom)) << i << ": " << top + part.height;
+  }
+}
+
 TEST(PictureFit, CentresAPictureTallerThanTheCropAndCutsItToTheFrame) {
   // 1000 rows from the frame's top, -140 in the area: centred at -100, rows 100 to 899 shown.
   FitTally tally;
@@ -90,6 +220,9 @@ TEST(PictureFit, CentresAPictureTallerThanTheCropAndCutsItToTheFrame) {
       PictureFit(Cropped(), {1920, 1080}).Apply(ExactAt(10, 0, Exact(4, 1000)), tally);
   ASSERT_TRUE(fitted);
   EXPECT_EQ(tally.moved, 1u);
+  EXPECT_EQ(tally.cut, 1u);
+  EXPECT_EQ(tally.rowsCut, 200u);
+  EXPECT_EQ(tally.columnsCut, 0u);
   EXPECT_EQ(fitted->left, 10);
   EXPECT_EQ(fitted->top, 0);
   ASSERT_TRUE(fitted->exact);
@@ -98,6 +231,29 @@ TEST(PictureFit, CentresAPictureTallerThanTheCropAndCutsItToTheFrame) {
   // Row 100 of the picture is 1 + 100 % 3.
   EXPECT_EQ(fitted->exact->indices.front(), 2);
   EXPECT_EQ(fitted->exact->indices.size(), 4u * 800u);
+}
+
+TEST(PictureFit, KeepsASignBesideACaptionTallerThanTheCrop) {
+  // The caption, 850 rows from 160 of the area, is centred at -25 and cut to rows 25 to 824;
+  // the sign, inside at 1700,10, stays and shows.
+  FitTally tally;
+  const std::optional<TimedPicture> fitted =
+      PictureFit(Cropped(), {1920, 1080})
+          .Apply(Composed({{1700, 150, 219, 31, 10}, {600, 300, 700, 850, 20}}, false), tally);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(tally.cut, 1u);
+  EXPECT_EQ(tally.rowsCut, 50u);
+  EXPECT_EQ(fitted->left, 600);
+  EXPECT_EQ(fitted->top, 0);
+  EXPECT_EQ(fitted->picture.width, 1319);
+  EXPECT_EQ(fitted->picture.height, 800);
+  const auto pixel = [&](int32_t x, int32_t y) {
+    return fitted->picture.rgba.begin() + static_cast<std::ptrdiff_t>((y * 1319 + x) * 4);
+  };
+  EXPECT_EQ(pixel(1100, 10)[3], 255) << "the sign's top-left";
+  EXPECT_EQ(pixel(1100, 10)[0], 10);
+  EXPECT_EQ(pixel(1100, 9)[3], 0);
+  EXPECT_EQ(pixel(0, 0)[0], 20) << "the caption's row 25";
 }
 
 TEST(PictureFit, ResizesTheMovedPictureWithTheCropsArea) {
@@ -147,6 +303,34 @@ TEST(PictureFit, NotesHowManyMovedInsideTheCrop) {
   EXPECT_EQ(stage.Notes(tally),
             std::vector<std::string>{
                 "3 pictures reached outside the video crop 1920x800+0+140 and moved inside it"});
+}
+
+TEST(PictureFit, NotesWhatWasCutOfPartsLargerThanTheCrop) {
+  const PictureFit stage(Cropped(), {1920, 1080});
+  const struct {
+    std::size_t cut, rows, columns;
+    const char* note;
+  } cases[] = {
+      {1, 200, 0,
+       "1 picture held a part taller than the video crop 1920x800+0+140, centred on it and cut "
+       "to it: 200 rows lost"},
+      {2, 0, 1,
+       "2 pictures held a part wider than the video crop 1920x800+0+140, centred on it and cut "
+       "to it: 1 column lost"},
+      {3, 1, 40,
+       "3 pictures held a part taller and wider than the video crop 1920x800+0+140, centred on "
+       "it and cut to it: 1 row and 40 columns lost"},
+  };
+  for (const auto& c : cases) {
+    FitTally tally;
+    tally.moved = c.cut;
+    tally.cut = c.cut;
+    tally.rowsCut = c.rows;
+    tally.columnsCut = c.columns;
+    const std::vector<std::string> notes = stage.Notes(tally);
+    ASSERT_EQ(notes.size(), 2u) << c.note;
+    EXPECT_EQ(notes[1], c.note);
+  }
 }
 
 }  // namespace
