@@ -173,6 +173,24 @@ std::unique_ptr<PicturePlan> MakePlan(const InputFormat& format, std::span<const
                     report);
 }
 
+namespace {
+
+// A fault of the whole track that the frame's stages find (a crop outside the frame, a resize
+// too large) knows no file; the input it came from is named, as every other refusal names it.
+template <typename Run>
+auto NamingTheInput(const std::string& name, Run run) {
+  try {
+    return run();
+  } catch (const TrackError& error) {
+    if (!error.problem().place.file.empty()) throw;
+    Problem named = error.problem();
+    named.place.file = name;
+    throw TrackError(std::move(named));
+  }
+}
+
+}  // namespace
+
 Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report,
                   const FrameOptions& frame) {
   return CollectPlanned(plan, options.jobs, options.progress, report, frame);
@@ -196,14 +214,17 @@ Manifest ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& option
 Track ReadTrack(const std::filesystem::path& file, const TrackOptions& options, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ReadPlanned(*plan, options, report, {VideoFitOf(options)});
+  return NamingTheInput(file.string(),
+                        [&] { return ReadPlanned(*plan, options, report, {VideoFitOf(options)}); });
 }
 
 EncodedTrack ConvertTrack(const std::filesystem::path& file, const TrackOptions& options,
                           const Reduce& reduce, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ConvertPlanned(*plan, options, reduce, report, {VideoFitOf(options)});
+  return NamingTheInput(file.string(), [&] {
+    return ConvertPlanned(*plan, options, reduce, report, {VideoFitOf(options)});
+  });
 }
 
 Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
@@ -211,15 +232,18 @@ Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackO
                                  Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
-  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
-                                   {VideoFitOf(options)});
+  return NamingTheInput(file.string(), [&] {
+    return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
+                                     {VideoFitOf(options)});
+  });
 }
 
 Track ReadTrack(std::span<const uint8_t> bytes, const std::string& name,
                 const TrackOptions& options, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(name, options), bytes, name, options, report);
-  return ReadPlanned(*plan, options, report, {VideoFitOf(options)});
+  return NamingTheInput(name,
+                        [&] { return ReadPlanned(*plan, options, report, {VideoFitOf(options)}); });
 }
 
 Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
@@ -227,8 +251,10 @@ Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::stri
                                  const std::filesystem::path& directory, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(name, options), bytes, name, options, report);
-  return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
-                                   {VideoFitOf(options)});
+  return NamingTheInput(name, [&] {
+    return ConvertPlannedToDirectory(*plan, options, reduce, directory, report,
+                                     {VideoFitOf(options)});
+  });
 }
 
 namespace {
