@@ -81,6 +81,29 @@ TEST_F(VideoFitCommand, KeepsAVobSubInsideACroppedVideo) {
       << run.err;
 }
 
+// A dot of one pixel shrunk to a tenth each way keeps a hundredth of its alpha, which shows on
+// no background: every picture is left out, and the run says so before it says there is no
+// packet to write.
+TEST_F(VideoFitCommand, SaysHowManyPicturesResizedToNothing) {
+  std::vector<xsub::testing::VobSubUnitToWrite> units;
+  for (uint32_t i = 0; i < 3; ++i) {
+    units.push_back(xsub::testing::StrokeUnit(1000 + 2000 * i, 4, 2));
+    units.back().indices = {0, 1, 0, 0, 0, 0, 0, 0};
+  }
+  WriteVobSub("dots", units, 720, 576);
+  const Outcome kept = Run({"convert", "dots.idx", "-o", "kept"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(kept.out.find("3 packets"), std::string::npos) << kept.out;
+  const Outcome run = Run({"convert", "dots.idx", "-o", "track", "--frame", "72x58"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(CountOf(run.err,
+                    "xsub: note: 3 pictures showed nothing once resized to 72x58 and were left "
+                    "out\n"),
+            1u)
+      << run.err;
+  EXPECT_NE(run.err.find("the track holds no packet"), std::string::npos) << run.err;
+}
+
 TEST_F(VideoFitCommand, ReadsHdPicturesBehindAnSdIndexInTheSourceFrame) {
   std::vector<xsub::testing::VobSubUnitToWrite> units;
   for (uint32_t i = 0; i < 3; ++i) {

@@ -12,6 +12,11 @@ namespace {
 constexpr int64_t kMostExactDenominator = 64;
 // The filter reaches this many pixels of the coarser of the two grids on each side.
 constexpr int64_t kFilterReach = 3;
+// A shrink's filter reaches kFilterReach target pixels beyond a picture, which is that many
+// times the factor in source pixels, all of them held in the scaler's planes: past this factor
+// the planes would grow with the shrink rather than with the picture (a whole frame resized to
+// 1 x 1 would take some 400 MB), so a frame shrinks to no less than this fraction of each side.
+constexpr uint32_t kMostShrink = 16;
 
 AxisScale ScaleOf(uint32_t from, uint32_t to) {
   // A track of no frame (a stream that shows nothing) has no picture to scale.
@@ -70,6 +75,18 @@ FitGeometry PlanFit(const VideoFit& fit, ScreenFrame source) {
                       "cannot resize " + Size(geometry.area.width, geometry.area.height) + " to " +
                           Size(geometry.target.width, geometry.target.height) +
                           ": frames are resized up to " + Size(kMaxFitWidth, kMaxFitHeight)});
+  }
+  const auto least = [](uint32_t side) { return (side + kMostShrink - 1) / kMostShrink; };
+  const uint32_t leastWidth = least(geometry.area.width);
+  const uint32_t leastHeight = least(geometry.area.height);
+  if (geometry.target.width < leastWidth || geometry.target.height < leastHeight) {
+    throw TrackError({{},
+                      "cannot resize " + Size(geometry.area.width, geometry.area.height) + " to " +
+                          Size(geometry.target.width, geometry.target.height) +
+                          ": a frame shrinks to at most 1/" + std::to_string(kMostShrink) +
+                          " of each side, as the scaler's memory grows with the shrink; give "
+                          "--frame " +
+                          Size(leastWidth, leastHeight) + " or larger"});
   }
   return geometry;
 }

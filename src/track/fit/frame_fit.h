@@ -43,8 +43,8 @@ struct FitGeometry {
   int64_t InsideMargin() const;
 };
 
-// Throws TrackError when the crop reaches outside source or the target is larger than
-// kMaxFitWidth x kMaxFitHeight.
+// Throws TrackError when the crop reaches outside source, the target is larger than
+// kMaxFitWidth x kMaxFitHeight, or it shrinks a side of the area to less than a sixteenth.
 FitGeometry PlanFit(const VideoFit& fit, ScreenFrame source);
 
 // How far drawn (in the area's coordinates) moves so that it lies inside an area of the given

@@ -69,6 +69,7 @@ void FitTally::Add(const FitTally& other) {
   cut += other.cut;
   rowsCut += other.rowsCut;
   columnsCut += other.columnsCut;
+  resizedAway += other.resizedAway;
   times.Add(other.times);
 }
 
@@ -97,6 +98,7 @@ std::optional<TimedPicture> PictureFit::Apply(TimedPicture timed, FitTally& tall
     return timed;
   }
   ResizedPicture resized = ResizePicture(std::move(timed.picture), left, top, geometry_);
+  if (resized.picture.width == 0) ++tally.resizedAway;
   timed.left = resized.left;
   timed.top = resized.top;
   timed.picture = std::move(resized.picture);
@@ -170,6 +172,12 @@ std::vector<std::string> PictureFit::Notes(const FitTally& tally) const {
                         : Count(tally.columnsCut, "column");
     notes.push_back(Pictures(tally.cut) + " held a part " + larger + " than the video crop " +
                     crop + ", centred on it and cut to it: " + lost + " lost");
+  }
+  if (tally.resizedAway != 0) {
+    const ScreenFrame& target = geometry_.target;
+    notes.push_back(Pictures(tally.resizedAway) + " showed nothing once resized to " +
+                    std::to_string(target.width) + "x" + std::to_string(target.height) +
+                    (tally.resizedAway == 1 ? " and was left out" : " and were left out"));
   }
   if (std::optional<std::string> note = RetimeNote(tally.times)) notes.push_back(std::move(*note));
   return notes;

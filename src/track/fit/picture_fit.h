@@ -25,6 +25,7 @@ struct FitTally {
   std::size_t cut = 0;
   std::size_t rowsCut = 0;
   std::size_t columnsCut = 0;
+  std::size_t resizedAway = 0;  // showed nothing once resized, and are left out
   RetimeTally times;
   void Add(const FitTally& other);
 };

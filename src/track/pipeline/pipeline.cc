@@ -198,6 +198,20 @@ class DiscardingOut final : public PictureOut {
   std::optional<Problem> problem_;
 };
 
+// A resized picture whose reduction shows nothing was resized away as much as one the scaler
+// left empty: the fit's notes count both, so that a track left with no packet says why.
+void TellResizedAway(const std::vector<std::vector<PictureOutcome>>& outcomes,
+                     const FrameContext& frame) {
+  if (!frame.fit || !frame.fit->geometry().Resizes()) return;
+  FitTally tally;
+  for (const std::vector<PictureOutcome>& ofItem : outcomes) {
+    for (const PictureOutcome& outcome : ofItem) {
+      if (!outcome.problem && !outcome.encoded) ++tally.resizedAway;
+    }
+  }
+  frame.fitCounts->Add(tally);
+}
+
 // Once every item is done: the plan's own notes, then the stages', and what the track is,
 // before the pictures' faults and notes are told; result is a Track or an EncodedTrack.
 template <typename Result>
@@ -253,6 +267,7 @@ EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs
       },
       [&](std::size_t item) { streaming.Done(item); });
   EncodedTrack encoded;
+  TellResizedAway(outcomes, frame);
   FinishTrack(plan, frame, report, encoded);
   ReductionNotes notes;
   for (std::vector<PictureOutcome>& ofItem : outcomes) {

@@ -86,6 +86,18 @@ TEST(PlanFit, RefusesACropOutsideTheSourceAndTooLargeAResize) {
        "the video crop 0x800+0+0 reaches outside the source frame, 1920x1080"},
       {"frame past the largest", Fit(ScreenFrame{8193, 1080}),
        "cannot resize 1920x1080 to 8193x1080: frames are resized up to 8192x4320"},
+      {"frame below a sixteenth of the width", Fit(ScreenFrame{119, 1080}),
+       "cannot resize 1920x1080 to 119x1080: a frame shrinks to at most 1/16 of each side, as "
+       "the scaler's memory grows with the shrink; give --frame 120x68 or larger"},
+      {"frame below a sixteenth of the height", Fit(ScreenFrame{1920, 67}),
+       "cannot resize 1920x1080 to 1920x67: a frame shrinks to at most 1/16 of each side, as "
+       "the scaler's memory grows with the shrink; give --frame 120x68 or larger"},
+      {"frame of one pixel", Fit(ScreenFrame{1, 1}),
+       "cannot resize 1920x1080 to 1x1: a frame shrinks to at most 1/16 of each side, as "
+       "the scaler's memory grows with the shrink; give --frame 120x68 or larger"},
+      {"crop shrunk past a sixteenth", Fit(ScreenFrame{119, 400}, VideoCrop{1920, 800, 0, 140}),
+       "cannot resize 1920x800 to 119x400: a frame shrinks to at most 1/16 of each side, as "
+       "the scaler's memory grows with the shrink; give --frame 120x50 or larger"},
   };
   for (const auto& c : cases) {
     try {
@@ -170,6 +182,28 @@ TEST(MovePartsInside, MovesPartsApartOnTheirOwnAndThoseThatWouldMeetAsOne) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MovePartsInside(c.parts, area, 16), c.moves) << c.name;
+  }
+}
+
+// The scaler holds a picture's window in planes: for every frame a resize is planned to, the
+// window of a whole-frame picture stays about the picture's size. A frame of 1 x 1 made it a
+// window of 13504 x 7568, four planes of 100 MB each.
+TEST(ScaleWindow, StaysAboutThePicturesSizeForEveryPlannedFrame) {
+  const ScreenFrame source{1920, 1080};
+  const ScreenFrame frames[] = {{1, 1},     {2, 2},     {60, 34},    {119, 68},  {120, 68},
+                                {192, 108}, {640, 360}, {1280, 720}, {720, 576}, {3840, 2160}};
+  for (const ScreenFrame& frame : frames) {
+    FitGeometry geometry;
+    try {
+      geometry = PlanFit(Fit(frame), source);
+    } catch (const TrackError&) {
+      continue;
+    }
+    // The granules the picture resizer rounds windows up to.
+    const AxisWindow x = ScaleWindow(0, source.width, geometry.x, 64);
+    const AxisWindow y = ScaleWindow(0, source.height, geometry.y, 16);
+    EXPECT_LE(x.sourceLength * y.sourceLength * 4, int64_t{source.width} * source.height * 5)
+        << frame.width << "x" << frame.height;
   }
 }
 

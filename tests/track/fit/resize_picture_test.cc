@@ -144,7 +144,8 @@ TEST(ResizePicture, CutsWhatLandsOutsideTheTargetFrame) {
       {"over the bottom right corner", {1920, 1080}, {1280, 720}, 1800, 1000},
       {"over the top left corner", {1920, 1080}, {1280, 720}, -30, -30},
       {"an odd frame", {1920, 1080}, {1279, 719}, 1800, 1000},
-      {"a frame of one pixel", {300, 200}, {1, 1}, 0, 0},
+      // The smallest source a frame of one pixel is made from; the picture reaches past it.
+      {"a frame of one pixel", {16, 16}, {1, 1}, 0, 0},
   };
   for (const auto& c : cases) {
     const ResizedPicture resized = ResizePicture(Filled(300, 200, {0, 0, 255, 255}), c.left, c.top,
