@@ -9,6 +9,7 @@
 #include "track/render/script_rendering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -342,13 +343,29 @@ class ScriptRendering final : public PicturePlan {
     return ComposeLayers(layers, options_.frameWidth, options_.frameHeight);
   }
 
+  // Whether the layers come in more colours than a packet's three. With three or fewer each
+  // has an entry of its own, and the little the reducer may still tell (of a blend where layers
+  // overlap) stays at the picture's first event: the events' areas cost a rendering each.
+  static bool MoreColorsThanAPacket(const std::vector<LayerOutline>& outlines) {
+    std::array<uint32_t, 3> seen{};
+    std::size_t count = 0;
+    for (const LayerOutline& layer : outlines) {
+      if (std::find(seen.begin(), seen.begin() + count, layer.color) != seen.begin() + count) {
+        continue;
+      }
+      if (count == seen.size()) return true;
+      seen[count++] = layer.color;
+    }
+    return false;
+  }
+
   // Where each event of the interval drew in shown, drawn at nowMs with those layers: each
   // event rendered alone, by a renderer of its own so that the track's renderer places the
   // next frame as a player would. Empty where they cannot be told apart.
   std::vector<EventArea> AreasOfEvents(std::size_t worker, const TimelineInterval& interval,
                                        int64_t nowMs, const PlacedPicture& shown,
                                        const std::vector<LayerOutline>& outlines) {
-    if (interval.active.size() < 2) return {};
+    if (interval.active.size() < 2 || !MoreColorsThanAPacket(outlines)) return {};
     AssRenderer& alone = RendererIn(aloneRenderers_, worker);
     std::vector<std::vector<LayerOutline>> runs;
     for (const uint32_t event : interval.active) {
