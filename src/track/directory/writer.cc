@@ -96,7 +96,8 @@ void TrackDirectoryWriter::WritePacket(std::size_t index, int digits,
   const PacketEntry entry = EntryOf(written, index);
   // Its share of track.json with the fewest digits the final count can need, so that the sum
   // passes the cap only where the whole text would.
-  const uint64_t share = 2 + ManifestEntryJson(entry).size() - digits + PacketNameDigits(index + 1);
+  const uint64_t share = 2 + ManifestEntryJson(entry).size() - static_cast<std::size_t>(digits) +
+                         static_cast<std::size_t>(PacketNameDigits(index + 1));
   uint64_t entryBytes = 0;
   {
     const std::lock_guard<std::mutex> hold(lock_);
