@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "track/base/fault.h"
 #include "track/pgs/pgs_rle.h"
 #include "track/pgs/pgs_segments.h"
 
@@ -43,8 +44,9 @@ int32_t I16(std::span<const uint8_t> body, std::size_t at) {
   return static_cast<int32_t>(PgsU16(body, at));
 }
 
-std::optional<std::string> ParsePcs(std::span<const uint8_t> body, Pcs& pcs) {
-  if (body.size() < 11) return "the presentation composition is cut short";
+MaybeFault ParsePcs(const PgsSegment& segment, Pcs& pcs) {
+  const std::span<const uint8_t> body = segment.body;
+  if (body.size() < 11) return Fault{"the presentation composition is cut short", segment.offset};
   pcs.width = I16(body, 0);
   pcs.height = I16(body, 2);
   pcs.state = body[7];
@@ -52,12 +54,15 @@ std::optional<std::string> ParsePcs(std::span<const uint8_t> body, Pcs& pcs) {
   pcs.paletteId = body[9];
   const std::size_t count = body[10];
   if (count > kPgsMaxShownObjects) {
-    return "the composition names " + std::to_string(count) + " objects, more than the " +
-           std::to_string(kPgsMaxShownObjects) + " a display set may show";
+    return Fault{"the composition names " + std::to_string(count) + " objects, more than the " +
+                     std::to_string(kPgsMaxShownObjects) + " a display set may show",
+                 segment.offset};
   }
   std::size_t at = 11;
   for (std::size_t i = 0; i < count; ++i) {
-    if (body.size() - at < 8) return "the presentation composition is cut short";
+    if (body.size() - at < 8) {
+      return Fault{"the presentation composition is cut short", segment.offset};
+    }
     PcsObject object;
     object.id = PgsU16(body, at);
     object.cropped = (body[at + 3] & kCropped) != 0;
@@ -66,7 +71,9 @@ std::optional<std::string> ParsePcs(std::span<const uint8_t> body, Pcs& pcs) {
     object.y = I16(body, at + 6);
     at += 8;
     if (object.cropped) {
-      if (body.size() - at < 8) return "the presentation composition is cut short";
+      if (body.size() - at < 8) {
+        return Fault{"the presentation composition is cut short", segment.offset};
+      }
       object.cropX = I16(body, at);
       object.cropY = I16(body, at + 2);
       object.cropWidth = I16(body, at + 4);
@@ -75,17 +82,22 @@ std::optional<std::string> ParsePcs(std::span<const uint8_t> body, Pcs& pcs) {
     }
     pcs.objects.push_back(object);
   }
-  if (at != body.size()) return "the presentation composition holds bytes past its objects";
+  if (at != body.size()) {
+    return Fault{"the presentation composition holds bytes past its objects", segment.offset};
+  }
   return std::nullopt;
 }
 
-std::optional<std::string> CheckWindows(std::span<const uint8_t> body) {
+MaybeFault CheckWindows(const PgsSegment& segment) {
+  const std::span<const uint8_t> body = segment.body;
   if (body.empty() || body.size() != 1 + std::size_t{body[0]} * 9) {
-    return "the window definition's size does not match its window count";
+    return Fault{"the window definition's size does not match its window count", segment.offset};
   }
   if (body[0] > kPgsMaxWindows) {
-    return "the window definition names " + std::to_string(body[0]) + " windows, more than the " +
-           std::to_string(kPgsMaxWindows) + " a display set may have";
+    return Fault{"the window definition names " + std::to_string(body[0]) +
+                     " windows, more than the " + std::to_string(kPgsMaxWindows) +
+                     " a display set may have",
+                 segment.offset};
   }
   return std::nullopt;
 }
@@ -100,8 +112,7 @@ struct OpenSet {
   uint32_t pts = 0;
   int32_t number = 0;
   Pcs pcs;
-  std::optional<std::string> fault;
-  uint64_t faultOffset = 0;
+  MaybeFault fault;
 };
 
 // A stream that ends inside a display set may be a copy not yet finished: the pictures before
@@ -151,18 +162,18 @@ class DisplaySetReader {
   }
 
  private:
-  void Fail(const OpenSet& set, const std::string& message, uint64_t offset = 0) {
+  void Fail(const OpenSet& set, const Fault& fault) {
     report_.Fail({{name_},
-                  StreamPosition(offset != 0 ? offset : set.offset, PgsMs(set.pts)) +
-                      ": display set " + std::to_string(set.number) + ": " + message});
+                  StreamPosition(fault.offset, PgsMs(set.pts)) + ": display set " +
+                      std::to_string(set.number) + ": " + fault.message});
   }
 
   // The open set is left out: for its own fault where it has one, else for reason.
   void Abandon(const std::string& reason) {
     if (open_->fault) {
-      Fail(*open_, *open_->fault, open_->faultOffset);
+      Fail(*open_, *open_->fault);
     } else {
-      Fail(*open_, reason);
+      Fail(*open_, Fault{reason, open_->offset});
     }
   }
 
@@ -187,13 +198,13 @@ class DisplaySetReader {
       if (segment.type == static_cast<uint8_t>(PgsSegmentType::kEnd)) Close();
       return;
     }
-    std::optional<std::string> fault;
+    MaybeFault fault;
     switch (static_cast<PgsSegmentType>(segment.type)) {
       case PgsSegmentType::kWindow:
-        fault = CheckWindows(segment.body);
+        fault = CheckWindows(segment);
         break;
       case PgsSegmentType::kPalette:
-        fault = TakePalette(segment.body);
+        fault = TakePalette(segment);
         break;
       case PgsSegmentType::kObject:
         fault = TakeObject(segment);
@@ -202,13 +213,10 @@ class DisplaySetReader {
         Close();
         return;
       default:
-        fault = "a segment of unknown type " + std::to_string(segment.type);
+        fault = Fault{"a segment of unknown type " + std::to_string(segment.type), segment.offset};
         break;
     }
-    if (fault) {
-      open_->fault = std::move(fault);
-      open_->faultOffset = segment.offset;
-    }
+    if (fault) open_->fault = std::move(fault);
   }
 
   // Rips and samples often begin inside a display set; players start at the first composition.
@@ -228,7 +236,7 @@ class DisplaySetReader {
     open_->pts = segment.pts;
     open_->number = ++setCount_;
     pending_.clear();
-    if (auto fault = ParsePcs(segment.body, open_->pcs)) {
+    if (auto fault = ParsePcs(segment, open_->pcs)) {
       open_->fault = std::move(fault);
       return;
     }
@@ -240,13 +248,14 @@ class DisplaySetReader {
     if ((open_->pcs.state & (kEpochStart | kAcquisitionPoint)) != 0) startSeen_ = true;
   }
 
-  std::optional<std::string> TakePalette(std::span<const uint8_t> body) {
+  MaybeFault TakePalette(const PgsSegment& segment) {
+    const std::span<const uint8_t> body = segment.body;
     if (body.size() < 2 || (body.size() - 2) % 5 != 0) {
-      return "the palette definition is not whole entries of 5 bytes";
+      return Fault{"the palette definition is not whole entries of 5 bytes", segment.offset};
     }
     const uint32_t id = body[0];
     if (id >= kPaletteCount) {
-      return "palette " + std::to_string(id) + " is out of range (0 to 7)";
+      return Fault{"palette " + std::to_string(id) + " is out of range (0 to 7)", segment.offset};
     }
     // Entries it does not name keep what earlier sets of the epoch gave them.
     std::optional<PgsPaletteHistory>& palette = palettes_[id];
@@ -257,14 +266,14 @@ class DisplaySetReader {
     return std::nullopt;
   }
 
-  std::optional<std::string> TakeObject(const PgsSegment& segment) {
+  MaybeFault TakeObject(const PgsSegment& segment) {
     const std::span<const uint8_t> body = segment.body;
-    if (body.size() < 4) return "the object definition is cut short";
+    if (body.size() < 4) return Fault{"the object definition is cut short", segment.offset};
     const uint32_t id = PgsU16(body, 0);
     const uint8_t sequence = body[3];
     std::size_t codeStart = 4;
     if ((sequence & kFirstInSequence) != 0) {
-      if (body.size() < 11) return "the object definition is cut short";
+      if (body.size() < 11) return Fault{"the object definition is cut short", segment.offset};
       const uint32_t declared = PgsU24(body, 4);
       auto object = std::make_shared<PgsObject>();
       object->id = id;
@@ -277,13 +286,15 @@ class DisplaySetReader {
     }
     const auto found = pending_.find(id);
     if (found == pending_.end()) {
-      return "object " + std::to_string(id) + " continues without a first segment";
+      return Fault{"object " + std::to_string(id) + " continues without a first segment",
+                   segment.offset};
     }
     PendingObject& pending = found->second;
     const std::span<const uint8_t> code = body.subspan(codeStart);
     if (code.size() > pending.declared - pending.object->code.size()) {
-      return "object " + std::to_string(id) + " has more data than the " +
-             std::to_string(pending.declared) + " bytes it announced";
+      return Fault{"object " + std::to_string(id) + " has more data than the " +
+                       std::to_string(pending.declared) + " bytes it announced",
+                   segment.offset};
     }
     PgsObject& object = *pending.object;
     if (viewStream_ && object.code.empty() && object.joined.empty()) {
@@ -295,26 +306,30 @@ class DisplaySetReader {
     }
     if ((sequence & kLastInSequence) == 0) return std::nullopt;
     if (pending.object->code.size() != pending.declared) {
-      return "object " + std::to_string(id) + " ends after " +
-             std::to_string(pending.object->code.size()) + " of the " +
-             std::to_string(pending.declared) + " bytes it announced";
+      return Fault{"object " + std::to_string(id) + " ends after " +
+                       std::to_string(pending.object->code.size()) + " of the " +
+                       std::to_string(pending.declared) + " bytes it announced",
+                   segment.offset};
     }
     objects_[id] = std::move(pending.object);
     pending_.erase(found);
     return std::nullopt;
   }
 
-  std::optional<std::string> CheckObjectSize(const PgsObject& object, uint32_t declared) const {
+  MaybeFault CheckObjectSize(const PgsObject& object, uint32_t declared) const {
     const std::string size = SizeText(object.width, object.height);
     if (object.width < 1 || object.height < 1 || object.width > limits_.maxFrameWidth ||
         object.height > limits_.maxFrameHeight) {
-      return "object " + std::to_string(object.id) + " of " + size + " is refused (1 x 1 to " +
-             SizeText(limits_.maxFrameWidth, limits_.maxFrameHeight) + ")";
+      return Fault{"object " + std::to_string(object.id) + " of " + size +
+                       " is refused (1 x 1 to " +
+                       SizeText(limits_.maxFrameWidth, limits_.maxFrameHeight) + ")",
+                   object.offset};
     }
     if (declared < 4 || declared - 4 < PgsMinimumRleBytes(object.width, object.height)) {
-      return "object " + std::to_string(object.id) + " of " + size + " is refused: its " +
-             std::to_string(declared < 4 ? 0 : declared - 4) +
-             " bytes of run-length code cannot cover its lines";
+      return Fault{"object " + std::to_string(object.id) + " of " + size + " is refused: its " +
+                       std::to_string(declared < 4 ? 0 : declared - 4) +
+                       " bytes of run-length code cannot cover its lines",
+                   object.offset};
     }
     return std::nullopt;
   }
@@ -323,12 +338,13 @@ class DisplaySetReader {
     OpenSet set = std::move(*open_);
     open_.reset();
     lastMs_ = PgsMs(set.pts);
-    if (set.fault) return Fail(set, *set.fault, set.faultOffset);
+    if (set.fault) return Fail(set, *set.fault);
     if (!pending_.empty()) {
-      return Fail(set, "object " + std::to_string(pending_.begin()->first) +
-                           " is cut short: its last segment never comes");
+      return Fail(set, Fault{"object " + std::to_string(pending_.begin()->first) +
+                                 " is cut short: its last segment never comes",
+                             set.offset});
     }
-    if (auto fault = SetFrame(set.pcs)) return Fail(set, *fault);
+    if (MaybeFault fault = SetFrame(set)) return Fail(set, *fault);
     PgsComposition composition;
     composition.offset = set.offset;
     composition.pts = set.pts;
@@ -344,8 +360,9 @@ class DisplaySetReader {
     if (!composition.objects.empty()) {
       const uint32_t id = set.pcs.paletteId;
       if (id >= kPaletteCount || !palettes_[id]) {
-        return Fail(set, "it shows palette " + std::to_string(set.pcs.paletteId) +
-                             ", never defined (the stream may begin inside an epoch)");
+        return Fail(set, Fault{"it shows palette " + std::to_string(set.pcs.paletteId) +
+                                   ", never defined (the stream may begin inside an epoch)",
+                               set.offset});
       }
       composition.palette = palettes_[id]->Version();
     }
@@ -383,31 +400,35 @@ class DisplaySetReader {
     report_.Note(std::move(note));
   }
 
-  std::optional<std::string> SetFrame(const Pcs& pcs) {
+  MaybeFault SetFrame(const OpenSet& set) {
+    const Pcs& pcs = set.pcs;
     int32_t width = pcs.width, height = pcs.height;
     if (sourceWidth_ > 0) width = sourceWidth_, height = sourceHeight_;
     if (width == 0 && height == 0) width = fallbackWidth_, height = fallbackHeight_;
     if (width < 1 || height < 1) {
-      return "the composition names no frame size; give one with --frame";
+      return Fault{"the composition names no frame size; give one with --frame", set.offset};
     }
     if (width > limits_.maxFrameWidth || height > limits_.maxFrameHeight) {
-      return "a frame of " + SizeText(width, height) + " is refused (at most " +
-             SizeText(limits_.maxFrameWidth, limits_.maxFrameHeight) + ")";
+      return Fault{"a frame of " + SizeText(width, height) + " is refused (at most " +
+                       SizeText(limits_.maxFrameWidth, limits_.maxFrameHeight) + ")",
+                   set.offset};
     }
     if (frame_.width == 0) {
       frame_ = {width, height};
     } else if (width != frame_.width || height != frame_.height) {
-      return "its frame of " + SizeText(width, height) + " is not the stream's " +
-             SizeText(frame_.width, frame_.height);
+      return Fault{"its frame of " + SizeText(width, height) + " is not the stream's " +
+                       SizeText(frame_.width, frame_.height),
+                   set.offset};
     }
     return std::nullopt;
   }
 
-  std::optional<std::string> Resolve(const PcsObject& wanted, PgsComposition& composition) const {
+  MaybeFault Resolve(const PcsObject& wanted, PgsComposition& composition) const {
     const auto found = objects_.find(wanted.id);
     if (found == objects_.end()) {
-      return "it shows object " + std::to_string(wanted.id) +
-             ", never defined (the stream may begin inside an epoch)";
+      return Fault{"it shows object " + std::to_string(wanted.id) +
+                       ", never defined (the stream may begin inside an epoch)",
+                   composition.offset};
     }
     const PgsObject& object = *found->second;
     PgsShownObject shown{found->second, wanted.x,      wanted.y,     0, 0,
@@ -418,19 +439,23 @@ class DisplaySetReader {
       if (shown.cropWidth < 1 || shown.cropHeight < 1 ||
           shown.cropX + shown.cropWidth > object.width ||
           shown.cropY + shown.cropHeight > object.height) {
-        return "its crop of object " + std::to_string(wanted.id) + " (" +
-               SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.cropX) +
-               "," + std::to_string(shown.cropY) + ") reaches outside the " +
-               SizeText(object.width, object.height) + " object";
+        return Fault{"its crop of object " + std::to_string(wanted.id) + " (" +
+                         SizeText(shown.cropWidth, shown.cropHeight) + " at " +
+                         std::to_string(shown.cropX) + "," + std::to_string(shown.cropY) +
+                         ") reaches outside the " + SizeText(object.width, object.height) +
+                         " object",
+                     composition.offset};
       }
     }
     if (shown.x + shown.cropWidth > frame_.width || shown.y + shown.cropHeight > frame_.height) {
-      return "object " + std::to_string(wanted.id) + " (" +
-             SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) + "," +
-             std::to_string(shown.y) + ") reaches outside the " +
-             SizeText(frame_.width, frame_.height) +
-             " frame; where the stream names the wrong one, give the video's real frame with "
-             "--source-frame WxH";
+      return Fault{
+          "object " + std::to_string(wanted.id) + " (" +
+              SizeText(shown.cropWidth, shown.cropHeight) + " at " + std::to_string(shown.x) + "," +
+              std::to_string(shown.y) + ") reaches outside the " +
+              SizeText(frame_.width, frame_.height) +
+              " frame; where the stream names the wrong one, give the video's real frame with "
+              "--source-frame WxH",
+          composition.offset};
     }
     composition.objects.push_back(std::move(shown));
     return std::nullopt;
