@@ -36,10 +36,11 @@ void CheckLayers(InputReader& input) {
     layer.height = input.TakeFromBack<uint8_t>() % 64;
     layer.stride = layer.width + input.TakeFromBack<uint8_t>() % 8;
     layer.color = input.TakeFromBack<uint32_t>();
-    const std::size_t size = layer.width == 0 || layer.height == 0
-                                 ? 0
-                                 : static_cast<std::size_t>(layer.stride) * (layer.height - 1) +
-                                       static_cast<std::size_t>(layer.width);
+    const std::size_t size =
+        layer.width == 0 || layer.height == 0
+            ? 0
+            : static_cast<std::size_t>(layer.stride) * static_cast<std::size_t>(layer.height - 1) +
+                  static_cast<std::size_t>(layer.width);
     masks.push_back(Repeat(input.rest(), input.restSize(), size));
     layers.push_back(layer);
   }
@@ -66,8 +67,9 @@ void CheckPictures(InputReader& input) {
     view.top = input.TakeFromBack<int8_t>();
     picture.width = input.TakeFromBack<uint8_t>() % 48 + 1;
     picture.height = input.TakeFromBack<uint8_t>() % 48 + 1;
-    const ExactBlock pixels = Repeat(input.rest(), input.restSize(),
-                                     static_cast<std::size_t>(picture.width) * picture.height * 4);
+    const ExactBlock pixels = Repeat(
+        input.rest(), input.restSize(),
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
     picture.rgba.assign(pixels.data(), pixels.data() + pixels.size());
     view.picture = &picture;
     views.push_back(view);

@@ -135,10 +135,7 @@ inline const char* Name(Errc code) noexcept {
   return "unknown";
 }
 
-struct Error {
-  Errc code;
-  std::string message;
-};
+using Error = BasicError<Errc>;
 
 // Either a value or an Error, read as std::expected is (see xsub/result.hpp): check first
 // (ok(), has_value() or the bool conversion), then take value(), *, -> or error(). Read the wrong

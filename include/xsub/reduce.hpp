@@ -83,10 +83,8 @@ enum class Errc {
   kIndexPastPalette,  // an IndexedImage's pixel names an entry its palette lacks
 };
 
-struct Error {
-  Errc code;
-  std::string message;
-};
+// A code and a sentence, as xsub::Error is (xsub/result.hpp).
+using Error = BasicError<Errc>;
 
 // Either a value or an Error, checked on every read as xsub::Result is (xsub/result.hpp): value()
 // of a failed Result throws BadResultAccess holding the Error (without exceptions, prints it and

@@ -1,9 +1,9 @@
-// A value or an error, checked on every read: the one Result of libxsub's C++ face (xsub.hpp)
-// and of the colour reducer (xsub/reduce.hpp). Header-only and standard C++20, so that the
-// reducer can use it without linking libxsub.
+// A value or an error, checked on every read: the one Result and the one Error of libxsub's C++
+// face (xsub.hpp) and of the colour reducer (xsub/reduce.hpp). Header-only and standard C++20, so
+// that the reducer can use it without linking libxsub.
 //
-// The error type E has members `code` (an enum) and `message` (a std::string), and a function
-// Name(code) beside the enum, found by argument-dependent lookup, that names the code.
+// Each face has its own enum of codes and a function Name(code) beside it, found by
+// argument-dependent lookup, that names a code; its Error is BasicError of that enum.
 #ifndef XSUB_RESULT_HPP_
 #define XSUB_RESULT_HPP_
 
@@ -11,11 +11,19 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace xsub {
+
+// What failed: a code to act on and a sentence naming what is wrong, for a person.
+template <typename Code>
+struct BasicError {
+  Code code;
+  std::string message;
+};
 
 // What value() throws for a failed result when exceptions are on; what() is the error's message.
 template <typename E>

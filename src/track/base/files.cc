@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -68,6 +70,33 @@ std::vector<std::string> NameParts(const std::string& name) {
     begin = end + 1;
   }
   return parts;
+}
+
+// Writes each piece next gives until it gives none.
+void WriteEachPiece(const std::filesystem::path& file,
+                    const std::function<bool(std::string_view& piece)>& next,
+                    const std::string& shownName) {
+  const std::string shown = shownName.empty() ? file.string() : shownName;
+  const auto fail = [&](const char* what) {
+    throw TrackError({{shown}, std::string(what) + ": " + std::strerror(errno)});
+  };
+  Descriptor opened(
+      open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (opened.get() < 0) fail("cannot create");
+  for (std::string_view piece; next(piece);) {
+    for (std::size_t done = 0; done < piece.size();) {
+      const ssize_t count = write(opened.get(), piece.data() + done, piece.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) fail("cannot write");
+      if (count == 0) {
+        errno = ENOSPC;
+        fail("cannot write");
+      }
+      done += static_cast<std::size_t>(count);
+    }
+  }
+  // A network file system may tell of a full disk only now.
+  if (close(opened.release()) != 0) fail("cannot write");
 }
 
 }  // namespace
@@ -160,25 +189,29 @@ std::vector<uint8_t> ReadFileInDirectory(const std::filesystem::path& directory,
 
 void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                     const std::string& shownName) {
-  const std::string shown = shownName.empty() ? file.string() : shownName;
-  const auto fail = [&](const char* what) {
-    throw TrackError({{shown}, std::string(what) + ": " + std::strerror(errno)});
-  };
-  Descriptor opened(
-      open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (opened.get() < 0) fail("cannot create");
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t count = write(opened.get(), bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) fail("cannot write");
-    if (count == 0) {
-      errno = ENOSPC;
-      fail("cannot write");
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  // A network file system may tell of a full disk only now.
-  if (close(opened.release()) != 0) fail("cannot write");
+  bool given = false;
+  WriteEachPiece(
+      file,
+      [&](std::string_view& piece) {
+        piece = {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+        return !std::exchange(given, true);
+      },
+      shownName);
+}
+
+void WriteFilePieces(const std::filesystem::path& file,
+                     const std::function<bool(std::string& piece)>& next,
+                     const std::string& shownName) {
+  std::string piece;
+  WriteEachPiece(
+      file,
+      [&](std::string_view& view) {
+        piece.clear();
+        if (!next(piece)) return false;
+        view = piece;
+        return true;
+      },
+      shownName);
 }
 
 }  // namespace xsub::track

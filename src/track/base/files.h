@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ std::string ConfinedNameFault(const std::string& name);
 // shownName (file when empty) with the reason, a full disk among them.
 void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                     const std::string& shownName = "");
+// The same for a file too large to hold at once: next fills piece with what comes next and
+// returns false once there is no more.
+void WriteFilePieces(const std::filesystem::path& file,
+                     const std::function<bool(std::string& piece)>& next,
+                     const std::string& shownName = "");
 
 }  // namespace xsub::track
 

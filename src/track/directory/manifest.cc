@@ -28,7 +28,9 @@ std::string BdnDescriptionJson(const BdnDescription& bdn) {
   return "  \"bdn\": {\"videoFormat\": " + ManifestString(bdn.videoFormat) + "},\n";
 }
 
-std::string EntryJson(const PacketEntry& entry) {
+}  // namespace
+
+std::string ManifestEntryJson(const PacketEntry& entry) {
   std::string json = "    {\"file\": " + ManifestString(entry.file) +
                      ", \"startMs\": " + std::to_string(entry.startMs) +
                      ", \"endMs\": " + std::to_string(entry.endMs) +
@@ -45,38 +47,47 @@ std::string EntryJson(const PacketEntry& entry) {
   return json += std::string("], \"forced\": ") + (entry.forced ? "true" : "false") + "}";
 }
 
-}  // namespace
-
-std::optional<std::string> ManifestCapFault(std::size_t packets, uint64_t jsonBytes) {
+std::optional<std::string> ManifestCapFault(std::size_t packets, uint64_t jsonBytes,
+                                            uint64_t maxBytes) {
   if (packets > kMaxManifestPackets) {
     return "holds more than the " + std::to_string(kMaxManifestPackets) +
            " packets a track directory may";
   }
-  if (jsonBytes > kMaxManifestBytes) {
+  if (jsonBytes > maxBytes) {
     return std::string("would have a ") + kManifestName + " of " + std::to_string(jsonBytes) +
-           " bytes, more than the " + std::to_string(kMaxManifestBytes) + " a track directory may";
+           " bytes, more than the " + std::to_string(maxBytes) + " a track directory may";
   }
   return std::nullopt;
 }
 
 // One packet a line, so that a manifest reads and compares line by line; the values are
-// spelled by the one JSON string rule the tool's output shares. The text is measured before it
-// is written: grown as it goes, a long track's would hold twice its size at once.
+// spelled by the one JSON string rule the tool's output shares.
+std::string ManifestHead(const Manifest& manifest) {
+  return "{\n  \"version\": " + std::to_string(kManifestVersion) +
+         ",\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +
+         ", \"height\": " + std::to_string(manifest.frameHeight) + "},\n" +
+         LanguageJson(manifest.language) + BdnDescriptionJson(manifest.bdn) + "  \"packets\": [";
+}
+
+std::string_view ManifestSeparator(std::size_t index) { return index == 0 ? "\n" : ",\n"; }
+
+std::string_view ManifestTail(const Manifest& manifest) {
+  return manifest.packets.empty() ? "]\n}\n" : "\n  ]\n}\n";
+}
+
+// The text is measured before it is written: grown as it goes, a long track's would hold twice
+// its size at once.
 std::string ManifestJson(const Manifest& manifest) {
-  const std::string head = "{\n  \"version\": " + std::to_string(kManifestVersion) +
-                           ",\n  \"frame\": {\"width\": " + std::to_string(manifest.frameWidth) +
-                           ", \"height\": " + std::to_string(manifest.frameHeight) + "},\n" +
-                           LanguageJson(manifest.language) + BdnDescriptionJson(manifest.bdn) +
-                           "  \"packets\": [";
-  const std::string_view tail = manifest.packets.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  const std::string head = ManifestHead(manifest);
+  const std::string_view tail = ManifestTail(manifest);
   std::size_t size = head.size() + tail.size();
-  for (const PacketEntry& entry : manifest.packets) size += 2 + EntryJson(entry).size();
+  for (const PacketEntry& entry : manifest.packets) size += 2 + ManifestEntryJson(entry).size();
   std::string json;
   json.reserve(size);
   json += head;
   for (std::size_t i = 0; i < manifest.packets.size(); ++i) {
-    json += i == 0 ? "\n" : ",\n";
-    json += EntryJson(manifest.packets[i]);
+    json += ManifestSeparator(i);
+    json += ManifestEntryJson(manifest.packets[i]);
   }
   // Returned by name, as "return json += tail" would copy the whole text once more.
   json += tail;

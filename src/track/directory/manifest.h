@@ -23,11 +23,20 @@ inline constexpr std::size_t kMaxManifestPackets = std::size_t{1} << 19;
 inline constexpr uint64_t kMaxManifestBytes = uint64_t{64} << 20;
 
 // Why a track of packets packets whose track.json takes jsonBytes cannot be read back, in words
-// that read after "the track ", or nothing.
-std::optional<std::string> ManifestCapFault(std::size_t packets, uint64_t jsonBytes);
+// that read after "the track ", or nothing; maxBytes is smaller only in tests.
+std::optional<std::string> ManifestCapFault(std::size_t packets, uint64_t jsonBytes,
+                                            uint64_t maxBytes = kMaxManifestBytes);
 
 // A JSON string literal, quotes included, as common::JsonString writes it.
 std::string ManifestString(std::string_view text);
+
+// track.json's text in its three parts: the head (up to the packets' opening bracket), each
+// packet's entry (after a separator of two bytes: ManifestSeparator), and the tail. ManifestJson
+// joins them; a writer of a long track writes them as they come instead.
+std::string ManifestHead(const Manifest& manifest);
+std::string ManifestEntryJson(const PacketEntry& entry);
+std::string_view ManifestSeparator(std::size_t index);
+std::string_view ManifestTail(const Manifest& manifest);
 
 std::string ManifestJson(const Manifest& manifest);
 

@@ -175,6 +175,11 @@ void StagingDirectory::Write(const std::string& name, std::span<const uint8_t> b
   WriteFileBytes(staging_ / name, bytes, (fs::path(shown_) / name).string());
 }
 
+void StagingDirectory::WritePieces(const std::string& name,
+                                   const std::function<bool(std::string& piece)>& next) const {
+  WriteFilePieces(staging_ / name, next, (fs::path(shown_) / name).string());
+}
+
 void StagingDirectory::Rename(const std::string& from, const std::string& to) const {
   if (MoveNoReplace(staging_ / from, staging_ / to) != 0) {
     Fail((fs::path(shown_) / to).string(), std::string("cannot write: ") + std::strerror(errno));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -28,6 +29,9 @@ class StagingDirectory {
   const std::filesystem::path& path() const { return staging_; }
   // Writes the file name of the output; a failure names it as destination/name.
   void Write(const std::string& name, std::span<const uint8_t> bytes) const;
+  // The same a piece at a time, as WriteFilePieces writes them.
+  void WritePieces(const std::string& name,
+                   const std::function<bool(std::string& piece)>& next) const;
   // Renames a file written before; a failure names it as destination/to.
   void Rename(const std::string& from, const std::string& to) const;
   void Commit();

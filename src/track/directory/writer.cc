@@ -41,11 +41,13 @@ int PacketNameDigits(std::size_t packetCount) {
   return std::max<int>(5, static_cast<int>(std::to_string(packetCount).size()));
 }
 
-TrackDirectoryWriter::TrackDirectoryWriter(const std::filesystem::path& directory)
-    : directory_(directory), staging_(directory) {}
+TrackDirectoryWriter::TrackDirectoryWriter(const std::filesystem::path& directory,
+                                           uint64_t maxManifestBytes)
+    : directory_(directory), maxManifestBytes_(maxManifestBytes), staging_(directory) {}
 
-PacketEntry TrackDirectoryWriter::EntryOf(const EncodedPicture& picture, std::size_t index,
-                                          int digits) {
+namespace {
+
+WrittenEntry WrittenOf(const EncodedPicture& picture, int digits) {
   // A Packet comes from the encoder, so its header is all the manifest needs to read: checking
   // its fields again would cost more than writing it.
   XsubHeader header;
@@ -53,48 +55,79 @@ PacketEntry TrackDirectoryWriter::EntryOf(const EncodedPicture& picture, std::si
   if (xsub_read_header(bytes.data(), bytes.size(), &header) != XSUB_PACKET_OK) {
     throw TrackError({picture.source, "not a packet: its header cannot be read"});
   }
-  PacketEntry entry;
-  entry.file = PacketFileName(index, digits);
-  entry.startMs = picture.startMs;
-  entry.endMs = picture.endMs;
-  entry.geometry = {picture.left, picture.top, header.width, header.height};
-  entry.byteCount = picture.packet.size();
-  entry.forced = picture.forced;
-  for (std::size_t i = 0; i < entry.palette.size(); ++i) {
-    entry.palette[i] = {header.palette[i][0], header.palette[i][1], header.palette[i][2]};
+  WrittenEntry written;
+  written.startMs = picture.startMs;
+  written.endMs = picture.endMs;
+  written.left = picture.left;
+  written.top = picture.top;
+  written.width = header.width;
+  written.height = header.height;
+  written.digits = static_cast<uint8_t>(digits);
+  written.forced = picture.forced;
+  for (std::size_t i = 0; i < written.palette.size(); ++i) {
+    written.palette[i] = {header.palette[i][0], header.palette[i][1], header.palette[i][2]};
   }
+  written.byteCount = picture.packet.size();
+  return written;
+}
+
+PacketEntry EntryOf(const WrittenEntry& written, std::size_t index) {
+  PacketEntry entry;
+  entry.file = PacketFileName(index, written.digits);
+  entry.startMs = written.startMs;
+  entry.endMs = written.endMs;
+  entry.geometry = {written.left, written.top, written.width, written.height};
+  entry.byteCount = written.byteCount;
+  entry.palette = written.palette;
+  entry.forced = written.forced;
   return entry;
 }
+
+// How much of track.json is written at a time.
+constexpr std::size_t kManifestPieceBytes = std::size_t{1} << 16;
+
+}  // namespace
 
 void TrackDirectoryWriter::WritePacket(std::size_t index, int digits,
                                        const EncodedPicture& picture) {
   // Refused as soon as it is known, rather than after every packet is encoded.
   RefuseBeyondCaps(index + 1, 0);
-  Written written{digits, EntryOf(picture, index, digits)};
-  staging_.Write(written.entry.file, picture.packet.bytes());
+  const WrittenEntry written = WrittenOf(picture, digits);
+  const PacketEntry entry = EntryOf(written, index);
+  // Its share of track.json with the fewest digits the final count can need, so that the sum
+  // passes the cap only where the whole text would.
+  const uint64_t share = 2 + ManifestEntryJson(entry).size() - static_cast<std::size_t>(digits) +
+                         static_cast<std::size_t>(PacketNameDigits(index + 1));
+  uint64_t entryBytes = 0;
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    entryBytes = entryBytes_ += share;
+  }
+  RefuseBeyondCaps(index + 1, entryBytes);
+  staging_.Write(entry.file, picture.packet.bytes());
   const std::lock_guard<std::mutex> hold(lock_);
   if (written_.size() <= index) written_.resize(index + 1);
-  written_[index] = std::move(written);
+  written_[index] = written;
 }
 
 void TrackDirectoryWriter::RefuseBeyondCaps(std::size_t packets, uint64_t jsonBytes) const {
-  if (const std::optional<std::string> fault = ManifestCapFault(packets, jsonBytes)) {
+  if (const std::optional<std::string> fault =
+          ManifestCapFault(packets, jsonBytes, maxManifestBytes_)) {
     throw TrackError({{directory_.string()}, "the track " + *fault + "; nothing was written"});
   }
 }
 
-std::optional<PacketEntry> TrackDirectoryWriter::WrittenEntry(std::size_t index, int digits) {
+std::optional<PacketEntry> TrackDirectoryWriter::TakeWritten(std::size_t index, int digits) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (index >= written_.size() || written_[index].digits == 0) return std::nullopt;
-  Written& written = written_[index];
+  WrittenEntry& written = written_[index];
   if (written.digits != digits) {
     // Written while the count was known only as a bound that needs more digits.
     const std::string name = PacketFileName(index, digits);
-    staging_.Rename(written.entry.file, name);
-    written.entry.file = name;
-    written.digits = digits;
+    staging_.Rename(PacketFileName(index, written.digits), name);
+    written.digits = static_cast<uint8_t>(digits);
   }
-  return written.entry;
+  return EntryOf(written, index);
 }
 
 Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
@@ -115,16 +148,41 @@ Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
   manifest.packets.resize(track.pictures.size());
   // Each file is its own, so the order they are written in changes no byte.
   ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    std::optional<PacketEntry> entry = WrittenEntry(item, digits);
+    std::optional<PacketEntry> entry = TakeWritten(item, digits);
     if (!entry) {
       WritePacket(item, digits, track.pictures[item]);
-      entry = WrittenEntry(item, digits);
+      entry = TakeWritten(item, digits);
     }
     manifest.packets[item] = std::move(*entry);
   });
-  const std::string json = ManifestJson(manifest);
-  RefuseBeyondCaps(manifest.packets.size(), json.size());
-  staging_.Write(kManifestName, {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::vector<WrittenEntry>().swap(written_);
+  }
+  // Measured, then written a piece at a time: a long track's text held whole would cost more
+  // than all its entries.
+  const std::string head = ManifestHead(manifest);
+  const std::string_view tail = ManifestTail(manifest);
+  uint64_t jsonBytes = head.size() + tail.size();
+  for (const PacketEntry& entry : manifest.packets) {
+    jsonBytes += 2 + ManifestEntryJson(entry).size();
+  }
+  RefuseBeyondCaps(manifest.packets.size(), jsonBytes);
+  std::size_t next = 0;
+  bool ended = false;
+  staging_.WritePieces(kManifestName, [&](std::string& piece) {
+    if (ended) return false;
+    if (next == 0) piece = head;
+    for (; next < manifest.packets.size() && piece.size() < kManifestPieceBytes; ++next) {
+      piece += ManifestSeparator(next);
+      piece += ManifestEntryJson(manifest.packets[next]);
+    }
+    if (next == manifest.packets.size()) {
+      piece += tail;
+      ended = true;
+    }
+    return true;
+  });
   staging_.Commit();
   return manifest;
 }

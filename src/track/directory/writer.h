@@ -4,6 +4,7 @@
 #ifndef XSUB_TRACK_DIRECTORY_WRITER_H_
 #define XSUB_TRACK_DIRECTORY_WRITER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "track/directory/manifest.h"
 #include "track/directory/output.h"
 #include "xsub/track.hpp"
 
@@ -23,13 +25,31 @@ int PacketNameDigits(std::size_t packetCount);
 // Throws TrackError when track cannot make a track directory: no frame size, or no packet.
 void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory);
 
+// What the manifest tells of a packet written, but its file name (its index and digits make it):
+// kept for every packet until the end, so kept small.
+struct WrittenEntry {
+  uint32_t startMs = 0;
+  uint32_t endMs = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t digits = 0;  // 0 for none written
+  bool forced = false;
+  std::array<Color, 4> palette{};
+  uint64_t byteCount = 0;
+};
+
 class TrackDirectoryWriter {
  public:
   // Makes the temporary directory; throws TrackError when directory exists and is not empty.
-  explicit TrackDirectoryWriter(const std::filesystem::path& directory);
+  // maxManifestBytes is smaller only in tests.
+  explicit TrackDirectoryWriter(const std::filesystem::path& directory,
+                                uint64_t maxManifestBytes = kMaxManifestBytes);
 
   // Writes the packet of picture, which will be index in time order, named with digits digits,
   // and keeps its manifest entry: the caller may free the packet's bytes once this returns.
+  // Refuses the track as soon as the entries written pass what track.json may hold.
   // Callers from several threads write different indices. A packet named with more digits than
   // the final count needs (written while only a bound of the count was known) is renamed by
   // Finish.
@@ -43,20 +63,20 @@ class TrackDirectoryWriter {
   Manifest Finish(const EncodedTrack& track, int32_t jobs);
 
  private:
-  struct Written {
-    int digits = 0;  // 0 for none
-    PacketEntry entry;
-  };
-
   // Throws TrackError where info and export would refuse the track (manifest.h's caps).
   void RefuseBeyondCaps(std::size_t packets, uint64_t jsonBytes) const;
-  static PacketEntry EntryOf(const EncodedPicture& picture, std::size_t index, int digits);
-  std::optional<PacketEntry> WrittenEntry(std::size_t index, int digits);
+  // The entry of index, renamed first should it have been written with other digits; nothing
+  // when it was not written.
+  std::optional<PacketEntry> TakeWritten(std::size_t index, int digits);
 
   std::filesystem::path directory_;
+  uint64_t maxManifestBytes_;
   StagingDirectory staging_;
   std::mutex lock_;
-  std::vector<Written> written_;  // by index
+  std::vector<WrittenEntry> written_;  // by index
+  // The bytes of track.json the entries written take at least, whatever digits their names
+  // end with.
+  uint64_t entryBytes_ = 0;
 };
 
 }  // namespace xsub::track

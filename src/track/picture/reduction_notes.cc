@@ -38,15 +38,18 @@ Place EventChanged(const TimedPicture& timed, const IndexedPicture& indexed) {
       picture.rgba.size() != width * height * 4) {
     return timed.source;
   }
+  const int64_t widthLimit = std::max<int64_t>(picture.width, 0);
+  const int64_t heightLimit = std::max<int64_t>(picture.height, 0);
   const EventArea* changed = nullptr;
   uint64_t most = 0;
   for (const EventArea& area : timed.eventAreas) {
-    const std::size_t left = static_cast<std::size_t>(std::clamp<int64_t>(area.left, 0, width));
-    const std::size_t top = static_cast<std::size_t>(std::clamp<int64_t>(area.top, 0, height));
-    const std::size_t right =
-        static_cast<std::size_t>(std::clamp<int64_t>(int64_t{area.left} + area.width, 0, width));
-    const std::size_t bottom =
-        static_cast<std::size_t>(std::clamp<int64_t>(int64_t{area.top} + area.height, 0, height));
+    const std::size_t left =
+        static_cast<std::size_t>(std::clamp<int64_t>(area.left, 0, widthLimit));
+    const std::size_t top = static_cast<std::size_t>(std::clamp<int64_t>(area.top, 0, heightLimit));
+    const std::size_t right = static_cast<std::size_t>(
+        std::clamp<int64_t>(int64_t{area.left} + area.width, 0, widthLimit));
+    const std::size_t bottom = static_cast<std::size_t>(
+        std::clamp<int64_t>(int64_t{area.top} + area.height, 0, heightLimit));
     uint64_t error = 0;
     for (std::size_t y = top; y < bottom; ++y) {
       for (std::size_t x = left; x < right; ++x) {

@@ -183,6 +183,46 @@ TEST(TrackDirectory, RefusesATrackPastTheManifestsCaps) {
   EXPECT_TRUE(ListDirectory(scratch.path()).empty());
 }
 
+// Entries streamed past what track.json may hold stop the run at once, with the refusal the
+// whole text would meet, rather than after every picture is encoded.
+TEST(TrackDirectory, RefusesEntriesPastTheManifestsBytesAsTheyCome) {
+  Report report;
+  const EncodedTrack encoded =
+      EncodeTrack(ThreeSquares(), testing::StandInReducer(testing::kWhiteBlackGrey), 1, report);
+  ASSERT_EQ(encoded.pictures.size(), 3u);
+  ScratchDirectory scratch;
+  // An entry takes some 250 bytes: two fit, the third passes.
+  constexpr uint64_t kCap = 600;
+  {
+    TrackDirectoryWriter writer(scratch / "track", kCap);
+    writer.WritePacket(0, 5, encoded.pictures[0]);
+    writer.WritePacket(1, 5, encoded.pictures[1]);
+    try {
+      writer.WritePacket(2, 5, encoded.pictures[2]);
+      ADD_FAILURE() << "no error";
+    } catch (const TrackError& error) {
+      const std::string what = error.what();
+      EXPECT_NE(what.find(": the track would have a track.json of "), std::string::npos) << what;
+      EXPECT_NE(what.find(" bytes, more than the 600 a track directory may; nothing was written"),
+                std::string::npos)
+          << what;
+    }
+  }
+  EXPECT_TRUE(ListDirectory(scratch.path()).empty());
+  // Names written with more digits than the count needs do not make a track that fits refused.
+  TrackDirectoryWriter writer(scratch / "fits", kMaxManifestBytes);
+  for (std::size_t i = 0; i < 3; ++i) writer.WritePacket(i, 9, encoded.pictures[i]);
+  EXPECT_EQ(writer.Finish(encoded, 1).packets.size(), 3u);
+  EXPECT_FALSE(ReadText(scratch / "fits" / kManifestName).empty());
+}
+
+// What the writer keeps of each packet until the end: a track of the most packets allowed holds
+// it for every one of them at once.
+TEST(TrackDirectory, KeepsLittleOfEachPacketWritten) {
+  EXPECT_LE(sizeof(WrittenEntry), 48u);
+  EXPECT_LE(sizeof(WrittenEntry) * kMaxManifestPackets, std::size_t{32} << 20);
+}
+
 TEST(TrackDirectory, RefusesADirectoryThatHoldsSomething) {
   ScratchDirectory scratch;
   std::filesystem::create_directories(scratch / "track");
