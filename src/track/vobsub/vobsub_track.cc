@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "common/time.h"
+#include "track/base/fault.h"
 #include "track/base/language.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture_list.h"
@@ -45,14 +46,14 @@ class UnitPlanner {
         frameHeight_(frameHeight) {}
 
   // Returns why the unit at entry cannot be shown.
-  std::optional<std::string> Plan(const VobSubEntry& entry, PlannedUnit& unit) {
+  MaybeFault Plan(const VobSubEntry& entry, PlannedUnit& unit) {
     unit.read = Read(entry.filepos);
     unit.filepos = entry.filepos;
     if (unit.read->fault) return unit.read->fault;
     const VobSubControl& control = unit.read->control;
     unit.startMs = entry.ms + VobSubDateMs(*control.startDate);
     if (unit.startMs > kMaxTimeMs) {
-      return std::string("it starts at ") + common::kHundredHoursOrMore;
+      return Fault{std::string("it starts at ") + common::kHundredHoursOrMore, entry.filepos};
     }
     if (control.stopDate && *control.stopDate != kVobSubNoEndDate) {
       unit.stopMs = std::min(kMaxTimeMs, entry.ms + VobSubDateMs(*control.stopDate));
@@ -72,39 +73,45 @@ class UnitPlanner {
     return known;
   }
 
-  std::optional<std::string> ReadAt(uint64_t filepos, ReadUnit& unit) const {
+  MaybeFault ReadAt(uint64_t filepos, ReadUnit& unit) const {
     SubpictureUnit read;
-    if (auto fault = ReadSubpictureUnit(sub_, filepos, track_, read)) return fault->message;
+    if (MaybeFault fault = ReadSubpictureUnit(sub_, filepos, track_, read)) return fault;
     unit.bytes = std::move(read.bytes);
-    if (auto fault = ReadVobSubControl(unit.bytes, unit.control)) return fault->message;
-    const VobSubControl& control = unit.control;
-    if (!control.startDate) return "the unit never starts its display";
-    if (control.stopDate && *control.stopDate < *control.startDate) {
-      return "the unit stops before it starts";
+    const auto atPack = [filepos](std::string message) {
+      return Fault{std::move(message), filepos};
+    };
+    if (MaybeFault fault = ReadVobSubControl(unit.bytes, unit.control)) {
+      return atPack(std::move(fault->message));
     }
-    if (!control.area) return "the unit gives no display area";
-    if (!control.topField) return "the unit gives no field offsets";
-    if (auto fault = CheckArea(*control.area)) {
+    const VobSubControl& control = unit.control;
+    if (!control.startDate) return atPack("the unit never starts its display");
+    if (control.stopDate && *control.stopDate < *control.startDate) {
+      return atPack("the unit stops before it starts");
+    }
+    if (!control.area) return atPack("the unit gives no display area");
+    if (!control.topField) return atPack("the unit gives no field offsets");
+    if (MaybeFault fault = CheckArea(*control.area, filepos)) {
       unit.outsideFrame =
           control.area->x2 >= control.area->x1 && control.area->y2 >= control.area->y1;
       return fault;
     }
-    return TakeInks(unit);
+    return TakeInks(unit, filepos);
   }
 
-  std::optional<std::string> CheckArea(const VobSubArea& area) const {
+  MaybeFault CheckArea(const VobSubArea& area, uint64_t filepos) const {
     if (area.x2 < area.x1 || area.y2 < area.y1) {
-      return "the display area's right or bottom comes before its left or top";
+      return Fault{"the display area's right or bottom comes before its left or top", filepos};
     }
     if (area.x2 >= frameWidth_ || area.y2 >= frameHeight_) {
-      return "the display area, " + SizeText(area.x2 - area.x1 + 1, area.y2 - area.y1 + 1) +
-             " at " + std::to_string(area.x1) + "," + std::to_string(area.y1) +
-             ", reaches outside the " + SizeText(frameWidth_, frameHeight_) + " frame";
+      return Fault{"the display area, " + SizeText(area.x2 - area.x1 + 1, area.y2 - area.y1 + 1) +
+                       " at " + std::to_string(area.x1) + "," + std::to_string(area.y1) +
+                       ", reaches outside the " + SizeText(frameWidth_, frameHeight_) + " frame",
+                   filepos};
     }
     return std::nullopt;
   }
 
-  std::optional<std::string> TakeInks(ReadUnit& unit) const {
+  MaybeFault TakeInks(ReadUnit& unit, uint64_t filepos) const {
     for (std::size_t ink = 0; ink < 4; ++ink) {
       const uint8_t entry = unit.control.colors[ink];
       const bool transparent =
@@ -116,8 +123,10 @@ class UnitPlanner {
       }
       if (entry >= index_.paletteCount) {
         if (transparent) continue;
-        return "index " + std::to_string(ink) + " shows palette entry " + std::to_string(entry) +
-               ", out of the " + std::to_string(index_.paletteCount) + " the index gives";
+        return Fault{"index " + std::to_string(ink) + " shows palette entry " +
+                         std::to_string(entry) + ", out of the " +
+                         std::to_string(index_.paletteCount) + " the index gives",
+                     filepos};
       }
       unit.inks.colors[ink] = index_.palette[entry];
     }
@@ -280,7 +289,8 @@ void PlanPictures(UnitPlanner& planner, const VobSubLanguage& language, const st
         outside.Add(unit, entry.ms);
         continue;
       }
-      report.Fail({{subName}, StreamPosition(entry.filepos, entry.ms) + unitName + ": " + *fault});
+      report.Fail(
+          {{subName}, StreamPosition(entry.filepos, entry.ms) + unitName + ": " + fault->message});
       continue;
     }
     // A start date may put a unit after the next one's timestamp; a track's pictures follow

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "track/base/fault.h"
 #include "track/vobsub/vobsub_control.h"
 #include "track/vobsub/vobsub_picture.h"
 
@@ -21,8 +22,10 @@ struct VobSubReadUnit {
   std::vector<uint8_t> bytes;
   VobSubControl control;
   VobSubInks inks;
-  std::optional<std::string> fault;  // why it cannot be shown; bytes are then let go
-  bool outsideFrame = false;         // the fault: its area reaches outside the frame
+  // Why it cannot be shown (bytes are then let go), at its byte of the .sub: where the stream
+  // fails, or else the unit's pack.
+  MaybeFault fault;
+  bool outsideFrame = false;  // the fault: its area reaches outside the frame
 };
 
 struct VobSubPlannedUnit {
