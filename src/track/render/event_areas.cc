@@ -49,9 +49,9 @@ std::vector<LayerOutline> OutlinesOf(std::span<const AlphaLayer> layers) {
   return outlines;
 }
 
-std::optional<std::vector<std::optional<FrameArea>>> MatchEventAreas(
+std::optional<std::vector<std::size_t>> MatchEventLayers(
     std::span<const LayerOutline> frame, std::span<const std::vector<LayerOutline>> alone) {
-  std::vector<std::optional<FrameArea>> areas(alone.size());
+  std::vector<std::size_t> owners(frame.size());
   std::vector<bool> placed(alone.size(), false);
   std::size_t at = 0;
   while (at < frame.size()) {
@@ -61,10 +61,46 @@ std::optional<std::vector<std::optional<FrameArea>>> MatchEventAreas(
     while (event < alone.size() && (placed[event] || !RunAt(frame, at, alone[event]))) ++event;
     if (event == alone.size()) return std::nullopt;
     placed[event] = true;
-    areas[event] = Bounds(frame.subspan(at, alone[event].size()));
+    std::fill_n(owners.begin() + static_cast<std::ptrdiff_t>(at), alone[event].size(), event);
     at += alone[event].size();
   }
+  return owners;
+}
+
+std::vector<std::optional<FrameArea>> AreasOfOwners(std::span<const LayerOutline> frame,
+                                                    std::span<const std::size_t> owners,
+                                                    std::size_t events) {
+  std::vector<std::optional<FrameArea>> areas(events);
+  for (std::size_t i = 0; i < frame.size() && i < owners.size(); ++i) {
+    if (owners[i] >= events) continue;
+    const FrameArea layer = Bounds(frame.subspan(i, 1));
+    std::optional<FrameArea>& area = areas[owners[i]];
+    if (!area) {
+      area = layer;
+      continue;
+    }
+    const int32_t right = std::max(area->left + area->width, layer.left + layer.width);
+    const int32_t bottom = std::max(area->top + area->height, layer.top + layer.height);
+    area->left = std::min(area->left, layer.left);
+    area->top = std::min(area->top, layer.top);
+    area->width = right - area->left;
+    area->height = bottom - area->top;
+  }
   return areas;
+}
+
+bool SameRows(std::span<const LayerOutline> a, std::span<const LayerOutline> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const LayerOutline& x, const LayerOutline& y) {
+                      return x.top == y.top && x.height == y.height;
+                    });
+}
+
+std::optional<std::vector<std::optional<FrameArea>>> MatchEventAreas(
+    std::span<const LayerOutline> frame, std::span<const std::vector<LayerOutline>> alone) {
+  const std::optional<std::vector<std::size_t>> owners = MatchEventLayers(frame, alone);
+  if (!owners) return std::nullopt;
+  return AreasOfOwners(frame, *owners, alone.size());
 }
 
 }  // namespace xsub::track

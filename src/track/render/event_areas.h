@@ -34,6 +34,20 @@ struct FrameArea {
   bool operator==(const FrameArea&) const = default;
 };
 
+// For each layer of frame, the event whose layers rendered alone (alone[e]) it belongs to;
+// nothing where frame is not the events' runs one after another.
+std::optional<std::vector<std::size_t>> MatchEventLayers(
+    std::span<const LayerOutline> frame, std::span<const std::vector<LayerOutline>> alone);
+
+// The area each of events events covers in frame, its layers those owners names.
+std::vector<std::optional<FrameArea>> AreasOfOwners(std::span<const LayerOutline> frame,
+                                                    std::span<const std::size_t> owners,
+                                                    std::size_t events);
+
+// Whether two frames' layers lie in the same rows, one for one: a karaoke sweep or a fade, whose
+// layers keep to their events, rather than a move or an event come or gone.
+bool SameRows(std::span<const LayerOutline> a, std::span<const LayerOutline> b);
+
 // For each event, its layers rendered alone (alone[e]), the frame's area it covers in frame,
 // or nothing where it drew nothing; nothing at all where frame is not the events' runs one after
 // another.

@@ -105,6 +105,7 @@ class ScriptRendering final : public PicturePlan {
   void Start(std::size_t workers) override {
     renderers_.resize(std::max<std::size_t>(workers, 1));
     aloneRenderers_.resize(renderers_.size());
+    layerOwners_.assign(renderers_.size(), {});
     stretchDrawn_.assign(renderers_.size(), 0);
   }
 
@@ -366,18 +367,25 @@ class ScriptRendering final : public PicturePlan {
                                        int64_t nowMs, const PlacedPicture& shown,
                                        const std::vector<LayerOutline>& outlines) {
     if (interval.active.size() < 2 || !MoreColorsThanAPacket(outlines)) return {};
-    AssRenderer& alone = RendererIn(aloneRenderers_, worker);
-    std::vector<std::vector<LayerOutline>> runs;
-    for (const uint32_t event : interval.active) {
-      runs.push_back(OutlinesOf(alone.Render(nowMs, std::span(&event, 1), nullptr)));
+    // The pictures of a sweep or a fade keep the layers of each event where they were: the
+    // events' layers matched once stay theirs.
+    LayerOwners& known = layerOwners_[worker];
+    if (known.interval != &interval || !SameRows(known.outlines, outlines)) {
+      AssRenderer& alone = RendererIn(aloneRenderers_, worker);
+      std::vector<std::vector<LayerOutline>> runs;
+      for (const uint32_t event : interval.active) {
+        runs.push_back(OutlinesOf(alone.Render(nowMs, std::span(&event, 1), nullptr)));
+      }
+      std::optional<std::vector<std::size_t>> owners = MatchEventLayers(outlines, runs);
+      if (!owners) return {};
+      known = {&interval, outlines, std::move(*owners)};
     }
-    const std::optional<std::vector<std::optional<FrameArea>>> areas =
-        MatchEventAreas(outlines, runs);
-    if (!areas) return {};
+    const std::vector<std::optional<FrameArea>> areas =
+        AreasOfOwners(outlines, known.owners, interval.active.size());
     std::vector<EventArea> placed;
-    for (std::size_t i = 0; i < areas->size(); ++i) {
-      if (!(*areas)[i]) continue;
-      const FrameArea& area = *(*areas)[i];
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      if (!areas[i]) continue;
+      const FrameArea& area = *areas[i];
       placed.push_back({PlaceOf(interval.active[i]), area.left - shown.left, area.top - shown.top,
                         area.width, area.height});
     }
@@ -458,6 +466,13 @@ class ScriptRendering final : public PicturePlan {
   std::vector<std::string> planNotes_;
   std::vector<std::unique_ptr<AssRenderer>> renderers_;       // a worker's
   std::vector<std::unique_ptr<AssRenderer>> aloneRenderers_;  // a worker's, for AreasOfEvents
+  // The events' layers a worker matched last, in the interval it drew.
+  struct LayerOwners {
+    const TimelineInterval* interval = nullptr;
+    std::vector<LayerOutline> outlines;
+    std::vector<std::size_t> owners;  // of each layer, a position in the interval's events
+  };
+  std::vector<LayerOwners> layerOwners_;
   // A worker's, each written by its own thread: bytes, not the bits of std::vector<bool>.
   std::vector<uint8_t> stretchDrawn_;
 };

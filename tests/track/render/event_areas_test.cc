@@ -63,5 +63,33 @@ TEST(EventAreas, MatchesEachEventsLayersInTheFrame) {
   }
 }
 
+// A karaoke sweep narrows a layer where it stays; a move or another event shifts the rows.
+TEST(EventAreas, KeepsTheOwnersWhileTheLayersKeepTheirRows) {
+  const std::vector<LayerOutline> before = Joined({Line(300, 20, 0xFFD80000), Line(10, 400, 0)});
+  std::vector<LayerOutline> swept = before;
+  swept[3].width = 20;
+  swept[3].left = 30;
+  std::vector<LayerOutline> moved = before;
+  moved[2].top += 4;
+  const struct {
+    const char* name;
+    std::vector<LayerOutline> after;
+    bool same;
+  } cases[] = {
+      {"the same layers", before, true},
+      {"a layer narrowed and moved along its row", swept, true},
+      {"a layer moved down", moved, false},
+      {"a layer fewer", std::vector<LayerOutline>(before.begin(), before.end() - 1), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameRows(before, c.after), c.same) << c.name;
+  const std::vector<std::size_t> owners = {0, 0, 1, 1};
+  EXPECT_EQ(AreasOfOwners(swept, owners, 2),
+            (std::vector<std::optional<FrameArea>>{FrameArea{300, 20, 40, 12},
+                                                   FrameArea{10, 400, 40, 12}}));
+  EXPECT_EQ(AreasOfOwners(swept, owners, 3),
+            (std::vector<std::optional<FrameArea>>{FrameArea{300, 20, 40, 12},
+                                                   FrameArea{10, 400, 40, 12}, std::nullopt}));
+}
+
 }  // namespace
 }  // namespace xsub::track
