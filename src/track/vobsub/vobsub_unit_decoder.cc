@@ -80,6 +80,9 @@ void VobSubUnitDecoder::Release(std::size_t item, std::size_t bytes, bool error)
   // Within a row the next picture takes it next; a row's end keeps it for the unit's next row
   // only within the budget.
   if (!last && (!endsRow_[item] || entry.kept)) return;
+  // A failure holds no picture: it stays for the pass, so that a picture of the row taken after
+  // the row's end (jobs take them in any order) fails the same way rather than decoding again.
+  if (!last && error) return;
   if (!last && !error && kept_ + bytes <= keptBytes_) {
     entry.kept = true;
     entry.bytes = bytes;
