@@ -175,6 +175,34 @@ const RuleCase kRuleCases[] = {
      {"0,0:00:00.00,0:00:05.00,Red,,0,0,0,,Stop right there!",
       "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Go, go, go!"},
      500},
+    // Two lines in yellows a viewer cannot tell apart, #FFFF00 and #FFFA00, above a red one:
+    // one entry holds both yellows, the red and the outline keep theirs.
+    {"near_yellows_and_red",
+     1280,
+     720,
+     {"Yellow,DejaVu Sans,44,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "3,0,2,20,20,24,1",
+      "Yellowish,DejaVu Sans,44,&H0000FAFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
+      "1,3,0,2,20,20,24,1",
+      "Red,DejaVu Sans,44,&H000000FF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,3,0,"
+      "2,20,20,150,1"},
+     {"0,0:00:00.00,0:00:05.00,Yellow,,0,0,0,,The yellow one speaks first,",
+      "0,0:00:00.00,0:00:05.00,Yellowish,,0,0,0,,and the other yellow one answers.",
+      "0,0:00:00.00,0:00:05.00,Red,,0,0,0,,[ALARM]"},
+     1000},
+    // A small yellow sign with a thin dark grey outline over a karaoke line, in a PAL frame:
+    // the sign's strokes are thin, and the blends along its outline start left of its fill.
+    {"small_sign_over_karaoke",
+     720,
+     576,
+     {"Karaoke,DejaVu Sans,28,&H00FFFFFF,&H00FF9A00,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "2,0,2,20,20,20,1",
+      "Sign,DejaVu Sans,22,&H0000D8FF,&H000000FF,&H00101010,&H00000000,0,0,0,0,100,100,0,0,1,1,"
+      "0,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:03.00,Karaoke,,0,0,0,,{\\k40}Shine {\\k40}on, {\\k40}shine "
+      "{\\k40}on, {\\k40}har{\\k40}vest {\\k40}moon",
+      "0,0:00:00.00,0:00:03.00,Sign,,0,0,0,,{\\pos(300,40)}NORTH GATE"},
+     0},
 };
 
 std::string ReadFile(const char* path) {
