@@ -166,12 +166,14 @@ TEST(ResizePicture, CutsWhatLandsOutsideTheTargetFrame) {
 // A picture of soft colours and hard edges, different in every row: what a band of rows gets
 // wrong shows at the band's edges.
 RgbaPicture Patterned(int32_t width, int32_t height, bool grey) {
-  RgbaPicture picture{width, height, std::vector<uint8_t>(std::size_t(width) * height * 4)};
+  RgbaPicture picture{
+      width, height,
+      std::vector<uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
   uint32_t state = 12345;
   for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
     state = state * 1103515245u + 12345u;
     const auto value = static_cast<uint8_t>(state >> 16);
-    const std::size_t y = i / 4 / std::size_t(width);
+    const std::size_t y = i / 4 / static_cast<std::size_t>(width);
     picture.rgba[i] = value;
     picture.rgba[i + 1] = grey ? value : static_cast<uint8_t>(value ^ y);
     picture.rgba[i + 2] = grey ? value : static_cast<uint8_t>(255 - value);
