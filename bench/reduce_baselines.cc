@@ -98,7 +98,7 @@ Reduction ThresholdAndMostUsed(const Image& image) {
   return reduction;
 }
 
-Reduction GeneralQuantizer(const Image& image) {
+Reduction GeneralQuantizer(const Image& image, int speed) {
   Reduction reduction = EmptyReduction(image);
   const auto width = static_cast<std::size_t>(image.width);
   const auto height = static_cast<std::size_t>(image.height);
@@ -108,6 +108,7 @@ Reduction GeneralQuantizer(const Image& image) {
   }
   liq_attr* const attributes = liq_attr_create();
   liq_set_max_colors(attributes, 4);
+  liq_set_speed(attributes, speed);
   liq_image* const input =
       liq_image_create_rgba_rows(attributes, rows.data(), image.width, image.height, 0);
   liq_image_add_fixed_color(input, liq_color{0, 0, 0, 0});

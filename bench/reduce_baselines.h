@@ -11,9 +11,13 @@ namespace xsub::bench {
 // exact colours are kept and every other colour goes to the nearest of them.
 reduce::Reduction ThresholdAndMostUsed(const reduce::Image& image);
 
+// The general-purpose quantizer's speed setting: its own default, and its fastest.
+inline constexpr int kDefaultQuantizerSpeed = 4;
+inline constexpr int kFastestQuantizerSpeed = 10;
+
 // A general-purpose palette quantizer asked for four colours, one of them fixed as transparent;
 // a palette entry it leaves with alpha below 128 becomes index 0, the others are made opaque.
-reduce::Reduction GeneralQuantizer(const reduce::Image& image);
+reduce::Reduction GeneralQuantizer(const reduce::Image& image, int speed = kDefaultQuantizerSpeed);
 
 }  // namespace xsub::bench
 

@@ -1,8 +1,10 @@
 // The colour reducer's benchmark. It first prints the quality and packet-size table of the
-// reducer, the exhaustive search and the two baselines over the corpus (figures, not timings,
-// and the same on every run), then times each method on each image with Google Benchmark.
+// reducer, the exhaustive search (with the text's inks pinned as the reducer pins them, and
+// free) and the baselines over each corpus (figures, not timings, and the same on every run),
+// then times each method on each image with Google Benchmark.
 //
-//   xsub_reduce_bench [--corpus=DIR] [--skip_report] [Google Benchmark flags]
+//   xsub_reduce_bench [--corpus=DIR[,DIR...]] [--skip_report] [--show_colors]
+//                     [Google Benchmark flags]
 //   xsub_reduce_bench --write_previews=DIR    writes the pictures in bench/README.md and stops
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -92,7 +94,12 @@ const std::vector<Method>& Methods() {
       {"reduce", [](const reduce::Image& image) { return Ours(image, false); }},
       {"reduce_dither", [](const reduce::Image& image) { return Ours(image, true); }},
       {"threshold_most_used", xsub::bench::ThresholdAndMostUsed},
-      {"general_quantizer", xsub::bench::GeneralQuantizer},
+      {"general_quantizer",
+       [](const reduce::Image& image) { return xsub::bench::GeneralQuantizer(image); }},
+      {"general_quantizer_fastest",
+       [](const reduce::Image& image) {
+         return xsub::bench::GeneralQuantizer(image, xsub::bench::kFastestQuantizerSpeed);
+       }},
   };
   return methods;
 }
@@ -127,7 +134,10 @@ bool WritePreview(const CorpusImage& image, const std::string& path) {
   const std::vector<reduce::Color> gradient = reduce::GradientColumns(image.width);
   std::vector<reduce::Reduction> shown;
   for (const Method& method : Methods()) {
-    if (std::string_view(method.name) != "reduce_dither") shown.push_back(method.run(image.View()));
+    const std::string_view name = method.name;
+    if (name != "reduce_dither" && name != "general_quantizer_fastest") {
+      shown.push_back(method.run(image.View()));
+    }
   }
   std::vector<uint8_t> rgb;
   for (std::size_t panel = 0; panel <= shown.size(); ++panel) {
@@ -156,12 +166,25 @@ bool WritePreview(const CorpusImage& image, const std::string& path) {
   return png_image_write_to_file(&out, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-void PrintReport(const std::vector<CorpusImage>& corpus) {
+void PrintColors(const reduce::Reduction& reduction) {
+  for (const reduce::Color& color : reduction.colors) {
+    std::printf(" %02X%02X%02X", color[0], color[1], color[2]);
+  }
+}
+
+// With showColors, each method's three colours follow its figures.
+void PrintReport(const std::string& directory, const std::vector<CorpusImage>& corpus,
+                 bool showColors) {
   std::vector<Method> methods = Methods();
   methods.push_back({"exhaustive", [](const reduce::Image& image) {
                        return std::move(*reduce::ReduceExhaustively(image));
                      }});
-  std::printf("Quality (composite PSNR dB / worst background PSNR dB / packet bytes)\n");
+  methods.push_back({"exhaustive_free_inks", [](const reduce::Image& image) {
+                       return std::move(*reduce::ReduceExhaustively(
+                           image, reduce::kExhaustiveCandidates, reduce::InkPinning::kFree));
+                     }});
+  std::printf("%s\nQuality (composite PSNR dB / worst background PSNR dB / packet bytes)\n",
+              directory.c_str());
   std::printf("%-32s", "image");
   for (const Method& method : methods) std::printf(" | %-26s", method.name);
   std::printf("\n");
@@ -169,11 +192,13 @@ void PrintReport(const std::vector<CorpusImage>& corpus) {
   for (const CorpusImage& image : corpus) {
     std::printf("%-32s", image.name.c_str());
     for (std::size_t m = 0; m < methods.size(); ++m) {
-      const Figures figures = Measure(image, methods[m].run(image.View()));
+      const reduce::Reduction reduction = methods[m].run(image.View());
+      const Figures figures = Measure(image, reduction);
       sums[m].psnr += figures.psnr;
       sums[m].worstPsnr += figures.worstPsnr;
       sums[m].packetBytes += figures.packetBytes;
       std::printf(" | %6.2f %6.2f %12.0f", figures.psnr, figures.worstPsnr, figures.packetBytes);
+      if (showColors) PrintColors(reduction);
     }
     std::printf("\n");
   }
@@ -207,24 +232,39 @@ std::string TakeFlag(int& argc, char** argv, std::string_view name, const char* 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string directory = TakeFlag(argc, argv, "corpus", XSUB_REDUCE_CORPUS);
+  const std::string directories = TakeFlag(argc, argv, "corpus", XSUB_REDUCE_CORPORA);
   const bool skipReport = TakeFlag(argc, argv, "skip_report", "") == "1";
+  const bool showColors = TakeFlag(argc, argv, "show_colors", "") == "1";
   const std::string previews = TakeFlag(argc, argv, "write_previews", "");
-  static const std::vector<CorpusImage> corpus = LoadCorpus(directory);
-  if (corpus.empty()) {
-    std::fprintf(stderr, "no corpus images in %s\n", directory.c_str());
-    return 1;
+  // Every image of every corpus, in order; each corpus is reported on its own.
+  static std::vector<CorpusImage> all;
+  std::vector<std::pair<std::string, std::vector<CorpusImage>>> corpora;
+  for (std::size_t start = 0; start <= directories.size();) {
+    std::size_t end = directories.find(',', start);
+    if (end == std::string::npos) end = directories.size();
+    const std::string directory = directories.substr(start, end - start);
+    start = end + 1;
+    if (directory.empty()) continue;
+    std::vector<CorpusImage> corpus = LoadCorpus(directory);
+    if (corpus.empty()) {
+      std::fprintf(stderr, "no corpus images in %s\n", directory.c_str());
+      return 1;
+    }
+    all.insert(all.end(), corpus.begin(), corpus.end());
+    corpora.emplace_back(directory, std::move(corpus));
   }
   if (!previews.empty()) {
-    for (const CorpusImage& image : corpus) {
+    for (const CorpusImage& image : all) {
       const std::string path = Join({previews, "/", image.name, "_preview.png"});
       if (WritePreview(image, path)) std::printf("wrote %s\n", path.c_str());
     }
     return 0;
   }
-  if (!skipReport) PrintReport(corpus);
+  if (!skipReport) {
+    for (const auto& [directory, corpus] : corpora) PrintReport(directory, corpus, showColors);
+  }
   for (const Method& method : Methods()) {
-    for (const CorpusImage& image : corpus) {
+    for (const CorpusImage& image : all) {
       const std::string name = Join({method.name, "/", image.name});
       benchmark::RegisterBenchmark(name.c_str(), [&method, &image](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(method.run(image.View()));

@@ -183,8 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     track::DirectorySink sink(streamed);
     const std::unique_ptr<track::PicturePlan> plan = track::DiscPlan(disc);
-    written =
-        sink.Finish(track::EncodePlanned(*plan, fuzz::SumReduce, jobs, {}, sink, report), jobs);
+    track::Manifest entries;
+    sink.Finish(track::EncodePlanned(*plan, fuzz::SumReduce, jobs, {}, sink, report), jobs,
+                &entries);
+    written = std::move(entries);
   } catch (const track::TrackError&) {
     XSUB_FUZZ_CHECK(!fs::exists(streamed), "a track not written was left");
   }

@@ -4,10 +4,12 @@
 // so the same fonts and the same libass give the same pixels.
 //
 //   generate_corpus LATIN_FONT CJK_FONT OUTPUT_DIR
+//   generate_corpus --second-corpus LATIN_FONT CJK_FONT OUTPUT_DIR
 //   generate_corpus --rule-cases LATIN_FONT OUTPUT_DIR
 //
-// The second form writes the reducer tests' fixtures (tests/reduce/fixtures/): whole frames of
-// several events, each a case its rules were written for, cropped to what is drawn.
+// The second form writes the benchmark's second corpus (bench/reduce-corpus-second/, the list
+// in second_corpus.h), the third the reducer tests' fixtures (tests/reduce/fixtures/): whole
+// frames of one or more events, cropped to what is drawn.
 #include <ass/ass.h>
 #include <png.h>
 
@@ -20,7 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "second_corpus.h"
+
 namespace {
+
+using xsub::bench::Frame;
 
 struct Render {
   const char* name;
@@ -102,18 +108,9 @@ const Render kRenders[] = {
      "Large text for a 4K picture, sharp and clear", 0},
 };
 
-// A frame of several events in styles of their own. Style lines and Dialogue lines are given
-// whole, after their "Style: " and "Dialogue: " heads.
-struct RuleCase {
-  const char* name;
-  int width;
-  int height;
-  std::vector<const char*> styles;
-  std::vector<const char*> events;
-  int timeMs;
-};
-
-const RuleCase kRuleCases[] = {
+// Frames of several events in styles of their own, each a case the reducer's rules were written
+// for.
+const Frame kRuleCases[] = {
     // A line fading in, a step of it at 32 % opacity, where its values lie nearer to showing
     // nothing than to any colour, or only a little farther.
     {"faint_fade_step",
@@ -175,6 +172,34 @@ const RuleCase kRuleCases[] = {
      {"0,0:00:00.00,0:00:05.00,Red,,0,0,0,,Stop right there!",
       "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Go, go, go!"},
      500},
+    // Two lines in yellows a viewer cannot tell apart, #FFFF00 and #FFFA00, above a red one:
+    // one entry holds both yellows, the red and the outline keep theirs.
+    {"near_yellows_and_red",
+     1280,
+     720,
+     {"Yellow,DejaVu Sans,44,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "3,0,2,20,20,24,1",
+      "Yellowish,DejaVu Sans,44,&H0000FAFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
+      "1,3,0,2,20,20,24,1",
+      "Red,DejaVu Sans,44,&H000000FF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,3,0,"
+      "2,20,20,150,1"},
+     {"0,0:00:00.00,0:00:05.00,Yellow,,0,0,0,,The yellow one speaks first,",
+      "0,0:00:00.00,0:00:05.00,Yellowish,,0,0,0,,and the other yellow one answers.",
+      "0,0:00:00.00,0:00:05.00,Red,,0,0,0,,[ALARM]"},
+     1000},
+    // A small yellow sign with a thin dark grey outline over a karaoke line, in a PAL frame:
+    // the sign's strokes are thin, and the blends along its outline start left of its fill.
+    {"small_sign_over_karaoke",
+     720,
+     576,
+     {"Karaoke,DejaVu Sans,28,&H00FFFFFF,&H00FF9A00,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "2,0,2,20,20,20,1",
+      "Sign,DejaVu Sans,22,&H0000D8FF,&H000000FF,&H00101010,&H00000000,0,0,0,0,100,100,0,0,1,1,"
+      "0,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:03.00,Karaoke,,0,0,0,,{\\k40}Shine {\\k40}on, {\\k40}shine "
+      "{\\k40}on, {\\k40}har{\\k40}vest {\\k40}moon",
+      "0,0:00:00.00,0:00:03.00,Sign,,0,0,0,,{\\pos(300,40)}NORTH GATE"},
+     0},
 };
 
 std::string ReadFile(const char* path) {
@@ -207,7 +232,7 @@ std::string Script(const Render& render) {
                  (render.text != nullptr ? std::string(render.text) : GradientText())});
 }
 
-std::string Script(const RuleCase& rule) {
+std::string Script(const Frame& rule) {
   return Script(rule.width, rule.height, {rule.styles.begin(), rule.styles.end()},
                 {rule.events.begin(), rule.events.end()});
 }
@@ -298,16 +323,20 @@ bool RenderToPng(ASS_Library* library, const std::string& script, int width, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool ruleCases = argc == 4 && std::string(argv[1]) == "--rule-cases";
-  if (argc != 4) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool ruleCases = argc == 4 && mode == "--rule-cases";
+  const bool second = argc == 5 && mode == "--second-corpus";
+  if (!ruleCases && !second && (argc != 4 || mode.substr(0, 2) == "--")) {
     std::fprintf(stderr,
                  "usage: %s LATIN_FONT CJK_FONT OUTPUT_DIR\n"
+                 "       %s --second-corpus LATIN_FONT CJK_FONT OUTPUT_DIR\n"
                  "       %s --rule-cases LATIN_FONT OUTPUT_DIR\n",
-                 argv[0], argv[0]);
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
-  const std::string latin = ReadFile(argv[ruleCases ? 2 : 1]);
-  const std::string cjk = ruleCases ? std::string("-") : ReadFile(argv[2]);
+  const int first = ruleCases || second ? 2 : 1;
+  const std::string latin = ReadFile(argv[first]);
+  const std::string cjk = ruleCases ? std::string("-") : ReadFile(argv[first + 1]);
   if (latin.empty() || cjk.empty()) {
     std::fprintf(stderr, "cannot read the fonts\n");
     return 1;
@@ -315,12 +344,14 @@ int main(int argc, char** argv) {
   ASS_Library* const library = ass_library_init();
   ass_add_font(library, "latin", latin.data(), static_cast<int>(latin.size()));
   if (!ruleCases) ass_add_font(library, "cjk", cjk.data(), static_cast<int>(cjk.size()));
-  const std::string directory = std::string(argv[3]) + "/";
+  const std::string directory = std::string(argv[argc - 1]) + "/";
   bool written = true;
-  if (ruleCases) {
-    for (const RuleCase& rule : kRuleCases) {
-      written &= RenderToPng(library, Script(rule), rule.width, rule.height, rule.timeMs, true,
-                             directory + rule.name + ".png");
+  if (ruleCases || second) {
+    for (const Frame& frame : ruleCases
+                                  ? std::vector<Frame>(std::begin(kRuleCases), std::end(kRuleCases))
+                                  : xsub::bench::SecondCorpus()) {
+      written &= RenderToPng(library, Script(frame), frame.width, frame.height, frame.timeMs, true,
+                             directory + frame.name + ".png");
     }
   } else {
     for (const Render& render : kRenders) {

@@ -17,12 +17,12 @@
 //    picture then shows or hides whole, whichever errs less.
 // 3. The inks of the text (its fills and outlines) take entries before boxes, shadows and the
 //    blends at edges. Inks a viewer cannot tell apart share an entry (one colour closer than 3
-//    in CIEDE2000 to each, as white and #F0F0F0 are to #F8F8F8) before an ink far from every
-//    entry loses its own; every line of text on screen (each event: rows or columns apart
-//    from the others) keeps an entry for its fill (the ink but its outline that starts
-//    leftmost: a karaoke line's sung part) before any line gets a second (the karaoke's unsung
-//    colour yields to a sign's yellow beside it); then the inks of most lines (outlines they
-//    share), then the largest.
+//    in CIEDE2000 to each, as white and #F0F0F0 are to #F8F8F8; #FFFF00 and #FFFA00 are one
+//    ink) before an ink far from every entry loses its own; every line of text on screen (each
+//    event: rows or columns apart from the others) keeps an entry for its fill (of its inks but
+//    the outline, the largest of those that start leftmost: a karaoke line's sung part) before
+//    any line gets a second (the karaoke's unsung colour yields to a sign's yellow beside it);
+//    then the inks of most lines (outlines they share), then the largest.
 // 4. A shadow or box that cannot keep its own colour is drawn dark (CIE L* at most 35) or
 //    hidden, never in a colour of the text of another hue.
 // Reduction::inksLost tells each ink these rules left without a colour near its own.

@@ -45,7 +45,7 @@ auto Refusing(Call&& call) -> decltype(call()) {
 
 // As the tool converts: picture by picture in one pass unless the palette is shared, which
 // needs every picture first.
-track::Manifest ConvertTrack(const ConvertRequest& request, track::Report& report) {
+track::WrittenTrack ConvertTrack(const ConvertRequest& request, track::Report& report) {
   const fs::path input(request.input);
   const fs::path output(request.output);
   // What reads the whole track before it writes learns first whether it could write at all.
@@ -55,9 +55,9 @@ track::Manifest ConvertTrack(const ConvertRequest& request, track::Report& repor
                                           output, report);
   }
   const track::Track whole = track::ReadTrack(input, request.options, report);
-  return track::WriteTrackDirectory(
+  return track::SummaryOf(track::WriteTrackDirectory(
       track::EncodeTrack(whole, track::SharedPaletteReducer(whole), request.options.jobs, report),
-      output, request.options.jobs);
+      output, request.options.jobs));
 }
 
 track::StyleColor ReadColor(const py::handle& value) {
@@ -125,11 +125,11 @@ py::dict Convert(const std::string& input, const std::string& output, int32_t fr
   options.trackIndex = trackIndex;
   track::Report report;
   report.keepGoing = keepGoing;
-  std::optional<track::Manifest> manifest;
+  std::optional<track::WrittenTrack> written;
   {
     const py::gil_scoped_release unlocked;
     try {
-      manifest = Refusing([&] { return ConvertTrack(request, report); });
+      written = Refusing([&] { return ConvertTrack(request, report); });
     } catch (const Failure& failure) {
       // What keep_going left out may be why the run fails (a track whose every event was
       // refused holds no packet): the refusals come first, as the tool prints them.
@@ -148,12 +148,10 @@ py::dict Convert(const std::string& input, const std::string& output, int32_t fr
   for (const std::string& line : report.problems.UnlistedLines()) {
     problems.append(input + ": " + line);
   }
-  uint64_t bytes = 0;
-  for (const track::PacketEntry& entry : manifest->packets) bytes += entry.byteCount;
   py::dict summary;
-  summary["packets"] = manifest->packets.size();
-  summary["bytes"] = bytes;
-  summary["frame"] = py::make_tuple(manifest->frameWidth, manifest->frameHeight);
+  summary["packets"] = written->packets;
+  summary["bytes"] = written->bytes;
+  summary["frame"] = py::make_tuple(written->frameWidth, written->frameHeight);
   summary["notes"] = notes;
   summary["problems"] = problems;
   return summary;

@@ -103,11 +103,15 @@ Palette ExhaustivePalette(const Targets& targets, std::size_t candidateCount,
   return Polish(terms, best, pinned);
 }
 
-Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCount) {
+Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCount,
+                                     InkPinning pinning) {
   return ReduceImage(image, {},
-                     [candidateCount](const Targets& targets, const ColorHistogram&,
-                                      const std::vector<Color>& pinned) {
-                       return ExhaustivePalette(targets, candidateCount, pinned);
+                     [candidateCount, pinning](const Targets& targets, const ColorHistogram&,
+                                               const std::vector<Color>& pinned) {
+                       return ExhaustivePalette(targets, candidateCount,
+                                                pinning == InkPinning::kPinned
+                                                    ? std::span<const Color>(pinned)
+                                                    : std::span<const Color>());
                      });
 }
 

@@ -1,7 +1,8 @@
 // The slow search that the fast one is measured against: every triple of a few dozen candidate
 // colours priced against every distinct value, the best triple then polished, with the text's
-// inks pinned as the fast search pins them. It serves the benchmark as the ceiling; nothing that
-// ships calls it.
+// inks pinned as the fast search pins them, or free: the ceiling of the objective alone, which
+// shows what keeping the inks' colours costs. It serves the benchmark as the ceiling; nothing
+// that ships calls it.
 #ifndef XSUB_REDUCE_EXHAUSTIVE_SEARCH_H_
 #define XSUB_REDUCE_EXHAUSTIVE_SEARCH_H_
 
@@ -20,8 +21,11 @@ Palette ExhaustivePalette(const Targets& targets,
                           std::size_t candidateCount = kExhaustiveCandidates,
                           std::span<const Color> pinned = {});
 
+enum class InkPinning { kPinned, kFree };
+
 Result<Reduction> ReduceExhaustively(const Image& image,
-                                     std::size_t candidateCount = kExhaustiveCandidates);
+                                     std::size_t candidateCount = kExhaustiveCandidates,
+                                     InkPinning pinning = InkPinning::kPinned);
 
 }  // namespace xsub::reduce
 

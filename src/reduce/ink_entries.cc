@@ -159,9 +159,10 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
 }
 
 // A line's fill: of its groups but the outline (the group that surrounds all the others), the
-// one that starts leftmost, the larger where two start in one column. A karaoke line's sung
-// part lies left of the rest, in the line's own colour; the colour the sweep leaves behind it
-// is the one that yields.
+// largest of those that start leftmost. A karaoke line's sung part lies left of the rest, in
+// the line's own colour; the colour the sweep leaves behind it is the one that yields. A group
+// starting less than a quarter of the line's height right of the leftmost starts with it: the
+// blends along an outline too thin to be an ink start a pixel or two left of the fill they edge.
 std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   std::vector<std::size_t> present;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -169,21 +170,23 @@ std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   }
   if (present.empty()) return std::nullopt;
   std::optional<std::size_t> outline;
+  int32_t height = 0;
   for (const std::size_t g : present) {
     const bool surrounds =
         present.size() > 1 && std::all_of(present.begin(), present.end(), [&](std::size_t other) {
           return other == g || groups[g].box.Surrounds(groups[other].box);
         });
     if (surrounds) outline = g;
+    height = std::max(height, groups[g].box.bottom - groups[g].box.top + 1);
+  }
+  int32_t leftmost = INT32_MAX;
+  for (const std::size_t g : present) {
+    if (g != outline) leftmost = std::min(leftmost, groups[g].box.left);
   }
   std::optional<std::size_t> fill;
   for (const std::size_t g : present) {
-    if (g == outline) continue;
-    const bool before =
-        fill &&
-        (groups[g].box.left < groups[*fill].box.left ||
-         (groups[g].box.left == groups[*fill].box.left && groups[g].pixels > groups[*fill].pixels));
-    if (!fill || before) fill = g;
+    if (g == outline || groups[g].box.left - leftmost >= std::max(height / 4, 1)) continue;
+    if (!fill || groups[g].pixels > groups[*fill].pixels) fill = g;
   }
   return fill;
 }

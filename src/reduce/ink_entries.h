@@ -7,7 +7,8 @@
 // - Every line of text on screen (each event) keeps an entry for its fill before any gets a
 //   second: the sign's yellow before the second colour of a karaoke line beside it. A line is
 //   what stands apart on screen, rows with nothing between them or columns far apart; its fill
-//   is the ink but its outline that starts leftmost (a karaoke line's sung part).
+//   is, of its inks but the outline, the largest that starts leftmost (a karaoke line's sung
+//   part).
 // - Then the inks of most lines (the outlines they share), then the largest.
 #ifndef XSUB_REDUCE_INK_ENTRIES_H_
 #define XSUB_REDUCE_INK_ENTRIES_H_

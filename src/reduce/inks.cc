@@ -92,17 +92,36 @@ bool NearAny(const Color& look, const std::vector<InkValue>& inks) {
   });
 }
 
-// Values that fill areas, but for those of one colour but for a few levels.
+// Values that fill areas, but for those of one colour but for a few levels: the steps of a
+// gradient, which no entry could hold all of. Values linked by such steps are inks only where
+// they all lie that close to one another (two lines in #FFFF00 and #FFFA00), which one entry
+// holds: dropping them would leave both lines to the blends at their edges.
 std::vector<InkValue> AreaInks(const std::vector<Candidate>& candidates) {
-  std::vector<InkValue> inks;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (!candidates[i].interior) continue;
-    bool alone = true;
-    for (std::size_t j = 0; j < candidates.size() && alone; ++j) {
-      alone = i == j || !candidates[j].interior ||
-              ChannelDistance(candidates[i].ink.look, candidates[j].ink.look) > kSameColorLevels;
+  const std::size_t count = candidates.size();
+  auto near = [&](std::size_t i, std::size_t j) {
+    return ChannelDistance(candidates[i].ink.look, candidates[j].ink.look) <= kSameColorLevels;
+  };
+  std::vector<bool> ink(count, false);
+  std::vector<bool> linked(count, false);
+  for (std::size_t start = 0; start < count; ++start) {
+    if (!candidates[start].interior || linked[start]) continue;
+    std::vector<std::size_t> steps = {start};
+    linked[start] = true;
+    for (std::size_t next = 0; next < steps.size(); ++next) {
+      for (std::size_t j = 0; j < count; ++j) {
+        if (linked[j] || !candidates[j].interior || !near(steps[next], j)) continue;
+        linked[j] = true;
+        steps.push_back(j);
+      }
     }
-    if (alone) inks.push_back(candidates[i].ink);
+    const bool oneColor = std::all_of(steps.begin(), steps.end(), [&](std::size_t i) {
+      return std::all_of(steps.begin(), steps.end(), [&](std::size_t j) { return near(i, j); });
+    });
+    for (const std::size_t i : steps) ink[i] = oneColor;
+  }
+  std::vector<InkValue> inks;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (ink[i]) inks.push_back(candidates[i].ink);
   }
   return inks;
 }

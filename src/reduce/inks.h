@@ -32,7 +32,8 @@ struct InkValue {
 // histogram's order). A value is an ink when it fills areas of its own (not only edges) and
 // covers at least a share of the shown pixels, or, having an entry of previous within two
 // levels of its look, at least a few pixels: an ink keeps its colour while it shrinks. Values
-// of one colour but for a few levels are no inks: no entry could hold them all.
+// that step by a few levels from one to the next (a gradient) are no inks, as no entry could
+// hold them all, unless they all lie that close together.
 std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targets,
                                const std::optional<Palette>& previous);
 

@@ -99,14 +99,20 @@ Manifest ConvertScriptToDirectory(const std::filesystem::path& file, const Rende
                                   const Reduce& reduce, const std::filesystem::path& directory,
                                   Report& report) {
   const auto plan = ScriptFilePlan(file, options, report);
-  return ConvertPlannedToDirectory(*plan, TrackOptionsOf(options), reduce, directory, report);
+  Manifest manifest;
+  ConvertPlannedToDirectory(*plan, TrackOptionsOf(options), reduce, directory, report, {},
+                            &manifest);
+  return manifest;
 }
 
 Manifest ConvertScriptToDirectory(std::span<const uint8_t> bytes, const std::string& name,
                                   const RenderOptions& options, const Reduce& reduce,
                                   const std::filesystem::path& directory, Report& report) {
   const auto plan = ScriptBytesPlan(ScriptFormatOf(name, options), bytes, name, options, report);
-  return ConvertPlannedToDirectory(*plan, TrackOptionsOf(options), reduce, directory, report);
+  Manifest manifest;
+  ConvertPlannedToDirectory(*plan, TrackOptionsOf(options), reduce, directory, report, {},
+                            &manifest);
+  return manifest;
 }
 
 Track ReadBdnXml(const std::filesystem::path& file, const BdnReadOptions& options, Report& report) {
@@ -127,7 +133,9 @@ Manifest ConvertBdnXmlToDirectory(const std::filesystem::path& file, const BdnRe
                                   Report& report) {
   const TrackOptions track = TrackOptionsOf(options);
   const auto plan = MakePlan(BdnFormat(), file, track, report);
-  return ConvertPlannedToDirectory(*plan, track, reduce, directory, report);
+  Manifest manifest;
+  ConvertPlannedToDirectory(*plan, track, reduce, directory, report, {}, &manifest);
+  return manifest;
 }
 
 Track ReadDiscTrack(const std::filesystem::path& file, const DiscReadOptions& options,
@@ -146,7 +154,10 @@ Manifest ConvertDiscTrackToDirectory(const std::filesystem::path& file,
                                      const DiscReadOptions& options, const Reduce& reduce,
                                      const std::filesystem::path& directory, Report& report) {
   const auto plan = DiscFilePlan(file, options, report);
-  return ConvertPlannedToDirectory(*plan, TrackOptionsOf(options), reduce, directory, report);
+  Manifest manifest;
+  ConvertPlannedToDirectory(*plan, TrackOptionsOf(options), reduce, directory, report, {},
+                            &manifest);
+  return manifest;
 }
 
 }  // namespace xsub::track

@@ -202,13 +202,14 @@ EncodedTrack ConvertPlanned(PicturePlan& plan, const TrackOptions& options, cons
   return EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report, frame);
 }
 
-Manifest ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
-                                   const Reduce& reduce, const std::filesystem::path& directory,
-                                   Report& report, const FrameOptions& frame) {
+WrittenTrack ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
+                                       const Reduce& reduce, const std::filesystem::path& directory,
+                                       Report& report, const FrameOptions& frame,
+                                       Manifest* entries) {
   DirectorySink sink(directory);
-  const EncodedTrack track =
+  const EncodedTrack head =
       EncodePlanned(plan, reduce, options.jobs, options.progress, sink, report, frame);
-  return sink.Finish(track, options.jobs);
+  return sink.Finish(head, options.jobs, entries);
 }
 
 Track ReadTrack(const std::filesystem::path& file, const TrackOptions& options, Report& report) {
@@ -227,9 +228,9 @@ EncodedTrack ConvertTrack(const std::filesystem::path& file, const TrackOptions&
   });
 }
 
-Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
-                                 const Reduce& reduce, const std::filesystem::path& directory,
-                                 Report& report) {
+WrittenTrack ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
+                                     const Reduce& reduce, const std::filesystem::path& directory,
+                                     Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(file, options), file, options, report);
   return NamingTheInput(file.string(), [&] {
@@ -246,9 +247,9 @@ Track ReadTrack(std::span<const uint8_t> bytes, const std::string& name,
                         [&] { return ReadPlanned(*plan, options, report, {VideoFitOf(options)}); });
 }
 
-Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
-                                 const TrackOptions& options, const Reduce& reduce,
-                                 const std::filesystem::path& directory, Report& report) {
+WrittenTrack ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                     const TrackOptions& options, const Reduce& reduce,
+                                     const std::filesystem::path& directory, Report& report) {
   const std::unique_ptr<PicturePlan> plan =
       MakePlan(InputFormatOf(name, options), bytes, name, options, report);
   return NamingTheInput(name, [&] {

@@ -32,10 +32,12 @@ Track ReadPlanned(PicturePlan& plan, const TrackOptions& options, Report& report
                   const FrameOptions& frame = {});
 EncodedTrack ConvertPlanned(PicturePlan& plan, const TrackOptions& options, const Reduce& reduce,
                             Report& report, const FrameOptions& frame = {});
-// directory is made (empty, beside its final place) before any picture.
-Manifest ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
-                                   const Reduce& reduce, const std::filesystem::path& directory,
-                                   Report& report, const FrameOptions& frame = {});
+// directory is made (empty, beside its final place) before any picture. Each packet's entry
+// goes into entries where given (a long track's cost about 100 bytes a packet).
+WrittenTrack ConvertPlannedToDirectory(PicturePlan& plan, const TrackOptions& options,
+                                       const Reduce& reduce, const std::filesystem::path& directory,
+                                       Report& report, const FrameOptions& frame = {},
+                                       Manifest* entries = nullptr);
 
 TrackOptions TrackOptionsOf(const RenderOptions& options);
 TrackOptions TrackOptionsOf(const BdnReadOptions& options);

@@ -97,8 +97,8 @@ void NoteUnusedOptions(const ConvertOptions& options, const track::InputFormat& 
 
 // Every input through the library's one entry: picture by picture in one pass, streamed into
 // the directory, unless the palette is shared, which needs every picture first.
-track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFormat& format,
-                             track::Report& report) {
+track::WrittenTrack ConvertInput(const ConvertOptions& options, const track::InputFormat& format,
+                                 track::Report& report) {
   if (format.script && !options.frame && !options.track.sourceFrame) {
     throw UsageError("missing --frame WxH, the size of the video the script is drawn for");
   }
@@ -111,7 +111,7 @@ track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFo
   track::TrackOptions read = options.track;
   read.progress = [&bar](std::size_t done, std::size_t total) { bar.Update(done, total); };
   const track::Reduce reduce = track::PictureByPictureReducer();
-  track::Manifest manifest = [&] {
+  track::WrittenTrack written = [&] {
     if (!options.sharedPalette) {
       return IsStandardInput(options)
                  ? track::ConvertTrackToDirectory(bytes, kStandardInputName, read, reduce,
@@ -125,11 +125,11 @@ track::Manifest ConvertInput(const ConvertOptions& options, const track::InputFo
                                    ? track::ReadTrack(bytes, kStandardInputName, read, report)
                                    : track::ReadTrack(options.input, read, report);
     bar.Finish();
-    return track::WriteTrackDirectory(EncodeWhole(track, options, report), options.output,
-                                      options.track.jobs);
+    return track::SummaryOf(track::WriteTrackDirectory(EncodeWhole(track, options, report),
+                                                       options.output, options.track.jobs));
   }();
   bar.Finish();
-  return manifest;
+  return written;
 }
 
 std::string Span(uint32_t startMs, uint32_t endMs) {
@@ -166,7 +166,7 @@ int RunConvertCommand(const CommandLine& line) {
   // Before the rendering, which may take long, rather than when its output is written.
   track::CheckOutputDirectory(options.output);
   const RemovedIfInterrupted cleanup;
-  const track::Manifest manifest = [&] {
+  const track::WrittenTrack written = [&] {
     try {
       return ConvertInput(options, FormatOf(options), report);
     } catch (const track::TrackError&) {
@@ -179,12 +179,10 @@ int RunConvertCommand(const CommandLine& line) {
   }();
   PrintNotes(report);
   const int status = PrintProblems(report, options.input);
-  uint64_t bytes = 0;
-  for (const track::PacketEntry& packet : manifest.packets) bytes += packet.byteCount;
   std::printf("wrote %s: %zu packets, %llu bytes, %d x %d, shown %s%s\n",
-              EscapeForTerminal(options.output).c_str(), manifest.packets.size(),
-              static_cast<unsigned long long>(bytes), manifest.frameWidth, manifest.frameHeight,
-              Span(manifest.packets.front().startMs, manifest.packets.back().endMs).c_str(),
+              EscapeForTerminal(options.output).c_str(), written.packets,
+              static_cast<unsigned long long>(written.bytes), written.frameWidth,
+              written.frameHeight, Span(written.startMs, written.endMs).c_str(),
               ProblemCount(report).c_str());
   return status;
 }

@@ -103,18 +103,20 @@ EncodedTrack ConvertTrack(const std::filesystem::path& file, const TrackOptions&
                           const Reduce& reduce, Report& report);
 // ConvertTrack and WriteTrackDirectory in one pass: each packet file is written as soon as the
 // pictures before it are done, while later ones are still being made. The same files as the
-// two apart, and nothing left when it fails.
-Manifest ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
-                                 const Reduce& reduce, const std::filesystem::path& directory,
-                                 Report& report);
+// two apart, and nothing left when it fails. What it keeps of a packet until the end is a
+// small entry for track.json, so it returns the track's summary (ReadTrackDirectory gives the
+// entries).
+WrittenTrack ConvertTrackToDirectory(const std::filesystem::path& file, const TrackOptions& options,
+                                     const Reduce& reduce, const std::filesystem::path& directory,
+                                     Report& report);
 // The same for a script already read (from standard input, say): name is what messages call
 // it, and gives its kind by its ending unless options.format says it. Only scripts are read
 // from bytes; an image track has files beside it.
 Track ReadTrack(std::span<const uint8_t> bytes, const std::string& name,
                 const TrackOptions& options, Report& report);
-Manifest ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
-                                 const TrackOptions& options, const Reduce& reduce,
-                                 const std::filesystem::path& directory, Report& report);
+WrittenTrack ConvertTrackToDirectory(std::span<const uint8_t> bytes, const std::string& name,
+                                     const TrackOptions& options, const Reduce& reduce,
+                                     const std::filesystem::path& directory, Report& report);
 
 // What an input holds, as xsub info tells it: for a disc's track what SummariseDiscTrack tells;
 // for the others the input's frame (0 x 0 for a script, which is drawn for the caller's), one

@@ -3,6 +3,7 @@
 #define XSUB_TRACK_MANIFEST_HPP_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,19 @@ struct Manifest {
   std::string language;              // as its source names it, empty when it names none
   BdnDescription bdn;
 };
+
+// What a track directory just written holds, without an entry a packet: a long track's entries
+// cost about 100 bytes a packet in memory, and ReadTrackDirectory gives them back when needed.
+struct WrittenTrack {
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  std::size_t packets = 0;
+  uint64_t bytes = 0;    // of every packet file together
+  uint32_t startMs = 0;  // the first packet's start
+  uint32_t endMs = 0;    // the last packet's end
+};
+
+WrittenTrack SummaryOf(const Manifest& manifest);
 
 inline constexpr const char* kManifestName = "track.json";
 

@@ -15,6 +15,19 @@ std::string ColorText(const Color& color) {
 
 std::string ManifestString(std::string_view text) { return common::JsonString(text); }
 
+WrittenTrack SummaryOf(const Manifest& manifest) {
+  WrittenTrack track;
+  track.frameWidth = manifest.frameWidth;
+  track.frameHeight = manifest.frameHeight;
+  track.packets = manifest.packets.size();
+  for (const PacketEntry& entry : manifest.packets) track.bytes += entry.byteCount;
+  if (!manifest.packets.empty()) {
+    track.startMs = manifest.packets.front().startMs;
+    track.endMs = manifest.packets.back().endMs;
+  }
+  return track;
+}
+
 namespace {
 
 // "language": "fr", only where the source named one.
@@ -71,15 +84,15 @@ std::string ManifestHead(const Manifest& manifest) {
 
 std::string_view ManifestSeparator(std::size_t index) { return index == 0 ? "\n" : ",\n"; }
 
-std::string_view ManifestTail(const Manifest& manifest) {
-  return manifest.packets.empty() ? "]\n}\n" : "\n  ]\n}\n";
+std::string_view ManifestTail(std::size_t packetCount) {
+  return packetCount == 0 ? "]\n}\n" : "\n  ]\n}\n";
 }
 
 // The text is measured before it is written: grown as it goes, a long track's would hold twice
 // its size at once.
 std::string ManifestJson(const Manifest& manifest) {
   const std::string head = ManifestHead(manifest);
-  const std::string_view tail = ManifestTail(manifest);
+  const std::string_view tail = ManifestTail(manifest.packets.size());
   std::size_t size = head.size() + tail.size();
   for (const PacketEntry& entry : manifest.packets) size += 2 + ManifestEntryJson(entry).size();
   std::string json;

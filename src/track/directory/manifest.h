@@ -36,7 +36,7 @@ std::string ManifestString(std::string_view text);
 std::string ManifestHead(const Manifest& manifest);
 std::string ManifestEntryJson(const PacketEntry& entry);
 std::string_view ManifestSeparator(std::size_t index);
-std::string_view ManifestTail(const Manifest& manifest);
+std::string_view ManifestTail(std::size_t packetCount);
 
 std::string ManifestJson(const Manifest& manifest);
 

@@ -28,13 +28,18 @@ std::string PacketFileName(std::size_t index, int digits) {
 
 }  // namespace
 
-void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory) {
+void CheckWritable(const EncodedTrack& track, std::size_t packets,
+                   const std::filesystem::path& directory) {
   if (track.frameWidth <= 0 || track.frameHeight <= 0) {
     throw TrackError({{directory.string()}, "the track has no frame size"});
   }
-  if (track.pictures.empty()) {
+  if (packets == 0) {
     throw TrackError({{directory.string()}, "the track holds no packet; nothing was written"});
   }
+}
+
+void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory) {
+  CheckWritable(track, track.pictures.size(), directory);
 }
 
 int PacketNameDigits(std::size_t packetCount) {
@@ -117,74 +122,102 @@ void TrackDirectoryWriter::RefuseBeyondCaps(std::size_t packets, uint64_t jsonBy
   }
 }
 
-std::optional<PacketEntry> TrackDirectoryWriter::TakeWritten(std::size_t index, int digits) {
+bool TrackDirectoryWriter::RenameWritten(std::size_t index, int digits) {
   const std::lock_guard<std::mutex> hold(lock_);
-  if (index >= written_.size() || written_[index].digits == 0) return std::nullopt;
+  if (index >= written_.size() || written_[index].digits == 0) return false;
   WrittenEntry& written = written_[index];
   if (written.digits != digits) {
     // Written while the count was known only as a bound that needs more digits.
-    const std::string name = PacketFileName(index, digits);
-    staging_.Rename(PacketFileName(index, written.digits), name);
+    staging_.Rename(PacketFileName(index, written.digits), PacketFileName(index, digits));
     written.digits = static_cast<uint8_t>(digits);
   }
-  return EntryOf(written, index);
+  return true;
 }
 
-Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
-  CheckWritable(track, directory_);
+void TrackDirectoryWriter::NameWritten(std::size_t packets, int32_t jobs,
+                                       const EncodedTrack* unwritten) {
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (written_.size() > track.pictures.size()) {
+    if (written_.size() > packets) {
       throw TrackError({{directory_.string()}, "more packets were written than the track holds"});
     }
   }
-  RefuseBeyondCaps(track.pictures.size(), 0);
-  const int digits = PacketNameDigits(track.pictures.size());
-  Manifest manifest;
-  manifest.frameWidth = track.frameWidth;
-  manifest.frameHeight = track.frameHeight;
-  manifest.language = track.language;
-  manifest.bdn = track.bdn;
-  manifest.packets.resize(track.pictures.size());
+  RefuseBeyondCaps(packets, 0);
+  const int digits = PacketNameDigits(packets);
   // Each file is its own, so the order they are written in changes no byte.
-  ForEachItem(track.pictures.size(), jobs, [&](std::size_t item, std::size_t) {
-    std::optional<PacketEntry> entry = TakeWritten(item, digits);
-    if (!entry) {
-      WritePacket(item, digits, track.pictures[item]);
-      entry = TakeWritten(item, digits);
+  ForEachItem(packets, jobs, [&](std::size_t item, std::size_t) {
+    if (RenameWritten(item, digits)) return;
+    if (unwritten == nullptr) {
+      throw TrackError({{directory_.string()},
+                        "packet " + std::to_string(item + 1) + " of the track was never written"});
     }
-    manifest.packets[item] = std::move(*entry);
+    WritePacket(item, digits, unwritten->pictures[item]);
   });
-  {
-    const std::lock_guard<std::mutex> hold(lock_);
-    std::vector<WrittenEntry>().swap(written_);
-  }
+}
+
+WrittenTrack TrackDirectoryWriter::Commit(const EncodedTrack& head, Manifest* manifest) {
+  Manifest described;
+  described.frameWidth = head.frameWidth;
+  described.frameHeight = head.frameHeight;
+  described.language = head.language;
+  described.bdn = head.bdn;
+  const std::size_t packets = written_.size();
   // Measured, then written a piece at a time: a long track's text held whole would cost more
   // than all its entries.
-  const std::string head = ManifestHead(manifest);
-  const std::string_view tail = ManifestTail(manifest);
-  uint64_t jsonBytes = head.size() + tail.size();
-  for (const PacketEntry& entry : manifest.packets) {
-    jsonBytes += 2 + ManifestEntryJson(entry).size();
+  const std::string text = ManifestHead(described);
+  const std::string_view tail = ManifestTail(packets);
+  uint64_t jsonBytes = text.size() + tail.size();
+  for (std::size_t index = 0; index < packets; ++index) {
+    jsonBytes += 2 + ManifestEntryJson(EntryOf(written_[index], index)).size();
   }
-  RefuseBeyondCaps(manifest.packets.size(), jsonBytes);
+  RefuseBeyondCaps(packets, jsonBytes);
   std::size_t next = 0;
   bool ended = false;
   staging_.WritePieces(kManifestName, [&](std::string& piece) {
     if (ended) return false;
-    if (next == 0) piece = head;
-    for (; next < manifest.packets.size() && piece.size() < kManifestPieceBytes; ++next) {
+    if (next == 0) piece = text;
+    for (; next < packets && piece.size() < kManifestPieceBytes; ++next) {
       piece += ManifestSeparator(next);
-      piece += ManifestEntryJson(manifest.packets[next]);
+      piece += ManifestEntryJson(EntryOf(written_[next], next));
     }
-    if (next == manifest.packets.size()) {
+    if (next == packets) {
       piece += tail;
       ended = true;
     }
     return true;
   });
   staging_.Commit();
+  WrittenTrack summary;
+  summary.frameWidth = head.frameWidth;
+  summary.frameHeight = head.frameHeight;
+  summary.packets = packets;
+  for (const WrittenEntry& written : written_) summary.bytes += written.byteCount;
+  summary.startMs = written_.front().startMs;
+  summary.endMs = written_.back().endMs;
+  if (manifest != nullptr) {
+    *manifest = std::move(described);
+    manifest->packets.reserve(packets);
+    for (std::size_t index = 0; index < packets; ++index) {
+      manifest->packets.push_back(EntryOf(written_[index], index));
+    }
+  }
+  std::vector<WrittenEntry>().swap(written_);
+  return summary;
+}
+
+Manifest TrackDirectoryWriter::Finish(const EncodedTrack& track, int32_t jobs) {
+  CheckWritable(track, directory_);
+  NameWritten(track.pictures.size(), jobs, &track);
+  Manifest manifest;
+  Commit(track, &manifest);
   return manifest;
+}
+
+WrittenTrack TrackDirectoryWriter::FinishWritten(const EncodedTrack& head, std::size_t packets,
+                                                 int32_t jobs, Manifest* entries) {
+  CheckWritable(head, packets, directory_);
+  NameWritten(packets, jobs, nullptr);
+  return Commit(head, entries);
 }
 
 }  // namespace xsub::track

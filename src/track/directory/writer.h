@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "track/directory/manifest.h"
@@ -22,8 +21,11 @@ namespace xsub::track {
 // packets needs (five at least), so that they sort as text too.
 int PacketNameDigits(std::size_t packetCount);
 
-// Throws TrackError when track cannot make a track directory: no frame size, or no packet.
+// Throws TrackError when track cannot make a track directory: no frame size, or no packet (of
+// its pictures, or of the packets given where they went into the directory as they came).
 void CheckWritable(const EncodedTrack& track, const std::filesystem::path& directory);
+void CheckWritable(const EncodedTrack& track, std::size_t packets,
+                   const std::filesystem::path& directory);
 
 // What the manifest tells of a packet written, but its file name (its index and digits make it):
 // kept for every packet until the end, so kept small.
@@ -61,13 +63,25 @@ class TrackDirectoryWriter {
   // (and leaves nothing) when the track cannot be written or does not match the packets written
   // before.
   Manifest Finish(const EncodedTrack& track, int32_t jobs);
+  // The same where every one of packets packets was written before (head holds the track's
+  // frame and what it tells of itself, and no picture): what the caller learns is the track's
+  // summary, so that nothing but the small entries above is kept a packet; every entry goes
+  // into entries where given.
+  WrittenTrack FinishWritten(const EncodedTrack& head, std::size_t packets, int32_t jobs,
+                             Manifest* entries = nullptr);
 
  private:
+  // Throws TrackError unless exactly the first packets indices can be named (written, or about
+  // to be: those not written yet must be in track); names them all with their final digits.
+  void NameWritten(std::size_t packets, int32_t jobs, const EncodedTrack* unwritten);
+  // track.json of the entries written and head's description of the track, then the track
+  // moved into place; the entries then go into manifest where asked, and are let go.
+  WrittenTrack Commit(const EncodedTrack& head, Manifest* manifest);
   // Throws TrackError where info and export would refuse the track (manifest.h's caps).
   void RefuseBeyondCaps(std::size_t packets, uint64_t jsonBytes) const;
-  // The entry of index, renamed first should it have been written with other digits; nothing
-  // when it was not written.
-  std::optional<PacketEntry> TakeWritten(std::size_t index, int digits);
+  // Names index's file with digits where it was written with others; false when it was not
+  // written.
+  bool RenameWritten(std::size_t index, int digits);
 
   std::filesystem::path directory_;
   uint64_t maxManifestBytes_;

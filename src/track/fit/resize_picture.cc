@@ -51,30 +51,77 @@ uint8_t Premultiplied(uint32_t colour, uint32_t alpha) {
 }
 
 // Each thread's planes, kept from picture to picture: their memory, given back to the system
-// after each picture, would cost a page fault a page when taken again.
+// after each picture, would cost a page fault a page when taken again. Planes that grew past
+// kKeptPlaneBytes for a huge picture are given back once it is resized, as a job holds about
+// 40 MB beside the picture it works on.
 struct Planes {
   std::array<AlignedPlane, 4> source;  // R, G, B premultiplied, and alpha
   std::array<AlignedPlane, 4> target;
 };
+constexpr std::size_t kKeptPlaneBytes = std::size_t{16} << 20;
 
-// The pixels of box (picture coordinates), premultiplied, into the four source planes at
-// offset x, y, and zeros around them; whether the picture is grey (its three colour planes
-// equal), which lets one plane stand for three.
-bool FillPlanes(std::array<AlignedPlane, 4>& planes, const RgbaPicture& picture,
-                const PixelBox& box, int64_t x, int64_t y) {
+class KeepingFewPlanes {
+ public:
+  explicit KeepingFewPlanes(Planes& planes) : planes_(planes) {}
+  KeepingFewPlanes(const KeepingFewPlanes&) = delete;
+  KeepingFewPlanes& operator=(const KeepingFewPlanes&) = delete;
+  ~KeepingFewPlanes() {
+    std::size_t held = 0;
+    for (const AlignedPlane& plane : planes_.source) held += plane.HeldBytes();
+    for (const AlignedPlane& plane : planes_.target) held += plane.HeldBytes();
+    if (held <= kKeptPlaneBytes) return;
+    for (AlignedPlane& plane : planes_.source) plane.Release();
+    for (AlignedPlane& plane : planes_.target) plane.Release();
+  }
+
+ private:
+  Planes& planes_;
+};
+
+// The source planes of a window up to this many pixels are made whole (the common case, a
+// line of text); larger windows are filled and resized kBandRows rows at a time, so that an
+// 8192 x 4320 picture does not hold four planes of its size beside it.
+constexpr int64_t kBandRows = 128;
+
+// Whether box's pixels (picture coordinates) are grey once premultiplied: their three colours
+// equal, which lets one plane stand for three.
+bool IsGrey(const RgbaPicture& picture, const PixelBox& box) {
   const std::size_t width = Index(picture.width);
+  for (int64_t row = 0; row < box.height; ++row) {
+    const uint8_t* in = picture.rgba.data() + (Index(box.top + row) * width + Index(box.left)) * 4;
+    uint8_t differ = 0;
+    for (int64_t column = 0; column < box.width; ++column, in += 4) {
+      const uint32_t alpha = in[kAlpha];
+      const uint8_t red = Premultiplied(in[0], alpha);
+      differ |= static_cast<uint8_t>((red ^ Premultiplied(in[1], alpha)) |
+                                     (red ^ Premultiplied(in[2], alpha)));
+    }
+    if (differ != 0) return false;
+  }
+  return true;
+}
+
+// The pixels of box (picture coordinates), premultiplied, into the four source planes, box's
+// top-left pixel at x, y of the window, and zeros around them. The planes hold the window's rows
+// from top, as many as they have. Returns whether the rows filled are grey (see IsGrey).
+bool FillPlanes(std::array<AlignedPlane, 4>& planes, const RgbaPicture& picture,
+                const PixelBox& box, int64_t x, int64_t y, int64_t top = 0) {
+  const std::size_t width = Index(picture.width);
+  const int64_t rows = planes[0].height();
+  const int64_t from = std::clamp<int64_t>(y - top, 0, rows);
+  const int64_t to = std::clamp<int64_t>(y + box.height - top, 0, rows);
   bool grey = true;
   for (AlignedPlane& plane : planes) {
     const std::size_t stride = Index(plane.stride());
-    std::fill_n(plane.data(), Index(y) * stride, 0);
-    std::fill(plane.Row(static_cast<int32_t>(y + box.height)),
-              plane.data() + Index(plane.height()) * stride, 0);
+    std::fill_n(plane.data(), Index(from) * stride, 0);
+    std::fill(plane.Row(static_cast<int32_t>(to)), plane.data() + Index(rows) * stride, 0);
   }
-  for (int64_t row = 0; row < box.height; ++row) {
-    const uint8_t* in = picture.rgba.data() + (Index(box.top + row) * width + Index(box.left)) * 4;
+  for (int64_t row = from; row < to; ++row) {
+    const int64_t pictureRow = box.top + top + row - y;
+    const uint8_t* in = picture.rgba.data() + (Index(pictureRow) * width + Index(box.left)) * 4;
     std::array<uint8_t*, 4> out;
     for (std::size_t c = 0; c < 4; ++c) {
-      uint8_t* line = planes[c].Row(static_cast<int32_t>(y + row));
+      uint8_t* line = planes[c].Row(static_cast<int32_t>(row));
       std::fill_n(line, Index(x), 0);
       std::fill(line + x + box.width, line + planes[c].stride(), 0);
       out[c] = line + x;
@@ -157,7 +204,8 @@ namespace {
 // given, where not null, is picture's own pixels to let go once they are read (picture then
 // refers to them no more), so that the result is drawn into that memory.
 ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
-                      const FitGeometry& geometry, std::vector<uint8_t>* given) {
+                      const FitGeometry& geometry, std::vector<uint8_t>* given,
+                      int64_t wholePlanePixels) {
   PixelBox drawn = DrawnBox(picture);
   drawn.left += left;
   drawn.top += top;
@@ -170,19 +218,33 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
   const int64_t planeY = kept.top - y.sourceStart;
 
   thread_local Planes planes;
+  const KeepingFewPlanes keeping(planes);
   const auto sourceWidth = static_cast<int32_t>(x.sourceLength);
   const auto sourceHeight = static_cast<int32_t>(y.sourceLength);
   const auto targetWidth = static_cast<int32_t>(x.targetLength);
   const auto targetHeight = static_cast<int32_t>(y.targetLength);
-  for (std::size_t c = 0; c < 4; ++c) {
-    planes.source[c].Reset(sourceWidth, sourceHeight);
-    planes.target[c].Reset(targetWidth, targetHeight);
+  for (AlignedPlane& plane : planes.target) plane.Reset(targetWidth, targetHeight);
+  bool grey = false;
+  if (x.sourceLength * y.sourceLength <= wholePlanePixels) {
+    for (AlignedPlane& plane : planes.source) plane.Reset(sourceWidth, sourceHeight);
+    grey = FillPlanes(planes.source, picture, inPicture, planeX, planeY);
+    if (given != nullptr) RecyclePixels(std::move(*given));
+    // A grey picture's three colour planes are one plane three times: it is resized once.
+    const std::size_t first = grey ? 2 : 0;
+    ResizePlanes(std::span(planes.source).subspan(first), std::span(planes.target).subspan(first));
+  } else {
+    grey = IsGrey(picture, inPicture);
+    const std::size_t first = grey ? 2 : 0;
+    BandedResize resize(sourceWidth, sourceHeight, std::span(planes.target).subspan(first));
+    for (int32_t bandTop = 0; bandTop < sourceHeight;) {
+      const auto rows = static_cast<int32_t>(std::min<int64_t>(kBandRows, sourceHeight - bandTop));
+      for (AlignedPlane& plane : planes.source) plane.Reset(sourceWidth, rows);
+      FillPlanes(planes.source, picture, inPicture, planeX, planeY, bandTop);
+      resize.Feed(std::span(planes.source).subspan(first), bandTop, rows);
+      bandTop += rows;
+    }
+    if (given != nullptr) RecyclePixels(std::move(*given));
   }
-  const bool grey = FillPlanes(planes.source, picture, inPicture, planeX, planeY);
-  if (given != nullptr) RecyclePixels(std::move(*given));
-  // A grey picture's three colour planes are one plane three times: it is resized once.
-  const std::size_t first = grey ? 2 : 0;
-  ResizePlanes(std::span(planes.source).subspan(first), std::span(planes.target).subspan(first));
   // The target frame in the plane's coordinates.
   const int64_t frameLeft = std::max(int64_t{0}, -x.targetStart);
   const int64_t frameTop = std::max(int64_t{0}, -y.targetStart);
@@ -232,13 +294,13 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
 }  // namespace
 
 ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
-                             const FitGeometry& geometry) {
-  return Resize(picture, left, top, geometry, nullptr);
+                             const FitGeometry& geometry, int64_t wholePlanePixels) {
+  return Resize(picture, left, top, geometry, nullptr, wholePlanePixels);
 }
 
 ResizedPicture ResizePicture(RgbaPicture&& picture, int64_t left, int64_t top,
                              const FitGeometry& geometry) {
-  return Resize(picture, left, top, geometry, &picture.rgba);
+  return Resize(picture, left, top, geometry, &picture.rgba, kWholePlanePixels);
 }
 
 }  // namespace xsub::track

@@ -17,10 +17,17 @@ struct ResizedPicture {
   RgbaPicture picture;  // 0 x 0 when nothing of it shows any more
 };
 
+// The source window, in pixels, up to which the scaler's planes are made whole; past it they
+// are made and resized in bands of rows (the same bytes), so that a huge picture costs little
+// beside itself.
+inline constexpr int64_t kWholePlanePixels = int64_t{1} << 21;
+
 // picture's top-left pixel is at left, top of the area (source pixels); the result's at the
 // position it holds (target pixels), cut to the pixels it draws and to the target frame.
+// wholePlanePixels is smaller only in tests.
 ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
-                             const FitGeometry& geometry);
+                             const FitGeometry& geometry,
+                             int64_t wholePlanePixels = kWholePlanePixels);
 // The same for a picture not needed afterwards: its memory goes back to the thread once read,
 // and the result is drawn into it, as the reader's next picture would be.
 ResizedPicture ResizePicture(RgbaPicture&& picture, int64_t left, int64_t top,

@@ -21,6 +21,10 @@ class AlignedPlane {
   // Makes the plane width x height, keeping its memory where it is large enough (a thread
   // resizes picture after picture); the bytes are then whatever they were, not zeros.
   void Reset(int32_t width, int32_t height);
+  // Gives the plane's memory back (a thread keeps no plane of a huge picture); it is 0 x 0 then.
+  void Release();
+  // The bytes the plane holds, made or kept.
+  std::size_t HeldBytes() const { return storage_.capacity(); }
   // A copy's bytes would lie elsewhere, off the alignment; a move keeps them where they are.
   AlignedPlane(const AlignedPlane&) = delete;
   AlignedPlane& operator=(const AlignedPlane&) = delete;
@@ -47,6 +51,23 @@ class AlignedPlane {
 // pixel centres to pixel centres, each edge of a source repeated beyond it. The same bytes for
 // the same planes on any thread. Throws std::bad_alloc when the scaler cannot be made.
 void ResizePlanes(std::span<const AlignedPlane> sources, std::span<AlignedPlane> targets);
+
+// The same for sources that are never whole: each source is given a band of rows at a time,
+// top to bottom, and the targets are the same bytes as ResizePlanes makes of the whole
+// sources. A picture of 8192 x 4320 would otherwise hold four planes of its size beside it.
+class BandedResize {
+ public:
+  // targets (up to four, all of one size) stay the caller's and must outlive this.
+  BandedResize(int32_t sourceWidth, int32_t sourceHeight, std::span<AlignedPlane> targets);
+  // Rows top to top + height - 1 of each source, one band a target, of the source width; the
+  // first band starts at row 0 and each the row after the one before.
+  void Feed(std::span<const AlignedPlane> bands, int32_t top, int32_t height);
+
+ private:
+  int32_t sourceWidth_;
+  int32_t sourceHeight_;
+  std::span<AlignedPlane> targets_;
+};
 
 }  // namespace xsub::track
 

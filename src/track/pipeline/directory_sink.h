@@ -2,6 +2,7 @@
 #ifndef XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_
 #define XSUB_TRACK_PIPELINE_DIRECTORY_SINK_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -27,13 +28,18 @@ class DirectorySink final : public PacketSink {
   void Stream(std::size_t index, EncodedPicture& picture) override {
     writer_.WritePacket(index, digits_, picture);
     picture.packet = Packet();
+    streamed_.fetch_add(1, std::memory_order_relaxed);
   }
-  // The packets not streamed, track.json, and the track moved into place.
-  Manifest Finish(const EncodedTrack& track, int32_t jobs) { return writer_.Finish(track, jobs); }
+  // track.json and the track moved into place, once EncodePlanned has returned head (which
+  // holds no picture, as every packet came here); each packet's entry into entries where given.
+  WrittenTrack Finish(const EncodedTrack& head, int32_t jobs, Manifest* entries = nullptr) {
+    return writer_.FinishWritten(head, streamed_.load(), jobs, entries);
+  }
 
  private:
   TrackDirectoryWriter writer_;
   int digits_ = 0;
+  std::atomic<std::size_t> streamed_{0};
 };
 
 }  // namespace xsub::track

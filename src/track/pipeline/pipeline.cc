@@ -124,40 +124,88 @@ class EncodingOut final : public PictureOut {
   const PictureOutcome* before_;
 };
 
-// Hands each packet to the sink as soon as every item before it is done, which fixes its
-// place in time order.
-class Streaming {
+// Takes each item's outcomes in time order as soon as every item before it is done: its
+// packets go to the sink (or into the track, for a sink that keeps them), its faults and notes
+// to what the end tells, and the outcomes are let go, so that a run holds no outcome of an item
+// long done whatever the length of the track.
+class InOrder {
  public:
-  Streaming(PacketSink& sink, std::vector<std::vector<PictureOutcome>>& outcomes,
-            std::size_t mostPictures)
+  InOrder(PacketSink& sink, std::vector<std::vector<PictureOutcome>>& outcomes,
+          std::size_t mostPictures, bool resizes, bool keepGoing, Report& report)
       : sink_(sink),
         outcomes_(outcomes),
         streams_(sink.Streams(mostPictures)),
+        resizes_(resizes),
+        keepGoing_(keepGoing),
+        report_(report),
         done_(outcomes.size(), false) {}
 
   void Done(std::size_t item) {
     std::vector<std::pair<std::size_t, EncodedPicture*>> ready;
+    std::size_t from = 0;
+    std::size_t to = 0;
     {
       const std::lock_guard<std::mutex> hold(lock_);
       done_[item] = true;
-      if (!streams_) return;
+      from = next_;
       for (; next_ < done_.size() && done_[next_]; ++next_) {
-        for (PictureOutcome& outcome : outcomes_[next_]) {
-          if (outcome.encoded) ready.emplace_back(packet_++, &*outcome.encoded);
-        }
+        for (PictureOutcome& outcome : outcomes_[next_]) Gather(outcome, ready);
       }
+      to = next_;
     }
     for (const auto& [index, picture] : ready) sink_.Stream(index, *picture);
+    // Items before next_ are this call's alone now.
+    for (std::size_t at = from; at < to; ++at) std::vector<PictureOutcome>().swap(outcomes_[at]);
   }
 
+  // Once every item is done, for the end of the run: the packets a sink that does not stream
+  // leaves in the track, the first fault (keep-going's go to report as they come), the notes
+  // and how many pictures were resized to nothing.
+  std::vector<EncodedPicture>& kept() { return kept_; }
+  std::optional<Problem>& firstFault() { return firstFault_; }
+  const ReductionNotes& notes() const { return notes_; }
+  std::size_t resizedAway() const { return resizedAway_; }
+
  private:
+  void Gather(PictureOutcome& outcome,
+              std::vector<std::pair<std::size_t, EncodedPicture*>>& ready) {
+    notes_.Add(outcome);
+    if (outcome.problem) {
+      // Nothing else tells a fault while the items run, so these come in time order.
+      if (keepGoing_) {
+        report_.Fail(std::move(*outcome.problem));
+      } else if (!firstFault_) {
+        firstFault_ = std::move(outcome.problem);
+      }
+      return;
+    }
+    if (!outcome.encoded) {
+      // A resized picture whose reduction shows nothing was resized away as much as one the
+      // scaler left empty.
+      if (resizes_) ++resizedAway_;
+      return;
+    }
+    if (streams_) {
+      ready.emplace_back(packet_++, &*outcome.encoded);
+    } else {
+      kept_.push_back(std::move(*outcome.encoded));
+    }
+  }
+
   PacketSink& sink_;
   std::vector<std::vector<PictureOutcome>>& outcomes_;
   const bool streams_;
+  const bool resizes_;
+  const bool keepGoing_;
+  Report& report_;
   std::mutex lock_;
   std::vector<bool> done_;
   std::size_t next_ = 0;    // the first item not done
   std::size_t packet_ = 0;  // the time-order index of the next packet streamed
+  std::vector<EncodedPicture> kept_;
+  std::optional<Problem> firstFault_;
+  ReductionNotes notes_;
+  std::size_t resizedAway_ = 0;
 };
 
 // One item's pictures kept as RGBA after the frame rules.
@@ -197,20 +245,6 @@ class DiscardingOut final : public PictureOut {
  private:
   std::optional<Problem> problem_;
 };
-
-// A resized picture whose reduction shows nothing was resized away as much as one the scaler
-// left empty: the fit's notes count both, so that a track left with no packet says why.
-void TellResizedAway(const std::vector<std::vector<PictureOutcome>>& outcomes,
-                     const FrameContext& frame) {
-  if (!frame.fit || !frame.fit->geometry().Resizes()) return;
-  FitTally tally;
-  for (const std::vector<PictureOutcome>& ofItem : outcomes) {
-    for (const PictureOutcome& outcome : ofItem) {
-      if (!outcome.problem && !outcome.encoded) ++tally.resizedAway;
-    }
-  }
-  frame.fitCounts->Add(tally);
-}
 
 // Once every item is done: the plan's own notes, then the stages', and what the track is,
 // before the pictures' faults and notes are told; result is a Track or an EncodedTrack.
@@ -252,32 +286,38 @@ EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs
                            const FrameOptions& options) {
   const FrameContext frame = OutputFrame(plan.FrameWidth(), plan.FrameHeight(), options);
   std::vector<std::vector<PictureOutcome>> outcomes(plan.ItemCount());
-  Streaming streaming(sink, outcomes, plan.MostPictures());
+  const bool resizes = frame.fit && frame.fit->geometry().Resizes();
+  InOrder inOrder(sink, outcomes, plan.MostPictures(), resizes, report.keepGoing, report);
+  // The colours of each worker's last picture on its chain, for the next item of the chain:
+  // the item's own outcomes may be let go before that one starts.
+  struct ChainTail {
+    bool known = false;
+    PictureOutcome colors;  // only its colours
+  };
+  std::vector<ChainTail> tails(static_cast<std::size_t>(std::max<int32_t>(jobs, 1)));
   RunChains(
       plan, jobs, progress, ItemCost(plan, frame.width, frame.height),
       [&](std::size_t item, std::size_t chainStart, std::size_t worker) {
-        // The last outcome before this item on its chain: items of a chain run in order on
-        // one thread, so it is this thread's.
-        const PictureOutcome* before = nullptr;
-        for (std::size_t at = item; at > chainStart && before == nullptr; --at) {
-          if (!outcomes[at - 1].empty()) before = &outcomes[at - 1].back();
-        }
-        EncodingOut out(reduce, frame, outcomes[item], before);
+        ChainTail& tail = tails[worker];
+        if (item == chainStart) tail.known = false;
+        EncodingOut out(reduce, frame, outcomes[item], tail.known ? &tail.colors : nullptr);
         plan.MakePictures(item, worker, out);
+        if (!outcomes[item].empty()) {
+          tail.colors.colors = outcomes[item].back().colors;
+          tail.known = true;
+        }
       },
-      [&](std::size_t item) { streaming.Done(item); });
-  EncodedTrack encoded;
-  TellResizedAway(outcomes, frame);
-  FinishTrack(plan, frame, report, encoded);
-  ReductionNotes notes;
-  for (std::vector<PictureOutcome>& ofItem : outcomes) {
-    for (PictureOutcome& outcome : ofItem) {
-      notes.Add(outcome);
-      if (outcome.problem) report.Fail(std::move(*outcome.problem));
-      if (outcome.encoded) encoded.pictures.push_back(std::move(*outcome.encoded));
-    }
+      [&](std::size_t item) { inOrder.Done(item); });
+  if (resizes) {
+    FitTally tally;
+    tally.resizedAway = inOrder.resizedAway();
+    frame.fitCounts->Add(tally);
   }
-  notes.Tell(report);
+  EncodedTrack encoded;
+  FinishTrack(plan, frame, report, encoded);
+  if (inOrder.firstFault()) report.Fail(std::move(*inOrder.firstFault()));
+  encoded.pictures = std::move(inOrder.kept());
+  inOrder.notes().Tell(report);
   return encoded;
 }
 

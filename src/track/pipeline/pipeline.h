@@ -105,8 +105,11 @@ class PacketSink {
 class MemorySink final : public PacketSink {};
 
 // Makes plan's pictures on up to jobs threads, passes each through the frame rules, reduces
-// (unless exact) and encodes it, streams the packets into sink and returns the track (whose
-// packets sink took are empty). Faults of single pictures go to report.Fail in time order.
+// (unless exact) and encodes it, streams the packets into sink and returns the track, which
+// holds the packets of a sink that does not stream (of one that does, none). Faults of single
+// pictures go to report.Fail in time order. What an item's pictures leave is let go as soon as
+// every item before it is done, so that a run holds no more a packet streamed than the sink
+// keeps.
 EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs,
                            const Progress& progress, PacketSink& sink, Report& report,
                            const FrameOptions& frame = {});

@@ -115,9 +115,11 @@ constexpr Rgba kUnsungBlue = {0, 154, 255, 255};
 // A yellow sign over a karaoke line, sung white and unsung blue: the sign keeps its yellow, the
 // karaoke its white (its sung part, leftmost, whether it covers more or less than the rest), and
 // the outlines (black and #101010) share the third entry; the blue of the unsung part is what
-// gives way, and the only ink told lost.
+// gives way, and the only ink told lost. So too for a small sign in a PAL frame, whose outline
+// is too thin to be an ink and leaves a dark blend along it that starts left of the yellow.
 TEST(RuleCases, EveryLineKeepsAnEntryForItsFillBeforeAnyGetsASecond) {
-  for (const char* name : {"sign_over_karaoke", "sign_over_karaoke_early"}) {
+  for (const char* name :
+       {"sign_over_karaoke", "sign_over_karaoke_early", "small_sign_over_karaoke"}) {
     const Fixture frame = ReadFixture(name);
     const Result<Reduction> reduced = Reduce(frame.View());
     ASSERT_TRUE(reduced.ok());
@@ -145,6 +147,22 @@ TEST(RuleCases, InksAViewerCannotTellApartShareAnEntry) {
   EXPECT_LE(FarthestShown(frame, *reduced, kUnsungBlue), 4) << colors;
   EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 12) << colors;
   EXPECT_LE(FarthestShown(frame, *reduced, {240, 240, 240, 255}), 12) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 4) << colors;
+  EXPECT_TRUE(reduced->inksLost.empty()) << colors;
+}
+
+// Lines in #FFFF00 and #FFFA00 (one colour to a viewer) above a red one: the yellows share an
+// entry rather than leave both lines to the blend of yellow and outline, the red and the black
+// outline keep theirs.
+TEST(RuleCases, InksAFewLevelsApartAreOneInk) {
+  const Fixture frame = ReadFixture("near_yellows_and_red");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  EXPECT_LE(FarthestShown(frame, *reduced, {255, 255, 0, 255}), 8) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, {255, 250, 0, 255}), 8) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, {255, 0, 0, 255}), 4) << colors;
   EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 4) << colors;
   EXPECT_TRUE(reduced->inksLost.empty()) << colors;
 }

@@ -2,6 +2,7 @@
 // rendered: the same files as converting and writing apart, for any job count, and nothing left
 // when the run fails.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <string>
@@ -180,11 +181,72 @@ TEST(StreamedDirectory, StreamsPacketsWhenTheBoundNeedsMoreDigits) {
   WriteTrackDirectory(EncodePlanned(plan, reduce, 2, {}, memory, report), scratch / "whole");
   DirectorySink sink(scratch / "streamed");
   const EncodedTrack streamed = EncodePlanned(plan, reduce, 2, {}, sink, report);
-  ASSERT_EQ(streamed.pictures.size(), 3u);
-  for (const EncodedPicture& picture : streamed.pictures) EXPECT_EQ(picture.packet.size(), 0u);
-  sink.Finish(streamed, 2);
+  // Nothing of a packet streamed stays in the track: the writer keeps its entry.
+  EXPECT_TRUE(streamed.pictures.empty());
+  const WrittenTrack written = sink.Finish(streamed, 2);
   ExpectSameDirectories(scratch / "whole", scratch / "streamed", "a bound of 200,000");
+  // The summary is the track's, as it reads back.
+  const Manifest read = ReadTrackDirectory(scratch / "streamed");
+  EXPECT_EQ(written.packets, 3u);
+  EXPECT_EQ(SummaryOf(read).bytes, written.bytes);
+  EXPECT_EQ(written.startMs, 0u);
+  EXPECT_EQ(written.endMs, 2500u);
+  EXPECT_EQ(written.frameWidth, 64);
+  EXPECT_EQ(written.frameHeight, 32);
 }
+
+#if defined(__GLIBC__)
+// Tiny pictures, one an item, that note the bytes the process holds in use at two items.
+class ManyTinyPicturesPlan final : public PicturePlan {
+ public:
+  static constexpr std::size_t kItems = 6000;
+  static constexpr std::size_t kFrom = 1000;
+
+  int32_t FrameWidth() const override { return 64; }
+  int32_t FrameHeight() const override { return 32; }
+  std::size_t ItemCount() const override { return kItems; }
+  bool ContinuesPrevious(std::size_t) const override { return false; }
+  ItemSpan SpanOf(std::size_t item) const override {
+    return {static_cast<uint32_t>(item * 100), static_cast<uint32_t>(item * 100 + 50)};
+  }
+  void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
+    if (item == kFrom) from_ = mallinfo2().uordblks;
+    if (item + 1 == kItems) to_ = mallinfo2().uordblks;
+    TimedPicture timed;
+    timed.startMs = SpanOf(item).startMs;
+    timed.endMs = SpanOf(item).endMs;
+    timed.picture = {4, 2, std::vector<uint8_t>(4 * 2 * 4, 255)};
+    timed.source = {"a script of many lines.srt", static_cast<int32_t>(item + 1)};
+    out.Take(std::move(timed));
+  }
+  // What the run holds more a packet, between the two items.
+  double BytesAPacket() const {
+    return (static_cast<double>(to_) - static_cast<double>(from_)) /
+           static_cast<double>(kItems - 1 - kFrom);
+  }
+
+ private:
+  std::size_t from_ = 0;
+  std::size_t to_ = 0;
+};
+
+// What a conversion into a directory holds a packet written is its small entry for
+// track.json: every picture's outcome (its place, notes, an emptied packet) was once kept
+// until the end, about a kilobyte a packet, so that the largest track a directory holds passed
+// a run's bound.
+TEST(StreamedDirectory, HoldsLittleMoreThanTheEntryOfAPacketWritten) {
+  if (mallinfo2().uordblks == 0) GTEST_SKIP() << "the heap tells nothing of what it holds";
+  const Reduce reduce = testing::StandInReducer(testing::kWhiteBlackGrey);
+  ScratchDirectory scratch;
+  Report report;
+  ManyTinyPicturesPlan plan;
+  DirectorySink sink(scratch / "track");
+  const WrittenTrack written = sink.Finish(EncodePlanned(plan, reduce, 1, {}, sink, report), 1);
+  EXPECT_EQ(written.packets, ManyTinyPicturesPlan::kItems);
+  // The entry (48 bytes, in a vector that may double) and the item's empty slot.
+  EXPECT_LT(plan.BytesAPacket(), 2.0 * sizeof(WrittenEntry) + 64);
+}
+#endif
 
 TEST(StreamedDirectory, LeavesNothingWhenALaterPictureFails) {
   for (const int32_t jobs : {1, 3}) {

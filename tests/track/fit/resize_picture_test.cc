@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace xsub::track {
 namespace {
@@ -158,6 +160,58 @@ TEST(ResizePicture, CutsWhatLandsOutsideTheTargetFrame) {
     EXPECT_EQ(resized.picture.rgba.size(),
               static_cast<std::size_t>(resized.picture.width * resized.picture.height) * 4)
         << c.name;
+  }
+}
+
+// A picture of soft colours and hard edges, different in every row: what a band of rows gets
+// wrong shows at the band's edges.
+RgbaPicture Patterned(int32_t width, int32_t height, bool grey) {
+  RgbaPicture picture{
+      width, height,
+      std::vector<uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
+  uint32_t state = 12345;
+  for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+    state = state * 1103515245u + 12345u;
+    const auto value = static_cast<uint8_t>(state >> 16);
+    const std::size_t y = i / 4 / static_cast<std::size_t>(width);
+    picture.rgba[i] = value;
+    picture.rgba[i + 1] = grey ? value : static_cast<uint8_t>(value ^ y);
+    picture.rgba[i + 2] = grey ? value : static_cast<uint8_t>(255 - value);
+    picture.rgba[i + 3] = (y / 7) % 3 == 0 ? 0 : static_cast<uint8_t>(value | 0x80);
+  }
+  return picture;
+}
+
+// A window past the whole planes' size is filled and resized in bands of rows (an 8192 x 4320
+// picture once held four planes of its size beside it): the same pixels as the whole planes,
+// shrunk, enlarged, grey or not, a band's edge anywhere.
+TEST(ResizePicture, MakesTheSameBytesInBandsAsWhole) {
+  const struct {
+    ScreenFrame source;
+    ScreenFrame target;
+    int32_t width, height, left, top;
+  } cases[] = {
+      {{1920, 1080}, {1280, 720}, 700, 300, 600, 700},
+      {{1920, 1080}, {720, 576}, 1000, 520, 10, 500},
+      {{1920, 1080}, {3840, 2160}, 333, 411, 1500, 601},
+      {{8192, 4320}, {1280, 720}, 1100, 1000, 0, 3000},
+      {{720, 480}, {720, 576}, 720, 480, 0, 0},
+  };
+  for (const auto& c : cases) {
+    for (const bool grey : {false, true}) {
+      const RgbaPicture picture = Patterned(c.width, c.height, grey);
+      const FitGeometry geometry = Geometry(c.source, c.target);
+      const ResizedPicture whole = ResizePicture(picture, c.left, c.top, geometry);
+      const ResizedPicture banded = ResizePicture(picture, c.left, c.top, geometry, 0);
+      const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + " to " +
+                               std::to_string(c.target.width) + (grey ? ", grey" : "");
+      ASSERT_GT(whole.picture.width, 0) << what;
+      EXPECT_EQ(banded.left, whole.left) << what;
+      EXPECT_EQ(banded.top, whole.top) << what;
+      EXPECT_EQ(banded.picture.width, whole.picture.width) << what;
+      EXPECT_EQ(banded.picture.height, whole.picture.height) << what;
+      EXPECT_TRUE(banded.picture.rgba == whole.picture.rgba) << what;
+    }
   }
 }
 
