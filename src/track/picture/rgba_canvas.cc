@@ -114,25 +114,20 @@ void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const float
 }
 #endif
 
-// One colour onto a run of pixels that no layer reached yet (all zeros), as BlendRun would.
-void PaintRun(CanvasBuild build, float* at, const uint8_t* coverage, int32_t count,
-              const float color[4], float scale) {
-#if defined(XSUB_HAVE_SSE2)
-  if (build == CanvasBuild::kSse2) return PaintRunSse2(at, coverage, count, color, scale);
-#endif
-  (void)build;
-  PaintRunPlain(at, coverage, count, color, scale);
-}
-
 // One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha. Glyph
 // masks are mostly empty between and around their strokes; a pixel of no coverage is left as it
 // is, which is what blending it would give to the bit, so blocks of them are skipped whole.
-void BlendRun(CanvasBuild build, float* at, const uint8_t* coverage, int32_t count,
-              const float color[4], float scale) {
+// ontoNothing tells that no layer reached the run's pixels yet: they are painted, unread.
+void BlendRun(CanvasBuild build, bool ontoNothing, float* at, const uint8_t* coverage,
+              int32_t count, const float color[4], float scale) {
 #if defined(XSUB_HAVE_SSE2)
-  if (build == CanvasBuild::kSse2) return BlendRunSse2(at, coverage, count, color, scale);
+  if (build == CanvasBuild::kSse2) {
+    return ontoNothing ? PaintRunSse2(at, coverage, count, color, scale)
+                       : BlendRunSse2(at, coverage, count, color, scale);
+  }
 #endif
   (void)build;
+  if (ontoNothing) return PaintRunPlain(at, coverage, count, color, scale);
   BlendRunPlain(at, coverage, count, color, scale);
 }
 
@@ -320,14 +315,14 @@ RowSpan BlendRow(CanvasBuild build, std::span<const AlphaLayer> layers,
                               (x0 + box.left - layer.left);
     float* at = row.data() + static_cast<std::size_t>(x0) * 4;
     if (reach.first == reach.end) {
-      PaintRun(build, at, coverage, x1 - x0, paint.color, paint.scale);
+      BlendRun(build, true, at, coverage, x1 - x0, paint.color, paint.scale);
       reach = {x0, x1};
       continue;
     }
     if (x0 < reach.first) clear(x0, reach.first);
     if (x1 > reach.end) clear(reach.end, x1);
     reach = {std::min(reach.first, x0), std::max(reach.end, x1)};
-    BlendRun(build, at, coverage, x1 - x0, paint.color, paint.scale);
+    BlendRun(build, false, at, coverage, x1 - x0, paint.color, paint.scale);
   }
   return reach;
 }
