@@ -45,6 +45,9 @@ struct IndexedPicture {
   // What the reduction could not keep, such as a colour of the picture that no entry shows
   // near: told in Report::notes once an event, at the event's place.
   std::vector<std::string> notes;
+  // The straight RGBA values the notes tell of, where the reducer knows them: the notes are
+  // told at the event whose pixels these are, not at the one whose blends changed most.
+  std::vector<std::array<uint8_t, 4>> noteValues = {};
 };
 
 // Turns a rendered picture into four colours. Called from several threads at once when more

@@ -110,6 +110,9 @@ IndexedPicture ReduceOne(const RgbaPicture& picture, const reduce::Options& opti
   indexed.width = reduction->width;
   indexed.height = reduction->height;
   indexed.notes = LossNotes(*reduction, options.colors.has_value());
+  for (const reduce::Ink& ink : reduction->inksLost) {
+    indexed.noteValues.push_back({ink.color[0], ink.color[1], ink.color[2], ink.alpha});
+  }
   indexed.indices = std::move(reduction->indices);
   indexed.colors = reduction->colors;
   return indexed;

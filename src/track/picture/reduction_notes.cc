@@ -27,6 +27,30 @@ uint64_t ShownError(const uint8_t* original, const uint8_t index,
   return error;
 }
 
+// How much of what the notes tell lies in the area from left, top to right, bottom: pixels of
+// the values they name, or where they name none, the error of every pixel shown.
+uint64_t ChangedIn(const TimedPicture& timed, const IndexedPicture& indexed, std::size_t left,
+                   std::size_t top, std::size_t right, std::size_t bottom) {
+  const std::vector<uint8_t>& rgba = timed.picture.rgba;
+  const auto width = static_cast<std::size_t>(timed.picture.width);
+  uint64_t changed = 0;
+  for (std::size_t y = top; y < bottom; ++y) {
+    for (std::size_t x = left; x < right; ++x) {
+      const std::size_t at = y * width + x;
+      const uint8_t* const pixel = &rgba[at * 4];
+      if (indexed.noteValues.empty()) {
+        changed += ShownError(pixel, indexed.indices[at], indexed.colors);
+        continue;
+      }
+      changed += std::any_of(indexed.noteValues.begin(), indexed.noteValues.end(),
+                             [&](const std::array<uint8_t, 4>& value) {
+                               return std::equal(value.begin(), value.end(), pixel);
+                             });
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 Place EventChanged(const TimedPicture& timed, const IndexedPicture& indexed) {
@@ -50,13 +74,7 @@ Place EventChanged(const TimedPicture& timed, const IndexedPicture& indexed) {
         std::clamp<int64_t>(int64_t{area.left} + area.width, 0, widthLimit));
     const std::size_t bottom = static_cast<std::size_t>(
         std::clamp<int64_t>(int64_t{area.top} + area.height, 0, heightLimit));
-    uint64_t error = 0;
-    for (std::size_t y = top; y < bottom; ++y) {
-      for (std::size_t x = left; x < right; ++x) {
-        const std::size_t at = y * width + x;
-        error += ShownError(&picture.rgba[at * 4], indexed.indices[at], indexed.colors);
-      }
-    }
+    const uint64_t error = ChangedIn(timed, indexed, left, top, right, bottom);
     if (error > most) {
       most = error;
       changed = &area;

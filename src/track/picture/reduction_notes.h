@@ -28,9 +28,10 @@ class ReductionNotes {
   std::set<std::tuple<std::string, int32_t, std::string>> events_;
 };
 
-// The event whose colours reduced shows most visibly other than timed's picture (over black and
-// over white), among those timed.eventAreas tells apart; else the picture's first event.
-// indexed holds the reduction of the picture, of its size.
+// The event whose colours the notes of indexed tell of, among those timed.eventAreas tells
+// apart: the one holding most pixels of indexed.noteValues; where none are given, the one that
+// reduced shows most visibly other than timed's picture (over black and over white); else the
+// picture's first event. indexed holds the reduction of the picture, of its size.
 Place EventChanged(const TimedPicture& timed, const IndexedPicture& indexed);
 
 // outcomes, in time order, into track: each picture kept, each fault to report.Fail, and the

@@ -134,5 +134,39 @@ TEST(ReductionNotes, NamesTheEventWhoseColoursChanged) {
   }
 }
 
+// A karaoke line (event 1, wide: white shown a little off in every pixel) beside a sign (event
+// 2, narrow) whose dark grey outline, the ink the note tells of, is shown black: the note is
+// the sign's, however much more the karaoke's pixels differ in all. Told no values (a reducer of
+// the caller's own), the event that differs most is named.
+TEST(ReductionNotes, NamesTheEventThatHoldsTheInksTold) {
+  constexpr int32_t kWidth = 12;
+  constexpr int32_t kHeight = 2;
+  constexpr int32_t kSignLeft = 10;
+  TimedPicture timed;
+  timed.source = Place{"film.ass", 1, 11};
+  timed.picture.width = kWidth;
+  timed.picture.height = kHeight;
+  for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+    const uint8_t level = i % kWidth >= kSignLeft ? 0x20 : 0xFF;
+    const uint8_t pixel[4] = {level, level, level, 255};
+    timed.picture.rgba.insert(timed.picture.rgba.end(), pixel, pixel + 4);
+  }
+  timed.eventAreas = {
+      EventArea{Place{"film.ass", 1, 11}, 0, 0, kSignLeft, kHeight},
+      EventArea{Place{"film.ass", 2, 12}, kSignLeft, 0, kWidth - kSignLeft, kHeight}};
+  IndexedPicture indexed;
+  indexed.width = kWidth;
+  indexed.height = kHeight;
+  indexed.colors = {Color{0xE0, 0xE0, 0xE0}, Color{0, 0, 0}, Color{0, 0, 0}};
+  for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+    indexed.indices.push_back(i % kWidth >= kSignLeft ? 2 : 1);
+  }
+  EXPECT_EQ(EventChanged(timed, indexed).event, 1);
+  indexed.noteValues = {{0x20, 0x20, 0x20, 255}};
+  EXPECT_EQ(EventChanged(timed, indexed).event, 2);
+  indexed.noteValues = {{0x30, 0x30, 0x30, 255}};  // in no area: the first event
+  EXPECT_EQ(EventChanged(timed, indexed).event, 1);
+}
+
 }  // namespace
 }  // namespace xsub::track
