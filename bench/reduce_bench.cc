@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -189,11 +190,19 @@ void PrintReport(const std::string& directory, const std::vector<CorpusImage>& c
   for (const Method& method : methods) std::printf(" | %-26s", method.name);
   std::printf("\n");
   std::vector<Figures> sums(methods.size());
+  // The images where the reducer's composite PSNR falls below a general quantizer's, either
+  // setting: the goal is none.
+  std::string below;
   for (const CorpusImage& image : corpus) {
     std::printf("%-32s", image.name.c_str());
+    double ours = 0;
+    double quantizer = 0;
     for (std::size_t m = 0; m < methods.size(); ++m) {
       const reduce::Reduction reduction = methods[m].run(image.View());
       const Figures figures = Measure(image, reduction);
+      const std::string_view name = methods[m].name;
+      if (name == "reduce") ours = figures.psnr;
+      if (name.substr(0, 17) == "general_quantizer") quantizer = std::max(quantizer, figures.psnr);
       sums[m].psnr += figures.psnr;
       sums[m].worstPsnr += figures.worstPsnr;
       sums[m].packetBytes += figures.packetBytes;
@@ -201,13 +210,14 @@ void PrintReport(const std::string& directory, const std::vector<CorpusImage>& c
       if (showColors) PrintColors(reduction);
     }
     std::printf("\n");
+    if (ours < quantizer) below += " " + image.name;
   }
   const double count = static_cast<double>(corpus.size());
   std::printf("%-32s", "mean (bytes: total)");
   for (const Figures& sum : sums) {
     std::printf(" | %6.2f %6.2f %12.0f", sum.psnr / count, sum.worstPsnr / count, sum.packetBytes);
   }
-  std::printf("\n\n");
+  std::printf("\nreduce below a general quantizer:%s\n\n", below.empty() ? " none" : below.c_str());
   std::fflush(stdout);
 }
 

@@ -2,6 +2,8 @@
 
 #include "reduce/faint_pictures.h"
 #include "reduce/image_check.h"
+#include "reduce/indexed_rows.h"
+#include "reduce/indexed_survey.h"
 #include "reduce/ink_entries.h"
 #include "reduce/inks.h"
 #include "reduce/picture_rows.h"
