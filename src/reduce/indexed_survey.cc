@@ -165,9 +165,9 @@ struct ValueSums {
 };
 
 Error PastPalette(uint8_t index, std::size_t pixel, std::size_t paletteSize) {
-  return Error{Errc::kIndexPastPalette, "index " + std::to_string(index) + " at pixel " +
-                                            std::to_string(pixel) + " has no colour in a palette of " +
-                                            std::to_string(paletteSize)};
+  return Error{Errc::kIndexPastPalette,
+               "index " + std::to_string(index) + " at pixel " + std::to_string(pixel) +
+                   " has no colour in a palette of " + std::to_string(paletteSize)};
 }
 
 // The survey's lists, in the order of the values' first pixels, as SurveyRgba meets them.
