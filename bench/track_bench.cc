@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -148,11 +149,30 @@ const std::vector<uint8_t>& ScriptBytes() {
   return bytes;
 }
 
-RenderOptions Options(int64_t jobs) {
+// The film's text in the tool's default style, or in the style a player gives a SubRip script
+// that says nothing of its looks (a size of 18, an outline of 2 and a shadow of 3 half-opaque
+// black, on a 288-line script: larger text, a wider outline and a shadow under it).
+enum class FilmStyle { kToolDefault, kPlayerDefault };
+
+SubripStyle StyleOf(FilmStyle film) {
+  SubripStyle style;
+  if (film == FilmStyle::kPlayerDefault) {
+    constexpr double kScale = 1080.0 / 288;
+    style.fontSize = 18 * kScale;
+    style.outline = 2 * kScale;
+    style.shadow = 3 * kScale;
+    style.shadowColor = {0, 0, 0, 128};
+    style.marginLeft = style.marginRight = style.marginVertical = 20 * kScale;
+  }
+  return style;
+}
+
+RenderOptions Options(int64_t jobs, FilmStyle film = FilmStyle::kToolDefault) {
   RenderOptions options;
   options.frameWidth = 1920;
   options.frameHeight = 1080;
   options.jobs = static_cast<int32_t>(jobs);
+  options.style = StyleOf(film);
   return options;
 }
 
@@ -198,13 +218,49 @@ void ReportEvents(benchmark::State& state, std::size_t pictures) {
 
 void ReportEvents(benchmark::State& state) { ReportEvents(state, RenderedTrack().pictures.size()); }
 
-// What libass alone takes to render the frame of each interval, with one renderer per job and
-// nothing done with its images: the floor under rendering.
-void LibassAlone(benchmark::State& state) {
+// A video frame that a player draws libass's images over, one a job; what it held before
+// is the video's, which no one clears for the subtitles.
+struct PlayerFrame {
+  static constexpr int32_t kWidth = 1920;
+  static constexpr int32_t kHeight = 1080;
+  std::vector<uint8_t> rgba = std::vector<uint8_t>(std::size_t{kWidth} * kHeight * 4);
+};
+
+// Each image over the frame as a player blends it: its colour at the coverage times the
+// colour's opacity, in 8-bit integers, clipped to the frame.
+void CompositeImages(const std::vector<AlphaLayer>& layers, PlayerFrame& frame) {
+  for (const AlphaLayer& layer : layers) {
+    const uint32_t opacity = 255 - (layer.color & 0xFF);
+    const uint32_t color[3] = {layer.color >> 24, (layer.color >> 16) & 0xFF,
+                               (layer.color >> 8) & 0xFF};
+    const int32_t x0 = std::max(layer.left, 0);
+    const int32_t y0 = std::max(layer.top, 0);
+    const int32_t x1 = std::min(layer.left + layer.width, PlayerFrame::kWidth);
+    const int32_t y1 = std::min(layer.top + layer.height, PlayerFrame::kHeight);
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* coverage = layer.alpha +
+                                static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
+                                (x0 - layer.left);
+      uint8_t* pixel =
+          frame.rgba.data() + (static_cast<std::size_t>(y) * PlayerFrame::kWidth + x0) * 4;
+      for (int32_t x = x0; x < x1; ++x, ++coverage, pixel += 4) {
+        const uint32_t k = *coverage * opacity / 255;
+        pixel[0] = static_cast<uint8_t>((k * color[0] + (255 - k) * pixel[0]) / 255);
+        pixel[1] = static_cast<uint8_t>((k * color[1] + (255 - k) * pixel[1]) / 255);
+        pixel[2] = static_cast<uint8_t>((k * color[2] + (255 - k) * pixel[2]) / 255);
+      }
+    }
+  }
+}
+
+// What libass takes to render the frame of each interval, with one renderer per job: alone,
+// nothing done with its images (the floor under rendering), or with its images composited
+// over a frame as a player shows them (what a conversion is set beside).
+void LibassFrames(benchmark::State& state, FilmStyle film, bool composite) {
   Report report;
   const std::string text(ScriptBytes().begin(), ScriptBytes().end());
   const std::vector<SubripEvent> events = ParseSubrip(text, "dialogue.srt", report);
-  const RenderOptions options = Options(state.range(0));
+  const RenderOptions options = Options(state.range(0), film);
   const std::string script = BuildAssScript(events, options.style, options.frameWidth,
                                             options.frameHeight, "dialogue.srt");
   std::vector<TimedItem> items;
@@ -213,6 +269,7 @@ void LibassAlone(benchmark::State& state) {
   AssRendererConfig config;
   config.frameWidth = options.frameWidth;
   config.frameHeight = options.frameHeight;
+  std::vector<PlayerFrame> frames(composite ? static_cast<std::size_t>(options.jobs) : 0);
   for (auto _ : state) {
     std::vector<std::unique_ptr<AssRenderer>> renderers(static_cast<std::size_t>(options.jobs));
     ForEachItem(intervals.size(), options.jobs, [&](std::size_t item, std::size_t worker) {
@@ -224,11 +281,22 @@ void LibassAlone(benchmark::State& state) {
                                   int64_t{events[i].endMs} - events[i].startMs);
         }
       }
-      benchmark::DoNotOptimize(
-          renderer->Render(intervals[item].startMs, intervals[item].active, nullptr));
+      const std::vector<AlphaLayer> layers =
+          renderer->Render(intervals[item].startMs, intervals[item].active, nullptr);
+      if (composite) CompositeImages(layers, frames[worker]);
+      benchmark::DoNotOptimize(layers);
     });
   }
+  benchmark::DoNotOptimize(frames);
   ReportEvents(state);
+}
+
+void LibassAlone(benchmark::State& state) { LibassFrames(state, FilmStyle::kToolDefault, false); }
+void LibassComposite(benchmark::State& state) {
+  LibassFrames(state, FilmStyle::kToolDefault, true);
+}
+void LibassCompositePlayerStyle(benchmark::State& state) {
+  LibassFrames(state, FilmStyle::kPlayerDefault, true);
 }
 
 void Render(benchmark::State& state) {
@@ -363,7 +431,7 @@ void EpisodePeakMemory(benchmark::State& state) {
 // reduced and encoded on the thread that rendered it, and written as soon as its place in time
 // order is known, with the allocator keeping freed memory. Registered last, since that setting
 // stays for the rest of the process.
-void EndToEnd(benchmark::State& state) {
+void EndToEnd(benchmark::State& state, FilmStyle film) {
   KeepFreedMemory();  // as the convert command does
   const std::filesystem::path script = BenchDirectory("script.srt");
   WriteFileBytes(script, ScriptBytes());
@@ -376,7 +444,7 @@ void EndToEnd(benchmark::State& state) {
     std::filesystem::remove_all(directory);
     state.ResumeTiming();
     Report report;
-    packets = ConvertScriptToDirectory(script, Options(jobs), Reducer(), directory, report)
+    packets = ConvertScriptToDirectory(script, Options(jobs, film), Reducer(), directory, report)
                   .packets.size();
   }
   std::filesystem::remove_all(directory);
@@ -385,6 +453,8 @@ void EndToEnd(benchmark::State& state) {
   // pictures, whose memory would weigh on this one's.
   ReportEvents(state, packets);
 }
+void EndToEndToolStyle(benchmark::State& state) { EndToEnd(state, FilmStyle::kToolDefault); }
+void EndToEndPlayerStyle(benchmark::State& state) { EndToEnd(state, FilmStyle::kPlayerDefault); }
 
 // A line of text as libass gives it: a shadow, an outline and the fill, each a coverage mask
 // with anti-aliased edges, placed a few pixels apart in a 1920 x 1080 frame.
@@ -444,11 +514,16 @@ void JobCounts(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(LibassAlone)->Name("track/libass_alone")->Apply(JobCounts);
+BENCHMARK(LibassComposite)->Name("track/libass_composite")->Apply(JobCounts);
+BENCHMARK(LibassCompositePlayerStyle)
+    ->Name("track/libass_composite/player_style")
+    ->Apply(JobCounts);
 BENCHMARK(Render)->Name("track/render")->Apply(JobCounts);
 BENCHMARK(ReducePictures)->Name("track/reduce")->Apply(JobCounts);
 BENCHMARK(EncodePackets)->Name("track/encode")->Apply(JobCounts);
 BENCHMARK(WritePackets)->Name("track/write")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EndToEnd)->Name("track/end_to_end")->Apply(JobCounts);
+BENCHMARK(EndToEndToolStyle)->Name("track/end_to_end")->Apply(JobCounts);
+BENCHMARK(EndToEndPlayerStyle)->Name("track/end_to_end/player_style")->Apply(JobCounts);
 // Forked before this process's allocator setting matters to them: each child sets its own.
 BENCHMARK(FilmPeakMemory)->Name("track/peak_memory/film")->Apply(JobCounts)->Iterations(1);
 BENCHMARK(EpisodePeakMemory)->Name("track/peak_memory/episode")->Apply(JobCounts)->Iterations(1);

@@ -93,11 +93,16 @@ std::vector<uint8_t> LabelValues(const PictureSurvey& survey,
   std::vector<uint8_t> labels(choices.size());
   for (std::size_t t = 0; t < choices.size(); ++t) labels[t] = choices[t].nearest;
   const Surroundings around = Surround(survey, choices);
+  // The values that may change, listed once for every round: an anchor keeps its nearest, and
+  // a value no pixel holds changes nothing.
+  std::vector<uint32_t> movable;
+  for (std::size_t t = 0; t < choices.size(); ++t) {
+    if (!choices[t].anchor && around.pixels[t] != 0) movable.push_back(static_cast<uint32_t>(t));
+  }
   // Each change lowers the sum, so the rounds end; the bound only caps their time.
   for (int round = 0; round < kMostRounds; ++round) {
     bool changed = false;
-    for (std::size_t t = 0; t < choices.size(); ++t) {
-      if (choices[t].anchor || around.pixels[t] == 0) continue;
+    for (const uint32_t t : movable) {
       const uint8_t best = BestLabel(t, choices[t], around, labels);
       if (best != labels[t]) {
         labels[t] = best;

@@ -57,7 +57,41 @@ void BlendRunPlain(float* at, const uint8_t* coverage, int32_t count, const floa
   }
 }
 
+// The same over pixels that are all zeros, which no layer reached before: blending gives the
+// colour times alpha there, bit for bit, without reading them.
+void PaintRunPlain(float* at, const uint8_t* coverage, int32_t count, const float color[4],
+                   float scale) {
+  for (int32_t i = 0; i < count; ++i, at += 4) {
+    const float alpha = scale * static_cast<float>(coverage[i]);
+    at[0] = color[0] * alpha;
+    at[1] = color[1] * alpha;
+    at[2] = color[2] * alpha;
+    at[3] = 1.0f * alpha;
+  }
+}
+
 #if defined(XSUB_HAVE_SSE2)
+void PaintRunSse2(float* at, const uint8_t* coverage, int32_t count, const float color[4],
+                  float scale) {
+  const __m128 paint = _mm_loadu_ps(color);
+  const __m128 none = _mm_setzero_ps();
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t start = 0; start < count; start += kBlock) {
+    const int32_t end = std::min(start + kBlock, count);
+    float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
+    if (end - start == kBlock) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + start));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)) == 0xFFFF) {
+        for (int32_t i = 0; i < kBlock; ++i) _mm_storeu_ps(pixel + i * 4, none);
+        continue;
+      }
+    }
+    for (int32_t i = start; i < end; ++i, pixel += 4) {
+      _mm_storeu_ps(pixel, _mm_mul_ps(paint, _mm_set1_ps(scale * static_cast<float>(coverage[i]))));
+    }
+  }
+}
+
 void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const float color[4],
                   float scale) {
   const __m128 paint = _mm_loadu_ps(color);
@@ -83,12 +117,17 @@ void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const float
 // One colour over a run of pixels, coverage[i] scaled by scale giving each one's alpha. Glyph
 // masks are mostly empty between and around their strokes; a pixel of no coverage is left as it
 // is, which is what blending it would give to the bit, so blocks of them are skipped whole.
-void BlendRun(CanvasBuild build, float* at, const uint8_t* coverage, int32_t count,
-              const float color[4], float scale) {
+// ontoNothing tells that no layer reached the run's pixels yet: they are painted, unread.
+void BlendRun(CanvasBuild build, bool ontoNothing, float* at, const uint8_t* coverage,
+              int32_t count, const float color[4], float scale) {
 #if defined(XSUB_HAVE_SSE2)
-  if (build == CanvasBuild::kSse2) return BlendRunSse2(at, coverage, count, color, scale);
+  if (build == CanvasBuild::kSse2) {
+    return ontoNothing ? PaintRunSse2(at, coverage, count, color, scale)
+                       : BlendRunSse2(at, coverage, count, color, scale);
+  }
 #endif
   (void)build;
+  if (ontoNothing) return PaintRunPlain(at, coverage, count, color, scale);
   BlendRunPlain(at, coverage, count, color, scale);
 }
 
@@ -150,7 +189,13 @@ void ToStraightSse2(const float* from, int32_t count, uint8_t* to) {
     const __m128 p2 = _mm_loadu_ps(from + 8);
     const __m128 p3 = _mm_loadu_ps(from + 12);
     const __m128 alpha = _mm_movehl_ps(_mm_unpackhi_ps(p2, p3), _mm_unpackhi_ps(p0, p1));
-    const __m128 drawn = _mm_and_ps(_mm_cmpge_ps(alpha, halfStep), one);
+    const __m128 shown = _mm_cmpge_ps(alpha, halfStep);
+    // Four pixels of nothing, as between words and inside letters, are four zeros below.
+    if (_mm_movemask_ps(shown) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_setzero_si128());
+      continue;
+    }
+    const __m128 drawn = _mm_and_ps(shown, one);
     const __m128 unmultiply = _mm_div_ps(drawn, _mm_max_ps(alpha, halfStep));
     const auto convert = [&](__m128 pixel, __m128 factor, __m128 keep) {
       const __m128 factors = _mm_or_ps(_mm_and_ps(factor, colorLanes), _mm_and_ps(keep, alphaLane));
@@ -192,14 +237,29 @@ constexpr std::size_t kMostSpareBytes = std::size_t{10} << 20;
 std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows) {
   std::vector<uint8_t> buffer = std::move(spareRgba);
   spareRgba = {};
+  buffer.clear();
   buffer.reserve(rowBytes * (rows + 1));
+  buffer.resize(rowBytes * rows);
+  return buffer;
+}
+
+// Clearing a picture's worth of memory first would cost as much as writing it.
+std::vector<uint8_t> ReusedPixelBuffer(std::size_t rowBytes, std::size_t rows) {
+  std::vector<uint8_t> buffer = std::move(spareRgba);
+  spareRgba = {};
+  // Where the memory is too small, none of what it held is worth copying; room for a picture
+  // twice as large, within what a thread keeps, spares the next few a clearing of new memory.
+  const std::size_t needed = rowBytes * (rows + 1);
+  if (buffer.capacity() < needed) {
+    buffer.clear();
+    buffer.reserve(std::max(needed, std::min(2 * needed, kMostSpareBytes)));
+  }
   buffer.resize(rowBytes * rows);
   return buffer;
 }
 
 void RecyclePixels(std::vector<uint8_t>&& rgba) {
   if (rgba.capacity() > spareRgba.capacity() && rgba.capacity() <= kMostSpareBytes) {
-    rgba.clear();
     spareRgba = std::move(rgba);
   }
 }
@@ -225,47 +285,66 @@ Paint PaintOf(const AlphaLayer& layer) {
           static_cast<float>(255 - (layer.color & 0xFF)) / 255.0f / 255.0f};
 }
 
-// Row y of every layer blended into row, which spans box.
-void BlendRow(CanvasBuild build, std::span<const AlphaLayer> layers,
-              const std::vector<Paint>& paints, const Box& box, int32_t y,
-              std::vector<float>& row) {
-  std::fill(row.begin(), row.end(), 0.0f);
+// Where a row of the box is drawn: from first to end, in pixels from the box's left edge.
+struct RowSpan {
+  int32_t first = 0;
+  int32_t end = 0;  // exclusive; first == end where nothing is drawn
+};
+
+// Row y of every layer blended into row, whose pixel 0 is the box's left edge, and the span
+// of it that the layers reach (empty when none does). Only that span is worked: the first layer
+// paints its pixels, and the pixels a later one reaches beyond what the layers before it did
+// are cleared before it blends, as blending onto them would find zeros.
+RowSpan BlendRow(CanvasBuild build, std::span<const AlphaLayer> layers,
+                 const std::vector<Paint>& paints, const Box& box, int32_t y,
+                 std::vector<float>& row) {
+  RowSpan reach;
+  const auto clear = [&row](int32_t from, int32_t to) {
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(from) * 4,
+              row.begin() + static_cast<std::ptrdiff_t>(to) * 4, 0.0f);
+  };
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const AlphaLayer& layer = layers[i];
     const Paint& paint = paints[i];
     if (y < layer.top || y >= layer.top + layer.height || paint.scale <= 0) continue;
-    const int32_t x0 = std::max(layer.left, box.left);
-    const int32_t x1 = std::min(layer.left + layer.width, box.right);
-    const uint8_t* coverage =
-        layer.alpha + static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride + (x0 - layer.left);
-    float* at = row.data() + static_cast<std::size_t>(x0 - box.left) * 4;
-    BlendRun(build, at, coverage, x1 - x0, paint.color, paint.scale);
+    const int32_t x0 = std::max(layer.left, box.left) - box.left;
+    const int32_t x1 = std::min(layer.left + layer.width, box.right) - box.left;
+    if (x0 >= x1) continue;
+    const uint8_t* coverage = layer.alpha +
+                              static_cast<std::ptrdiff_t>(y - layer.top) * layer.stride +
+                              (x0 + box.left - layer.left);
+    float* at = row.data() + static_cast<std::size_t>(x0) * 4;
+    if (reach.first == reach.end) {
+      BlendRun(build, true, at, coverage, x1 - x0, paint.color, paint.scale);
+      reach = {x0, x1};
+      continue;
+    }
+    if (x0 < reach.first) clear(x0, reach.first);
+    if (x1 > reach.end) clear(reach.end, x1);
+    reach = {std::min(reach.first, x0), std::max(reach.end, x1)};
+    BlendRun(build, false, at, coverage, x1 - x0, paint.color, paint.scale);
   }
+  return reach;
 }
 
-// The blended row y as straight RGBA into target, width pixels from box.left; the span it
-// draws goes into drawn.
-void StraightRow(CanvasBuild build, const std::vector<float>& row, int32_t width, const Box& box,
-                 int32_t y, uint8_t* target, Box& drawn) {
-  int32_t first = 0;
-  while (first < width && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
-  if (first == width) {
-    std::fill(target, target + static_cast<std::size_t>(width) * 4, uint8_t{0});
-    return;
-  }
-  // Only the drawn span needs converting; the rest of the row is transparent.
-  int32_t last = width - 1;
+// The drawn pixels of the blended row, within reach, as straight RGBA into target (whose pixel
+// 0 is the box's left edge, as the row's); the rest of target is left as it was.
+RowSpan StraightRow(CanvasBuild build, const std::vector<float>& row, RowSpan reach,
+                    uint8_t* target) {
+  int32_t first = reach.first;
+  while (first < reach.end && row[static_cast<std::size_t>(first) * 4 + 3] < kHalfStep) ++first;
+  if (first == reach.end) return {};
+  int32_t last = reach.end - 1;
   while (row[static_cast<std::size_t>(last) * 4 + 3] < kHalfStep) --last;
-  std::fill(target, target + static_cast<std::size_t>(first) * 4, uint8_t{0});
-  drawn.Add(box.left + first, y, box.left + last + 1, y + 1);
   ToStraight(build, row.data() + static_cast<std::size_t>(first) * 4, last + 1 - first,
              target + static_cast<std::size_t>(first) * 4);
-  std::fill(target + static_cast<std::size_t>(last + 1) * 4,
-            target + static_cast<std::size_t>(width) * 4, uint8_t{0});
+  return {first, last + 1};
 }
 
-// The drawn part of straight, whose rows span box.
-PlacedPicture CropDrawn(const std::vector<uint8_t>& straight, const Box& box, const Box& drawn) {
+// The drawn part of straight, whose rows span box and hold their pixels only within drawnRows:
+// everything else is transparent.
+PlacedPicture CropDrawn(const std::vector<uint8_t>& straight, const std::vector<RowSpan>& drawnRows,
+                        const Box& box, const Box& drawn) {
   const auto width = static_cast<std::size_t>(box.right - box.left);
   PlacedPicture out;
   out.left = drawn.left;
@@ -273,15 +352,25 @@ PlacedPicture CropDrawn(const std::vector<uint8_t>& straight, const Box& box, co
   out.picture.width = drawn.right - drawn.left;
   out.picture.height = drawn.bottom - drawn.top;
   const std::size_t rowBytes = static_cast<std::size_t>(out.picture.width) * 4;
-  out.picture.rgba = PixelBuffer(rowBytes, static_cast<std::size_t>(out.picture.height));
+  // Every byte is written below, so the buffer need not be cleared first.
+  out.picture.rgba = ReusedPixelBuffer(rowBytes, static_cast<std::size_t>(out.picture.height));
+  const int32_t cropLeft = drawn.left - box.left;
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
+    uint8_t* const to =
+        out.picture.rgba.data() + static_cast<std::size_t>(y - drawn.top) * rowBytes;
+    const RowSpan span = drawnRows[static_cast<std::size_t>(y - box.top)];
+    if (span.first == span.end) {
+      std::memset(to, 0, rowBytes);
+      continue;
+    }
+    const auto before = static_cast<std::size_t>(span.first - cropLeft) * 4;
+    const auto shown = static_cast<std::size_t>(span.end - span.first) * 4;
     const uint8_t* const from =
-        straight.data() + (static_cast<std::size_t>(y - box.top) * width +
-                           static_cast<std::size_t>(drawn.left - box.left)) *
-                              4;
-    std::copy(from, from + rowBytes,
-              out.picture.rgba.begin() +
-                  static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - drawn.top) * rowBytes));
+        straight.data() +
+        (static_cast<std::size_t>(y - box.top) * width + static_cast<std::size_t>(span.first)) * 4;
+    std::memset(to, 0, before);
+    std::memcpy(to + before, from, shown);
+    std::memset(to + before + shown, 0, rowBytes - before - shown);
   }
   return out;
 }
@@ -300,23 +389,30 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
   std::vector<Paint> paints;
   for (const AlphaLayer& layer : layers) paints.push_back(PaintOf(layer));
   // One row at a time, so that the premultiplied floats stay in the cache; the rows go on in
-  // straight RGBA, a quarter of the size, and are cropped at the end.
+  // straight RGBA, a quarter of the size, and are cropped at the end. Of each row only the
+  // pixels the layers reach are worked, and only the drawn ones kept: most of a picture's box
+  // lies between and around its lines.
   const int32_t width = box.right - box.left;
+  const auto height = static_cast<std::size_t>(box.bottom - box.top);
   static thread_local std::vector<float> row;
   static thread_local std::vector<uint8_t> straight;
+  static thread_local std::vector<RowSpan> drawnRows;
   row.resize(static_cast<std::size_t>(width) * 4);
-  straight.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(box.bottom - box.top) *
-                  4);
+  straight.resize(static_cast<std::size_t>(width) * height * 4);
+  drawnRows.assign(height, RowSpan{});
   Box drawn;
   for (int32_t y = box.top; y < box.bottom; ++y) {
-    BlendRow(build, layers, paints, box, y, row);
-    StraightRow(build, row, width, box, y,
-                straight.data() +
-                    static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(width) * 4,
-                drawn);
+    const RowSpan reach = BlendRow(build, layers, paints, box, y, row);
+    if (reach.first == reach.end) continue;
+    const RowSpan span = StraightRow(build, row, reach,
+                                     straight.data() + static_cast<std::size_t>(y - box.top) *
+                                                           static_cast<std::size_t>(width) * 4);
+    if (span.first == span.end) continue;
+    drawnRows[static_cast<std::size_t>(y - box.top)] = span;
+    drawn.Add(box.left + span.first, y, box.left + span.end, y + 1);
   }
   if (drawn.Empty()) return std::nullopt;
-  return CropDrawn(straight, box, drawn);
+  return CropDrawn(straight, drawnRows, box, drawn);
 }
 
 PlacedPicture ComposePictures(std::span<const PictureView> pictures) {

@@ -60,6 +60,9 @@ void RecyclePixels(std::vector<uint8_t>&& rgba);
 // rows of rowBytes zero bytes for a picture's pixels, in the memory that RecyclePixels last gave
 // back on this thread where it is large enough.
 std::vector<uint8_t> PixelBuffer(std::size_t rowBytes, std::size_t rows);
+// The same without clearing: its bytes are whatever the memory held, for a caller that writes
+// every one.
+std::vector<uint8_t> ReusedPixelBuffer(std::size_t rowBytes, std::size_t rows);
 
 // A picture where it is placed, held by someone else.
 struct PictureView {

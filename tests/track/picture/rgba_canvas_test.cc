@@ -150,6 +150,58 @@ TEST(RgbaCanvas, GivesTheSameBytesInEveryBuild) {
   }
 }
 
+// Of each row only what the layers reach is worked: the first layer there is painted onto
+// nothing, later ones blended, and the pixels a later layer reaches beyond the earlier ones
+// cleared first. A layer of no coverage changes no pixel, whether it comes first (and so is
+// painted, and the layers after it blended) or last, and a layer reaching past the others on
+// either side, or lying apart from them in the row, is drawn as it is alone.
+TEST(RgbaCanvas, ALayerOfNoCoverageChangesNothingWhereverItLies) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const auto mask = [&](int32_t width, int32_t height) {
+    std::vector<uint8_t> made(static_cast<std::size_t>(width * height));
+    for (uint8_t& value : made) value = byte(random) < 128 ? static_cast<uint8_t>(byte(random)) : 0;
+    return made;
+  };
+  const std::vector<uint8_t> narrow = mask(8, 3), wide = mask(30, 3), apart = mask(5, 3);
+  const std::vector<uint8_t> none(40 * 5, 0);
+  const AlphaLayer outline{10, 2, 8, 3, 8, narrow.data(), 0x10203000};
+  const AlphaLayer fill{4, 2, 30, 3, 30, wide.data(), 0xF0E0D040};  // past it on both sides
+  const AlphaLayer away{36, 3, 5, 3, 5, apart.data(), 0x80FF2000};
+  const AlphaLayer empty{0, 0, 40, 5, 40, none.data(), 0xFFFFFF00};
+  const std::vector<AlphaLayer> drawn = {outline, fill, away};
+  for (const cpu::Build<CanvasBuild>& build : test::BuildsThisCpuRuns(kCanvasBuilds)) {
+    const std::optional<PlacedPicture> alone = ComposeLayers(build.entry, drawn, 64, 48);
+    ASSERT_TRUE(alone) << build.name;
+    for (const std::vector<AlphaLayer>& layers :
+         {std::vector<AlphaLayer>{empty, outline, fill, away},
+          std::vector<AlphaLayer>{outline, empty, fill, away},
+          std::vector<AlphaLayer>{outline, fill, away, empty}}) {
+      const std::optional<PlacedPicture> with = ComposeLayers(build.entry, layers, 64, 48);
+      ASSERT_TRUE(with) << build.name;
+      EXPECT_EQ(with->left, alone->left) << build.name;
+      EXPECT_EQ(with->top, alone->top) << build.name;
+      EXPECT_EQ(Pixels(*with), Pixels(*alone)) << build.name;
+    }
+  }
+}
+
+// The pixels of a picture given back are reused for the next without being cleared first:
+// every pixel the layers do not draw still comes out transparent.
+TEST(RgbaCanvas, GivesNothingOfTheMemoryItReuses) {
+  const uint8_t alpha[] = {255, 0, 0, 0, 0, 0, 0, 0, 255};  // 3 x 3, two corners drawn
+  const AlphaLayer layer{0, 0, 3, 3, 3, alpha, 0xFFFFFF00};
+  std::vector<uint8_t> used(4096, 0xAB);
+  RecyclePixels(std::move(used));
+  const std::optional<PlacedPicture> placed = ComposeLayers({&layer, 1}, 10, 10);
+  ASSERT_TRUE(placed);
+  std::vector<uint8_t> expected(3 * 3 * 4, 0);
+  for (const std::size_t pixel : {std::size_t{0}, std::size_t{8}}) {
+    for (std::size_t channel = 0; channel < 4; ++channel) expected[pixel * 4 + channel] = 255;
+  }
+  EXPECT_EQ(Pixels(*placed), expected);
+}
+
 // A thread keeps the pixels of its last picture for its next, but not those of a huge one: an
 // 8192 x 4320 picture kept by each of six jobs held 850 MB beside the jobs' shared budget.
 TEST(PixelBuffer, KeepsASmallPicturesPixelsForTheNextAndGivesBackAHugeOnes) {
