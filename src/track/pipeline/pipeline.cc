@@ -99,6 +99,8 @@ class EncodingOut final : public PictureOut {
     out_.emplace_back();
     out_.back().problem = std::move(problem);
   }
+  // The frame rules that fit a picture to the video read and make RGBA.
+  bool TakesPaletted() const override { return reduce_.TakesPaletted() && !frame_.fit; }
 
  private:
   // The outcome of the picture before on the chain: this item's last so far, or the one
