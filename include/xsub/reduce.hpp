@@ -14,7 +14,9 @@
 // 2. A faint picture (the first or last step of a fade, every value below 40 % opaque) shows
 //    the whole text, faint, or nothing: never specks. What is seen is judged against the
 //    picture's own opacity (from 40 % of its most opaque value up nothing hides), and the
-//    picture then shows or hides whole, whichever errs less.
+//    picture then shows or hides whole, whichever errs less. So does a faint line beside others
+//    (a line fading in under one shown whole, two fading at opacities of their own), judged
+//    against its own opacity.
 // 3. The inks of the text (its fills and outlines) take entries before boxes, shadows and the
 //    blends at edges. Inks a viewer cannot tell apart share an entry (one colour closer than 3
 //    in CIEDE2000 to each, as white and #F0F0F0 are to #F8F8F8; #FFFF00 and #FFFA00 are one
@@ -24,7 +26,8 @@
 //    any line gets a second (the karaoke's unsung colour yields to a sign's yellow beside it);
 //    then the inks of most lines (outlines they share), then the largest.
 // 4. A shadow or box that cannot keep its own colour is drawn dark (CIE L* at most 35) or
-//    hidden, never in a colour of the text of another hue.
+//    hidden, never in a colour of the text of another hue; so is a dark ink of the text (an
+//    outline) left without an entry near its own colour when the lines' fills took them all.
 // Reduction::inksLost tells each ink these rules left without a colour near its own.
 //
 // No exception is needed for errors: Reduce and the rest return a Result holding the value or an
