@@ -42,13 +42,15 @@ uint32_t RgbaRows::MapLabels(const std::vector<uint8_t>& labels, uint8_t* indice
       }
       const uint8_t label = labels[stretch.entry];
       used |= 1u << label;
+      const uint64_t eight = 0x0101010101010101u * label;
       std::size_t at = x;
-      if (x + 8 <= runEnd) {
-        const uint64_t eight = 0x0101010101010101u * label;
-        for (; at < end && at + 8 <= runEnd; at += 8) std::memcpy(out + at, &eight, 8);
-        if (at >= end) continue;
-      }
-      for (; at < end; ++at) out[at] = label;
+      for (; at < end && at + 8 <= runEnd; at += 8) std::memcpy(out + at, &eight, 8);
+      // Where the stretch is not done, fewer than eight of it are left, the last of their run:
+      // four, two and one at a time.
+      const std::size_t left = at < end ? end - at : 0;
+      if ((left & 4) != 0) std::memcpy(out + at, &eight, 4);
+      if ((left & 2) != 0) std::memcpy(out + at + (left & 4), &eight, 2);
+      if ((left & 1) != 0) out[at + (left & 6)] = label;
     }
   }
   return used;
