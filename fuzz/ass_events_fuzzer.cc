@@ -35,9 +35,10 @@ void CheckLines(std::string_view script) {
     XSUB_FUZZ_CHECK(
         Inside(event.start, script) && Inside(event.end, script) && Inside(event.text, script),
         "line %d: a field outside the script", event.line);
-    if (const auto tag = track::FindUnknownOverrideTag(event.text)) {
-      XSUB_FUZZ_CHECK(tag->size() > 1 && tag->front() == '\\', "line %d: tag \"%s\"", event.line,
-                      tag->c_str());
+    if (const auto fault = track::FindUnknownOverrideTag(event.text)) {
+      XSUB_FUZZ_CHECK(fault->offset + 1 < event.text.size() && event.text[fault->offset] == '\\',
+                      "line %d: a tag \"%s\" at %llu, where no backslash is", event.line,
+                      fault->message.c_str(), static_cast<unsigned long long>(fault->offset));
     }
     lastLine = event.line;
   }

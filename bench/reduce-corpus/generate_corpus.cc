@@ -200,6 +200,19 @@ const Frame kRuleCases[] = {
       "{\\k40}on, {\\k40}har{\\k40}vest {\\k40}moon",
       "0,0:00:00.00,0:00:03.00,Sign,,0,0,0,,{\\pos(300,40)}NORTH GATE"},
      0},
+    // Two lines fading in at once in a PAL frame, a white one faster than a pale blue italic one
+    // of its own opacity (62 %): a step where both are faint, the blue fainter still.
+    {"two_faint_lines",
+     720,
+     576,
+     {"White,DejaVu Sans,28,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,2,20,20,20,1",
+      "Whisper,DejaVu Sans,24,&H60FFC080,&H000000FF,&H60000000,&H00000000,0,1,0,0,100,100,0,0,1,"
+      "1,0,5,20,20,20,1"},
+     {"0,0:00:00.00,0:00:01.80,White,,0,0,0,,{\\fade(255,32,0,0,300,1400,1800)}She never "
+      "answered the letter.",
+      "0,0:00:00.00,0:00:01.80,Whisper,,0,0,0,,{\\fad(500,500)}(whispering)"},
+     120},
 };
 
 std::string ReadFile(const char* path) {

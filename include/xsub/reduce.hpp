@@ -14,7 +14,9 @@
 // 2. A faint picture (the first or last step of a fade, every value below 40 % opaque) shows
 //    the whole text, faint, or nothing: never specks. What is seen is judged against the
 //    picture's own opacity (from 40 % of its most opaque value up nothing hides), and the
-//    picture then shows or hides whole, whichever errs less.
+//    picture then shows or hides whole, whichever errs less. So does a faint line beside others
+//    (a line fading in under one shown whole, two fading at opacities of their own), judged
+//    against its own opacity.
 // 3. The inks of the text (its fills and outlines) take entries before boxes, shadows and the
 //    blends at edges. Inks a viewer cannot tell apart share an entry (one colour closer than 3
 //    in CIEDE2000 to each, as white and #F0F0F0 are to #F8F8F8; #FFFF00 and #FFFA00 are one

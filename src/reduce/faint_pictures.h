@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reduce/objective.h"
+#include "reduce/picture_rows.h"
 #include "reduce/picture_survey.h"
 #include "reduce/pixel_mapping.h"
 
@@ -30,6 +31,16 @@ inline bool IsFaint(uint32_t pictureAlpha) { return pictureAlpha < kSeenAlpha; }
 // their changes of index between neighbours counted as LabelValues counts them.
 bool HidingErrsLess(const PictureSurvey& survey, const Targets& targets, const Palette& palette,
                     const std::vector<uint8_t>& labels);
+
+// The same a line at a time, for a faint line beside others (a line fading in while another
+// is shown, or two fading at their own opacities): each line whose values are all below
+// kSeenAlpha shows whole (each of its values from SeenAlpha of the line's own most opaque one up
+// at its nearest colour) or hides whole, whichever errs less, its values' labels changed so. A
+// value shared by lines shows or hides with the first faint one. Returns, for each entry,
+// whether a faint line hid it so; empty where none did.
+std::vector<bool> WholeFaintLines(const PictureSurvey& survey, const PictureRows& rows,
+                                  const std::vector<EntryChoice>& choices,
+                                  std::vector<uint8_t>& labels);
 
 }  // namespace xsub::reduce
 

@@ -1,7 +1,7 @@
 // The pixels of a picture as the steps after its survey read them: the entry of each pixel a
 // row at a time, and the final mapping of every pixel to its index. One kind for RGBA, which
-// reads the entries the survey noted pixel by pixel, one for palette indices, which looks each
-// index up in a table.
+// reads the entries the survey noted pixel by pixel, and one for palette indices
+// (indexed_rows.h).
 #ifndef XSUB_REDUCE_PICTURE_ROWS_H_
 #define XSUB_REDUCE_PICTURE_ROWS_H_
 
@@ -42,21 +42,6 @@ class RgbaRows final : public PictureRows {
  private:
   const Image& image_;
   const Stretches& stretches_;
-};
-
-class IndexedRows final : public PictureRows {
- public:
-  // entryOfIndex as SurveyIndexed gave it for image.
-  IndexedRows(const IndexedImage& image, const std::array<uint32_t, 256>& entryOfIndex)
-      : image_(image), entryOfIndex_(entryOfIndex) {}
-  int32_t width() const override { return image_.width; }
-  int32_t height() const override { return image_.height; }
-  void VisitRows(const RowVisitor& visit) const override;
-  uint32_t MapLabels(const std::vector<uint8_t>& labels, uint8_t* indices) const override;
-
- private:
-  const IndexedImage& image_;
-  const std::array<uint32_t, 256>& entryOfIndex_;
 };
 
 }  // namespace xsub::reduce

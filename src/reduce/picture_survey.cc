@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "reduce/backgrounds.h"
+#include "reduce/gradient_sums.h"
 
 namespace xsub::reduce {
 namespace {
@@ -130,56 +130,6 @@ void Fit(PictureSurvey& survey) {
   }
 }
 
-// The gradient behind each column, summed from the left, so that a stretch of pixels is counted
-// in one step.
-class GradientSums {
- public:
-  explicit GradientSums(int32_t width) {
-    const std::vector<Color> columns = GradientColumns(width);
-    const std::vector<uint64_t> squares = GradientSquares(columns);
-    sums_.resize(columns.size() + 1);
-    for (std::size_t x = 0; x < columns.size(); ++x) {
-      for (std::size_t channel = 0; channel < 3; ++channel) {
-        sums_[x + 1][channel] = sums_[x][channel] + columns[x][channel];
-      }
-      sums_[x + 1][3] = sums_[x][3] + squares[x];
-    }
-  }
-  // Counts the pixels of columns from to end of one row into into.
-  void Count(HistogramEntry& into, std::size_t from, std::size_t end) const {
-    const std::array<uint64_t, 4>& low = sums_[from];
-    const std::array<uint64_t, 4>& high = sums_[end];
-    into.count += end - from;
-    for (std::size_t channel = 0; channel < 3; ++channel) {
-      into.gradientSum[channel] += high[channel] - low[channel];
-    }
-    into.gradientSquares += high[3] - low[3];
-  }
-
- private:
-  std::vector<std::array<uint64_t, 4>> sums_;
-};
-
-// The first position at or after x (of width) whose byte is not index, eight bytes a step.
-std::size_t RunEnd(const uint8_t* row, std::size_t x, std::size_t width, uint8_t index) {
-  const uint64_t repeated = 0x0101010101010101u * index;
-  for (; x + 8 <= width; x += 8) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, row + x, 8);
-    const uint64_t other = bytes ^ repeated;
-    if (other != 0) {
-      // The lowest byte in memory is the lowest in the word on a little-endian machine; on
-      // another, the byte loop below finds it.
-      if constexpr (std::endian::native == std::endian::little) {
-        return x + static_cast<std::size_t>(std::countr_zero(other)) / 8;
-      }
-      break;
-    }
-  }
-  while (x < width && row[x] == index) ++x;
-  return x;
-}
-
 // The pixels from x to end whose neighbours above and below (where there are rows) both differ
 // from raw: one loop without a branch a pixel for each case, which the compiler vectorises.
 std::size_t Lonely(const uint8_t* above, const uint8_t* below, std::size_t x, std::size_t end,
@@ -263,109 +213,6 @@ PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
   survey.histogram.Recount();
   survey.pairs = pairs.List();
   return survey;
-}
-
-std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& survey,
-                                   std::array<uint32_t, 256>& entryOfIndex) {
-  constexpr uint16_t kHidden = 256;
-  constexpr uint16_t kPastPalette = 257;
-  // Each index stands for the first index of its value, or for nothing shown, so that two
-  // indices of one colour count as one value, as its pixels would in RGBA.
-  std::array<uint16_t, 256> valueOf{};
-  const std::size_t paletteSize = std::min<std::size_t>(image.palette.size(), 256);
-  for (std::size_t i = 0; i < 256; ++i) {
-    valueOf[i] = kPastPalette;
-    if (i >= paletteSize) continue;
-    valueOf[i] = image.palette[i][3] == 0 ? kHidden : static_cast<uint16_t>(i);
-    for (std::size_t j = 0; j < i && valueOf[i] == i; ++j) {
-      if (image.palette[j] == image.palette[i]) valueOf[i] = static_cast<uint16_t>(j);
-    }
-  }
-  // Indices whose value no other index shares.
-  std::array<bool, 256> lonely{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    lonely[i] = valueOf[i] == i && std::count(valueOf.begin(), valueOf.end(), valueOf[i]) == 1;
-  }
-  struct Sums {
-    HistogramEntry entry;
-    uint64_t interior = 0;
-    uint64_t transparentSides = 0;
-    uint32_t order = UINT32_MAX;  // of the value's first pixel among the values
-  };
-  std::array<Sums, 256> sums{};
-  uint32_t valuesMet = 0;
-  thread_local PairCounts pairs;  // of values, renumbered to entries at the end
-  pairs.Clear();
-  const GradientSums gradient(std::max(image.width, 1));
-  const auto width = static_cast<std::size_t>(image.width);
-  for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* const row = image.indices + static_cast<std::size_t>(y) * image.stride;
-    const uint8_t* const above = y > 0 ? row - image.stride : nullptr;
-    const uint8_t* const below = y + 1 < image.height ? row + image.stride : nullptr;
-    uint16_t previous = kHidden;
-    for (std::size_t x = 0; x < width;) {
-      const uint8_t index = row[x];
-      std::size_t end = RunEnd(row, x + 1, width, index);
-      const uint16_t value = valueOf[index];
-      if (value == kPastPalette) {
-        return Error{Errc::kIndexPastPalette,
-                     "index " + std::to_string(index) + " at pixel " +
-                         std::to_string(static_cast<std::size_t>(y) * width + x) +
-                         " has no colour in a palette of " + std::to_string(paletteSize)};
-      }
-      // Runs of other indices of the same value join this one.
-      while (value != kHidden && end < width && valueOf[row[end]] == value) ++end;
-      if (value == kHidden) {
-        if (previous != kHidden) ++sums[previous].transparentSides;
-        previous = kHidden;
-        x = end;
-        continue;
-      }
-      Sums& into = sums[value];
-      if (into.order == UINT32_MAX) {
-        into.order = valuesMet++;
-        const std::array<uint8_t, 4>& rgba = image.palette[value];
-        into.entry.key = KeyOf(rgba.data());
-      }
-      if (x > 0 && previous == kHidden) ++into.transparentSides;
-      if (x > 0 && previous != kHidden) pairs.Add(previous, value);
-      gradient.Count(into.entry, x, end);
-      if (end - x > 1) {
-        // An index of a value of its own matches its own byte alone.
-        const bool alone = lonely[index];
-        for (std::size_t column = x; column < end; ++column) {
-          const bool up = above != nullptr &&
-                          (alone ? above[column] == index : valueOf[above[column]] == value);
-          const bool down = below != nullptr &&
-                            (alone ? below[column] == index : valueOf[below[column]] == value);
-          into.interior += up || down;
-        }
-      }
-      previous = value;
-      x = end;
-    }
-  }
-  // The values in the order of their first pixels, as SurveyRgba meets them.
-  std::vector<uint16_t> byOrder(valuesMet);
-  for (std::size_t value = 0; value < 256; ++value) {
-    if (sums[value].order != UINT32_MAX) byOrder[sums[value].order] = static_cast<uint16_t>(value);
-  }
-  std::vector<uint32_t> entryOfValue(256, 0);
-  for (uint32_t entry = 0; entry < valuesMet; ++entry) {
-    const Sums& value = sums[byOrder[entry]];
-    survey.histogram.Append(value.entry);
-    survey.interior.push_back(value.interior);
-    survey.transparentSides.push_back(value.transparentSides);
-    entryOfValue[byOrder[entry]] = entry;
-  }
-  pairs.Renumber(entryOfValue);
-  survey.pairs = pairs.List();
-  for (std::size_t i = 0; i < 256; ++i) {
-    const uint16_t value = valueOf[i];
-    entryOfIndex[i] =
-        value < 256 && sums[value].order != UINT32_MAX ? entryOfValue[value] : kNoEntry;
-  }
-  return std::nullopt;
 }
 
 }  // namespace xsub::reduce

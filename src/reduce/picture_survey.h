@@ -53,13 +53,8 @@ struct Stretches {
 // Surveys an image that passed CheckImage, noting where its stretches lie.
 PictureSurvey SurveyRgba(const Image& image, Stretches& stretches);
 
-// The same for a picture of palette indices: the histogram, counts and pairs are those that
-// SurveyRgba gives for the same picture drawn as RGBA, entry for entry. entryOfIndex gets the
-// entry of each index, kNoEntry for one that shows nothing or that no pixel uses. An Error when
-// a pixel's index lies past the palette.
+// The entry of a pixel that shows nothing (see indexed_survey.h for palette indices).
 inline constexpr uint32_t kNoEntry = UINT32_MAX;
-std::optional<Error> SurveyIndexed(const IndexedImage& image, PictureSurvey& survey,
-                                   std::array<uint32_t, 256>& entryOfIndex);
 
 }  // namespace xsub::reduce
 

@@ -2,6 +2,8 @@
 
 #include "reduce/faint_pictures.h"
 #include "reduce/image_check.h"
+#include "reduce/indexed_rows.h"
+#include "reduce/indexed_survey.h"
 #include "reduce/ink_entries.h"
 #include "reduce/inks.h"
 #include "reduce/picture_rows.h"
@@ -41,6 +43,8 @@ void ReduceSurveyed(const PictureSurvey& survey, const PictureRows& rows,
       ChooseEntries(histogram, targets, reduction.colors, request.dither, rules);
   std::vector<uint8_t> labels =
       request.dither ? NearestOfEach(choices) : LabelValues(survey, choices);
+  const std::vector<bool> faintLinesHidden =
+      request.dither ? std::vector<bool>{} : WholeFaintLines(survey, rows, choices, labels);
   // A faint step hidden whole loses no colour: it is the fade's, not the reducer's, choice.
   const bool hiddenWhole = IsFaint(pictureAlpha) && !request.dither &&
                            HidingErrsLess(survey, targets, reduction.colors, labels);
@@ -48,7 +52,14 @@ void ReduceSurveyed(const PictureSurvey& survey, const PictureRows& rows,
   const uint32_t used = request.dither ? MapDithered(rows, choices, reduction.indices.data())
                                        : rows.MapLabels(labels, reduction.indices.data());
   reduction.nothingToShow = (used & ~1u) == 0;
-  if (!hiddenWhole) reduction.inksLost = LostInks(inks, histogram, choices, labels);
+  if (!hiddenWhole) {
+    // Nor does a faint line hidden whole.
+    std::vector<InkValue> told;
+    for (const InkValue& ink : inks) {
+      if (faintLinesHidden.empty() || !faintLinesHidden[ink.entry]) told.push_back(ink);
+    }
+    reduction.inksLost = LostInks(told, histogram, choices, labels);
+  }
   for (uint32_t entry = 0; request.clearUnused && entry < 3; ++entry) {
     if ((used & 2u << entry) == 0) reduction.colors[entry] = Color{0, 0, 0};
   }

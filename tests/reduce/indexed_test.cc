@@ -135,6 +135,10 @@ TEST(ReduceIndexed, GivesWhatTheSamePictureInRgbaGives) {
   for (const uint32_t seed : {1u, 2u, 3u}) {
     ExpectSameEveryWay(RandomRuns(seed, 97, 31), "random runs " + std::to_string(seed));
   }
+  // One row, one column, and rows of many stretches: the survey's edges and its eight-byte steps.
+  ExpectSameEveryWay(RandomRuns(4, 301, 1), "one row");
+  ExpectSameEveryWay(RandomRuns(5, 1, 40), "one column");
+  ExpectSameEveryWay(RandomRuns(6, 613, 3), "long rows");
 }
 
 TEST(ReduceIndexed, RefusesWhatItCannotRead) {
@@ -159,6 +163,12 @@ TEST(ReduceIndexed, RefusesWhatItCannotRead) {
     ASSERT_FALSE(reduced.ok()) << c.name;
     EXPECT_EQ(reduced.error().code, c.code) << c.name << ": " << reduced.error().message;
   }
+  // The first pixel past the palette in the order of the rows is named; the bytes past a row
+  // are not its pixels.
+  const std::vector<uint8_t> twoRows = {0, 1, 1, 0, 1, 5, 0, 0, 3, 0, 0, 0};
+  const Result<Reduction> past = ReduceIndexed({twoRows.data(), 4, 2, 6, palette});
+  ASSERT_FALSE(past.ok());
+  EXPECT_EQ(past.error().message, "index 3 at pixel 6 has no colour in a palette of 2");
   // The first two pixels alone are within the palette.
   const Result<Reduction> inside = ReduceIndexed({indices.data(), 2, 1, 2, palette});
   ASSERT_TRUE(inside.ok());

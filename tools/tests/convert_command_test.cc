@@ -212,13 +212,29 @@ const EventFault kEventFaults[] = {
     {"an override tag libass does not know", "foo.ass",
      std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Good\n" +
          "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1\\foo}Bad\n",
-     "xsub: foo.ass:9: event 2: unknown override tag \\foo\n", 2},
+     // The tag's byte in the file, as a script read as UTF-8 has it.
+     "xsub: foo.ass:9: event 2, byte 260: unknown override tag \\foo\n", 2},
     {"an override tag that only starts like a known one", "blah.ssa",
      "[Script Info]\nScriptType: v4.00\n\n[Events]\n"
      "Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
      "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\blah1}Bad, really\n"
      "Dialogue: Marked=0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\b1}Good\n",
-     "xsub: blah.ssa:6: event 1: unknown override tag \\blah1\n", 2},
+     "xsub: blah.ssa:6: event 1, byte 181: unknown override tag \\blah1\n", 2},
+    // The byte counts the byte-order mark, which the text read leaves out; a script read as
+    // Latin-1 is no longer the file's bytes, so its line alone names the event.
+    {"an unknown tag after a byte-order mark", "bom.ass",
+     "\xEF\xBB\xBF" + std::string(kAssHead) +
+         "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Good\n" +
+         "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1\\foo}Bad\n",
+     "xsub: bom.ass:9: event 2, byte 263: unknown override tag \\foo\n", 2},
+    {"an unknown tag in a script not UTF-8", "latin.ass",
+     std::string(kAssHead) + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Caf\xe9\n" +
+         "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1\\foo}Bad\n",
+     "xsub: latin.ass:9: event 2: unknown override tag \\foo\n", 2},
+    // Read as Latin-1, which the run that is refused does not note: it says why in one line.
+    {"an end before its start in a script not UTF-8", "latin.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\nCaf\xe9\n\n2\n00:00:05,000 --> 00:00:04,000\nBad\n",
+     "xsub: latin.srt:6: event 2: the end comes before the start\n", 1},
 };
 
 TEST_F(TrackCommands, StopsAtAFaultyEventAndWritesNothing) {

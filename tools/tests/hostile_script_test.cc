@@ -78,14 +78,14 @@ const std::vector<HostileScript>& Scripts() {
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\fscx100000}Wide\n"),
        1,
-       "event 1: a font size of 40 at a width scale of 100000 % asks for "
+       "event 1, byte 568: a font size of 40 at a width scale of 100000 % asks for "
        "40000 pixels where 3840 is the most drawn in this frame\n",
        1},
       {"a font size of 100000", "big.ass",
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\fs100000}Big\n"),
        1,
-       "event 1: a font size of 100000 at a height scale of 100 % asks for "
+       "event 1, byte 568: a font size of 100000 at a height scale of 100 % asks for "
        "100000 pixels where 2160 is the most drawn in this frame\n",
        1},
       {"a drawing of huge coordinates", "draw.ass",
@@ -93,7 +93,7 @@ const std::vector<HostileScript>& Scripts() {
                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\p1}m 0 0 l 9000000 0 "
                  "9000000 9000000\n"),
        1,
-       "event 1: a drawing 9e+06 pixels wide, reaching 9e+06 pixels from "
+       "event 1, byte 568: a drawing 9e+06 pixels wide, reaching 9e+06 pixels from "
        "the origin, in a frame 1920 x 1080\n",
        1},
       {"a style of font size 100000 reached by \\r", "reset.ass",
@@ -101,7 +101,7 @@ const std::vector<HostileScript>& Scripts() {
                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\rHuge}Big\n",
                  "Style: Huge,DejaVu Sans,100000,&H00FFFFFF,&H00FFFFFF,&H00000000,&H80000000,"
                  "0,0,0,0,100,100,0,0,1,2,0,2,20,20,20,1\n"),
-       1, "event 1: a font size of 100000 at a height scale of 100 %", 1},
+       1, "event 1, byte 682: a font size of 100000 at a height scale of 100 %", 1},
       {"a fade over 99:59:59", "fade.ass",
        AssScript("PlayResX: 1920\nPlayResY: 1080\n",
                  "Dialogue: 0,0:00:00.00,99:59:59.00,Default,,0,0,0,,{\\fad(500,500)}x\n"),
@@ -151,7 +151,7 @@ TEST(HostileScripts, AreRefusedInOneLineOrConvertedWithinTheCaps) {
 TEST(HostileScripts, SayWhyKeepGoingLeftNothingToWrite) {
   const test::ScratchDirectory dir;
   for (const HostileScript& script : Scripts()) {
-    if (script.status == 0 || std::string(script.said).rfind("event 1: ", 0) != 0) continue;
+    if (script.status == 0 || std::string(script.said).rfind("event 1", 0) != 0) continue;
     WriteText(dir / script.file, script.text);
     const Outcome run = test::RunTool(XSUB_TOOL_PATH, dir.path(),
                                       {"convert", script.file, "-o", "track", "--frame",

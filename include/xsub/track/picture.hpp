@@ -31,7 +31,9 @@ struct RgbaPicture {
   std::vector<uint8_t> rgba;
   // The same pixels as palette indices, where the reader had them so: the library's reducer
   // then counts the palette's colours instead of looking each pixel up. A step that changes
-  // rgba may leave it behind; it is used only while it gives rgba's pixels exactly.
+  // rgba may leave it behind; it is used only while it gives rgba's pixels exactly. With rgba
+  // empty, these alone are the picture: a disc's reader gives them so only to a reducer that
+  // takes them (Reduce::TakesPaletted), never in a Track.
   std::optional<PalettedPixels> paletted = std::nullopt;
 };
 
@@ -80,8 +82,18 @@ class Reduce {
   }
   explicit operator bool() const { return static_cast<bool>(reduce_); }
 
+  // The same reducer, said to reduce a picture given as palette indices alone too (rgba empty,
+  // RgbaPicture::paletted holding its pixels), as the library's own do: a disc's pictures then
+  // reach it without their RGBA ever being drawn. Any other reducer is given RGBA.
+  static Reduce TakingPaletted(Reduce reduce) {
+    reduce.takesPaletted_ = true;
+    return reduce;
+  }
+  bool TakesPaletted() const { return takesPaletted_; }
+
  private:
   std::function<IndexedPicture(const RgbaPicture&, PreviousColors)> reduce_;
+  bool takesPaletted_ = false;
 };
 
 // Where one of several events shown in a picture drew, in the picture's own pixels.

@@ -75,7 +75,9 @@ class DiscTrackPlan final : public PicturePlan {
   void MakePictures(std::size_t item, std::size_t, PictureOut& out) override {
     std::optional<TimedPicture> timed;
     try {
-      timed = Timed(disc_.pictures[item], disc_.decode(item));
+      timed = Timed(
+          disc_.pictures[item],
+          disc_.decode(item, out.TakesPaletted() ? DiscPixels::kPalettedAlone : DiscPixels::kRgba));
     } catch (const TrackError& error) {
       out.Fail(error.problem());
       return;

@@ -82,12 +82,18 @@ MaybeFault DecodeShownRows(const PgsComposition& composition, const PgsObject& o
 // cleared to an entry that shows nothing, dropped where no entry does or where one object is
 // blended over another.
 void StartIndices(const std::array<RgbaColor, 256>& colors, RgbaPicture& canvas) {
+  canvas.paletted.reset();
   const auto clear = std::find_if(colors.begin(), colors.end(),
                                   [](const RgbaColor& color) { return color[3] == 0; });
   if (clear == colors.end()) return;
   canvas.paletted = PalettedPixels{
-      std::vector<uint8_t>(canvas.rgba.size() / 4, static_cast<uint8_t>(clear - colors.begin())),
+      PixelBuffer(static_cast<std::size_t>(canvas.width), static_cast<std::size_t>(canvas.height)),
       {colors.begin(), colors.end()}};
+  // The buffer comes cleared to 0.
+  if (clear != colors.begin()) {
+    std::fill(canvas.paletted->indices.begin(), canvas.paletted->indices.end(),
+              static_cast<uint8_t>(clear - colors.begin()));
+  }
 }
 
 void DrawIndices(const PgsShownObject& shown, const ObjectRows& rows,
@@ -131,6 +137,88 @@ void Draw(const PgsShownObject& shown, const ObjectRows& rows,
   }
 }
 
+// The objects over the canvas by their placements, as RGBA with the indices beside where a
+// palette entry shows nothing, or as the indices alone (false when objects blend there).
+MaybeFault DrawObjects(const PgsComposition& composition, const std::array<RgbaColor, 256>& colors,
+                       const Area& area, bool indicesAlone, RgbaPicture& canvas, bool& blended) {
+  // Each job decodes one picture after another: the rows keep their memory between them.
+  static thread_local ObjectRows rows;
+  const PgsObject* decoded = nullptr;
+  for (const PgsShownObject& shown : composition.objects) {
+    const PgsObject& object = *shown.object;
+    if (decoded != &object) {
+      if (auto fault = DecodeShownRows(composition, object, rows)) {
+        fault->message = "object " + std::to_string(object.id) + ": " + fault->message;
+        return fault;
+      }
+      decoded = &object;
+    }
+    if (!indicesAlone) {
+      Draw(shown, rows, colors, area, canvas);
+      continue;
+    }
+    DrawIndices(shown, rows, colors, area, canvas);
+    if (!canvas.paletted) {
+      blended = true;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Overlap(const PgsShownObject& a, const PgsShownObject& b) {
+  return a.x < b.x + b.cropWidth && b.x < a.x + a.cropWidth && a.y < b.y + b.cropHeight &&
+         b.y < a.y + a.cropHeight;
+}
+
+// Whether each object is shown once and no two shown areas overlap, so that each can be
+// decoded straight into the canvas where it is shown.
+bool ApartAndOnce(const PgsComposition& composition) {
+  const std::vector<PgsShownObject>& objects = composition.objects;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    for (std::size_t j = i + 1; j < objects.size(); ++j) {
+      if (objects[i].object == objects[j].object || Overlap(objects[i], objects[j])) return false;
+    }
+  }
+  return true;
+}
+
+// Decodes shown's object, every line checked, the lines it shows into the canvas's indices.
+MaybeFault DecodeInPlace(const PgsShownObject& shown, const Area& area, int32_t canvasWidth,
+                         std::vector<uint8_t>& indices) {
+  const PgsObject& object = *shown.object;
+  const bool wholeLines = shown.cropX == 0 && shown.cropWidth == object.width;
+  static thread_local std::vector<uint8_t> line;
+  if (!wholeLines) line.resize(static_cast<std::size_t>(object.width));
+  PgsRleLines lines(object.code, object.width, object.height);
+  for (int32_t y = 0; y < object.height; ++y) {
+    uint8_t* at = nullptr;
+    if (y >= shown.cropY && y < shown.cropY + shown.cropHeight) {
+      at = indices.data() +
+           static_cast<std::size_t>(shown.y + y - shown.cropY - area.top) *
+               static_cast<std::size_t>(canvasWidth) +
+           static_cast<std::size_t>(shown.x - area.left);
+    }
+    if (at == nullptr || wholeLines) {
+      if (auto fault = lines.Next(at)) return fault;
+      continue;
+    }
+    if (auto fault = lines.Next(line.data())) return fault;
+    std::copy_n(line.begin() + shown.cropX, shown.cropWidth, at);
+  }
+  return lines.Finish();
+}
+
+MaybeFault DecodeApart(const PgsComposition& composition, const Area& area, RgbaPicture& canvas) {
+  for (const PgsShownObject& shown : composition.objects) {
+    if (auto fault = DecodeInPlace(shown, area, canvas.width, canvas.paletted->indices)) {
+      fault->message = "object " + std::to_string(shown.object->id) + ": " + fault->message;
+      return fault;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 uint64_t PgsComposeCost(const PgsComposition& composition) {
@@ -148,7 +236,8 @@ uint64_t PgsComposeCost(const PgsComposition& composition) {
   return std::max(shown, decoded);
 }
 
-MaybeFault ComposePgs(const PgsComposition& composition, bool bt709, PlacedPicture& picture) {
+MaybeFault ComposePgs(const PgsComposition& composition, bool bt709, DiscPixels pixels,
+                      PlacedPicture& picture) {
   const std::array<RgbaColor, 256> colors = PgsPaletteColors(composition.palette->Whole(), bt709);
   const Area area = UnionOfShown(composition);
   picture.left = area.left;
@@ -156,23 +245,22 @@ MaybeFault ComposePgs(const PgsComposition& composition, bool bt709, PlacedPictu
   RgbaPicture& canvas = picture.picture;
   canvas.width = area.right - area.left;
   canvas.height = area.bottom - area.top;
-  canvas.rgba = PixelBuffer(static_cast<std::size_t>(canvas.width) * 4,
-                            static_cast<std::size_t>(canvas.height));
-  StartIndices(colors, canvas);
-  // Each job decodes one picture after another: the rows keep their memory between them.
-  static thread_local ObjectRows rows;
-  const PgsObject* decoded = nullptr;
-  for (const PgsShownObject& shown : composition.objects) {
-    const PgsObject& object = *shown.object;
-    if (decoded != &object) {
-      if (auto fault = DecodeShownRows(composition, object, rows)) {
-        fault->message = "object " + std::to_string(object.id) + ": " + fault->message;
-        return fault;
-      }
-      decoded = &object;
-    }
-    Draw(shown, rows, colors, area, canvas);
+  const bool indicesAlone = pixels == DiscPixels::kPalettedAlone;
+  if (!indicesAlone) {
+    canvas.rgba = PixelBuffer(static_cast<std::size_t>(canvas.width) * 4,
+                              static_cast<std::size_t>(canvas.height));
   }
+  StartIndices(colors, canvas);
+  if (indicesAlone && !canvas.paletted) {
+    return ComposePgs(composition, bt709, DiscPixels::kRgba, picture);
+  }
+  if (indicesAlone && ApartAndOnce(composition)) return DecodeApart(composition, area, canvas);
+  bool blended = false;
+  if (auto fault = DrawObjects(composition, colors, area, indicesAlone, canvas, blended)) {
+    return fault;
+  }
+  // Objects blended over one another are drawn as RGBA.
+  if (blended) return ComposePgs(composition, bt709, DiscPixels::kRgba, picture);
   return std::nullopt;
 }
 

@@ -19,8 +19,10 @@ namespace xsub::track {
 // more (a small crop of a large object), whichever is more. A track's limit counts these.
 uint64_t PgsComposeCost(const PgsComposition& composition);
 
-// Returns why the picture cannot be made (an object's run-length code is damaged).
-MaybeFault ComposePgs(const PgsComposition& composition, bool bt709, PlacedPicture& picture);
+// Returns why the picture cannot be made (an object's run-length code is damaged). With
+// DiscPixels::kPalettedAlone, the picture's palette indices alone where they hold it.
+MaybeFault ComposePgs(const PgsComposition& composition, bool bt709, DiscPixels pixels,
+                      PlacedPicture& picture);
 
 }  // namespace xsub::track
 

@@ -1,6 +1,7 @@
 #include "track/pgs/pgs_rle.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace xsub::track {
 namespace {
@@ -53,26 +54,51 @@ uint64_t PgsMinimumRleBytes(int32_t width, int32_t height) {
   return uint64_t{2} * static_cast<uint64_t>(std::max(height, 0));
 }
 
+MaybeFault PgsRleLines::Overrun() const {
+  return Fault{"the run-length code overruns " + LineText(line_) + " of the " +
+                   SizeText(width_, height_) + " object",
+               at_};
+}
+
 MaybeFault PgsRleLines::Next(uint8_t* row) {
   const auto width = static_cast<std::size_t>(width_);
-  // An early end of line leaves the rest of it at index 0, as players draw it.
-  if (row != nullptr) std::fill_n(row, width, uint8_t{0});
+  const uint8_t* const code = code_.data();
   std::size_t x = 0;
   for (;;) {
+    // Where a whole code of up to four bytes is certainly there, read it without a check a
+    // byte: most of a line's codes are single pixels or short runs.
+    if (at_ + 4 <= code_.size()) {
+      const uint8_t first = code[at_];
+      if (first != 0) {
+        ++at_;
+        if (x == width) return Overrun();
+        if (row != nullptr) row[x] = first;
+        ++x;
+        continue;
+      }
+      const uint8_t flags = code[at_ + 1];
+      at_ += 2;
+      if (flags == 0) break;
+      std::size_t length = flags & 0x3Fu;
+      if ((flags & 0x40) != 0) length = (length << 8) | code[at_++];
+      const uint8_t index = (flags & 0x80) != 0 ? code[at_++] : uint8_t{0};
+      if (length > width - x) return Overrun();
+      if (row != nullptr) std::memset(row + x, index, length);
+      x += length;
+      continue;
+    }
     Run run;
     if (!ReadRun(code_, at_, run)) {
       return Fault{
           "the run-length code ends in " + LineText(line_) + " of " + std::to_string(height_), at_};
     }
     if (run.endOfLine) break;
-    if (run.length > width - x) {
-      return Fault{"the run-length code overruns " + LineText(line_) + " of the " +
-                       SizeText(width_, height_) + " object",
-                   at_};
-    }
+    if (run.length > width - x) return Overrun();
     if (row != nullptr) std::fill_n(row + x, run.length, run.index);
     x += run.length;
   }
+  // An early end of line leaves the rest of it at index 0, as players draw it.
+  if (row != nullptr) std::memset(row + x, 0, width - x);
   ++line_;
   return std::nullopt;
 }

@@ -33,6 +33,8 @@ class PgsRleLines {
   MaybeFault Finish() const;
 
  private:
+  MaybeFault Overrun() const;
+
   std::span<const uint8_t> code_;
   const int32_t width_;
   const int32_t height_;

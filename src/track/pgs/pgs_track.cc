@@ -140,11 +140,11 @@ DiscTrack PlanPictures(PgsSegmentReader& segments, const std::string& name,
   DiscTrack track = planner.Finish(frame);
   auto shown = std::make_shared<std::vector<PgsComposition>>(std::move(planner.compositions()));
   const bool bt709 = UsesBt709(track.frameWidth);
-  track.decode = [shown, bt709, name, owner](std::size_t index) {
+  track.decode = [shown, bt709, name, owner](std::size_t index, DiscPixels pixels) {
     const PgsComposition& set = (*shown)[index];
     DecodedDiscPicture decoded;
     PlacedPicture picture;
-    if (auto fault = ComposePgs(set, bt709, picture)) {
+    if (auto fault = ComposePgs(set, bt709, pixels, picture)) {
       throw TrackError({{name},
                         StreamPosition(set.offset, PgsMs(set.pts)) + ": display set " +
                             std::to_string(set.number) + ": " + fault->message});

@@ -7,14 +7,19 @@ namespace xsub::track {
 
 namespace {
 
-// The palette indices gain the transparent row the RGBA gained, in an entry that shows nothing;
-// without one, they are let go.
+// The palette indices gain the transparent row the RGBA gained, in an entry that shows nothing,
+// one added where the palette has room; without one, they are let go (a reader that gives
+// indices alone keeps an entry that shows nothing).
 void AddPalettedRow(RgbaPicture& picture, bool above) {
   if (!picture.paletted) return;
   PalettedPixels& paletted = *picture.paletted;
-  const auto transparent =
+  auto transparent =
       std::find_if(paletted.palette.begin(), paletted.palette.end(),
                    [](const std::array<uint8_t, 4>& color) { return color[3] == 0; });
+  if (transparent == paletted.palette.end() && paletted.palette.size() < 256) {
+    paletted.palette.push_back({0, 0, 0, 0});
+    transparent = paletted.palette.end() - 1;
+  }
   if (transparent == paletted.palette.end()) {
     picture.paletted.reset();
     return;
@@ -27,11 +32,14 @@ void AddPalettedRow(RgbaPicture& picture, bool above) {
 }  // namespace
 
 void PadToEvenHeight(RgbaPicture& picture) {
-  const int32_t height = picture.height;
-  picture.height = static_cast<int32_t>(
-      xsub::PadToEvenHeight(picture.rgba, static_cast<std::size_t>(picture.width) * 4,
-                            static_cast<std::size_t>(picture.height)));
-  if (picture.height != height) AddPalettedRow(picture, false);
+  if (picture.height % 2 == 0) return;
+  // A picture of palette indices alone gains its row there only.
+  if (!picture.rgba.empty() || !picture.paletted) {
+    xsub::PadToEvenHeight(picture.rgba, static_cast<std::size_t>(picture.width) * 4,
+                          static_cast<std::size_t>(picture.height));
+  }
+  ++picture.height;
+  AddPalettedRow(picture, false);
 }
 
 void AddTransparentRowAbove(RgbaPicture& picture) {

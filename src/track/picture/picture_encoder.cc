@@ -88,7 +88,8 @@ PictureOutcome ReducePicture(TimedPicture&& timed, const Reduce& reduce,
   if (timed.exact) return TakeExact(timed, indexed);
   PadToEvenHeight(timed.picture);
   PictureOutcome outcome = ReduceEven(timed, reduce, before, indexed);
-  RecyclePixels(std::move(timed.picture.rgba));
+  RgbaPicture& done = timed.picture;
+  RecyclePixels(std::move(done.rgba.empty() && done.paletted ? done.paletted->indices : done.rgba));
   return outcome;
 }
 

@@ -83,10 +83,17 @@ bool PalettedGivesPixels(const RgbaPicture& picture) {
   return differs == 0;
 }
 
+// Palette indices alone, without RGBA, are the picture (a disc's reader gave them so).
+bool PalettedAlone(const RgbaPicture& picture) {
+  return picture.rgba.empty() && picture.paletted &&
+         picture.paletted->indices.size() ==
+             static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+}
+
 reduce::Result<reduce::Reduction> ReduceEither(const RgbaPicture& picture,
                                                const reduce::Options& options,
                                                Reduce::PreviousColors previous) {
-  if (picture.paletted && PalettedGivesPixels(picture)) {
+  if (picture.paletted && (PalettedAlone(picture) || PalettedGivesPixels(picture))) {
     const reduce::IndexedImage image{picture.paletted->indices.data(), picture.width,
                                      picture.height, static_cast<std::size_t>(picture.width),
                                      picture.paletted->palette};
@@ -121,9 +128,9 @@ IndexedPicture ReduceOne(const RgbaPicture& picture, const reduce::Options& opti
 }  // namespace
 
 Reduce PictureByPictureReducer() {
-  return [](const RgbaPicture& picture, Reduce::PreviousColors previous) {
+  return Reduce::TakingPaletted([](const RgbaPicture& picture, Reduce::PreviousColors previous) {
     return ReduceOne(picture, {}, previous);
-  };
+  });
 }
 
 Reduce SharedPaletteReducer(const Track& track) {
@@ -138,7 +145,8 @@ Reduce SharedPaletteReducer(const Track& track) {
   }
   reduce::Options options;
   options.colors = shared.Build();
-  return [options](const RgbaPicture& picture) { return ReduceOne(picture, options, nullptr); };
+  return Reduce::TakingPaletted(
+      [options](const RgbaPicture& picture) { return ReduceOne(picture, options, nullptr); });
 }
 
 }  // namespace xsub::track

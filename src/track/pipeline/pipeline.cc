@@ -99,6 +99,8 @@ class EncodingOut final : public PictureOut {
     out_.emplace_back();
     out_.back().problem = std::move(problem);
   }
+  // The frame rules that fit a picture to the video read and make RGBA.
+  bool TakesPaletted() const override { return reduce_.TakesPaletted() && !frame_.fit; }
 
  private:
   // The outcome of the picture before on the chain: this item's last so far, or the one
@@ -313,9 +315,11 @@ EncodedTrack EncodePlanned(PicturePlan& plan, const Reduce& reduce, int32_t jobs
     tally.resizedAway = inOrder.resizedAway();
     frame.fitCounts->Add(tally);
   }
+  // A run stopped by a fault tells none of the plan's notes (a script read as Latin-1, say):
+  // its refusal is its one line.
+  if (inOrder.firstFault()) report.Fail(std::move(*inOrder.firstFault()));
   EncodedTrack encoded;
   FinishTrack(plan, frame, report, encoded);
-  if (inOrder.firstFault()) report.Fail(std::move(*inOrder.firstFault()));
   encoded.pictures = std::move(inOrder.kept());
   inOrder.notes().Tell(report);
   return encoded;
@@ -333,6 +337,12 @@ Track CollectPlanned(PicturePlan& plan, int32_t jobs, const Progress& progress, 
         plan.MakePictures(item, worker, out);
       },
       [](std::size_t) {});
+  if (!report.keepGoing) {
+    // As EncodePlanned: the first fault stops the run before the plan's notes.
+    for (auto& ofItem : problems) {
+      if (!ofItem.empty()) report.Fail(std::move(ofItem.front().second));
+    }
+  }
   Track track;
   FinishTrack(plan, frame, report, track);
   for (std::size_t item = 0; item < pictures.size(); ++item) {

@@ -54,6 +54,9 @@ class PictureOut {
   // A fault of this item alone (a damaged picture): told in time order with the others, and
   // in keep-going mode the item is left out while the rest goes on.
   virtual void Fail(Problem problem) = 0;
+  // Whether a picture may come as palette indices alone, its RGBA never drawn (see
+  // RgbaPicture::paletted): where nothing but a reducer that takes them reads its pixels.
+  virtual bool TakesPaletted() const { return false; }
 };
 
 // When an item shows, from its first picture's start to its last's end, and whether the input

@@ -31,12 +31,14 @@ void CheckOptions(const RenderOptions& options, const std::string& name) {
   }
 }
 
-std::string DecodeNoting(std::span<const uint8_t> bytes, const std::string& name, Report& report) {
+// The script's text, with what its reading chose into notes.
+DecodedText Decode(std::span<const uint8_t> bytes, const std::string& name,
+                   std::vector<std::string>& notes) {
   if (bytes.empty()) throw TrackError({{name}, "the file is empty"});
   DecodedText decoded = DecodeScriptText(bytes);
-  if (decoded.readAsLatin1) report.Note(name + ": not UTF-8; read as Latin-1");
-  if (decoded.readAsUtf16) report.Note(name + ": read as UTF-16, by its byte-order mark");
-  return std::move(decoded.utf8);
+  if (decoded.readAsLatin1) notes.push_back(name + ": not UTF-8; read as Latin-1");
+  if (decoded.readAsUtf16) notes.push_back(name + ": read as UTF-16, by its byte-order mark");
+  return decoded;
 }
 
 }  // namespace
@@ -45,18 +47,19 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
                              const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
   CheckStyle(options.style, name);
-  const std::string text = DecodeNoting(bytes, name, report);
+  PreparedScript script;
+  const std::string text = Decode(bytes, name, script.notes).utf8;
   const std::vector<SubripEvent> events =
       ParseSubrip(text, name, report, SubripReadOptions{options.strict});
   if (events.empty()) throw TrackError({{name}, "no SubRip events could be read"});
-  PreparedScript script;
   script.text =
       BuildAssScript(events, options.style, options.frameWidth, options.frameHeight, name);
   script.family = options.style.fontName;
   script.exactTimes.emplace();
   for (const SubripEvent& event : events) {
     script.places.push_back({name, event.number, event.line});
-    CheckOverrideTags(event.assText, script.places.back(), report);
+    // The text as drawn is no longer the file's: the event's line names it.
+    CheckOverrideTags(event.assText, script.places.back(), std::nullopt, report);
     script.exactTimes->push_back({event.startMs, int64_t{event.endMs} - event.startMs});
   }
   return script;
@@ -66,8 +69,9 @@ PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& nam
                           const RenderOptions& options, Report& report) {
   CheckOptions(options, name);
   PreparedScript script;
-  script.text = DecodeNoting(bytes, name, report);
-  script.places = CheckAssEvents(script.text, name, report);
+  DecodedText decoded = Decode(bytes, name, script.notes);
+  script.text = std::move(decoded.utf8);
+  script.places = CheckAssEvents(script.text, name, report, decoded.fileOffset, &script.textBytes);
   return script;
 }
 

@@ -26,6 +26,12 @@ struct EventTimes {
 struct PreparedScript {
   std::string text;
   std::vector<Place> places;
+  // Where each event's text starts in the script's file, paired with places, where the text
+  // is the file's own bytes (an ASS or SSA script read as UTF-8); else empty.
+  std::vector<uint64_t> textBytes;
+  // What reading it chose for the caller (read as Latin-1, say), told once the script converts:
+  // a script refused says why in one line.
+  std::vector<std::string> notes;
   std::optional<std::vector<EventTimes>> exactTimes;
   std::optional<std::string> family;  // of the one style of a SubRip script
 };

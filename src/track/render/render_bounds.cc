@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace xsub::track {
 namespace {
@@ -173,8 +176,8 @@ std::optional<std::string> CheckSizes(const Demands& d, std::size_t glyphs,
 
 }  // namespace
 
-std::optional<std::string> CheckScriptScale(int32_t playResX, int32_t playResY, int32_t frameWidth,
-                                            int32_t frameHeight, ScriptScale& scale) {
+MaybeFault CheckScriptScale(int32_t playResX, int32_t playResY, int32_t frameWidth,
+                            int32_t frameHeight, ScriptScale& scale) {
   // Where the script gives none, libass takes 384 x 288 or a width of the height's 4:3.
   if (playResY <= 0) playResY = 288;
   if (playResX <= 0) {
@@ -186,31 +189,28 @@ std::optional<std::string> CheckScriptScale(int32_t playResX, int32_t playResY, 
   scale.x = static_cast<double>(frameWidth) / playResX;
   scale.y = static_cast<double>(frameHeight) / playResY;
   if (scale.x > kMostPixelsPerUnit || scale.y > kMostPixelsPerUnit) {
-    return "the script's resolution " + std::to_string(playResX) + " x " +
-           std::to_string(playResY) + " against a frame " + std::to_string(frameWidth) + " x " +
-           std::to_string(frameHeight) + " makes one unit more than " + Number(kMostPixelsPerUnit) +
-           " pixels";
+    return Fault{"the script's resolution " + std::to_string(playResX) + " x " +
+                 std::to_string(playResY) + " against a frame " + std::to_string(frameWidth) +
+                 " x " + std::to_string(frameHeight) + " makes one unit more than " +
+                 Number(kMostPixelsPerUnit) + " pixels"};
   }
   return std::nullopt;
 }
 
-std::optional<std::string> CheckEventDemands(std::string_view text, const EventStyle& style,
-                                             const ScriptScale& scale, int32_t frameWidth,
-                                             int32_t frameHeight) {
+MaybeFault CheckEventDemands(std::string_view text, const EventStyle& style,
+                             const ScriptScale& scale, int32_t frameWidth, int32_t frameHeight) {
   Demands demands{std::fabs(style.fontSize), std::fabs(style.scaleX), std::fabs(style.scaleY),
                   std::fabs(style.outline),  std::fabs(style.shadow), std::fabs(style.blur),
                   std::fabs(style.spacing)};
   const std::string outside = ReadBlocks(text, demands);
   // A drawing's commands are no glyphs; its own extent is checked instead.
   const std::size_t glyphs = demands.drawingLevel >= 1 ? 0 : CodePoints(outside);
-  if (std::optional<std::string> fault =
-          CheckSizes(demands, glyphs, scale, frameWidth, frameHeight)) {
-    return fault;
+  std::optional<std::string> fault = CheckSizes(demands, glyphs, scale, frameWidth, frameHeight);
+  if (!fault && demands.drawingLevel >= 1) {
+    fault = CheckDrawing(outside, demands, scale, frameWidth, frameHeight);
   }
-  if (demands.drawingLevel >= 1) {
-    return CheckDrawing(outside, demands, scale, frameWidth, frameHeight);
-  }
-  return std::nullopt;
+  if (!fault) return std::nullopt;
+  return Fault{std::move(*fault), 0};
 }
 
 }  // namespace xsub::track

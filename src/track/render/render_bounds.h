@@ -7,9 +7,9 @@
 #define XSUB_TRACK_RENDER_RENDER_BOUNDS_H_
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "track/base/fault.h"
 
 namespace xsub::track {
 
@@ -30,16 +30,18 @@ struct ScriptScale {
   double y = 1;
 };
 
-// The script's resolution against the frame, or why it cannot be rendered: one script unit
-// may cover at most kMostPixelsPerUnit pixels of the frame.
+// The script's resolution against the frame, or why it cannot be rendered (a fault of the
+// whole script, at no byte): one script unit may cover at most kMostPixelsPerUnit pixels of the
+// frame.
 inline constexpr double kMostPixelsPerUnit = 64;
-std::optional<std::string> CheckScriptScale(int32_t playResX, int32_t playResY, int32_t frameWidth,
-                                            int32_t frameHeight, ScriptScale& scale);
+MaybeFault CheckScriptScale(int32_t playResX, int32_t playResY, int32_t frameWidth,
+                            int32_t frameHeight, ScriptScale& scale);
 
-// Why the event cannot be rendered in a frame of that size, or nothing when it may be.
-std::optional<std::string> CheckEventDemands(std::string_view text, const EventStyle& style,
-                                             const ScriptScale& scale, int32_t frameWidth,
-                                             int32_t frameHeight);
+// Why the event of text cannot be rendered in a frame of that size, or nothing when it may be.
+// What it asks is the most of every tag and of its style together, so the fault lies at the
+// text's start (offset 0).
+MaybeFault CheckEventDemands(std::string_view text, const EventStyle& style,
+                             const ScriptScale& scale, int32_t frameWidth, int32_t frameHeight);
 
 }  // namespace xsub::track
 

@@ -28,6 +28,7 @@
 #include "track/render/render_bounds.h"
 #include "track/render/timeline.h"
 #include "track/script/ass_event_checks.h"
+#include "track/script/event_fault.h"
 #include "track/script/font_check.h"
 
 namespace xsub::track {
@@ -65,7 +66,8 @@ class ScriptRendering final : public PicturePlan {
       : script_(std::move(script)),
         name_(std::move(name)),
         options_(std::move(options)),
-        report_(report) {
+        report_(report),
+        planNotes_(script_.notes) {
     std::vector<std::string> families;
     fonts_ = LoadFonts(options_, families);
     if (script_.family) {
@@ -134,10 +136,10 @@ class ScriptRendering final : public PicturePlan {
     const std::vector<ScriptEvent> events = first.Events();
     PlaceEvents(events);
     const ScriptResolution resolution = first.Resolution();
-    if (std::optional<std::string> fault =
+    if (const MaybeFault fault =
             CheckScriptScale(resolution.width, resolution.height, options_.frameWidth,
                              options_.frameHeight, scale_)) {
-      throw TrackError({{name_}, *fault});
+      throw TrackError({{name_}, fault->message});
     }
     CheckTimes(events);
     Timeline timeline = SplitTimeline(items_, kMostOnScreen);
@@ -186,16 +188,28 @@ class ScriptRendering final : public PicturePlan {
 
   const Place& PlaceOf(std::size_t event) const { return places_[event]; }
 
-  // Why an event cannot be shown, or nothing.
-  std::optional<std::string> FaultOf(const ScriptEvent& event, const EventTimes& times) const {
-    const int64_t endMs = times.startMs + times.durationMs;
-    if (times.startMs < 0) return "the event starts before 0:00:00.00";
-    if (times.durationMs < 0) return "the end comes before the start";
-    if (times.startMs > int64_t{kMaxTimeMs} || endMs > int64_t{kMaxTimeMs}) {
-      return std::string("a time of ") + common::kHundredHoursOrMore;
+  // Where event's text starts in the script's file, when known.
+  std::optional<uint64_t> TextByteOf(std::size_t event) const {
+    if (places_.size() != script_.places.size() || event >= script_.textBytes.size()) {
+      return std::nullopt;
     }
-    return CheckEventDemands(event.text, event.style, scale_, options_.frameWidth,
-                             options_.frameHeight);
+    return script_.textBytes[event];
+  }
+
+  // Why an event cannot be shown, or nothing.
+  std::optional<Problem> ProblemOf(std::size_t i, const ScriptEvent& event,
+                                   const EventTimes& times) const {
+    const int64_t endMs = times.startMs + times.durationMs;
+    if (times.startMs < 0) return Problem{PlaceOf(i), "the event starts before 0:00:00.00"};
+    if (times.durationMs < 0) return Problem{PlaceOf(i), "the end comes before the start"};
+    if (times.startMs > int64_t{kMaxTimeMs} || endMs > int64_t{kMaxTimeMs}) {
+      return Problem{PlaceOf(i), std::string("a time of ") + common::kHundredHoursOrMore};
+    }
+    if (const MaybeFault fault = CheckEventDemands(event.text, event.style, scale_,
+                                                   options_.frameWidth, options_.frameHeight)) {
+      return EventProblem(PlaceOf(i), *fault, TextByteOf(i));
+    }
+    return std::nullopt;
   }
 
   // Events that packets cannot show are reported and left out of every renderer, and so are
@@ -206,8 +220,8 @@ class ScriptRendering final : public PicturePlan {
     for (std::size_t i = 0; i < events.size(); ++i) {
       EventTimes times = script_.exactTimes ? (*script_.exactTimes)[i]
                                             : EventTimes{events[i].startMs, events[i].durationMs};
-      if (const std::optional<std::string> fault = FaultOf(events[i], times)) {
-        report_.Fail({PlaceOf(i), *fault});
+      if (std::optional<Problem> problem = ProblemOf(i, events[i], times)) {
+        report_.Fail(std::move(*problem));
         times = {0, 0};
       } else if (IsBlankEventText(events[i].text)) {
         times = {0, 0};

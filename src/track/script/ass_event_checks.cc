@@ -48,12 +48,18 @@ bool IsAssTime(std::string_view text) {
          TakeNumber(text) && TakeChar(text, '.') && TakeNumber(text);
 }
 
-std::vector<Place> CheckAssEvents(std::string& script, const std::string& name, Report& report) {
+std::vector<Place> CheckAssEvents(std::string& script, const std::string& name, Report& report,
+                                  std::optional<std::size_t> fileOffset,
+                                  std::vector<uint64_t>* textBytes) {
   std::vector<Place> places;
   const std::vector<AssEventLine> events = FindAssEventLines(script);
   for (std::size_t i = 0; i < events.size(); ++i) {
     const AssEventLine& event = events[i];
     const Place place{name, static_cast<int32_t>(i + 1), event.line};
+    std::optional<uint64_t> textByte;
+    if (fileOffset) {
+      textByte = *fileOffset + static_cast<std::size_t>(event.text.data() - script.data());
+    }
     if (const std::optional<std::string> fault = FaultOf(event)) {
       report.Fail({place, *fault});
       // As long as "Dialogue:", so that the other lines keep their offsets.
@@ -61,8 +67,9 @@ std::vector<Place> CheckAssEvents(std::string& script, const std::string& name, 
       std::copy(kComment.begin(), kComment.end(), script.begin() + static_cast<long>(event.offset));
       continue;
     }
-    CheckOverrideTags(event.text, place, report);
+    CheckOverrideTags(event.text, place, textByte, report);
     places.push_back(place);
+    if (textBytes != nullptr && textByte) textBytes->push_back(*textByte);
   }
   return places;
 }

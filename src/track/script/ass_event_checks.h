@@ -4,6 +4,9 @@
 #ifndef XSUB_TRACK_SCRIPT_ASS_EVENT_CHECKS_H_
 #define XSUB_TRACK_SCRIPT_ASS_EVENT_CHECKS_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +21,12 @@ bool IsAssTime(std::string_view text);
 // Tells report of each event's fault at its place (name, event number, line). In keep-going
 // mode a line cut short or with a bad time is made a Comment line in script, which libass
 // skips, and one with an unknown tag stays. Returns the place of every event libass reads, in
-// its order.
-std::vector<Place> CheckAssEvents(std::string& script, const std::string& name, Report& report);
+// its order. Where script is the file's own bytes from fileOffset on, a fault in an event's text
+// names its byte in the file too, and textBytes (where given) gets where each returned event's
+// text starts in the file.
+std::vector<Place> CheckAssEvents(std::string& script, const std::string& name, Report& report,
+                                  std::optional<std::size_t> fileOffset = std::nullopt,
+                                  std::vector<uint64_t>* textBytes = nullptr);
 
 }  // namespace xsub::track
 

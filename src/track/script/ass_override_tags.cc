@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "common/text.h"
+#include "track/script/event_fault.h"
 
 namespace xsub::track {
 namespace {
@@ -131,11 +133,12 @@ std::string Shown(std::string_view name) {
   return shown.append(name.substr(0, name.find_first_of(" \t")));
 }
 
-// The text inside one pair of braces. Text before the first backslash, and a block without
-// one, is a comment.
-std::optional<std::string> FindUnknownInBlock(std::string_view block) {
+// The text inside one pair of braces, the fault's offset in it. Text before the first
+// backslash, and a block without one, is a comment.
+MaybeFault FindUnknownInBlock(std::string_view block) {
   std::size_t at = 0;
   while ((at = block.find('\\', at)) != std::string_view::npos) {
+    const std::size_t slash = at;
     ++at;
     while (at < block.size() && IsSpace(block[at])) ++at;
     std::size_t nameEnd = block.find_first_of("(\\", at);
@@ -143,7 +146,7 @@ std::optional<std::string> FindUnknownInBlock(std::string_view block) {
     const std::string_view name = block.substr(at, nameEnd - at);
     // A backslash followed by nothing or by spaces alone names no tag.
     if (name.find_first_not_of(" \t") == std::string_view::npos) continue;
-    if (!IsKnown(name)) return Shown(name);
+    if (!IsKnown(name)) return Fault{"unknown override tag " + Shown(name), slash};
     at = nameEnd;
     if (at >= block.size() || block[at] != '(') continue;
     // Arguments end at the first ')', tags inside a \t too: "\t(\clip(1,2,3,4))" holds
@@ -152,7 +155,8 @@ std::optional<std::string> FindUnknownInBlock(std::string_view block) {
     const std::size_t close = std::min(block.find(')', open), block.size());
     const bool transform = name.substr(0, name.find_first_of(" \t")) == "t";
     if (transform) {
-      if (std::optional<std::string> inner = FindUnknownInBlock(block.substr(open, close - open))) {
+      if (MaybeFault inner = FindUnknownInBlock(block.substr(open, close - open))) {
+        inner->offset += open;
         return inner;
       }
     }
@@ -163,7 +167,7 @@ std::optional<std::string> FindUnknownInBlock(std::string_view block) {
 
 }  // namespace
 
-std::optional<std::string> FindUnknownOverrideTag(std::string_view eventText) {
+MaybeFault FindUnknownOverrideTag(std::string_view eventText) {
   for (std::size_t at = 0; at < eventText.size(); ++at) {
     // "\{" and "\}" are braces shown as text.
     if (eventText[at] == '\\' && at + 1 < eventText.size() &&
@@ -175,18 +179,19 @@ std::optional<std::string> FindUnknownOverrideTag(std::string_view eventText) {
     const std::size_t end = eventText.find('}', at + 1);
     // A brace that no other closes is text too.
     if (end == std::string_view::npos) break;
-    if (std::optional<std::string> tag =
-            FindUnknownInBlock(eventText.substr(at + 1, end - at - 1))) {
-      return tag;
+    if (MaybeFault fault = FindUnknownInBlock(eventText.substr(at + 1, end - at - 1))) {
+      fault->offset += at + 1;
+      return fault;
     }
     at = end;
   }
   return std::nullopt;
 }
 
-void CheckOverrideTags(std::string_view eventText, const Place& place, Report& report) {
-  if (const std::optional<std::string> tag = FindUnknownOverrideTag(eventText)) {
-    report.Fail({place, "unknown override tag " + *tag});
+void CheckOverrideTags(std::string_view eventText, const Place& place,
+                       std::optional<uint64_t> textByte, Report& report) {
+  if (const MaybeFault fault = FindUnknownOverrideTag(eventText)) {
+    report.Fail(EventProblem(place, *fault, textByte));
   }
 }
 

@@ -49,6 +49,7 @@ DecodedText DecodeScriptText(std::span<const uint8_t> bytes) {
   DecodedText decoded;
   if (common::IsValidUtf8(text)) {
     decoded.utf8.assign(text);
+    decoded.fileOffset = bytes.size() - text.size();
     return decoded;
   }
   decoded.readAsLatin1 = true;

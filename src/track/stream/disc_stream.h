@@ -26,6 +26,12 @@ struct DecodedDiscPicture {
   std::optional<IndexedPicture> exact;
 };
 
+// How a picture the stream holds as palette indices is asked for: drawn as RGBA (with the
+// indices beside it), or as the indices alone for a reducer that takes them
+// (Reduce::TakesPaletted), with an entry that shows nothing among its colours. A picture that
+// is no palette's (two objects blended) comes as RGBA either way.
+enum class DiscPixels { kRgba, kPalettedAlone };
+
 struct PlannedPicture {
   uint32_t startMs = 0;
   uint32_t endMs = 0;
@@ -59,7 +65,7 @@ struct DiscTrack {
   std::vector<PlannedPicture> pictures;  // in time order, none overlapping another
   // Decodes picture i; safe to call from several threads at once. Throws TrackError naming the
   // picture's place when its pixel data is damaged.
-  std::function<DecodedDiscPicture(std::size_t)> decode;
+  std::function<DecodedDiscPicture(std::size_t, DiscPixels)> decode;
 };
 
 // "byte 4096, 0:01:02.345", how faults of a stream say where they are.

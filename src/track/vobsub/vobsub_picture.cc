@@ -44,20 +44,14 @@ std::optional<std::array<uint8_t, 4>> ExactMapping(const std::array<bool, 4>& us
   return mapping;
 }
 
-RgbaPicture Painted(int32_t width, int32_t height, const std::vector<uint8_t>& indices,
-                    const VobSubInks& inks) {
-  RgbaPicture picture{width, height, std::vector<uint8_t>(indices.size() * 4)};
-  uint8_t* out = picture.rgba.data();
-  for (const uint8_t index : indices) {
-    const Color& color = inks.colors[index];
-    // Contrast 0 to 15 onto 0 to 255: 17 a step.
-    *out++ = color[0], *out++ = color[1], *out++ = color[2];
-    *out++ = static_cast<uint8_t>(inks.alpha[index] * 17);
-  }
-  // The four inks as a palette beside them, for the reducer to count on.
-  PalettedPixels paletted{indices, {}};
+// The unit's indices with its four inks as their palette, for the reducer to count on.
+RgbaPicture Paletted(int32_t width, int32_t height, std::vector<uint8_t>&& indices,
+                     const VobSubInks& inks) {
+  RgbaPicture picture{width, height, {}};
+  PalettedPixels paletted{std::move(indices), {}};
   for (std::size_t ink = 0; ink < 4; ++ink) {
     const Color& color = inks.colors[ink];
+    // Contrast 0 to 15 onto 0 to 255: 17 a step.
     paletted.palette.push_back(
         {color[0], color[1], color[2], static_cast<uint8_t>(inks.alpha[ink] * 17)});
   }
@@ -75,12 +69,23 @@ DecodedDiscPicture VobSubPicture(int32_t width, int32_t height, std::vector<uint
   std::array<Color, 3> colors{};
   const std::optional<std::array<uint8_t, 4>> mapping = ExactMapping(used, inks, colors);
   if (!mapping) {
-    decoded.rgba = Painted(width, height, indices, inks);
+    decoded.rgba = Paletted(width, height, std::move(indices), inks);
     return decoded;
   }
   for (uint8_t& index : indices) index = (*mapping)[index];
   decoded.exact = IndexedPicture{width, height, std::move(indices), colors, {}};
   return decoded;
+}
+
+void DrawVobSubRgba(RgbaPicture& picture) {
+  if (!picture.rgba.empty() || !picture.paletted) return;
+  const PalettedPixels& paletted = *picture.paletted;
+  picture.rgba.resize(paletted.indices.size() * 4);
+  uint8_t* out = picture.rgba.data();
+  for (const uint8_t index : paletted.indices) {
+    const std::array<uint8_t, 4>& color = paletted.palette[index];
+    *out++ = color[0], *out++ = color[1], *out++ = color[2], *out++ = color[3];
+  }
 }
 
 }  // namespace xsub::track

@@ -1,6 +1,7 @@
 // A subpicture unit's indices in its colours: an exactly indexed picture when each index used is
 // either transparent or opaque and the opaque ones hold at most three colours, so that a packet
-// keeps every pixel; RGBA for the reducer otherwise (anti-aliased edges at partial contrast).
+// keeps every pixel; the indices and inks for the reducer otherwise (anti-aliased edges at
+// partial contrast).
 #ifndef XSUB_TRACK_VOBSUB_VOBSUB_PICTURE_H_
 #define XSUB_TRACK_VOBSUB_VOBSUB_PICTURE_H_
 
@@ -19,8 +20,12 @@ struct VobSubInks {
   std::array<uint8_t, 4> alpha{};
 };
 
+// The picture of a unit: exact, or its indices alone with the inks as their palette.
 DecodedDiscPicture VobSubPicture(int32_t width, int32_t height, std::vector<uint8_t>&& indices,
                                  const VobSubInks& inks);
+
+// A picture of indices alone drawn as RGBA too, each pixel its ink's colour and contrast.
+void DrawVobSubRgba(RgbaPicture& picture);
 
 }  // namespace xsub::track
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "track/vobsub/vobsub_picture.h"
 #include "track/vobsub/vobsub_rle.h"
 #include "track/vobsub/vobsub_unit_decoder.h"
 
@@ -84,9 +85,10 @@ void VobSubPictureList::Finish(DiscTrack& track) {
       packs_, [shown = shown_](std::size_t item) { return DecodeUnit(*(*shown)[item]); });
   auto wheres = std::make_shared<std::vector<std::string>>();
   for (const PlannedPicture& picture : pictures_) wheres->push_back(picture.where);
-  track.decode = [decoder, wheres, subName = subName_](std::size_t item) {
+  track.decode = [decoder, wheres, subName = subName_](std::size_t item, DiscPixels pixels) {
     VobSubDecoding decoding = decoder->Decode(item);
     if (!decoding.picture) throw TrackError({{subName}, (*wheres)[item] + ": " + decoding.fault});
+    if (pixels == DiscPixels::kRgba) DrawVobSubRgba(decoding.picture->rgba);
     return std::move(*decoding.picture);
   };
   track.pictures = std::move(pictures_);

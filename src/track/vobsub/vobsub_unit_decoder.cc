@@ -10,7 +10,9 @@ namespace {
 std::size_t BytesOf(const VobSubDecoding& decoding) {
   if (!decoding.picture) return decoding.fault.size();
   const DecodedDiscPicture& picture = *decoding.picture;
-  return picture.rgba.rgba.size() + (picture.exact ? picture.exact->indices.size() : 0);
+  return picture.rgba.rgba.size() +
+         (picture.rgba.paletted ? picture.rgba.paletted->indices.size() : 0) +
+         (picture.exact ? picture.exact->indices.size() : 0);
 }
 
 }  // namespace

@@ -108,6 +108,62 @@ TEST(RuleCases, AFaintStepShowsTheWholeTextOrNothing) {
   }
 }
 
+// Two lines fading in at once, the white one faster than the pale blue one of its own opacity:
+// the blue, faint (every value below 40 %), shows whole or not at all, judged against its own
+// opacity, and no speck is left of either.
+TEST(RuleCases, EachFaintLineShowsWholeOrNothing) {
+  const Fixture step = ReadFixture("two_faint_lines");
+  for (const int percent : {100, 85, 115, 130}) {
+    Fixture frame = step;
+    for (std::size_t i = 3; i < frame.rgba.size(); i += 4) {
+      frame.rgba[i] = static_cast<uint8_t>(std::min(255, frame.rgba[i] * percent / 100));
+    }
+    SCOPED_TRACE(std::to_string(percent) + " % of the step's opacity");
+    const Result<Reduction> reduced = Reduce(frame.View());
+    ASSERT_TRUE(reduced.ok());
+    EXPECT_EQ(PixelsInSpecks(*reduced), 0u);
+    // The lines: bands of rows with nothing between them.
+    const auto width = static_cast<std::size_t>(frame.width);
+    const auto height = static_cast<std::size_t>(frame.height);
+    auto rowShows = [&](std::size_t y) {
+      for (std::size_t x = 0; x < width; ++x) {
+        if (frame.Pixel(y * width + x)[3] != 0) return true;
+      }
+      return false;
+    };
+    std::size_t lines = 0;
+    std::size_t faint = 0;
+    for (std::size_t top = 0; top < height;) {
+      if (!rowShows(top)) {
+        ++top;
+        continue;
+      }
+      std::size_t bottom = top;
+      uint8_t mostAlpha = 0;
+      for (; bottom < height && rowShows(bottom); ++bottom) {
+        for (std::size_t x = 0; x < width; ++x) {
+          mostAlpha = std::max(mostAlpha, frame.Pixel(bottom * width + x)[3]);
+        }
+      }
+      std::size_t shown = 0;
+      std::size_t seenHidden = 0;
+      for (std::size_t i = top * width; i < bottom * width; ++i) {
+        shown += reduced->indices[i] != 0;
+        seenHidden += frame.Pixel(i)[3] * 10 >= mostAlpha * 4 && reduced->indices[i] == 0;
+      }
+      SCOPED_TRACE("the line of rows " + std::to_string(top) + " to " + std::to_string(bottom));
+      faint += mostAlpha < 102;
+      if (mostAlpha < 102 && shown > 0) {
+        EXPECT_EQ(seenHidden, 0u);
+      }
+      ++lines;
+      top = bottom;
+    }
+    EXPECT_EQ(lines, 2u);
+    EXPECT_GE(faint, 1u);
+  }
+}
+
 constexpr Rgba kWhite = {255, 255, 255, 255};
 constexpr Rgba kBlack = {0, 0, 0, 255};
 constexpr Rgba kUnsungBlue = {0, 154, 255, 255};

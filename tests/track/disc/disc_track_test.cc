@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -117,6 +118,43 @@ TEST(DiscTrack, EncodesTheSameBytesForAnyJobCount) {
     }
     EXPECT_EQ(runs[0], runs[1]) << name;
     EXPECT_EQ(runs[0], runs[2]) << name;
+  }
+}
+
+// The library's reducer is given a disc's pictures as palette indices alone, never drawn as
+// RGBA; a reducer that does not take them is given RGBA. Both give the same packets.
+TEST(DiscTrack, GivesIndicesAloneOnlyToAReducerThatTakesThem) {
+  ScratchDirectory dir;
+  WriteVobSubFiles(dir, xsub::testing::SampleVobSub());
+  WriteBytes(dir / "in.sup", xsub::testing::SamplePgs());
+  const Reduce library = PictureByPictureReducer();
+  for (const char* name : {"in.sup", "in.idx"}) {
+    std::atomic<int> alone = 0;
+    std::atomic<int> drawn = 0;
+    const Reduce taking =
+        Reduce::TakingPaletted([&](const RgbaPicture& picture, Reduce::PreviousColors previous) {
+          if (picture.rgba.empty() && picture.paletted) ++alone;
+          return library(picture, previous);
+        });
+    const Reduce foreign = [&](const RgbaPicture& picture, Reduce::PreviousColors previous) {
+      if (picture.rgba.size() ==
+          static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
+        ++drawn;
+      }
+      return library(picture, previous);
+    };
+    Report report;
+    const EncodedTrack fast = ConvertDiscTrack(dir / name, {}, taking, report);
+    const EncodedTrack slow = ConvertDiscTrack(dir / name, {}, foreign, report);
+    EXPECT_GT(alone.load(), 0) << name;
+    EXPECT_EQ(alone.load(), drawn.load()) << name;
+    ASSERT_EQ(fast.pictures.size(), slow.pictures.size()) << name;
+    for (std::size_t i = 0; i < fast.pictures.size(); ++i) {
+      EXPECT_TRUE(std::equal(
+          fast.pictures[i].packet.bytes().begin(), fast.pictures[i].packet.bytes().end(),
+          slow.pictures[i].packet.bytes().begin(), slow.pictures[i].packet.bytes().end()))
+          << name << ", picture " << i;
+    }
   }
 }
 

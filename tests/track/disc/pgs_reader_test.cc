@@ -34,6 +34,13 @@ TEST(PgsRle, DecodesEachCodeOfTheFormat) {
       {"6-bit run of an index", "00 83 07 00 00", 3, {7, 7, 7}},
       {"an early end of line fills with index 0", "09 00 00", 3, {9, 0, 0}},
       {"a run of no pixels draws nothing", "00 C0 00 04 02 00 00", 1, {2}},
+      {"codes of every length in one line", "00 83 07 05 00 03 00 42 00 00 C0 02 09 00 00", 521,
+       [] {
+         std::vector<uint8_t> line{7, 7, 7, 5, 0, 0, 0};
+         line.resize(519, 0);
+         line.insert(line.end(), {9, 9});
+         return line;
+       }()},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> indices;
@@ -67,6 +74,10 @@ TEST(PgsRle, RefusesDamagedCodes) {
       {"a code cut in two", "00 C1", 3, 1, "ends in line 1", 2},
       {"fewer lines than the object", "01 00 00", 1, 2, "ends in line 2", 3},
       {"more lines than the object", "01 00 00 01 00 00", 1, 1, "past the last line", 3},
+      // The same faults with more code after them, read where four bytes are certainly there.
+      {"a 14-bit run past the line", "00 C1 00 07 00 00 00 00", 255, 1, "overruns line 1", 4},
+      {"a pixel past a line, read ahead", "01 01 01 01 00 00 00 00", 3, 1, "overruns line 1", 4},
+      {"a 6-bit run of 0 past a line", "05 00 03 00 00 00 00", 3, 1, "overruns line 1", 3},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> indices;
@@ -179,8 +190,8 @@ TEST(PgsTrack, ShowsAPaletteFadeAsPicturesInTime) {
   EXPECT_EQ(disc.pictures[0].endMs, 60500u);
   EXPECT_EQ(disc.pictures[1].startMs, 60500u);
   EXPECT_EQ(disc.pictures[1].endMs, 62000u);
-  const DecodedDiscPicture first = disc.decode(0);
-  const DecodedDiscPicture second = disc.decode(1);
+  const DecodedDiscPicture first = disc.decode(0, DiscPixels::kRgba);
+  const DecodedDiscPicture second = disc.decode(1, DiscPixels::kRgba);
   EXPECT_EQ(first.left, 100);
   EXPECT_EQ(first.top, 900);
   EXPECT_EQ(Pixel(first.rgba, 3, 1)[3], 255);
@@ -196,7 +207,7 @@ TEST(PgsTrack, ComposesTwoObjectsIntoOnePicture) {
   Report report;
   const DiscTrack disc = Read(writer.bytes(), report);
   ASSERT_EQ(disc.pictures.size(), 1u);
-  const DecodedDiscPicture picture = disc.decode(0);
+  const DecodedDiscPicture picture = disc.decode(0, DiscPixels::kRgba);
   EXPECT_EQ(picture.left, 10);
   EXPECT_EQ(picture.top, 20);
   ASSERT_EQ(picture.rgba.width, 4);
@@ -205,6 +216,62 @@ TEST(PgsTrack, ComposesTwoObjectsIntoOnePicture) {
   EXPECT_EQ(Pixel(picture.rgba, 3, 5)[0], 0);    // the second, black
   EXPECT_EQ(Pixel(picture.rgba, 3, 5)[3], 255);
   EXPECT_EQ(Pixel(picture.rgba, 2, 0)[3], 0);  // between them, nothing
+}
+
+// A picture asked for as its indices alone is the one drawn as RGBA, index for index; where
+// objects blend, or no entry shows nothing, it comes as RGBA.
+TEST(PgsTrack, GivesTheIndicesAloneThatItDrawsBesideTheRgba) {
+  using xsub::testing::PgsCrop;
+  using xsub::testing::PgsPlacement;
+  const std::vector<uint8_t> cycling = Cycling(10 * 4, 9);
+  std::vector<PgsEntry> opaqueZero = Greys(9, 20);
+  opaqueZero.push_back({0, 200, 128, 128, 255});  // entry 0 shown; 10 and on show nothing
+  std::vector<PgsEntry> full;
+  for (int i = 0; i < 256; ++i) full.push_back({static_cast<uint8_t>(i), 100, 128, 128, 255});
+  std::vector<PgsEntry> halfOver = Greys(9, 20);
+  halfOver[1].alpha = 120;  // object 1's index 2, half over object 0
+  const struct {
+    const char* name;
+    std::vector<PgsEntry> palette;
+    std::vector<PgsPlacement> placements;  // of objects 0 (10 x 4, cycling) and 1 (3 x 2 of 2)
+    bool alone;
+  } cases[] = {
+      {"one object", Greys(9, 20), {{0, 50, 60, false, std::nullopt}}, true},
+      {"columns cropped", Greys(9, 20), {{0, 50, 60, false, PgsCrop{3, 1, 4, 2}}}, true},
+      {"rows cropped", Greys(9, 20), {{0, 50, 60, false, PgsCrop{0, 1, 10, 2}}}, true},
+      {"two apart", Greys(9, 20), {{0, 50, 60, false, {}}, {1, 70, 70, false, {}}}, true},
+      {"entry 0 shown", opaqueZero, {{0, 50, 60, false, {}}, {1, 70, 70, false, {}}}, true},
+      {"opaque over", Greys(9, 20), {{0, 50, 60, false, {}}, {1, 52, 61, false, {}}}, true},
+      {"the same twice", Greys(9, 20), {{0, 50, 60, false, {}}, {0, 50, 70, false, {}}}, true},
+      {"half over", halfOver, {{0, 50, 60, false, {}}, {1, 52, 61, false, {}}}, false},
+      {"no entry shows nothing", full, {{0, 50, 60, false, {}}}, false},
+  };
+  for (const auto& c : cases) {
+    PgsWriter writer;
+    writer.Composition(kPts, 720, 576, xsub::testing::kPgsEpochStart, false, 0, c.placements);
+    writer.Palette(kPts, 0, c.palette);
+    writer.Object(kPts, 0, 10, 4, xsub::testing::EncodePgsRle(cycling, 10, 4));
+    writer.Object(kPts, 1, 3, 2, xsub::testing::EncodePgsRle(Box(3, 2, 2), 3, 2));
+    writer.End(kPts);
+    Report report;
+    const DiscTrack disc = Read(writer.bytes(), report);
+    ASSERT_EQ(disc.pictures.size(), 1u) << c.name;
+    const DecodedDiscPicture drawn = disc.decode(0, DiscPixels::kRgba);
+    const DecodedDiscPicture alone = disc.decode(0, DiscPixels::kPalettedAlone);
+    EXPECT_EQ(alone.left, drawn.left) << c.name;
+    EXPECT_EQ(alone.top, drawn.top) << c.name;
+    EXPECT_EQ(alone.rgba.width, drawn.rgba.width) << c.name;
+    EXPECT_EQ(alone.rgba.height, drawn.rgba.height) << c.name;
+    EXPECT_EQ(alone.rgba.rgba.empty(), c.alone) << c.name;
+    ASSERT_EQ(alone.rgba.paletted.has_value(), drawn.rgba.paletted.has_value()) << c.name;
+    if (!c.alone) {
+      EXPECT_EQ(alone.rgba.rgba, drawn.rgba.rgba) << c.name;
+    } else {
+      ASSERT_TRUE(alone.rgba.paletted) << c.name;
+      EXPECT_EQ(alone.rgba.paletted->indices, drawn.rgba.paletted->indices) << c.name;
+      EXPECT_EQ(alone.rgba.paletted->palette, drawn.rgba.paletted->palette) << c.name;
+    }
+  }
 }
 
 TEST(PgsTrack, ShowsTheCroppedAreaOfAnObjectWhereTheCompositionSays) {
@@ -219,7 +286,7 @@ TEST(PgsTrack, ShowsTheCroppedAreaOfAnObjectWhereTheCompositionSays) {
   Report report;
   const DiscTrack disc = Read(writer.bytes(), report);
   ASSERT_EQ(disc.pictures.size(), 1u);
-  const DecodedDiscPicture picture = disc.decode(0);
+  const DecodedDiscPicture picture = disc.decode(0, DiscPixels::kRgba);
   EXPECT_EQ(picture.left, 50);
   EXPECT_EQ(picture.rgba.width, 4);
   EXPECT_EQ(picture.rgba.height, 2);
@@ -271,7 +338,7 @@ TEST(PgsTrack, Reads4KStreams) {
   ASSERT_EQ(disc.pictures.size(), 1u);
   EXPECT_EQ(disc.frameWidth, 3840);
   EXPECT_EQ(disc.frameHeight, 2160);
-  const DecodedDiscPicture picture = disc.decode(0);
+  const DecodedDiscPicture picture = disc.decode(0, DiscPixels::kRgba);
   EXPECT_EQ(picture.rgba.width, 3840);
   EXPECT_EQ(Pixel(picture.rgba, 3839, 99)[3], 255);
 }
@@ -367,7 +434,7 @@ TEST(PgsTrack, ShowsTwoCropsOfOneObject) {
   Report report;
   const DiscTrack disc = Read(writer.bytes(), report);
   ASSERT_EQ(disc.pictures.size(), 1u);
-  const DecodedDiscPicture picture = disc.decode(0);
+  const DecodedDiscPicture picture = disc.decode(0, DiscPixels::kRgba);
   EXPECT_EQ(picture.left, 10);
   EXPECT_EQ(picture.top, 10);
   ASSERT_EQ(picture.rgba.width, 12);
@@ -432,7 +499,7 @@ TEST(PgsTrack, SkipsWhatComesBeforeTheStreamsFirstStartWithOneNote) {
     const DiscTrack disc = Read(writer.bytes(), report);
     EXPECT_EQ(disc.pictures.size(), 1u) << c.name;
     EXPECT_EQ(report.notes, std::vector<std::string>{c.note}) << c.name;
-    EXPECT_EQ(disc.decode(0).rgba.width, 2) << c.name;
+    EXPECT_EQ(disc.decode(0, DiscPixels::kRgba).rgba.width, 2) << c.name;
   }
 }
 
@@ -467,7 +534,9 @@ TEST(PgsTrack, ReadsAStreamInPiecesAsItReadsItWhole) {
       for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
         EXPECT_EQ(pieces.pictures[i].startMs, whole.pictures[i].startMs) << name;
         EXPECT_EQ(pieces.pictures[i].source.position, whole.pictures[i].source.position) << name;
-        EXPECT_EQ(pieces.decode(i).rgba.rgba, whole.decode(i).rgba.rgba) << name << ", " << i;
+        EXPECT_EQ(pieces.decode(i, DiscPixels::kRgba).rgba.rgba,
+                  whole.decode(i, DiscPixels::kRgba).rgba.rgba)
+            << name << ", " << i;
       }
     }
   }

@@ -116,15 +116,15 @@ TEST(VobSubTrack, LinesThatNameOneUnitShowItsPixelsAtTheirOwnTimes) {
   const DiscTrack track = Read(files, report);
   EXPECT_EQ(TimesOf(track),
             (std::vector<Times>{{1000, 2000}, {2000, 4500}, {4500, 9000}, {9000, 10024}}));
-  const DecodedDiscPicture first = track.decode(0);
+  const DecodedDiscPicture first = track.decode(0, DiscPixels::kRgba);
   ASSERT_TRUE(first.exact.has_value());
   for (const std::size_t item : {std::size_t{1}, std::size_t{2}}) {
-    const DecodedDiscPicture again = track.decode(item);
+    const DecodedDiscPicture again = track.decode(item, DiscPixels::kRgba);
     ASSERT_TRUE(again.exact.has_value()) << item;
     EXPECT_EQ(again.exact->indices, first.exact->indices) << item;
     EXPECT_EQ(again.left, 100) << item;
   }
-  EXPECT_EQ(track.decode(3).exact->width, 30);
+  EXPECT_EQ(track.decode(3, DiscPixels::kRgba).exact->width, 30);
 }
 
 TEST(VobSubTrack, TakesTheLargestStopDateForNoEnd) {
@@ -199,7 +199,7 @@ TEST(VobSubTrack, RefusesPicturesOutsideTheStatedFrameInOneLine) {
   EXPECT_EQ(hd.frameWidth, 1920);
   EXPECT_EQ(hd.frameHeight, 1080);
   ASSERT_EQ(hd.pictures.size(), 3u);
-  EXPECT_EQ(hd.decode(2).top, 941);
+  EXPECT_EQ(hd.decode(2, DiscPixels::kRgba).top, 941);
   // One still too small is named as given.
   DiscReadOptions small;
   small.sourceWidth = 1280, small.sourceHeight = 720;

@@ -22,11 +22,31 @@ TEST(PacketPixels, PadsPaletteIndicesWithAnEntryThatShowsNothing) {
   PadToEvenHeight(odd);
   ASSERT_TRUE(odd.paletted);
   EXPECT_EQ(odd.paletted->indices, (std::vector<uint8_t>{1, 2, 2, 2}));
-  // Without such an entry the indices cannot follow, and are dropped.
+  // Without such an entry one is added while the palette has room; a full one is dropped.
   RgbaPicture opaque{1, 1, {9, 9, 9, 255}};
   opaque.paletted = PalettedPixels{{0}, {{9, 9, 9, 255}}};
   PadToEvenHeight(opaque);
-  EXPECT_FALSE(opaque.paletted);
+  ASSERT_TRUE(opaque.paletted);
+  EXPECT_EQ(opaque.paletted->indices, (std::vector<uint8_t>{0, 1}));
+  EXPECT_EQ(opaque.paletted->palette.back(), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  RgbaPicture full{1, 1, {9, 9, 9, 255}};
+  full.paletted = PalettedPixels{{0}, std::vector<std::array<uint8_t, 4>>(256, {9, 9, 9, 255})};
+  PadToEvenHeight(full);
+  EXPECT_FALSE(full.paletted);
+}
+
+TEST(PacketPixels, PadsAPictureOfIndicesAloneWithoutDrawingItsRgba) {
+  RgbaPicture alone{2, 1, {}};
+  alone.paletted = PalettedPixels{{1, 0}, {{0, 0, 0, 0}, {9, 9, 9, 255}}};
+  PadToEvenHeight(alone);
+  EXPECT_EQ(alone.height, 2);
+  EXPECT_TRUE(alone.rgba.empty());
+  ASSERT_TRUE(alone.paletted);
+  EXPECT_EQ(alone.paletted->indices, (std::vector<uint8_t>{1, 0, 0, 0}));
+  AddTransparentRowAbove(alone);
+  EXPECT_EQ(alone.height, 3);
+  EXPECT_TRUE(alone.rgba.empty());
+  EXPECT_EQ(alone.paletted->indices, (std::vector<uint8_t>{0, 0, 1, 0, 0, 0}));
 }
 
 TEST(PacketPixels, DecodesEachIndexOfAPacketOfOddWidth) {

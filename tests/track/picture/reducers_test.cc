@@ -58,6 +58,24 @@ TEST(Reducers, APaletteGivesWhatTheRgbaGives) {
   }
 }
 
+// A picture given as its palette indices alone (a disc's reader gives them so to a reducer
+// that takes them) reduces as the same picture drawn as RGBA.
+TEST(Reducers, IndicesAloneGiveWhatTheRgbaGives) {
+  const Reduce reduce = PictureByPictureReducer();
+  EXPECT_TRUE(reduce.TakesPaletted());
+  const std::array<Color, 3> before = {Color{255, 255, 255}, Color{16, 16, 16}, Color{0, 0, 0}};
+  for (const auto& [width, height] : {std::pair{90, 48}, std::pair{31, 7}}) {
+    const RgbaPicture paletted = PalettedLines(width, height);
+    RgbaPicture alone = paletted;
+    alone.rgba.clear();
+    RgbaPicture rgbaOnly = paletted;
+    rgbaOnly.paletted.reset();
+    const std::string where = std::to_string(width) + " x " + std::to_string(height);
+    ExpectSame(reduce(alone), reduce(rgbaOnly), where);
+    ExpectSame(reduce(alone, &before), reduce(rgbaOnly, &before), where + " after a picture");
+  }
+}
+
 TEST(Reducers, PassesOverAPaletteThatNoLongerGivesThePixels) {
   const Reduce reduce = PictureByPictureReducer();
   const RgbaPicture original = PalettedLines(90, 48);

@@ -16,8 +16,7 @@ TEST(RenderBounds, RefuseAScriptUnitOfManyPixels) {
                {1, 1, true},        {1920, 1, true},   {30, 17, false}};
   for (const auto& c : cases) {
     ScriptScale scale;
-    const std::optional<std::string> fault =
-        CheckScriptScale(c.playResX, c.playResY, 1920, 1080, scale);
+    const MaybeFault fault = CheckScriptScale(c.playResX, c.playResY, 1920, 1080, scale);
     EXPECT_EQ(fault.has_value(), c.refused) << c.playResX << " x " << c.playResY;
   }
 }
@@ -45,12 +44,14 @@ TEST(RenderBounds, RefuseEventsThatAskForFarMoreThanTheFrame) {
   };
   const ScriptScale scale{1, 1};
   for (const auto& c : cases) {
-    const std::optional<std::string> fault = CheckEventDemands(c.text, style, scale, 1920, 1080);
+    const MaybeFault fault = CheckEventDemands(c.text, style, scale, 1920, 1080);
     if (*c.fault == '\0') {
-      EXPECT_FALSE(fault) << c.text << ": " << *fault;
+      EXPECT_FALSE(fault) << c.text << ": " << fault->message;
     } else {
       ASSERT_TRUE(fault) << c.text;
-      EXPECT_EQ(fault->rfind(c.fault, 0), 0u) << c.text << ": " << *fault;
+      EXPECT_EQ(fault->message.rfind(c.fault, 0), 0u) << c.text << ": " << fault->message;
+      // What an event asks is the most of its tags: the fault lies at the event's text.
+      EXPECT_EQ(fault->offset, 0u) << c.text;
     }
   }
   // A long text at a size that fits a line, but not a page of such lines.

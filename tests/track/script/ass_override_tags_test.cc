@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace xsub::track {
 namespace {
@@ -50,14 +51,22 @@ TEST(OverrideTags, KnowsEveryTagLibassReadsAndNamesTheFirstItDoesNot) {
       {"{\\5c&H00&}", "\\5c&H00&"},
       {"{\\N}", "\\N"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FindUnknownOverrideTag(c.text), c.unknown) << c.text;
+  for (const auto& c : cases) {
+    const MaybeFault fault = FindUnknownOverrideTag(c.text);
+    ASSERT_EQ(fault.has_value(), c.unknown.has_value()) << c.text;
+    if (!fault) continue;
+    EXPECT_EQ(fault->message, "unknown override tag " + *c.unknown) << c.text;
+    // At the tag's backslash.
+    EXPECT_EQ(std::string_view(c.text).substr(fault->offset, c.unknown->size()), *c.unknown)
+        << c.text;
+  }
 }
 
 TEST(OverrideTags, FailsAtTheEventsPlaceOrKeepsItGoing) {
   Report stopping;
   EXPECT_THROW(
       try {
-        CheckOverrideTags("{\\foo}x", {"film.ass", 7, 42}, stopping);
+        CheckOverrideTags("{\\foo}x", {"film.ass", 7, 42}, std::nullopt, stopping);
       } catch (const TrackError& error) {
         EXPECT_STREQ(error.what(), "film.ass:42: event 7: unknown override tag \\foo");
         throw;
@@ -66,10 +75,14 @@ TEST(OverrideTags, FailsAtTheEventsPlaceOrKeepsItGoing) {
 
   Report going;
   going.keepGoing = true;
-  CheckOverrideTags("{\\foo}x", {"film.ass", 7, 42}, going);
-  CheckOverrideTags("{\\i1}x", {"film.ass", 8, 43}, going);
-  ASSERT_EQ(going.problems.size(), 1u);
+  CheckOverrideTags("{\\foo}x", {"film.ass", 7, 42}, std::nullopt, going);
+  CheckOverrideTags("{\\i1}x", {"film.ass", 8, 43}, std::nullopt, going);
+  // With the byte of the file the event's text starts at, the tag's own.
+  CheckOverrideTags("{\\i1\\bar}x", {"film.ass", 9, 44}, 1000, going);
+  ASSERT_EQ(going.problems.size(), 2u);
   EXPECT_EQ(going.problems[0].Text(), "film.ass:42: event 7: unknown override tag \\foo");
+  EXPECT_EQ(going.problems[1].Text(),
+            "film.ass:44: event 9, byte 1004: unknown override tag \\bar");
 }
 
 }  // namespace
