@@ -15,7 +15,7 @@ constexpr int64_t kFilterReach = 3;
 // A shrink's filter reaches kFilterReach target pixels beyond a picture, which is that many
 // times the factor in source pixels, all of them held in the scaler's planes: past this factor
 // the planes would grow with the shrink rather than with the picture (a whole frame resized to
-// 1 x 1 would take some 400 MB), so a frame shrinks to no less than this fraction of each side.
+// 1 x 1 at once would take some 400 MB), so a shrink goes in steps of at most this factor.
 constexpr uint32_t kMostShrink = 16;
 
 AxisScale ScaleOf(uint32_t from, uint32_t to) {
@@ -76,19 +76,31 @@ FitGeometry PlanFit(const VideoFit& fit, ScreenFrame source) {
                           Size(geometry.target.width, geometry.target.height) +
                           ": frames are resized up to " + Size(kMaxFitWidth, kMaxFitHeight)});
   }
-  const auto least = [](uint32_t side) { return (side + kMostShrink - 1) / kMostShrink; };
-  const uint32_t leastWidth = least(geometry.area.width);
-  const uint32_t leastHeight = least(geometry.area.height);
-  if (geometry.target.width < leastWidth || geometry.target.height < leastHeight) {
-    throw TrackError({{},
-                      "cannot resize " + Size(geometry.area.width, geometry.area.height) + " to " +
-                          Size(geometry.target.width, geometry.target.height) +
-                          ": a frame shrinks to at most 1/" + std::to_string(kMostShrink) +
-                          " of each side, as the scaler's memory grows with the shrink; give "
-                          "--frame " +
-                          Size(leastWidth, leastHeight) + " or larger"});
-  }
   return geometry;
+}
+
+std::vector<FitGeometry> ShrinkSteps(const FitGeometry& geometry) {
+  // Each side to the target, or to a sixteenth of what it was where the target is smaller.
+  const auto next = [](uint32_t from, uint32_t to) -> uint32_t {
+    return uint64_t{to} * kMostShrink < from ? (from + kMostShrink - 1) / kMostShrink : to;
+  };
+  std::vector<FitGeometry> steps;
+  FitGeometry step = geometry;
+  while (true) {
+    step.target = {next(step.area.width, geometry.target.width),
+                   next(step.area.height, geometry.target.height)};
+    step.x = ScaleOf(step.area.width, step.target.width);
+    step.y = ScaleOf(step.area.height, step.target.height);
+    steps.push_back(step);
+    if (step.target.width == geometry.target.width &&
+        step.target.height == geometry.target.height) {
+      return steps;
+    }
+    // The next step resizes the whole of this one's frame.
+    step.source = step.target;
+    step.area = {step.target.width, step.target.height, 0, 0};
+    step.cropped = false;
+  }
 }
 
 namespace {

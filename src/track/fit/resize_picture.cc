@@ -293,14 +293,34 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
 
 }  // namespace
 
+namespace {
+
+// The steps after the first of a shrink past a sixteenth, each on the picture the one before
+// made (and lets go).
+ResizedPicture ResizeOnwards(ResizedPicture resized, std::span<const FitGeometry> steps,
+                             int64_t wholePlanePixels) {
+  for (const FitGeometry& step : steps) {
+    if (resized.picture.width == 0) break;
+    RgbaPicture from = std::move(resized.picture);
+    resized = Resize(from, resized.left, resized.top, step, &from.rgba, wholePlanePixels);
+  }
+  return resized;
+}
+
+}  // namespace
+
 ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
                              const FitGeometry& geometry, int64_t wholePlanePixels) {
-  return Resize(picture, left, top, geometry, nullptr, wholePlanePixels);
+  const std::vector<FitGeometry> steps = ShrinkSteps(geometry);
+  return ResizeOnwards(Resize(picture, left, top, steps.front(), nullptr, wholePlanePixels),
+                       std::span(steps).subspan(1), wholePlanePixels);
 }
 
 ResizedPicture ResizePicture(RgbaPicture&& picture, int64_t left, int64_t top,
                              const FitGeometry& geometry) {
-  return Resize(picture, left, top, geometry, &picture.rgba, kWholePlanePixels);
+  const std::vector<FitGeometry> steps = ShrinkSteps(geometry);
+  return ResizeOnwards(Resize(picture, left, top, steps.front(), &picture.rgba, kWholePlanePixels),
+                       std::span(steps).subspan(1), kWholePlanePixels);
 }
 
 }  // namespace xsub::track

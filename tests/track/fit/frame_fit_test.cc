@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,18 +87,6 @@ TEST(PlanFit, RefusesACropOutsideTheSourceAndTooLargeAResize) {
        "the video crop 0x800+0+0 reaches outside the source frame, 1920x1080"},
       {"frame past the largest", Fit(ScreenFrame{8193, 1080}),
        "cannot resize 1920x1080 to 8193x1080: frames are resized up to 8192x4320"},
-      {"frame below a sixteenth of the width", Fit(ScreenFrame{119, 1080}),
-       "cannot resize 1920x1080 to 119x1080: a frame shrinks to at most 1/16 of each side, as "
-       "the scaler's memory grows with the shrink; give --frame 120x68 or larger"},
-      {"frame below a sixteenth of the height", Fit(ScreenFrame{1920, 67}),
-       "cannot resize 1920x1080 to 1920x67: a frame shrinks to at most 1/16 of each side, as "
-       "the scaler's memory grows with the shrink; give --frame 120x68 or larger"},
-      {"frame of one pixel", Fit(ScreenFrame{1, 1}),
-       "cannot resize 1920x1080 to 1x1: a frame shrinks to at most 1/16 of each side, as "
-       "the scaler's memory grows with the shrink; give --frame 120x68 or larger"},
-      {"crop shrunk past a sixteenth", Fit(ScreenFrame{119, 400}, VideoCrop{1920, 800, 0, 140}),
-       "cannot resize 1920x800 to 119x400: a frame shrinks to at most 1/16 of each side, as "
-       "the scaler's memory grows with the shrink; give --frame 120x50 or larger"},
   };
   for (const auto& c : cases) {
     try {
@@ -109,6 +98,48 @@ TEST(PlanFit, RefusesACropOutsideTheSourceAndTooLargeAResize) {
   }
   // A frame kept as it is is not resized, whatever its size.
   EXPECT_NO_THROW(PlanFit(Fit(ScreenFrame{9000, 5000}), {9000, 5000}));
+  // Nor is any shrink refused: past a sixteenth it goes in steps.
+  EXPECT_NO_THROW(PlanFit(Fit(ScreenFrame{1, 1}), {8192, 4320}));
+}
+
+// A shrink past a sixteenth of a side goes in steps of at most a sixteenth (the scaler's window
+// grows with the factor): 1080 lines to 1 x 1 at once held 428 MB, 8192 x 4320 7 GB.
+TEST(ShrinkSteps, GoesPastASixteenthInStepsOfASixteenthAtMost) {
+  const struct {
+    ScreenFrame source;
+    std::optional<VideoCrop> crop;
+    ScreenFrame target;
+    std::vector<ScreenFrame> steps;  // the target of each
+  } cases[] = {
+      {{1920, 1080}, std::nullopt, {1280, 720}, {{1280, 720}}},
+      {{1920, 1080}, std::nullopt, {120, 68}, {{120, 68}}},
+      {{1920, 1080}, std::nullopt, {119, 1080}, {{120, 1080}, {119, 1080}}},
+      {{1920, 1080}, std::nullopt, {64, 36}, {{120, 68}, {64, 36}}},
+      {{1920, 1080}, std::nullopt, {1, 1}, {{120, 68}, {8, 5}, {1, 1}}},
+      {{8192, 4320}, std::nullopt, {1, 1}, {{512, 270}, {32, 17}, {2, 2}, {1, 1}}},
+      {{1920, 1080}, VideoCrop{1920, 800, 0, 140}, {64, 20}, {{120, 50}, {64, 20}}},
+  };
+  for (const auto& c : cases) {
+    const FitGeometry geometry = PlanFit(Fit(c.target, c.crop), c.source);
+    const std::vector<FitGeometry> steps = ShrinkSteps(geometry);
+    ASSERT_EQ(steps.size(), c.steps.size()) << c.target.width << " x " << c.target.height;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const FitGeometry& step = steps[i];
+      EXPECT_EQ(step.target.width, c.steps[i].width) << i;
+      EXPECT_EQ(step.target.height, c.steps[i].height) << i;
+      // Each step shrinks by a sixteenth at most, from the frame of the one before.
+      EXPECT_LE(step.x.denominator, 16 * step.x.numerator) << i;
+      EXPECT_LE(step.y.denominator, 16 * step.y.numerator) << i;
+      if (i == 0) {
+        EXPECT_EQ(step.area.top, geometry.area.top);
+        EXPECT_EQ(step.cropped, geometry.cropped);
+      } else {
+        EXPECT_EQ(step.area.width, steps[i - 1].target.width) << i;
+        EXPECT_EQ(step.area.height, steps[i - 1].target.height) << i;
+        EXPECT_FALSE(step.cropped) << i;
+      }
+    }
+  }
 }
 
 TEST(FitGeometry, KeepsTwoPercentOfTheAreasHeightInside) {
@@ -193,17 +224,19 @@ TEST(ScaleWindow, StaysAboutThePicturesSizeForEveryPlannedFrame) {
   const ScreenFrame frames[] = {{1, 1},     {2, 2},     {60, 34},    {119, 68},  {120, 68},
                                 {192, 108}, {640, 360}, {1280, 720}, {720, 576}, {3840, 2160}};
   for (const ScreenFrame& frame : frames) {
-    FitGeometry geometry;
-    try {
-      geometry = PlanFit(Fit(frame), source);
-    } catch (const TrackError&) {
-      continue;
+    // Each step of a shrink past a sixteenth, on the whole frame the step before made.
+    for (const FitGeometry& step : ShrinkSteps(PlanFit(Fit(frame), source))) {
+      // The granules the picture resizer rounds windows up to.
+      const AxisWindow x = ScaleWindow(0, step.area.width, step.x, 64);
+      const AxisWindow y = ScaleWindow(0, step.area.height, step.y, 16);
+      // The filter's reach (three target pixels, at most 16 source pixels each) on each side and
+      // the granule beyond a side: a whole frame's window stays within a quarter more.
+      const std::string what = std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                               " from " + std::to_string(step.area.width) + "x" +
+                               std::to_string(step.area.height);
+      EXPECT_LE(x.sourceLength, int64_t{step.area.width} * 5 / 4 + 192) << what;
+      EXPECT_LE(y.sourceLength, int64_t{step.area.height} * 5 / 4 + 192) << what;
     }
-    // The granules the picture resizer rounds windows up to.
-    const AxisWindow x = ScaleWindow(0, source.width, geometry.x, 64);
-    const AxisWindow y = ScaleWindow(0, source.height, geometry.y, 16);
-    EXPECT_LE(x.sourceLength * y.sourceLength * 4, int64_t{source.width} * source.height * 5)
-        << frame.width << "x" << frame.height;
   }
 }
 

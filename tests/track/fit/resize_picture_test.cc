@@ -163,6 +163,43 @@ TEST(ResizePicture, CutsWhatLandsOutsideTheTargetFrame) {
   }
 }
 
+// A shrink past a sixteenth, made in steps, puts a picture where one resize would and keeps
+// it showing: a box a thirtieth of its size, a frame's whole sign in one pixel.
+TEST(ResizePicture, ShrinksPastASixteenthInSteps) {
+  const RgbaPicture box = Filled(600, 300, {255, 255, 255, 255});
+  // 660..1260 x 390..690 a thirtieth: 22..42 x 13..23.
+  const ResizedPicture small = ResizePicture(box, 660, 390, Geometry({1920, 1080}, {64, 36}));
+  EXPECT_GE(small.left, 20);
+  EXPECT_LE(small.left, 22);
+  EXPECT_GE(small.top, 11);
+  EXPECT_LE(small.top, 13);
+  EXPECT_GE(small.left + small.picture.width, 42);
+  EXPECT_LE(small.left + small.picture.width, 44);
+  EXPECT_GE(small.top + small.picture.height, 23);
+  EXPECT_LE(small.top + small.picture.height, 25);
+  for (const int32_t x : {23, 32, 40}) {
+    for (const int32_t y : {14, 18, 21}) EXPECT_GE(AlphaAt(small, x, y), 240) << x << "," << y;
+  }
+  const uint8_t* white = small.picture.rgba.data() + (5 * small.picture.width + 10) * 4;
+  EXPECT_GE(white[0], 250);
+  // A sign over the whole frame is its one pixel, white, above half opaque (the filter reaches
+  // past the frame's edge, where nothing is drawn, as at any edge).
+  const ResizedPicture whole =
+      ResizePicture(Filled(1920, 1080, {255, 255, 255, 255}), 0, 0, Geometry({1920, 1080}, {1, 1}));
+  ASSERT_EQ(whole.picture.width, 1);
+  ASSERT_EQ(whole.picture.height, 1);
+  EXPECT_EQ(whole.left, 0);
+  EXPECT_EQ(whole.top, 0);
+  EXPECT_GE(whole.picture.rgba[3], 128);
+  EXPECT_GE(whole.picture.rgba[0], 250);
+  // The same from a frame of 8192 x 4320: four steps, the first in bands.
+  const ResizedPicture huge = ResizePicture(Filled(1200, 800, {0, 0, 255, 255}), 3500, 1800,
+                                            Geometry({8192, 4320}, {64, 34}));
+  ASSERT_GT(huge.picture.width, 0);
+  EXPECT_GE(AlphaAt(huge, 31, 16), 200);
+  EXPECT_EQ(AlphaAt(huge, 5, 5), 0);
+}
+
 // A picture of soft colours and hard edges, different in every row: what a band of rows gets
 // wrong shows at the band's edges.
 RgbaPicture Patterned(int32_t width, int32_t height, bool grey) {
