@@ -121,11 +121,13 @@ void FillChannel(AlignedPlane& plane, const RgbaPicture& picture, const PixelBox
     std::fill_n(line, Index(x), 0);
     std::fill(line + x + box.width, line + plane.stride(), 0);
     uint8_t* out = line + x;
+    const std::size_t columns = Index(box.width);
     if (channel == kAlpha) {
-      for (int64_t column = 0; column < box.width; ++column) out[column] = in[column * 4 + kAlpha];
+      for (std::size_t column = 0; column < columns; ++column)
+        out[column] = in[column * 4 + kAlpha];
       continue;
     }
-    for (int64_t column = 0; column < box.width; ++column) {
+    for (std::size_t column = 0; column < columns; ++column) {
       out[column] = Premultiplied(in[column * 4 + channel], in[column * 4 + kAlpha]);
     }
   }
