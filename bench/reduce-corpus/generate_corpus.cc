@@ -213,6 +213,21 @@ const Frame kRuleCases[] = {
       "answered the letter.",
       "0,0:00:00.00,0:00:01.80,Whisper,,0,0,0,,{\\fad(500,500)}(whispering)"},
      120},
+    // Three lines of three fills, white, yellow and red, each with a black outline: the fills
+    // take the three entries, and the outlines have none of their own.
+    {"three_fills_black_outlines",
+     960,
+     540,
+     {"White,DejaVu Sans,36,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,2,20,20,24,1",
+      "Yellow,DejaVu Sans,36,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+      "2,0,2,20,20,80,1",
+      "Red,DejaVu Sans,30,&H003020E0,&H000000FF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,"
+      "8,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,White,,0,0,0,,Who left the gate open?",
+      "0,0:00:00.00,0:00:05.00,Yellow,,0,0,0,,Not me, I was asleep.",
+      "0,0:00:00.00,0:00:05.00,Red,,0,0,0,,[DOGS BARKING]"},
+     1000},
 };
 
 std::string ReadFile(const char* path) {

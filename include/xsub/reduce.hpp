@@ -26,7 +26,8 @@
 //    any line gets a second (the karaoke's unsung colour yields to a sign's yellow beside it);
 //    then the inks of most lines (outlines they share), then the largest.
 // 4. A shadow or box that cannot keep its own colour is drawn dark (CIE L* at most 35) or
-//    hidden, never in a colour of the text of another hue.
+//    hidden, never in a colour of the text of another hue; so is a dark ink of the text (an
+//    outline) left without an entry near its own colour when the lines' fills took them all.
 // Reduction::inksLost tells each ink these rules left without a colour near its own.
 //
 // No exception is needed for errors: Reduce and the rest return a Result holding the value or an

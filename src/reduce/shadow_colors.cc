@@ -29,6 +29,15 @@ uint8_t LightTextEntries(const std::vector<InkValue>& inks, const Palette& palet
   return entries;
 }
 
+// Whether an ink of the text is a dark one (an outline, mostly) that no entry holds: three
+// lines' fills took the entries, and it would show in one of them.
+bool DarkAndLost(const InkValue& ink, const Palette& palette) {
+  return Lightness(ink.look) <= kDarkLightness &&
+         std::all_of(palette.begin(), palette.end(), [&](const Color& color) {
+           return ColorDifference(ink.look, color) > kOtherColorDifference;
+         });
+}
+
 }  // namespace
 
 std::vector<uint8_t> ShadowForbidden(const ColorHistogram& histogram,
@@ -38,7 +47,7 @@ std::vector<uint8_t> ShadowForbidden(const ColorHistogram& histogram,
   std::vector<uint8_t> forbidden;
   const std::vector<HistogramEntry>& entries = histogram.entries();
   for (const InkValue& shadow : inks) {
-    if (shadow.text) continue;
+    if (shadow.text && !DarkAndLost(shadow, palette)) continue;
     const RgbaKey shadowKey = entries[shadow.entry].key;
     const Color own = StraightOf(shadowKey);
     uint8_t unlike = 0;

@@ -249,5 +249,33 @@ TEST(RuleCases, AShadowThatCannotKeepItsColourIsDarkOrHidden) {
   EXPECT_TRUE(Lost(*reduced, {0, 0, 0, 127}));
 }
 
+// Three lines whose white, yellow and red fills take the three entries: their black outlines,
+// left without an entry of their own, show as nothing rather than in the red of a fill.
+TEST(RuleCases, ADarkOutlineWithoutAnEntryIsHiddenNotInAFill) {
+  const Fixture frame = ReadFixture("three_fills_black_outlines");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 4) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, {255, 255, 0, 255}), 4) << colors;
+  EXPECT_LE(FarthestShown(frame, *reduced, {224, 32, 48, 255}), 4) << colors;
+  std::size_t outline = 0;
+  std::size_t inAColour = 0;
+  for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
+    const uint8_t* const pixel = frame.Pixel(i);
+    // The outline and its soft edges, black over transparent.
+    if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0 || pixel[3] == 0) continue;
+    ++outline;
+    const uint8_t index = reduced->indices[i];
+    if (index == 0) continue;
+    const Color& shown = reduced->colors[index - 1u];
+    inAColour += *std::max_element(shown.begin(), shown.end()) > 0x50;
+  }
+  EXPECT_GT(outline, 4000u);
+  EXPECT_EQ(inAColour, 0u) << colors;
+  EXPECT_TRUE(Lost(*reduced, kBlack)) << colors;
+}
+
 }  // namespace
 }  // namespace xsub::reduce
