@@ -99,14 +99,23 @@ std::vector<uint8_t> LabelValues(const PictureSurvey& survey,
   for (std::size_t t = 0; t < choices.size(); ++t) {
     if (!choices[t].anchor && around.pixels[t] != 0) movable.push_back(static_cast<uint32_t>(t));
   }
+  // A value looked at again with none of its neighbours changed since keeps its label (the
+  // label it took was the best for them, and a tie keeps the current one): only the values
+  // around a change are looked at again, in the same order, which gives the same labels.
+  std::vector<uint8_t> stale(choices.size(), 1);
   // Each change lowers the sum, so the rounds end; the bound only caps their time.
   for (int round = 0; round < kMostRounds; ++round) {
     bool changed = false;
     for (const uint32_t t : movable) {
+      if (stale[t] == 0) continue;
+      stale[t] = 0;
       const uint8_t best = BestLabel(t, choices[t], around, labels);
       if (best != labels[t]) {
         labels[t] = best;
         changed = true;
+        for (std::size_t n = around.firstNeighbour[t]; n < around.firstNeighbour[t + 1]; ++n) {
+          stale[around.neighbours[n].entry] = 1;
+        }
       }
     }
     if (!changed) break;

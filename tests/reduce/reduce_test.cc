@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,30 +41,51 @@ TEST(Reduce, OneColourTakesIndexOneAndLeavesTheOthersBlack) {
   EXPECT_EQ(reduced->colors, (Palette{Color{10, 200, 30}, kBlack, kBlack}));
 }
 
-TEST(Reduce, ThreeOpaqueColoursAndTransparentComeBackExactly) {
-  const RgbaImage image =
-      RgbaImage::Draw({".rrgg.", ".rgbb.", "bbbbr."}, {{'.', {50, 60, 70, 0}},
-                                                       {'r', {250, 20, 20, 255}},
-                                                       {'g', {20, 250, 20, 255}},
-                                                       {'b', {20, 20, 250, 255}}});
-  const Result<Reduction> reduced = Reduce(image.View());
-  ASSERT_TRUE(reduced.ok());
-  // Whatever order the colours take, each pixel's colour is its own.
-  const auto& colors = reduced->colors;
-  const std::map<Color, char> letter = {
-      {Color{250, 20, 20}, 'r'}, {Color{20, 250, 20}, 'g'}, {Color{20, 20, 250}, 'b'}};
+// Each pixel of a reduction as the letter of the colour its index shows, '.' for index 0 and
+// '?' for a colour none of letter's.
+std::vector<std::string> ShownLetters(const Reduction& reduced,
+                                      const std::map<Color, char>& letter) {
   std::vector<std::string> shown;
-  for (const std::string& row : IndexRows(*reduced)) {
+  for (const std::string& row : IndexRows(reduced)) {
     std::string line;
     for (const char index : row) {
-      line += index == '0' ? '.'
-              : letter.count(colors[static_cast<std::size_t>(index - '1')])
-                  ? letter.at(colors[static_cast<std::size_t>(index - '1')])
-                  : '?';
+      const Color* const color =
+          index == '0' ? nullptr : &reduced.colors[static_cast<std::size_t>(index - '1')];
+      line += color == nullptr ? '.' : letter.count(*color) ? letter.at(*color) : '?';
     }
     shown.push_back(line);
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{".rrgg.", ".rgbb.", "bbbbr."}));
+  return shown;
+}
+
+const std::map<Color, char> kLetters = {
+    {Color{250, 20, 20}, 'r'}, {Color{20, 250, 20}, 'g'}, {Color{20, 20, 250}, 'b'}};
+const std::map<char, Rgba> kPaints = {{'.', {50, 60, 70, 0}},
+                                      {'r', {250, 20, 20, 255}},
+                                      {'g', {20, 250, 20, 255}},
+                                      {'b', {20, 20, 250, 255}}};
+
+TEST(Reduce, ThreeOpaqueColoursAndTransparentComeBackExactly) {
+  const std::vector<std::string> rows = {".rrgg.", ".rgbb.", "bbbbr."};
+  const Result<Reduction> reduced = Reduce(RgbaImage::Draw(rows, kPaints).View());
+  ASSERT_TRUE(reduced.ok());
+  // Whatever order the colours take, each pixel's colour is its own.
+  EXPECT_EQ(ShownLetters(*reduced, kLetters), rows);
+}
+
+// Runs of every length, of stretches of every length, ending a pixel to a dozen before a gap or
+// the row's end: the mapping writes several pixels at once inside a run, and nothing of that
+// may reach past the run.
+TEST(Reduce, MapsEveryStretchToItsEndAndNoFurther) {
+  const std::vector<std::string> rows = {
+      "r.g.b.rr.gg.bbb.rrrr.ggggg.bbbbbb.rrrrrrr.gggggggg.bbbbbbbbb.rrrrrrrrrr",
+      "rgbrgbrgb.rrggbbrrggbb..rrrgggbbbrrrgggbbb...rrrrrrrrrrrrrgb.grbgrbgrbg",
+      "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbr.",
+      ".rgggggggggggggggggr.grrrrrrrrrg.......rgbgrbgggggggggggggggggggggbrg..",
+      "g.....................................................................r"};
+  const Result<Reduction> reduced = Reduce(RgbaImage::Draw(rows, kPaints).View());
+  ASSERT_TRUE(reduced.ok());
+  EXPECT_EQ(ShownLetters(*reduced, kLetters), rows);
 }
 
 TEST(Reduce, WithOnlyItsOwnColourAPixelShowsFrom40PercentOpaque) {
