@@ -277,5 +277,35 @@ TEST(RuleCases, ADarkOutlineWithoutAnEntryIsHiddenNotInAFill) {
   EXPECT_TRUE(Lost(*reduced, kBlack)) << colors;
 }
 
+// Shadows whose colours lie as near to mixes of the text's inks over transparent as soft edges
+// do: grey at 70 % under white text outlined in black, dark red under green: each is a shadow of
+// its own, drawn dark or hidden, not in the green or red of a line; so is the blue one.
+TEST(RuleCases, AShadowLikeAMixOfInksIsStillAShadow) {
+  const Fixture frame = ReadFixture("shadows_like_mixes");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  for (const Rgba& shadow :
+       {Rgba{128, 128, 128, 179}, Rgba{192, 0, 0, 159}, Rgba{0, 0, 255, 127}}) {
+    std::size_t pixels = 0;
+    std::size_t inAColour = 0;
+    for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
+      if (!Is(frame.Pixel(i), shadow)) continue;
+      ++pixels;
+      const uint8_t index = reduced->indices[i];
+      if (index == 0) continue;
+      const Color& shown = reduced->colors[index - 1u];
+      inAColour += *std::max_element(shown.begin(), shown.end()) > 0x50;
+    }
+    SCOPED_TRACE(Hex(Color{shadow.r, shadow.g, shadow.b}));
+    EXPECT_GT(pixels, 300u);
+    EXPECT_EQ(inAColour, 0u) << colors;
+  }
+  for (const Rgba& fill : {kWhite, Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}}) {
+    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+  }
+}
+
 }  // namespace
 }  // namespace xsub::reduce
