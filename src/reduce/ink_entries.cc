@@ -171,11 +171,15 @@ std::vector<InkValue> TextInks(const std::vector<InkValue>& inks) {
   return text;
 }
 
-std::vector<Color> FirstThree(const std::vector<InkGroup>& groups,
-                              const std::vector<std::size_t>& order) {
-  std::vector<Color> pinned;
+std::vector<PinnedInk> FirstThree(const std::vector<InkValue>& text,
+                                  const std::vector<InkGroup>& groups,
+                                  const std::vector<std::size_t>& order) {
+  std::vector<PinnedInk> pinned;
   for (std::size_t i = 0; i < order.size() && pinned.size() < 3; ++i) {
-    pinned.push_back(groups[order[i]].color);
+    const InkGroup& group = groups[order[i]];
+    PinnedInk& ink = pinned.emplace_back();
+    ink.color = group.color;
+    for (const std::size_t member : group.inks) ink.inks.push_back(text[member].look);
   }
   return pinned;
 }
@@ -188,25 +192,26 @@ std::vector<std::size_t> InOrder(std::size_t count) {
 
 }  // namespace
 
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks) {
-  const std::vector<InkGroup> groups = GroupUnseenDifferences(TextInks(inks));
-  return FirstThree(groups, InOrder(groups.size()));
-}
-
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks, const PictureRows& rows,
-                                std::size_t entryCount) {
+std::vector<PinnedInk> PinnedInks(const std::vector<InkValue>& inks) {
   const std::vector<InkValue> text = TextInks(inks);
   const std::vector<InkGroup> groups = GroupUnseenDifferences(text);
-  if (groups.size() <= 3) return FirstThree(groups, InOrder(groups.size()));
+  return FirstThree(text, groups, InOrder(groups.size()));
+}
+
+std::vector<PinnedInk> PinnedInks(const std::vector<InkValue>& inks, const PictureRows& rows,
+                                  std::size_t entryCount) {
+  const std::vector<InkValue> text = TextInks(inks);
+  const std::vector<InkGroup> groups = GroupUnseenDifferences(text);
+  if (groups.size() <= 3) return FirstThree(text, groups, InOrder(groups.size()));
   const std::optional<Lines> lines = FindLines(rows);
-  if (!lines) return FirstThree(groups, InOrder(groups.size()));
+  if (!lines) return FirstThree(text, groups, InOrder(groups.size()));
   std::vector<int32_t> groupOfEntry(entryCount, -1);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (const std::size_t i : groups[g].inks) {
       groupOfEntry[text[i].entry] = static_cast<int32_t>(g);
     }
   }
-  return FirstThree(groups,
+  return FirstThree(text, groups,
                     OrderByLines(groups, GroupsByLine(rows, *lines, groupOfEntry, groups.size())));
 }
 
