@@ -101,6 +101,8 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
 // the line's own colour; the colour the sweep leaves behind it is the one that yields. A group
 // starting less than a quarter of the line's height right of the leftmost starts with it: the
 // blends along an outline too thin to be an ink start a pixel or two left of the fill they edge.
+// Of those, one that surrounds another is an outline of part of the line (the sung syllables
+// of a karaoke line whose unsung ones have none), not a fill.
 std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   std::vector<std::size_t> present;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -121,9 +123,16 @@ std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   for (const std::size_t g : present) {
     if (g != outline) leftmost = std::min(leftmost, groups[g].box.left);
   }
-  std::optional<std::size_t> fill;
+  std::vector<std::size_t> first;
   for (const std::size_t g : present) {
-    if (g == outline || groups[g].box.left - leftmost >= std::max(height / 4, 1)) continue;
+    if (g != outline && groups[g].box.left - leftmost < std::max(height / 4, 1)) first.push_back(g);
+  }
+  std::optional<std::size_t> fill;
+  for (const std::size_t g : first) {
+    const bool outlinesAnother = std::any_of(first.begin(), first.end(), [&](std::size_t other) {
+      return other != g && groups[g].box.Surrounds(groups[other].box);
+    });
+    if (outlinesAnother) continue;
     if (!fill || groups[g].pixels > groups[*fill].pixels) fill = g;
   }
   return fill;
