@@ -57,7 +57,10 @@ uint32_t IndexedRows::MapLabels(const std::vector<uint8_t>& labels, uint8_t* ind
   for (int32_t y = 0; y < image_.height; ++y) {
     const uint8_t* const row = image_.indices + static_cast<std::size_t>(y) * image_.stride;
     uint8_t* const out = indices + static_cast<std::size_t>(y) * width;
-    if (shownCount <= kMostIndicesByPass) {
+    // A row of the same indices as the one above maps as it did.
+    if (y > 0 && std::memcmp(row, row - image_.stride, width) == 0) {
+      std::memcpy(out, out - width, width);
+    } else if (shownCount <= kMostIndicesByPass) {
       MapRowByPasses(row, width, shown.data(), shownCount, out);
     } else {
       for (std::size_t x = 0; x < width; ++x) out[x] = indexOf[row[x]];

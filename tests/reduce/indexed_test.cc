@@ -85,6 +85,21 @@ IndexedPicture RandomRuns(uint32_t seed, int32_t width, int32_t height) {
   return picture;
 }
 
+// The rows of a picture each repeated one to four times, so that rows holding the same indices
+// as the one above (counted from that one) come in runs, first, last and between others.
+IndexedPicture RepeatedRows(const IndexedPicture& rows, uint32_t seed) {
+  std::mt19937 random(seed);
+  IndexedPicture picture{rows.width, 0, rows.stride, {}, rows.palette};
+  for (int32_t y = 0; y < rows.height; ++y) {
+    const auto row = rows.indices.begin() + static_cast<std::ptrdiff_t>(rows.stride) * y;
+    for (uint32_t copies = random() % 4 + 1; copies > 0; --copies, ++picture.height) {
+      picture.indices.insert(picture.indices.end(), row,
+                             row + static_cast<std::ptrdiff_t>(rows.stride));
+    }
+  }
+  return picture;
+}
+
 void ExpectSame(const Result<Reduction>& indexed, const Result<Reduction>& drawn,
                 const std::string& where) {
   ASSERT_TRUE(indexed.ok() && drawn.ok()) << where;
@@ -139,6 +154,10 @@ TEST(ReduceIndexed, GivesWhatTheSamePictureInRgbaGives) {
   ExpectSameEveryWay(RandomRuns(4, 301, 1), "one row");
   ExpectSameEveryWay(RandomRuns(5, 1, 40), "one column");
   ExpectSameEveryWay(RandomRuns(6, 613, 3), "long rows");
+  ExpectSameEveryWay(RepeatedRows(RandomRuns(7, 97, 31), 7), "repeated rows");
+  test::TextLook boxedAgain;
+  boxedAgain.box = test::Rgba{32, 32, 32, 128};
+  ExpectSameEveryWay(RepeatedRows(IndexedText(boxedAgain), 8), "text on a box, rows repeated");
 }
 
 TEST(ReduceIndexed, RefusesWhatItCannotRead) {
