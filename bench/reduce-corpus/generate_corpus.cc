@@ -228,6 +228,38 @@ const Frame kRuleCases[] = {
       "0,0:00:00.00,0:00:05.00,Yellow,,0,0,0,,Not me, I was asleep.",
       "0,0:00:00.00,0:00:05.00,Red,,0,0,0,,[DOGS BARKING]"},
      1000},
+    // A white line with a black outline over a grey shadow at 70 %, a red line with a white
+    // border over a blue shadow, a green one over a dark red shadow, in a PAL frame: the grey
+    // and the dark red lie as near to mixes of the text's inks as soft edges do.
+    {"shadows_like_mixes",
+     720,
+     576,
+     {"White,DejaVu Sans,28,&H00FFFFFF,&H000000FF,&H00000000,&H4C808080,0,0,0,0,100,100,0,0,1,2,3,"
+      "2,20,20,60,1",
+      "Red,DejaVu Sans,28,&H000000FF,&H000000FF,&H00FFFFFF,&H80FF0000,0,0,0,0,100,100,0,0,1,2,2,2,"
+      "20,20,20,1",
+      "Green,DejaVu Sans,28,&H0000FF00,&H000000FF,&H00000000,&H600000C0,0,0,0,0,100,100,0,0,1,2,2,"
+      "8,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,White,,0,0,0,,White over a grey shadow",
+      "0,0:00:00.00,0:00:05.00,Red,,0,0,0,,Red with a blue shadow",
+      "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Green with a red one"},
+     1000},
+    // A cyan sign at the top left whose rows reach from a green line at the top to a yellow one
+    // boxed below it: the sign joins their rows into one band, and the two lines, one above the
+    // other, are two lines for all that.
+    {"sign_beside_two_lines",
+     960,
+     540,
+     {"Green,DejaVu Sans,35,&H0000FF00,&H000000FF,&H00000000,&H600000C0,0,0,0,0,100,100,0,0,1,2,"
+      "3,8,20,20,25,1",
+      "YellowBox,DejaVu Sans,30,&H0000FFFF,&H000000FF,&HB3000000,&HB3000000,1,0,0,0,100,100,0,0,"
+      "3,5,0,8,20,20,88,1",
+      "Cyan,DejaVu Sans,30,&H00FFFF00,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,"
+      "3,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,YellowBox,,0,0,0,,Yellow in a dark box",
+      "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Green with a red one",
+      "0,0:00:00.00,0:00:05.00,Cyan,,0,0,0,,{\\pos(50,50)}Cyan sign"},
+     1000},
 };
 
 std::string ReadFile(const char* path) {

@@ -141,7 +141,8 @@ struct Reduction {
 
 // Reduces one image. Zero-size and fully transparent images give a Reduction with nothingToShow.
 // Without fixed colours, the inks of the text take entries of their own at their own colour
-// (within 4 levels), as the rules above give them out.
+// (within 4 levels; a dark ink, an outline below CIE L* 20, at one a viewer cannot tell from
+// it: closer than 3 in CIEDE2000 and within 22 levels), as the rules above give them out.
 Result<Reduction> Reduce(const Image& image, const Options& options = {});
 
 // The same for an image that goes on from the one shown just before it (a fade, a move,

@@ -84,12 +84,11 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
                                                    std::size_t groupCount) {
   std::vector<std::vector<GroupInLine>> byLine(lines.count, std::vector<GroupInLine>(groupCount));
   rows.VisitRows([&](int32_t y, std::span<const uint32_t> entries) {
-    const int32_t band = lines.bandOfRow[static_cast<std::size_t>(y)];
-    if (band < 0) return;
-    const std::vector<uint16_t>& lineOf = lines.lineOfColumn[static_cast<std::size_t>(band)];
+    if (lines.bandOfRow[static_cast<std::size_t>(y)] < 0) return;
     for (std::size_t x = 0; x < entries.size(); ++x) {
       if (entries[x] == kNoEntry || groupOfEntry[entries[x]] < 0) continue;
-      GroupInLine& at = byLine[lineOf[x]][static_cast<std::size_t>(groupOfEntry[entries[x]])];
+      GroupInLine& at =
+          byLine[lines.LineOf(x, y)][static_cast<std::size_t>(groupOfEntry[entries[x]])];
       ++at.pixels;
       at.box.Add(static_cast<int32_t>(x), y);
     }

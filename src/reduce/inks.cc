@@ -59,6 +59,15 @@ bool IsMixOf(const Premultiplied& v, const std::vector<Premultiplied>& inks, std
   return false;
 }
 
+// Whether v is one of inks (but the one at skip) over transparent.
+bool IsShadeOfAny(const Premultiplied& v, const std::vector<Premultiplied>& inks,
+                  std::size_t skip) {
+  for (std::size_t i = 0; i < inks.size(); ++i) {
+    if (i != skip && IsShade(v, inks[i])) return true;
+  }
+  return false;
+}
+
 struct Candidate {
   InkValue ink;
   bool interior = false;
@@ -126,26 +135,52 @@ std::vector<InkValue> AreaInks(const std::vector<Candidate>& candidates) {
   return inks;
 }
 
-// Adds the values too thin to fill areas (the strokes of small text) that are no mix of the
-// inks, then drops the inks that the others show to be mixes, the smallest first: a blend along
-// an edge may make squares of its own where the edge is straight.
+// A half-transparent value covering this share of the picture (a 64th) is a shadow or box of
+// its own even where it lies as near to a mix of two inks over transparent as a soft edge does
+// (a grey shadow under white text with a black outline, a dark red one under red text): the
+// values of soft edges each cover a sliver. One ink over transparent (a black shadow under a
+// black outline) is still that ink's shade.
+constexpr uint64_t kShadowShare = 64;
+constexpr uint32_t kLeastOpaqueAlpha = 224;
+
+bool IsLargeShadow(const InkValue& ink, const ColorHistogram& histogram) {
+  return (histogram.entries()[ink.entry].key & 0xFFu) < kLeastOpaqueAlpha &&
+         ink.pixels * kShadowShare >= histogram.pixels();
+}
+
+// Adds the values too thin to fill areas (the strokes of small text, the edge of a shadow past
+// the text) that are no mix of the inks or are large shadows, then drops the inks that the
+// others show to be mixes, the smallest first: a blend along an edge may make squares of its
+// own where the edge is straight.
 void AddThinInks(const std::vector<Candidate>& candidates, const ColorHistogram& histogram,
                  std::vector<InkValue>& inks) {
   const std::size_t areaInks = inks.size();
   std::vector<Premultiplied> mixes;
-  for (const InkValue& ink : inks)
+  std::vector<bool> large;
+  for (const InkValue& ink : inks) {
     mixes.push_back(PremultipliedOf(histogram.entries()[ink.entry].key));
+    large.push_back(IsLargeShadow(ink, histogram));
+  }
   for (const Candidate& candidate : candidates) {
     if (candidate.interior) continue;
     const Premultiplied value = PremultipliedOf(histogram.entries()[candidate.ink.entry].key);
-    if (IsMixOf(value, mixes, mixes.size(), true) || NearAny(candidate.ink.look, inks)) continue;
+    const bool shadow = IsLargeShadow(candidate.ink, histogram);
+    if ((shadow ? IsShadeOfAny(value, mixes, mixes.size())
+                : IsMixOf(value, mixes, mixes.size(), true)) ||
+        NearAny(candidate.ink.look, inks)) {
+      continue;
+    }
     inks.push_back(candidate.ink);
     mixes.push_back(value);
+    large.push_back(shadow);
   }
   for (std::size_t i = inks.size(); i-- > 0;) {
-    if (!IsMixOf(mixes[i], mixes, i, i >= areaInks)) continue;
+    const bool mix = large[i] ? i >= areaInks && IsShadeOfAny(mixes[i], mixes, i)
+                              : IsMixOf(mixes[i], mixes, i, i >= areaInks);
+    if (!mix) continue;
     inks.erase(inks.begin() + static_cast<std::ptrdiff_t>(i));
     mixes.erase(mixes.begin() + static_cast<std::ptrdiff_t>(i));
+    large.erase(large.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 

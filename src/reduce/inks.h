@@ -33,7 +33,8 @@ struct InkValue {
 // covers at least a share of the shown pixels, or, having an entry of previous within two
 // levels of its look, at least a few pixels: an ink keeps its colour while it shrinks. Values
 // that step by a few levels from one to the next (a gradient) are no inks, as no entry could
-// hold them all, unless they all lie that close together.
+// hold them all, unless they all lie that close together. A thin value that is a mix of inks
+// is a soft edge, but for a half-transparent one covering a 64th of the picture: a shadow.
 std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targets,
                                const std::optional<Palette>& previous);
 

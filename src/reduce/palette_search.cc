@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/color.h"
+#include "reduce/color_difference.h"
 #include "reduce/target_groups.h"
 
 namespace xsub::reduce {
@@ -116,14 +117,44 @@ int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette) {
   return total;
 }
 
+bool KeepsInk(const Color& color, const Color& ink) {
+  int most = 0;
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    most = std::max(most, std::abs(int{color[channel]} - int{ink[channel]}));
+  }
+  if (most <= kInkSlackLevels) return true;
+  return most <= kDarkInkSlackLevels &&
+         common::SquaredDistance(color, ink) <= kDarkInkSlackLevels * kDarkInkSlackLevels &&
+         Lightness(ink) < kDarkInkLightness && ColorDifference(color, ink) < kUnseenDifference;
+}
+
+// The colour nearest to wanted that keeps the ink: within kInkSlackLevels in each channel, or,
+// for a dark ink, the farthest step towards wanted that still keeps it.
 Color Within(const Color& wanted, const Color& ink) {
-  Color color = wanted;
+  if (KeepsInk(wanted, ink)) return wanted;
+  Color clamped = wanted;
   for (std::size_t channel = 0; channel < 3; ++channel) {
     const int low = std::max(0, ink[channel] - kInkSlackLevels);
     const int high = std::min(255, ink[channel] + kInkSlackLevels);
-    color[channel] = static_cast<uint8_t>(std::clamp<int>(wanted[channel], low, high));
+    clamped[channel] = static_cast<uint8_t>(std::clamp<int>(wanted[channel], low, high));
   }
-  return color;
+  if (Lightness(ink) >= kDarkInkLightness) return clamped;
+  // The farthest of sixty-fourths of the way from the ink to wanted that keeps it, where one
+  // does.
+  int kept = 0;
+  Color best = clamped;
+  for (int step = 32; step > 0; step /= 2) {
+    Color color{};
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      const int way = (int{wanted[channel]} - int{ink[channel]}) * (kept + step) / 64;
+      color[channel] = static_cast<uint8_t>(int{ink[channel]} + way);
+    }
+    if (KeepsInk(color, ink)) {
+      kept += step;
+      best = color;
+    }
+  }
+  return best;
 }
 
 Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds,
@@ -192,12 +223,9 @@ Palette Polish(std::span<const CostTerms> terms, const Palette& start,
           for (const int direction : {-1, 1}) {
             const int level = palette[entry][channel] + direction * step;
             if (level < 0 || level > 255) continue;
-            if (entry < pinned.size() &&
-                std::abs(level - pinned[entry][channel]) > kInkSlackLevels) {
-              continue;
-            }
             Color moved = palette[entry];
             moved[channel] = static_cast<uint8_t>(level);
+            if (entry < pinned.size() && !KeepsInk(moved, pinned[entry])) continue;
             int64_t movedTotal = 0;
             for (std::size_t t = 0; t < terms.size(); ++t) {
               movedTotal += std::min(others[t], OpaqueCost(terms[t], moved));

@@ -14,18 +14,11 @@ namespace {
 // colours found afresh: a difference too small to see, against a change of colour that is seen.
 constexpr int64_t kPreviousSlackShare = 32;
 
-bool Near(const Color& a, const Color& b) {
-  for (std::size_t channel = 0; channel < 3; ++channel) {
-    if (std::abs(a[channel] - b[channel]) > kInkSlackLevels) return false;
-  }
-  return true;
-}
-
 // Whether each of colors has an entry of palette as near as a pinned entry may be.
 bool HoldsEach(const Palette& palette, const std::vector<Color>& colors) {
   return std::all_of(colors.begin(), colors.end(), [&](const Color& color) {
     return std::any_of(palette.begin(), palette.end(),
-                       [&](const Color& entry) { return Near(entry, color); });
+                       [&](const Color& entry) { return KeepsInk(entry, color); });
   });
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "ink_colours.h"
 #include "text_fixture.h"
 #include "xsub/reduce.hpp"
 
@@ -54,8 +55,9 @@ std::string Text(const Palette& colors) {
 }
 
 // White sung text, the unsung rest in blue, a dark outline: three inks, whose colours hold
-// within a few levels while the unsung part shrinks to its last letter, with and without the
-// picture before, and stay the same from picture to picture after it.
+// (within a few levels; the dark outline as a viewer takes it) while the unsung part shrinks to
+// its last letter, with and without the picture before, and stay the same from picture to
+// picture after it.
 TEST(Inks, KeepTheirColoursWhileKaraokeShrinksThem) {
   for (const bool withPrevious : {false, true}) {
     std::optional<Palette> previous;
@@ -73,9 +75,10 @@ TEST(Inks, KeepTheirColoursWhileKaraokeShrinksThem) {
       std::ostringstream where;
       where << "split at " << split << (withPrevious ? " after the picture before" : " alone")
             << ":" << Text(reduced->colors);
-      for (const Rgba& ink : {kWhite, kUnsung, kDark}) {
+      for (const Rgba& ink : {kWhite, kUnsung}) {
         EXPECT_LE(Nearest(reduced->colors, ink), 4) << where.str();
       }
+      EXPECT_TRUE(test::HoldsColour(reduced->colors, {kDark.r, kDark.g, kDark.b})) << where.str();
       EXPECT_TRUE(reduced->inksLost.empty()) << where.str();
       if (withPrevious && previous) {
         EXPECT_EQ(reduced->colors, *previous) << where.str();
@@ -97,9 +100,10 @@ TEST(Inks, OfTheTextComeBeforeABox) {
   const test::RgbaImage image = DrawText(look);
   const Result<Reduction> reduced = Reduce(image.View());
   ASSERT_TRUE(reduced.ok());
-  for (const Rgba& ink : {kWhite, kYellow, look.outline}) {
+  for (const Rgba& ink : {kWhite, kYellow}) {
     EXPECT_LE(Nearest(reduced->colors, ink), 4) << Text(reduced->colors);
   }
+  EXPECT_TRUE(test::HoldsColour(reduced->colors, {0, 0, 0})) << Text(reduced->colors);
   // No white pixel shows yellow, none shows nothing.
   const Image view = image.View();
   for (std::size_t i = 0; i < reduced->indices.size(); ++i) {

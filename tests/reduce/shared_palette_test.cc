@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ink_colours.h"
 #include "rgba_fixture.h"
 #include "text_fixture.h"
 #include "xsub/reduce.hpp"
@@ -81,7 +82,7 @@ TEST(SharedPalette, KeepsAnEntryForAColourOfFewImages) {
     for (const test::RgbaImage& image : images) ASSERT_TRUE(shared.Add(image.View()).ok());
     const Palette palette = shared.Build();
     EXPECT_LE(Nearest(palette, {255, 255, 255}), 4) << c.name;
-    EXPECT_LE(Nearest(palette, {0, 0, 0}), 4) << c.name;
+    EXPECT_TRUE(test::HoldsColour(palette, {0, 0, 0})) << c.name;
     if (c.lost == 0) {
       EXPECT_LE(Nearest(palette, {255, 255, 0}), 4) << c.name;
     }

@@ -51,12 +51,14 @@ uint8_t Premultiplied(uint32_t colour, uint32_t alpha) {
 }
 
 // Each thread's planes, kept from picture to picture: their memory, given back to the system
-// after each picture, would cost a page fault a page when taken again. Planes that grew past
-// kKeptPlaneBytes for a huge picture are given back once it is resized, as a job holds about
-// 40 MB beside the picture it works on.
+// after each picture, would cost a page fault a page when taken again. One target plane takes
+// each channel in turn, as it is copied into the picture made: four of an enlarged 8192 x 4320
+// picture would hold 140 MB beside it. Planes that grew past kKeptPlaneBytes for a huge
+// picture are given back once it is resized, as a job holds about 40 MB beside the picture it
+// works on.
 struct Planes {
-  std::array<AlignedPlane, 4> source;  // R, G, B premultiplied, and alpha
-  std::array<AlignedPlane, 4> target;
+  std::array<AlignedPlane, 4> source;  // R, G, B premultiplied, and alpha; a band uses the first
+  AlignedPlane target;
 };
 constexpr std::size_t kKeptPlaneBytes = std::size_t{16} << 20;
 
@@ -66,12 +68,11 @@ class KeepingFewPlanes {
   KeepingFewPlanes(const KeepingFewPlanes&) = delete;
   KeepingFewPlanes& operator=(const KeepingFewPlanes&) = delete;
   ~KeepingFewPlanes() {
-    std::size_t held = 0;
+    std::size_t held = planes_.target.HeldBytes();
     for (const AlignedPlane& plane : planes_.source) held += plane.HeldBytes();
-    for (const AlignedPlane& plane : planes_.target) held += plane.HeldBytes();
     if (held <= kKeptPlaneBytes) return;
     for (AlignedPlane& plane : planes_.source) plane.Release();
-    for (AlignedPlane& plane : planes_.target) plane.Release();
+    planes_.target.Release();
   }
 
  private:
@@ -101,45 +102,35 @@ bool IsGrey(const RgbaPicture& picture, const PixelBox& box) {
   return true;
 }
 
-// The pixels of box (picture coordinates), premultiplied, into the four source planes, box's
-// top-left pixel at x, y of the window, and zeros around them. The planes hold the window's rows
-// from top, as many as they have. Returns whether the rows filled are grey (see IsGrey).
-bool FillPlanes(std::array<AlignedPlane, 4>& planes, const RgbaPicture& picture,
-                const PixelBox& box, int64_t x, int64_t y, int64_t top = 0) {
+// One channel of box's pixels (picture coordinates) into plane, premultiplied for a colour (0
+// to 2; kAlpha as it is), box's top-left pixel at x, y of the window, and zeros around it. The
+// plane holds the window's rows from top, as many as it has.
+void FillChannel(AlignedPlane& plane, const RgbaPicture& picture, const PixelBox& box, int64_t x,
+                 int64_t y, int64_t top, std::size_t channel) {
   const std::size_t width = Index(picture.width);
-  const int64_t rows = planes[0].height();
+  const int64_t rows = plane.height();
   const int64_t from = std::clamp<int64_t>(y - top, 0, rows);
   const int64_t to = std::clamp<int64_t>(y + box.height - top, 0, rows);
-  bool grey = true;
-  for (AlignedPlane& plane : planes) {
-    const std::size_t stride = Index(plane.stride());
-    std::fill_n(plane.data(), Index(from) * stride, 0);
-    std::fill(plane.Row(static_cast<int32_t>(to)), plane.data() + Index(rows) * stride, 0);
-  }
+  const std::size_t stride = Index(plane.stride());
+  std::fill_n(plane.data(), Index(from) * stride, 0);
+  std::fill(plane.Row(static_cast<int32_t>(to)), plane.data() + Index(rows) * stride, 0);
   for (int64_t row = from; row < to; ++row) {
     const int64_t pictureRow = box.top + top + row - y;
     const uint8_t* in = picture.rgba.data() + (Index(pictureRow) * width + Index(box.left)) * 4;
-    std::array<uint8_t*, 4> out;
-    for (std::size_t c = 0; c < 4; ++c) {
-      uint8_t* line = planes[c].Row(static_cast<int32_t>(row));
-      std::fill_n(line, Index(x), 0);
-      std::fill(line + x + box.width, line + planes[c].stride(), 0);
-      out[c] = line + x;
+    uint8_t* line = plane.Row(static_cast<int32_t>(row));
+    std::fill_n(line, Index(x), 0);
+    std::fill(line + x + box.width, line + plane.stride(), 0);
+    uint8_t* out = line + x;
+    const std::size_t columns = Index(box.width);
+    if (channel == kAlpha) {
+      for (std::size_t column = 0; column < columns; ++column)
+        out[column] = in[column * 4 + kAlpha];
+      continue;
     }
-    for (int64_t column = 0; column < box.width; ++column) {
-      const uint8_t* pixel = in + column * 4;
-      const uint32_t alpha = pixel[kAlpha];
-      for (std::size_t c = 0; c < 3; ++c) out[c][column] = Premultiplied(pixel[c], alpha);
-      out[kAlpha][column] = static_cast<uint8_t>(alpha);
+    for (std::size_t column = 0; column < columns; ++column) {
+      out[column] = Premultiplied(in[column * 4 + channel], in[column * 4 + kAlpha]);
     }
-    uint8_t differ = 0;
-    for (int64_t column = 0; column < box.width; ++column) {
-      differ |= static_cast<uint8_t>((out[0][column] ^ out[1][column]) |
-                                     (out[0][column] ^ out[2][column]));
-    }
-    grey = grey && differ == 0;
   }
-  return grey;
 }
 
 // Alpha below kLeastShownAlpha made 0 within the box, and the box of what is left.
@@ -223,28 +214,38 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
   const auto sourceHeight = static_cast<int32_t>(y.sourceLength);
   const auto targetWidth = static_cast<int32_t>(x.targetLength);
   const auto targetHeight = static_cast<int32_t>(y.targetLength);
-  for (AlignedPlane& plane : planes.target) plane.Reset(targetWidth, targetHeight);
-  bool grey = false;
-  if (x.sourceLength * y.sourceLength <= wholePlanePixels) {
-    for (AlignedPlane& plane : planes.source) plane.Reset(sourceWidth, sourceHeight);
-    grey = FillPlanes(planes.source, picture, inPicture, planeX, planeY);
+  planes.target.Reset(targetWidth, targetHeight);
+  // A grey picture's three colour planes are one plane three times: it is resized once.
+  const bool grey = IsGrey(picture, inPicture);
+  const bool whole = x.sourceLength * y.sourceLength <= wholePlanePixels;
+  const auto letGo = [&] {
     if (given != nullptr) RecyclePixels(std::move(*given));
-    // A grey picture's three colour planes are one plane three times: it is resized once.
-    const std::size_t first = grey ? 2 : 0;
-    ResizePlanes(std::span(planes.source).subspan(first), std::span(planes.target).subspan(first));
-  } else {
-    grey = IsGrey(picture, inPicture);
-    const std::size_t first = grey ? 2 : 0;
-    BandedResize resize(sourceWidth, sourceHeight, std::span(planes.target).subspan(first));
+    given = nullptr;
+  };
+  if (whole) {
+    for (std::size_t c = grey ? 2 : 0; c < 4; ++c) {
+      planes.source[c].Reset(sourceWidth, sourceHeight);
+      FillChannel(planes.source[c], picture, inPicture, planeX, planeY, 0, c);
+    }
+    letGo();
+  }
+  // One channel resized into the target plane: whole, or a band of rows at a time.
+  const auto resizeChannel = [&](std::size_t channel) {
+    if (whole) {
+      ResizePlanes(std::span(&planes.source[channel], 1), std::span(&planes.target, 1));
+      return;
+    }
+    AlignedPlane& band = planes.source[0];
+    BandedResize resize(sourceWidth, sourceHeight, std::span(&planes.target, 1));
     for (int32_t bandTop = 0; bandTop < sourceHeight;) {
       const auto rows = static_cast<int32_t>(std::min<int64_t>(kBandRows, sourceHeight - bandTop));
-      for (AlignedPlane& plane : planes.source) plane.Reset(sourceWidth, rows);
-      FillPlanes(planes.source, picture, inPicture, planeX, planeY, bandTop);
-      resize.Feed(std::span(planes.source).subspan(first), bandTop, rows);
+      band.Reset(sourceWidth, rows);
+      FillChannel(band, picture, inPicture, planeX, planeY, bandTop, channel);
+      resize.Feed(std::span(&band, 1), bandTop, rows);
       bandTop += rows;
     }
-    if (given != nullptr) RecyclePixels(std::move(*given));
-  }
+  };
+  resizeChannel(kAlpha);
   // The target frame in the plane's coordinates.
   const int64_t frameLeft = std::max(int64_t{0}, -x.targetStart);
   const int64_t frameTop = std::max(int64_t{0}, -y.targetStart);
@@ -254,8 +255,11 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
                std::min(x.targetLength, geometry.target.width - x.targetStart) - frameLeft),
       std::max(int64_t{0},
                std::min(y.targetLength, geometry.target.height - y.targetStart) - frameTop)};
-  const PixelBox shown = ShownAlpha(planes.target[kAlpha], frame);
-  if (shown.width == 0) return {};
+  const PixelBox shown = ShownAlpha(planes.target, frame);
+  if (shown.width == 0) {
+    letGo();
+    return {};
+  }
 
   ResizedPicture resized;
   resized.left = static_cast<int32_t>(x.targetStart + shown.left);
@@ -263,29 +267,44 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
   resized.picture.width = static_cast<int32_t>(shown.width);
   resized.picture.height = static_cast<int32_t>(shown.height);
   resized.picture.rgba = PixelBuffer(Index(shown.width) * 4, Index(shown.height));
-  const std::array<uint32_t, 256>& reciprocals = Reciprocals();
-  for (int64_t row = 0; row < shown.height; ++row) {
-    const auto line = static_cast<int32_t>(shown.top + row);
-    const uint8_t* alpha = planes.target[kAlpha].Row(line) + shown.left;
-    std::array<const uint8_t*, 3> colour;
-    for (std::size_t c = 0; c < 3; ++c) {
-      colour[c] = planes.target[grey ? 2 : c].Row(line) + shown.left;
+  uint8_t* const pixels = resized.picture.rgba.data();
+  // Each channel of the shown box into the picture, premultiplied: the alpha first, then the
+  // colours, each resized in turn into the one target plane.
+  const auto take = [&](std::size_t to, std::size_t count) {
+    for (int64_t row = 0; row < shown.height; ++row) {
+      const uint8_t* in = planes.target.Row(static_cast<int32_t>(shown.top + row)) + shown.left;
+      uint8_t* out = pixels + Index(row * shown.width) * 4 + to;
+      for (int64_t column = 0; column < shown.width; ++column, out += 4) {
+        for (std::size_t c = 0; c < count; ++c) out[c] = in[column];
+      }
     }
-    uint8_t* out = resized.picture.rgba.data() + Index(row * shown.width) * 4;
-    for (int64_t column = 0; column < shown.width; ++column, out += 4) {
-      const uint32_t opacity = alpha[column];
-      if (opacity == 0) continue;
-      out[kAlpha] = static_cast<uint8_t>(opacity);
-      if (opacity == 255) {
-        for (std::size_t c = 0; c < 3; ++c) out[c] = colour[c][column];
-        continue;
-      }
-      for (std::size_t c = 0; c < 3; ++c) {
-        // The filter's lobes may leave a colour above its alpha, which no straight colour
-        // can show; at most the alpha, the product rounds to at most 255.
-        const uint32_t premultiplied = std::min<uint32_t>(colour[c][column], opacity);
-        out[c] = static_cast<uint8_t>((premultiplied * reciprocals[opacity] + 32768) >> 16);
-      }
+  };
+  take(kAlpha, 1);
+  if (grey) {
+    resizeChannel(2);
+    take(0, 3);
+  } else {
+    for (std::size_t c = 0; c < 3; ++c) {
+      resizeChannel(c);
+      take(c, 1);
+    }
+  }
+  letGo();
+  // Straight colours again.
+  const std::array<uint32_t, 256>& reciprocals = Reciprocals();
+  uint8_t* const end = pixels + resized.picture.rgba.size();
+  for (uint8_t* out = pixels; out != end; out += 4) {
+    const uint32_t opacity = out[kAlpha];
+    if (opacity == 255) continue;
+    if (opacity == 0) {
+      out[0] = out[1] = out[2] = 0;
+      continue;
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+      // The filter's lobes may leave a colour above its alpha, which no straight colour can
+      // show; at most the alpha, the product rounds to at most 255.
+      const uint32_t premultiplied = std::min<uint32_t>(out[c], opacity);
+      out[c] = static_cast<uint8_t>((premultiplied * reciprocals[opacity] + 32768) >> 16);
     }
   }
   return resized;

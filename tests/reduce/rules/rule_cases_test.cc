@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ink_colours.h"
 #include "rules/fixture_png.h"
 #include "xsub/reduce.hpp"
 
@@ -46,6 +47,18 @@ int FarthestShown(const Fixture& fixture, const Reduction& reduced, const Rgba& 
     farthest = std::max(farthest, index == 0 ? 255 : Distance(reduced.colors[index - 1u], value));
   }
   return farthest;
+}
+
+// Whether every pixel of value shows a colour that keeps the value's own (test::KeepsColour).
+bool EveryPixelKeeps(const Fixture& fixture, const Reduction& reduced, const Rgba& value) {
+  for (std::size_t i = 0; i < reduced.indices.size(); ++i) {
+    if (!Is(fixture.Pixel(i), value)) continue;
+    const uint8_t index = reduced.indices[i];
+    if (index == 0 || !test::KeepsColour(reduced.colors[index - 1u], {value.r, value.g, value.b})) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Lost(const Reduction& reduced, const Rgba& ink) {
@@ -192,6 +205,21 @@ TEST(RuleCases, EveryLineKeepsAnEntryForItsFillBeforeAnyGetsASecond) {
   }
 }
 
+// A sign beside two lines one above the other, its rows reaching from the one to the other:
+// the lines are still two, and each of the three keeps its fill (the black outlines, left
+// without an entry, hide).
+TEST(RuleCases, TwoLinesBesideASignAreTwoLines) {
+  const Fixture frame = ReadFixture("sign_beside_two_lines");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  for (const Rgba& fill : {Rgba{0, 255, 0, 255}, Rgba{255, 255, 0, 255}, Rgba{0, 255, 255, 255}}) {
+    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+    EXPECT_FALSE(Lost(*reduced, fill)) << colors;
+  }
+}
+
 // White and #F0F0F0 (3.05 apart in CIEDE2000, both within 1.6 of #F8F8F8) share an entry, so
 // that the karaoke's unsung blue, far from both, keeps one of its own; the outline keeps the third.
 TEST(RuleCases, InksAViewerCannotTellApartShareAnEntry) {
@@ -203,7 +231,8 @@ TEST(RuleCases, InksAViewerCannotTellApartShareAnEntry) {
   EXPECT_LE(FarthestShown(frame, *reduced, kUnsungBlue), 4) << colors;
   EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 12) << colors;
   EXPECT_LE(FarthestShown(frame, *reduced, {240, 240, 240, 255}), 12) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 4) << colors;
+  // The black outline as a viewer takes it (test::KeepsColour), pixel by pixel.
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kBlack)) << colors;
   EXPECT_TRUE(reduced->inksLost.empty()) << colors;
 }
 
@@ -219,7 +248,8 @@ TEST(RuleCases, InksAFewLevelsApartAreOneInk) {
   EXPECT_LE(FarthestShown(frame, *reduced, {255, 255, 0, 255}), 8) << colors;
   EXPECT_LE(FarthestShown(frame, *reduced, {255, 250, 0, 255}), 8) << colors;
   EXPECT_LE(FarthestShown(frame, *reduced, {255, 0, 0, 255}), 4) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 4) << colors;
+  // The black outline as a viewer takes it (test::KeepsColour), pixel by pixel.
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kBlack)) << colors;
   EXPECT_TRUE(reduced->inksLost.empty()) << colors;
 }
 
@@ -275,6 +305,36 @@ TEST(RuleCases, ADarkOutlineWithoutAnEntryIsHiddenNotInAFill) {
   EXPECT_GT(outline, 4000u);
   EXPECT_EQ(inAColour, 0u) << colors;
   EXPECT_TRUE(Lost(*reduced, kBlack)) << colors;
+}
+
+// Shadows whose colours lie as near to mixes of the text's inks over transparent as soft edges
+// do: grey at 70 % under white text outlined in black, dark red under green: each is a shadow of
+// its own, drawn dark or hidden, not in the green or red of a line; so is the blue one.
+TEST(RuleCases, AShadowLikeAMixOfInksIsStillAShadow) {
+  const Fixture frame = ReadFixture("shadows_like_mixes");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  for (const Rgba& shadow :
+       {Rgba{128, 128, 128, 179}, Rgba{192, 0, 0, 159}, Rgba{0, 0, 255, 127}}) {
+    std::size_t pixels = 0;
+    std::size_t inAColour = 0;
+    for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
+      if (!Is(frame.Pixel(i), shadow)) continue;
+      ++pixels;
+      const uint8_t index = reduced->indices[i];
+      if (index == 0) continue;
+      const Color& shown = reduced->colors[index - 1u];
+      inAColour += *std::max_element(shown.begin(), shown.end()) > 0x50;
+    }
+    SCOPED_TRACE(Hex(Color{shadow.r, shadow.g, shadow.b}));
+    EXPECT_GT(pixels, 300u);
+    EXPECT_EQ(inAColour, 0u) << colors;
+  }
+  for (const Rgba& fill : {kWhite, Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}}) {
+    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+  }
 }
 
 }  // namespace

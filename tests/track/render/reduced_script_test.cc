@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "reduce/ink_colours.h"
 #include "track_test_util.h"
 #include "xsub/track.hpp"
 
@@ -118,7 +119,7 @@ TEST(ReducedScript, KaraokeKeepsItsColoursWhileTheUnsungPartShrinks) {
     const std::string where = "from " + std::to_string(track.pictures[i].startMs) + " ms";
     EXPECT_TRUE(unsung < 16 || Nearest(palette, {0, 154, 255}) <= 4) << where;
     EXPECT_TRUE(sung < 16 || Nearest(palette, {255, 255, 255}) <= 4) << where;
-    EXPECT_LE(Nearest(palette, {24, 24, 24}), 4) << where;
+    EXPECT_TRUE(reduce::test::HoldsColour(std::span(palette).subspan(1), {24, 24, 24})) << where;
     // The same three inks as in the picture before: the same colours.
     if (i > 0 && unsung >= 16 && sung >= 16 && track.pictures[i].continuesPrevious &&
         PixelsOf(track.pictures[i - 1].picture, kUnsung) >= 16 &&
@@ -158,7 +159,7 @@ TEST(ReducedScript, TellsTheEventWhoseBoxGivesWayToTheText) {
   const std::array<Color, 4> palette = PaletteOf(encoded.pictures[0]);
   EXPECT_LE(Nearest(palette, {255, 255, 255}), 4);
   EXPECT_LE(Nearest(palette, {255, 230, 0}), 4);
-  EXPECT_LE(Nearest(palette, {24, 24, 24}), 4);
+  EXPECT_TRUE(reduce::test::HoldsColour(std::span(palette).subspan(1), {24, 24, 24}));
   ASSERT_EQ(report.notes.size(), 1u);
   EXPECT_EQ(report.notes[0].rfind("box.ass:", 0), 0u) << report.notes[0];
   EXPECT_NE(report.notes[0].find(": event 1: more colours than a packet's three"),
