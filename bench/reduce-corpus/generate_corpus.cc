@@ -244,6 +244,36 @@ const Frame kRuleCases[] = {
       "0,0:00:00.00,0:00:05.00,Red,,0,0,0,,Red with a blue shadow",
       "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Green with a red one"},
      1000},
+    // A cyan sign at the top left whose rows reach from a green line at the top to a yellow one
+    // boxed below it: the sign joins their rows into one band, and the two lines, one above the
+    // other, are two lines for all that.
+    {"sign_beside_two_lines",
+     960,
+     540,
+     {"Green,DejaVu Sans,35,&H0000FF00,&H000000FF,&H00000000,&H600000C0,0,0,0,0,100,100,0,0,1,2,"
+      "3,8,20,20,25,1",
+      "YellowBox,DejaVu Sans,30,&H0000FFFF,&H000000FF,&HB3000000,&HB3000000,1,0,0,0,100,100,0,0,"
+      "3,5,0,8,20,20,88,1",
+      "Cyan,DejaVu Sans,30,&H00FFFF00,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,"
+      "3,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,YellowBox,,0,0,0,,Yellow in a dark box",
+      "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Green with a red one",
+      "0,0:00:00.00,0:00:05.00,Cyan,,0,0,0,,{\\pos(50,50)}Cyan sign"},
+     1000},
+    // A karaoke line of \\ko syllables (the unsung ones without an outline), its first syllable
+    // sung in yellow, under a sign in a yellow a viewer tells apart: the navy outline around the
+    // sung syllable starts left of it, and is no fill.
+    {"outlined_syllable_under_sign",
+     960,
+     540,
+     {"Karaoke,DejaVu Sans,48,&H0000FFFF,&H003030FF,&H00400000,&H00000000,1,0,0,0,100,100,0,0,1,"
+      "3,0,2,20,20,40,1",
+      "Sign,DejaVu Sans,30,&H0000D8FF,&H000000FF,&H00101010,&H00000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:03.00,Karaoke,,0,0,0,,{\\ko40}Three {\\ko40}colours {\\k40}in {\\k40}a "
+      "{\\ko40}row",
+      "0,0:00:00.00,0:00:03.00,Sign,,0,0,0,,{\\pos(520,60)}PLATFORM 9"},
+     200},
 };
 
 std::string ReadFile(const char* path) {

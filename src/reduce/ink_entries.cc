@@ -84,12 +84,11 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
                                                    std::size_t groupCount) {
   std::vector<std::vector<GroupInLine>> byLine(lines.count, std::vector<GroupInLine>(groupCount));
   rows.VisitRows([&](int32_t y, std::span<const uint32_t> entries) {
-    const int32_t band = lines.bandOfRow[static_cast<std::size_t>(y)];
-    if (band < 0) return;
-    const std::vector<uint16_t>& lineOf = lines.lineOfColumn[static_cast<std::size_t>(band)];
+    if (lines.bandOfRow[static_cast<std::size_t>(y)] < 0) return;
     for (std::size_t x = 0; x < entries.size(); ++x) {
       if (entries[x] == kNoEntry || groupOfEntry[entries[x]] < 0) continue;
-      GroupInLine& at = byLine[lineOf[x]][static_cast<std::size_t>(groupOfEntry[entries[x]])];
+      GroupInLine& at =
+          byLine[lines.LineOf(x, y)][static_cast<std::size_t>(groupOfEntry[entries[x]])];
       ++at.pixels;
       at.box.Add(static_cast<int32_t>(x), y);
     }
@@ -102,6 +101,8 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
 // the line's own colour; the colour the sweep leaves behind it is the one that yields. A group
 // starting less than a quarter of the line's height right of the leftmost starts with it: the
 // blends along an outline too thin to be an ink start a pixel or two left of the fill they edge.
+// Of those, one that surrounds another is an outline of part of the line (the sung syllables
+// of a karaoke line whose unsung ones have none), not a fill.
 std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   std::vector<std::size_t> present;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -122,9 +123,16 @@ std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   for (const std::size_t g : present) {
     if (g != outline) leftmost = std::min(leftmost, groups[g].box.left);
   }
-  std::optional<std::size_t> fill;
+  std::vector<std::size_t> first;
   for (const std::size_t g : present) {
-    if (g == outline || groups[g].box.left - leftmost >= std::max(height / 4, 1)) continue;
+    if (g != outline && groups[g].box.left - leftmost < std::max(height / 4, 1)) first.push_back(g);
+  }
+  std::optional<std::size_t> fill;
+  for (const std::size_t g : first) {
+    const bool outlinesAnother = std::any_of(first.begin(), first.end(), [&](std::size_t other) {
+      return other != g && groups[g].box.Surrounds(groups[other].box);
+    });
+    if (outlinesAnother) continue;
     if (!fill || groups[g].pixels > groups[*fill].pixels) fill = g;
   }
   return fill;

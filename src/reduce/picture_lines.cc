@@ -10,6 +10,33 @@ namespace {
 constexpr std::size_t kMostBands = 64;
 constexpr std::size_t kMostParts = 256;
 
+// The runs of rows of each part, numbered as lines part by part, top to bottom. A gap of fewer
+// than an eighth of the band's height (below the dot of an i) cuts nothing.
+void CutPartsByRows(const PictureRows& rows, std::size_t parts,
+                    const std::vector<int32_t>& bandHeight, Lines& lines) {
+  lines.linesOfPart.assign(parts, {});
+  std::vector<int32_t> lastRow(parts, -2);
+  rows.VisitRows([&](int32_t y, std::span<const uint32_t> entries) {
+    const int32_t band = lines.bandOfRow[static_cast<std::size_t>(y)];
+    if (band < 0) return;
+    const std::vector<uint16_t>& partOf = lines.partOfColumn[static_cast<std::size_t>(band)];
+    for (std::size_t x = 0; x < entries.size(); ++x) {
+      if (entries[x] == kNoEntry) continue;
+      const uint16_t part = partOf[x];
+      if (lastRow[part] == y) continue;
+      std::vector<Lines::Rows>& runs = lines.linesOfPart[part];
+      const int32_t gap = std::max(1, bandHeight[static_cast<std::size_t>(band)] / 8);
+      if (runs.empty() || y - lastRow[part] - 1 >= gap) runs.push_back({y, y, 0});
+      runs.back().bottom = y;
+      lastRow[part] = y;
+    }
+  });
+  lines.count = 0;
+  for (std::vector<Lines::Rows>& runs : lines.linesOfPart) {
+    for (Lines::Rows& run : runs) run.line = lines.count++;
+  }
+}
+
 }  // namespace
 
 std::optional<Lines> FindLines(const PictureRows& rows) {
@@ -42,8 +69,9 @@ std::optional<Lines> FindLines(const PictureRows& rows) {
     }
   });
   if (tooMany) return std::nullopt;
+  std::size_t parts = 0;
   for (std::size_t band = 0; band < columnsOfBand.size(); ++band) {
-    std::vector<uint16_t>& lineOf = lines.lineOfColumn.emplace_back(width, 0);
+    std::vector<uint16_t>& partOf = lines.partOfColumn.emplace_back(width, 0);
     const auto gap = static_cast<std::size_t>(bandHeight[band]);
     std::size_t emptyRun = 0;
     bool started = false;
@@ -51,14 +79,16 @@ std::optional<Lines> FindLines(const PictureRows& rows) {
       if (!columnsOfBand[band][x]) {
         ++emptyRun;
       } else {
-        if (!started || emptyRun >= gap) ++lines.count;
+        if (!started || emptyRun >= gap) ++parts;
         started = true;
         emptyRun = 0;
       }
-      if (lines.count > kMostParts) return std::nullopt;
-      lineOf[x] = static_cast<uint16_t>(lines.count == 0 ? 0 : lines.count - 1);
+      if (parts > kMostParts) return std::nullopt;
+      partOf[x] = static_cast<uint16_t>(parts == 0 ? 0 : parts - 1);
     }
   }
+  CutPartsByRows(rows, parts, bandHeight, lines);
+  if (lines.count > kMostParts) return std::nullopt;
   return lines;
 }
 

@@ -83,11 +83,18 @@ Place EventChanged(const TimedPicture& timed, const IndexedPicture& indexed) {
   return changed != nullptr ? changed->event : timed.source;
 }
 
+bool ReductionNotes::Seen(const Place& place) {
+  if (place.position.empty()) return !eventsOfFile_[place.file].insert(place.event).second;
+  if (place.position == lastPosition_ && place.file == lastFile_) return true;
+  lastFile_ = place.file;
+  lastPosition_ = place.position;
+  return false;
+}
+
 void ReductionNotes::Add(const PictureOutcome& outcome) {
   for (const Problem& note : outcome.notes) {
-    if (events_.emplace(note.place.file, note.place.event, note.place.position).second) {
-      firstOfEach_.push_back(note);
-    }
+    if (Seen(note.place)) continue;
+    if (++events_ <= kEventsTold + kEventsNamed) firstOfEach_.push_back(note);
   }
 }
 
@@ -107,7 +114,7 @@ void ReductionNotes::Tell(Report& report) const {
                             : ", ") +
              (positions ? place.position : std::to_string(place.event));
   }
-  const std::size_t more = firstOfEach_.size() - kEventsTold;
+  const std::size_t more = events_ - kEventsTold;
   const bool one = more == 1;
   const std::string kind = positions ? (one ? " more picture" : " more pictures")
                                      : (one ? " more event" : " more events");

@@ -5,10 +5,10 @@
 #define XSUB_TRACK_PICTURE_REDUCTION_NOTES_H_
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,8 +24,18 @@ class ReductionNotes {
   void Tell(Report& report) const;
 
  private:
-  std::vector<Problem> firstOfEach_;  // the first note of each event, in time order
-  std::set<std::tuple<std::string, int32_t, std::string>> events_;
+  // Whether place's event was noted before: by its number for a script's event (which shows in
+  // many pictures, among others'), by its position for a stream's picture (each has its own,
+  // and its notes come together, so the last position noted is all there is to compare).
+  bool Seen(const Place& place);
+
+  // The first note of the first events, in time order, as many as Tell names: a long track's
+  // notes would otherwise be kept to the end, a few hundred bytes each.
+  std::vector<Problem> firstOfEach_;
+  std::size_t events_ = 0;  // noted, each once
+  std::map<std::string, std::set<int32_t>> eventsOfFile_;
+  std::string lastFile_;
+  std::string lastPosition_;
 };
 
 // The event whose colours the notes of indexed tell of, among those timed.eventAreas tells

@@ -188,6 +188,36 @@ TEST(RuleCases, EveryLineKeepsAnEntryForItsFillBeforeAnyGetsASecond) {
   }
 }
 
+// A sign beside two lines one above the other, its rows reaching from the one to the other:
+// the lines are still two, and each of the three keeps its fill (the black outlines, left
+// without an entry, hide).
+TEST(RuleCases, TwoLinesBesideASignAreTwoLines) {
+  const Fixture frame = ReadFixture("sign_beside_two_lines");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  for (const Rgba& fill : {Rgba{0, 255, 0, 255}, Rgba{255, 255, 0, 255}, Rgba{0, 255, 255, 255}}) {
+    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+    EXPECT_FALSE(Lost(*reduced, fill)) << colors;
+  }
+}
+
+// A karaoke line whose unsung syllables have no outline (\ko), its first syllable sung in yellow
+// inside a navy outline that starts left of it, under a sign in #FFD800: the sung yellow is the
+// line's fill, not the outline, and keeps an entry beside the sign's.
+TEST(RuleCases, AnOutlineOfPartOfALineIsNoFill) {
+  const Fixture frame = ReadFixture("outlined_syllable_under_sign");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  for (const Rgba& fill : {Rgba{255, 255, 0, 255}, Rgba{255, 216, 0, 255}}) {
+    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+    EXPECT_FALSE(Lost(*reduced, fill)) << colors;
+  }
+}
+
 // White and #F0F0F0 (3.05 apart in CIEDE2000, both within 1.6 of #F8F8F8) share an entry, so
 // that the karaoke's unsung blue, far from both, keeps one of its own; the outline keeps the third.
 TEST(RuleCases, InksAViewerCannotTellApartShareAnEntry) {

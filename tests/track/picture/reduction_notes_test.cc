@@ -1,7 +1,9 @@
 #include "track/picture/reduction_notes.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,31 @@ TEST(ReductionNotes, TellsThePicturesOfAStreamByTheirPosition) {
         << c.pictures;
   }
 }
+
+#if defined(__GLIBC__)
+// A long track's notes are counted, not kept: the first note of every event noted was once held
+// to the end of the run, a few hundred bytes each, beside the outcomes.
+TEST(ReductionNotes, KeepsOnlyTheNotesItTellsOfALongTrack) {
+  constexpr int32_t kEvents = 20000;
+  const std::string note(120, 'n');
+  ReductionNotes notes;
+  notes.Add(WithNote(1, note));
+  const std::size_t before = mallinfo2().uordblks;
+  for (int32_t event = 2; event <= kEvents; ++event) notes.Add(WithNote(event, note));
+  const std::size_t after = mallinfo2().uordblks;
+  // An event number in a set, some 64 bytes with the heap's own.
+  if (before != 0) {
+    EXPECT_LT(after - std::min(after, before), std::size_t{kEvents} * 128);
+  }
+  Report report;
+  notes.Tell(report);
+  ASSERT_EQ(report.notes.size(), 6u);
+  EXPECT_NE(report.notes.back().find("the colours of 19995 more events"), std::string::npos)
+      << report.notes.back();
+  EXPECT_NE(report.notes.back().find("(events 6, 7, 8, 9, 10, 11, 12, 13, ...)"), std::string::npos)
+      << report.notes.back();
+}
+#endif
 
 // A picture of two events side by side, the first drawn as it is and the second shown in
 // another colour, or hidden: the second is the one that changed.
