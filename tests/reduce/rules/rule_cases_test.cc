@@ -198,7 +198,7 @@ TEST(RuleCases, TwoLinesBesideASignAreTwoLines) {
   const std::string colors =
       Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
   for (const Rgba& fill : {Rgba{0, 255, 0, 255}, Rgba{255, 255, 0, 255}, Rgba{0, 255, 255, 255}}) {
-    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, fill)) << colors;
     EXPECT_FALSE(Lost(*reduced, fill)) << colors;
   }
 }
@@ -213,7 +213,7 @@ TEST(RuleCases, AnOutlineOfPartOfALineIsNoFill) {
   const std::string colors =
       Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
   for (const Rgba& fill : {Rgba{255, 255, 0, 255}, Rgba{255, 216, 0, 255}}) {
-    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, fill)) << colors;
     EXPECT_FALSE(Lost(*reduced, fill)) << colors;
   }
 }
