@@ -283,13 +283,25 @@ class IndexedSurveyor {
   }
 
   std::optional<Error> Survey(PictureSurvey& survey, std::array<uint32_t, 256>& entryOfIndex) {
-    // Each thread keeps its rows from one picture to the next.
+    // Each thread keeps its rows from one picture to the next, but for a large picture's.
     thread_local std::vector<uint8_t> oneAValue;
     thread_local std::vector<uint8_t> sameRow;  // 8 bytes longer than a row, for CountSame
     const uint8_t* const pixels =
         values_.shared ? OneIndexAValue(image_, values_, oneAValue) : image_.indices;
     const std::size_t stride = values_.shared ? width_ : image_.stride;
     sameRow.resize(width_ + 8);
+    std::optional<Error> error = CountRows(pixels, stride, sameRow.data());
+    if (oneAValue.capacity() > kMostKeptBytes) oneAValue = {};
+    if (error) return error;
+    FlushAll();
+    ListByEntry(sums_, static_cast<uint32_t>(met_.size()), pairs_, values_, survey, entryOfIndex);
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kMostKeptBytes = std::size_t{1} << 24;  // 16 MB
+
+  std::optional<Error> CountRows(const uint8_t* pixels, std::size_t stride, uint8_t* same) {
     bool sameAsAbove = false;
     for (int32_t y = 0; y < image_.height; ++y) {
       const uint8_t* const row = pixels + static_cast<std::size_t>(y) * stride;
@@ -298,18 +310,15 @@ class IndexedSurveyor {
       if (sameAsAbove) {
         Repeat();
       } else {
-        MarkSame(row, y > 0 ? row - stride : nullptr, below, width_, sameRow.data());
-        if (std::optional<Error> error = CountRow(row, y, sameBelow, sameRow.data())) return error;
+        MarkSame(row, y > 0 ? row - stride : nullptr, below, width_, same);
+        if (std::optional<Error> error = CountRow(row, y, sameBelow, same)) return error;
       }
       sameAsAbove = sameBelow;
       if ((y + 1) % flushRows_ == 0) FlushAll();
     }
-    FlushAll();
-    ListByEntry(sums_, static_cast<uint32_t>(met_.size()), pairs_, values_, survey, entryOfIndex);
     return std::nullopt;
   }
 
- private:
   // Every stretch, of a value or of nothing, is counted alike, without a branch on which.
   std::optional<Error> CountRow(const uint8_t* row, int32_t y, bool keep, const uint8_t* same) {
     const PackedSums* const columns = gradient_.data();
