@@ -324,7 +324,10 @@ class IndexedSurveyor {
     const PackedSums* const columns = gradient_.data();
     repeat_.clear();
     repeatPairs_.clear();
-    stretches_.clear();
+    // Room for a stretch a pixel, written every time and kept only where asked: a store costs
+    // less than a branch on it.
+    stretches_.resize(width_);
+    kept_ = 0;
     uint16_t previous = kRowStart;
     for (std::size_t x = 0; x < width_;) {
       const uint8_t index = row[x];
@@ -342,7 +345,8 @@ class IndexedSurveyor {
       // of a single pixel none.
       into.interior += CountSame(same + x, end - x) & (uint64_t{0} - (end - x > 1));
       pairs_.Add(previous, value);
-      if (keep) stretches_.push_back({value, static_cast<uint32_t>(x), static_cast<uint32_t>(end)});
+      stretches_[kept_] = {value, static_cast<uint32_t>(x), static_cast<uint32_t>(end)};
+      kept_ += keep ? 1 : 0;
       previous = value;
       x = end;
     }
@@ -361,7 +365,8 @@ class IndexedSurveyor {
     std::array<int32_t, kValues> placeOf;
     placeOf.fill(-1);
     uint16_t previous = kRowStart;
-    for (const RowStretch& stretch : stretches_) {
+    for (std::size_t s = 0; s < kept_; ++s) {
+      const RowStretch& stretch = stretches_[s];
       if (placeOf[stretch.value] < 0) {
         placeOf[stretch.value] = static_cast<int32_t>(repeat_.size());
         repeat_.push_back({stretch.value, {}});
@@ -411,6 +416,7 @@ class IndexedSurveyor {
   std::array<HotSums, kValues> hot_{};
   std::vector<uint16_t> met_;
   std::vector<RowStretch> stretches_;
+  std::size_t kept_ = 0;  // of stretches_, those of the row last counted where they are kept
   std::vector<std::pair<uint16_t, HotSums>> repeat_;
   std::vector<std::pair<std::size_t, uint64_t>> repeatPairs_;
   std::vector<int32_t> pairSlot_;  // of each pair met, its place in repeatPairs_ or -1
