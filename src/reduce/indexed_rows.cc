@@ -27,11 +27,17 @@ struct ShownIndex {
 
 void MapRowByPasses(const uint8_t* row, std::size_t width, const ShownIndex* shown,
                     std::size_t count, uint8_t* out) {
-  std::memset(out, 0, width);
-  for (std::size_t i = 0; i < count; ++i) {
+  if (count == 0) {
+    std::memset(out, 0, width);
+    return;
+  }
+  // Without a branch a pixel, which the compiler vectorises; the first pass sets each pixel.
+  for (std::size_t x = 0; x < width; ++x) {
+    out[x] = static_cast<uint8_t>(-static_cast<uint8_t>(row[x] == shown[0].index) & shown[0].label);
+  }
+  for (std::size_t i = 1; i < count; ++i) {
     const uint8_t index = shown[i].index;
     const uint8_t label = shown[i].label;
-    // Without a branch a pixel, which the compiler vectorises.
     for (std::size_t x = 0; x < width; ++x) {
       out[x] |= static_cast<uint8_t>(-static_cast<uint8_t>(row[x] == index) & label);
     }
