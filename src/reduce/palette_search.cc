@@ -1,6 +1,7 @@
 #include "reduce/palette_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -124,7 +125,25 @@ int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette) {
 }
 
 bool KeepsInk(const Color& color, const Color& ink) {
-  return color == ink || ColorDifference(color, ink) < kUnseenDifference;
+  if (color == ink) return true;
+  // The search asks of the same few colours again and again (a polish tries each neighbour of an
+  // entry once a round), and a difference takes a dozen calls of libm: the answers met last on
+  // this thread are kept, each under its two colours.
+  struct Answer {
+    uint64_t colors = 0;  // color, then ink, 24 bits each; 0 for none (the two are never equal)
+    bool keeps = false;
+  };
+  constexpr std::size_t kAnswers = 1024;
+  thread_local std::array<Answer, kAnswers> answers{};
+  const uint64_t colors = uint64_t{color[0]} << 40 | uint64_t{color[1]} << 32 |
+                          uint64_t{color[2]} << 24 | uint64_t{ink[0]} << 16 |
+                          uint64_t{ink[1]} << 8 | ink[2];
+  Answer& answer = answers[(colors * 0x9E3779B97F4A7C15u) >> 54];
+  if (answer.colors != colors) {
+    answer.colors = colors;
+    answer.keeps = ColorDifference(color, ink) < kUnseenDifference;
+  }
+  return answer.keeps;
 }
 
 bool KeepsInks(const Color& color, const PinnedInk& pinned) {
