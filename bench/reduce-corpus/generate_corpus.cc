@@ -260,6 +260,20 @@ const Frame kRuleCases[] = {
       "0,0:00:00.00,0:00:05.00,Green,,0,0,0,,Green with a red one",
       "0,0:00:00.00,0:00:05.00,Cyan,,0,0,0,,{\\pos(50,50)}Cyan sign"},
      1000},
+    // A karaoke line of \\ko syllables (the unsung ones without an outline), its first syllable
+    // sung in yellow, under a sign in a yellow a viewer tells apart: the navy outline around the
+    // sung syllable starts left of it, and is no fill.
+    {"outlined_syllable_under_sign",
+     960,
+     540,
+     {"Karaoke,DejaVu Sans,48,&H0000FFFF,&H003030FF,&H00400000,&H00000000,1,0,0,0,100,100,0,0,1,"
+      "3,0,2,20,20,40,1",
+      "Sign,DejaVu Sans,30,&H0000D8FF,&H000000FF,&H00101010,&H00000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,7,20,20,20,1"},
+     {"0,0:00:00.00,0:00:03.00,Karaoke,,0,0,0,,{\\ko40}Three {\\ko40}colours {\\k40}in {\\k40}a "
+      "{\\ko40}row",
+      "0,0:00:00.00,0:00:03.00,Sign,,0,0,0,,{\\pos(520,60)}PLATFORM 9"},
+     200},
 };
 
 std::string ReadFile(const char* path) {

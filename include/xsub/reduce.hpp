@@ -140,16 +140,17 @@ struct Reduction {
 };
 
 // Reduces one image. Zero-size and fully transparent images give a Reduction with nothingToShow.
-// Without fixed colours, the inks of the text take entries of their own at their own colour
-// (within 4 levels; a dark ink, an outline below CIE L* 20, at one a viewer cannot tell from
-// it: closer than 3 in CIEDE2000 and within 22 levels), as the rules above give them out.
+// Without fixed colours, the inks of the text take entries of their own at their own colour as a
+// viewer takes it (an entry closer than 3 in CIEDE2000 to each ink it serves, which may move
+// within that to serve the blends beside the ink too), as the rules above give them out; an ink
+// shown in such an entry is never told in Reduction::inksLost.
 Result<Reduction> Reduce(const Image& image, const Options& options = {});
 
 // The same for an image that goes on from the one shown just before it (a fade, a move,
 // karaoke), whose colours were previous: they are kept where they serve about as well as new
-// ones, and a colour of the text that they hold keeps its entry while it has a few pixels, so
-// that colours do not drift from one picture to the next. With Options::colors, previous is
-// not used.
+// ones, and an entry of theirs that holds a colour of the text stays as it was while the colour
+// has a few pixels, so that colours do not drift from one picture to the next. With
+// Options::colors, previous is not used.
 Result<Reduction> Reduce(const Image& image, const Options& options, const Palette& previous);
 
 // The same for a picture of palette indices, reduced on its palette: what the palette's values

@@ -19,20 +19,34 @@ uint8_t Mix(uint8_t from, uint8_t to, int32_t step) {
   return static_cast<uint8_t>(value);
 }
 
+// The colour at each of the gradient's positions, worked out once: a picture asks for one a
+// column, and each costs three divisions.
+const std::array<Color, kPositions + 1>& ColorsByPosition() {
+  static const std::array<Color, kPositions + 1> colors = [] {
+    std::array<Color, kPositions + 1> made{};
+    for (int32_t position = 0; position <= kPositions; ++position) {
+      const int32_t segment = position >= kPositions ? 2 : position / kSegmentLength;
+      const int32_t step = position - segment * kSegmentLength;
+      const Color& from = kGradientStops[static_cast<std::size_t>(segment)];
+      const Color& to = kGradientStops[static_cast<std::size_t>(segment) + 1];
+      for (std::size_t channel = 0; channel < 3; ++channel) {
+        made[static_cast<std::size_t>(position)][channel] = Mix(from[channel], to[channel], step);
+      }
+    }
+    return made;
+  }();
+  return colors;
+}
+
 }  // namespace
 
 std::vector<Color> GradientColumns(int32_t width) {
+  const std::array<Color, kPositions + 1>& colors = ColorsByPosition();
   std::vector<Color> columns(static_cast<std::size_t>(width));
   const int64_t last = width > 1 ? width - 1 : 1;
   for (int32_t x = 0; x < width; ++x) {
-    const auto position = static_cast<int32_t>(int64_t{x} * kPositions / last);
-    const int32_t segment = position >= kPositions ? 2 : position / kSegmentLength;
-    const int32_t step = position - segment * kSegmentLength;
-    const Color& from = kGradientStops[static_cast<std::size_t>(segment)];
-    const Color& to = kGradientStops[static_cast<std::size_t>(segment) + 1];
-    for (std::size_t channel = 0; channel < 3; ++channel) {
-      columns[static_cast<std::size_t>(x)][channel] = Mix(from[channel], to[channel], step);
-    }
+    columns[static_cast<std::size_t>(x)] =
+        colors[static_cast<std::size_t>(int64_t{x} * kPositions / last)];
   }
   return columns;
 }

@@ -12,9 +12,19 @@ struct Lab {
   double l, a, b;
 };
 
-double Linear(uint8_t level) {
+double LinearOfLevel(int level) {
   const double v = level / 255.0;
   return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// The 256 levels' linear light, worked out once: the search asks for thousands of differences.
+double Linear(uint8_t level) {
+  static const std::array<double, 256> kLinear = [] {
+    std::array<double, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = LinearOfLevel(static_cast<int>(i));
+    return table;
+  }();
+  return kLinear[level];
 }
 
 double LabCurve(double t) {

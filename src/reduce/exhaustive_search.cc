@@ -40,12 +40,12 @@ std::vector<Color> Candidates(std::span<const CostTerms> terms, std::size_t coun
 // The cheapest triple with the first entries taken from pinned, or of any three candidates
 // (index j or k may equal i, so that palettes of one or two colours are tried too).
 Palette BestTriple(std::span<const CostTerms> terms, const std::vector<Color>& candidates,
-                   std::span<const Color> pinned) {
+                   std::span<const PinnedInk> pinned) {
   const std::size_t n = terms.size();
   std::array<std::vector<Color>, 3> choices;
   for (std::size_t entry = 0; entry < 3; ++entry) {
     if (entry < pinned.size()) {
-      choices[entry] = {pinned[entry]};
+      choices[entry] = {pinned[entry].color};
     } else {
       choices[entry] = candidates;
     }
@@ -89,13 +89,11 @@ Palette BestTriple(std::span<const CostTerms> terms, const std::vector<Color>& c
 }  // namespace
 
 Palette ExhaustivePalette(const Targets& targets, std::size_t candidateCount,
-                          std::span<const Color> pinned) {
+                          std::span<const PinnedInk> pinned) {
   const std::span<const CostTerms> terms = targets.weighted;
   const std::vector<Color> candidates = Candidates(terms, candidateCount);
   if (candidates.empty()) {
-    Palette palette{};
-    std::copy(pinned.begin(), pinned.end(), palette.begin());
-    return palette;
+    return PinnedStart(pinned);
   }
   Palette best = BestTriple(terms, candidates, pinned);
   best = Polish(terms, best, pinned);
@@ -107,11 +105,11 @@ Result<Reduction> ReduceExhaustively(const Image& image, std::size_t candidateCo
                                      InkPinning pinning) {
   return ReduceImage(image, {},
                      [candidateCount, pinning](const Targets& targets, const ColorHistogram&,
-                                               const std::vector<Color>& pinned) {
+                                               const std::vector<PinnedInk>& pinned) {
                        return ExhaustivePalette(targets, candidateCount,
                                                 pinning == InkPinning::kPinned
-                                                    ? std::span<const Color>(pinned)
-                                                    : std::span<const Color>());
+                                                    ? std::span<const PinnedInk>(pinned)
+                                                    : std::span<const PinnedInk>());
                      });
 }
 

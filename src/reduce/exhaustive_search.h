@@ -11,6 +11,7 @@
 
 #include "reduce/color_histogram.h"
 #include "reduce/objective.h"
+#include "reduce/palette_search.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {
@@ -19,7 +20,7 @@ inline constexpr std::size_t kExhaustiveCandidates = 64;
 
 Palette ExhaustivePalette(const Targets& targets,
                           std::size_t candidateCount = kExhaustiveCandidates,
-                          std::span<const Color> pinned = {});
+                          std::span<const PinnedInk> pinned = {});
 
 enum class InkPinning { kPinned, kFree };
 

@@ -9,7 +9,10 @@ void IndexedRows::VisitRows(const RowVisitor& visit) const {
   std::vector<uint32_t> entries(width);
   for (int32_t y = 0; y < image_.height; ++y) {
     const uint8_t* const row = image_.indices + static_cast<std::size_t>(y) * image_.stride;
-    for (std::size_t x = 0; x < width; ++x) entries[x] = entryOfIndex_[row[x]];
+    // A row of the same indices as the one above has its entries already.
+    if (y == 0 || std::memcmp(row, row - image_.stride, width) != 0) {
+      for (std::size_t x = 0; x < width; ++x) entries[x] = entryOfIndex_[row[x]];
+    }
     visit(y, entries);
   }
 }
@@ -27,11 +30,17 @@ struct ShownIndex {
 
 void MapRowByPasses(const uint8_t* row, std::size_t width, const ShownIndex* shown,
                     std::size_t count, uint8_t* out) {
-  std::memset(out, 0, width);
-  for (std::size_t i = 0; i < count; ++i) {
+  if (count == 0) {
+    std::memset(out, 0, width);
+    return;
+  }
+  // Without a branch a pixel, which the compiler vectorises; the first pass sets each pixel.
+  for (std::size_t x = 0; x < width; ++x) {
+    out[x] = static_cast<uint8_t>(-static_cast<uint8_t>(row[x] == shown[0].index) & shown[0].label);
+  }
+  for (std::size_t i = 1; i < count; ++i) {
     const uint8_t index = shown[i].index;
     const uint8_t label = shown[i].label;
-    // Without a branch a pixel, which the compiler vectorises.
     for (std::size_t x = 0; x < width; ++x) {
       out[x] |= static_cast<uint8_t>(-static_cast<uint8_t>(row[x] == index) & label);
     }

@@ -101,6 +101,8 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
 // the line's own colour; the colour the sweep leaves behind it is the one that yields. A group
 // starting less than a quarter of the line's height right of the leftmost starts with it: the
 // blends along an outline too thin to be an ink start a pixel or two left of the fill they edge.
+// Of those, one that surrounds another is an outline of part of the line (the sung syllables
+// of a karaoke line whose unsung ones have none), not a fill.
 std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   std::vector<std::size_t> present;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -121,9 +123,16 @@ std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   for (const std::size_t g : present) {
     if (g != outline) leftmost = std::min(leftmost, groups[g].box.left);
   }
-  std::optional<std::size_t> fill;
+  std::vector<std::size_t> first;
   for (const std::size_t g : present) {
-    if (g == outline || groups[g].box.left - leftmost >= std::max(height / 4, 1)) continue;
+    if (g != outline && groups[g].box.left - leftmost < std::max(height / 4, 1)) first.push_back(g);
+  }
+  std::optional<std::size_t> fill;
+  for (const std::size_t g : first) {
+    const bool outlinesAnother = std::any_of(first.begin(), first.end(), [&](std::size_t other) {
+      return other != g && groups[g].box.Surrounds(groups[other].box);
+    });
+    if (outlinesAnother) continue;
     if (!fill || groups[g].pixels > groups[*fill].pixels) fill = g;
   }
   return fill;
@@ -170,11 +179,15 @@ std::vector<InkValue> TextInks(const std::vector<InkValue>& inks) {
   return text;
 }
 
-std::vector<Color> FirstThree(const std::vector<InkGroup>& groups,
-                              const std::vector<std::size_t>& order) {
-  std::vector<Color> pinned;
+std::vector<PinnedInk> FirstThree(const std::vector<InkValue>& text,
+                                  const std::vector<InkGroup>& groups,
+                                  const std::vector<std::size_t>& order) {
+  std::vector<PinnedInk> pinned;
   for (std::size_t i = 0; i < order.size() && pinned.size() < 3; ++i) {
-    pinned.push_back(groups[order[i]].color);
+    const InkGroup& group = groups[order[i]];
+    PinnedInk& ink = pinned.emplace_back();
+    ink.color = group.color;
+    for (const std::size_t member : group.inks) ink.inks.push_back(text[member].look);
   }
   return pinned;
 }
@@ -187,25 +200,26 @@ std::vector<std::size_t> InOrder(std::size_t count) {
 
 }  // namespace
 
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks) {
-  const std::vector<InkGroup> groups = GroupUnseenDifferences(TextInks(inks));
-  return FirstThree(groups, InOrder(groups.size()));
-}
-
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks, const PictureRows& rows,
-                                std::size_t entryCount) {
+std::vector<PinnedInk> PinnedInks(const std::vector<InkValue>& inks) {
   const std::vector<InkValue> text = TextInks(inks);
   const std::vector<InkGroup> groups = GroupUnseenDifferences(text);
-  if (groups.size() <= 3) return FirstThree(groups, InOrder(groups.size()));
+  return FirstThree(text, groups, InOrder(groups.size()));
+}
+
+std::vector<PinnedInk> PinnedInks(const std::vector<InkValue>& inks, const PictureRows& rows,
+                                  std::size_t entryCount) {
+  const std::vector<InkValue> text = TextInks(inks);
+  const std::vector<InkGroup> groups = GroupUnseenDifferences(text);
+  if (groups.size() <= 3) return FirstThree(text, groups, InOrder(groups.size()));
   const std::optional<Lines> lines = FindLines(rows);
-  if (!lines) return FirstThree(groups, InOrder(groups.size()));
+  if (!lines) return FirstThree(text, groups, InOrder(groups.size()));
   std::vector<int32_t> groupOfEntry(entryCount, -1);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (const std::size_t i : groups[g].inks) {
       groupOfEntry[text[i].entry] = static_cast<int32_t>(g);
     }
   }
-  return FirstThree(groups,
+  return FirstThree(text, groups,
                     OrderByLines(groups, GroupsByLine(rows, *lines, groupOfEntry, groups.size())));
 }
 

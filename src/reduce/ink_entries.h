@@ -16,18 +16,19 @@
 #include <vector>
 
 #include "reduce/inks.h"
+#include "reduce/palette_search.h"
 #include "reduce/picture_rows.h"
 
 namespace xsub::reduce {
 
-// The colours of the text that take the first entries, at most three, for inks as FindInks gave
+// The entries of the text's inks that come first, at most three, for inks as FindInks gave
 // them (the text's first, each kind by pixel count).
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks, const PictureRows& rows,
-                                std::size_t entryCount);
+std::vector<PinnedInk> PinnedInks(const std::vector<InkValue>& inks, const PictureRows& rows,
+                                  std::size_t entryCount);
 
 // The same without looking at where the inks lie (one line of text), for the colours a track
 // shares.
-std::vector<Color> PinnedColors(const std::vector<InkValue>& inks);
+std::vector<PinnedInk> PinnedInks(const std::vector<InkValue>& inks);
 
 }  // namespace xsub::reduce
 

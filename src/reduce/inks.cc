@@ -6,6 +6,7 @@
 
 #include "reduce/cost_terms.h"
 #include "reduce/ink_mixes.h"
+#include "reduce/palette_search.h"
 
 namespace xsub::reduce {
 namespace {
@@ -208,12 +209,13 @@ std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targe
 
 std::vector<Ink> LostInks(const std::vector<InkValue>& inks, const ColorHistogram& histogram,
                           const std::vector<EntryChoice>& choices,
-                          const std::vector<uint8_t>& labels) {
+                          const std::vector<uint8_t>& labels, const Palette& colors) {
   constexpr int64_t kVisible = kBackgroundCount * kScaledSquare * kVisibleLevels * kVisibleLevels;
   std::vector<Ink> lost;
   for (const InkValue& ink : inks) {
     const uint8_t index = labels[ink.entry];
     if (choices[ink.entry].costs[index] - ink.lookCost <= kVisible) continue;
+    if (index > 0 && KeepsInk(colors[index - 1u], ink.look)) continue;
     const RgbaKey key = histogram.entries()[ink.entry].key;
     lost.push_back({Color{static_cast<uint8_t>(key >> 24), static_cast<uint8_t>(key >> 16),
                           static_cast<uint8_t>(key >> 8)},

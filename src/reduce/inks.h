@@ -39,10 +39,11 @@ std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targe
                                const std::optional<Palette>& previous);
 
 // The inks whose pixels show something visibly other than the ink under labels (one index an
-// entry), as Reduction::inksLost tells them.
+// entry of colors), as Reduction::inksLost tells them: an ink shown in an entry that keeps it
+// (KeepsInk) is not.
 std::vector<Ink> LostInks(const std::vector<InkValue>& inks, const ColorHistogram& histogram,
                           const std::vector<EntryChoice>& choices,
-                          const std::vector<uint8_t>& labels);
+                          const std::vector<uint8_t>& labels, const Palette& colors);
 
 }  // namespace xsub::reduce
 

@@ -1,6 +1,7 @@
 #include "reduce/palette_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -41,18 +42,17 @@ std::vector<std::size_t> ByBenefit(std::span<const CostTerms> terms,
 // Adds, until three are taken, the pool colour that lowers the total the most given those
 // already taken, the pinned ones first.
 Palette GreedySeed(std::span<const CostTerms> terms, const std::vector<std::size_t>& byBenefit,
-                   std::span<const Color> pinned) {
+                   std::span<const PinnedInk> pinned) {
   const std::size_t poolSize = std::min(kGreedyPool, byBenefit.size());
   std::vector<Color> pool;
   for (std::size_t i = 0; i < poolSize; ++i) pool.push_back(MeanLook(terms[byBenefit[i]]));
   std::vector<int64_t> current(terms.size());
   for (std::size_t t = 0; t < terms.size(); ++t) {
     current[t] = terms[t].transparent;
-    for (const Color& color : pinned)
-      current[t] = std::min(current[t], OpaqueCost(terms[t], color));
+    for (const PinnedInk& ink : pinned)
+      current[t] = std::min(current[t], OpaqueCost(terms[t], ink.color));
   }
-  Palette palette{};
-  std::copy(pinned.begin(), pinned.end(), palette.begin());
+  Palette palette = PinnedStart(pinned);
   for (std::size_t entry = pinned.size(); entry < 3; ++entry) {
     int64_t bestTotal = INT64_MAX;
     Color best = pool.empty() ? Color{} : pool[0];
@@ -77,13 +77,12 @@ Palette GreedySeed(std::span<const CostTerms> terms, const std::vector<std::size
 // The most beneficial colour (or the pinned ones), then until three are taken the one farthest
 // from those taken, by benefit times squared distance.
 Palette FarthestSeed(std::span<const CostTerms> terms, const std::vector<int64_t>& benefit,
-                     const std::vector<std::size_t>& byBenefit, std::span<const Color> pinned) {
+                     const std::vector<std::size_t>& byBenefit, std::span<const PinnedInk> pinned) {
   std::vector<Color> looks(terms.size());
   for (std::size_t t = 0; t < terms.size(); ++t) {
     if (terms[t].weight > 0) looks[t] = MeanLook(terms[t]);
   }
-  Palette palette{};
-  std::copy(pinned.begin(), pinned.end(), palette.begin());
+  Palette palette = PinnedStart(pinned);
   const std::size_t first = pinned.empty() ? 1 : pinned.size();
   if (pinned.empty()) palette[0] = looks[byBenefit[0]];
   std::vector<int64_t> nearest(terms.size(), INT64_MAX);
@@ -111,6 +110,14 @@ Palette FarthestSeed(std::span<const CostTerms> terms, const std::vector<int64_t
 
 }  // namespace
 
+Palette PinnedStart(std::span<const PinnedInk> pinned) {
+  Palette palette{};
+  for (std::size_t entry = 0; entry < pinned.size() && entry < 3; ++entry) {
+    palette[entry] = pinned[entry].color;
+  }
+  return palette;
+}
+
 int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette) {
   int64_t total = 0;
   for (const CostTerms& term : terms) total += CheapestCost(term, palette);
@@ -118,38 +125,48 @@ int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette) {
 }
 
 bool KeepsInk(const Color& color, const Color& ink) {
-  int most = 0;
-  for (std::size_t channel = 0; channel < 3; ++channel) {
-    most = std::max(most, std::abs(int{color[channel]} - int{ink[channel]}));
+  if (color == ink) return true;
+  // The search asks of the same few colours again and again (a polish tries each neighbour of an
+  // entry once a round), and a difference takes a dozen calls of libm: the answers met last on
+  // this thread are kept, each under its two colours.
+  struct Answer {
+    uint64_t colors = 0;  // color, then ink, 24 bits each; 0 for none (the two are never equal)
+    bool keeps = false;
+  };
+  constexpr std::size_t kAnswers = 1024;
+  thread_local std::array<Answer, kAnswers> answers{};
+  const uint64_t colors = uint64_t{color[0]} << 40 | uint64_t{color[1]} << 32 |
+                          uint64_t{color[2]} << 24 | uint64_t{ink[0]} << 16 |
+                          uint64_t{ink[1]} << 8 | ink[2];
+  Answer& answer = answers[(colors * 0x9E3779B97F4A7C15u) >> 54];
+  if (answer.colors != colors) {
+    answer.colors = colors;
+    answer.keeps = ColorDifference(color, ink) < kUnseenDifference;
   }
-  if (most <= kInkSlackLevels) return true;
-  return most <= kDarkInkSlackLevels &&
-         common::SquaredDistance(color, ink) <= kDarkInkSlackLevels * kDarkInkSlackLevels &&
-         Lightness(ink) < kDarkInkLightness && ColorDifference(color, ink) < kUnseenDifference;
+  return answer.keeps;
 }
 
-// The colour nearest to wanted that keeps the ink: within kInkSlackLevels in each channel, or,
-// for a dark ink, the farthest step towards wanted that still keeps it.
-Color Within(const Color& wanted, const Color& ink) {
-  if (KeepsInk(wanted, ink)) return wanted;
-  Color clamped = wanted;
-  for (std::size_t channel = 0; channel < 3; ++channel) {
-    const int low = std::max(0, ink[channel] - kInkSlackLevels);
-    const int high = std::min(255, ink[channel] + kInkSlackLevels);
-    clamped[channel] = static_cast<uint8_t>(std::clamp<int>(wanted[channel], low, high));
-  }
-  if (Lightness(ink) >= kDarkInkLightness) return clamped;
-  // The farthest of sixty-fourths of the way from the ink to wanted that keeps it, where one
-  // does.
+bool KeepsInks(const Color& color, const PinnedInk& pinned) {
+  if (pinned.fixed) return color == pinned.color;
+  return std::all_of(pinned.inks.begin(), pinned.inks.end(),
+                     [&](const Color& ink) { return KeepsInk(color, ink); });
+}
+
+// The colour nearest to wanted that keeps the pinned inks: wanted itself, or the farthest of
+// sixty-fourths of the way from the pinned colour towards it that keeps them (the pinned colour
+// keeps them all).
+Color Within(const Color& wanted, const PinnedInk& pinned) {
+  if (KeepsInks(wanted, pinned)) return wanted;
+  const Color& from = pinned.color;
   int kept = 0;
-  Color best = clamped;
+  Color best = from;
   for (int step = 32; step > 0; step /= 2) {
     Color color{};
     for (std::size_t channel = 0; channel < 3; ++channel) {
-      const int way = (int{wanted[channel]} - int{ink[channel]}) * (kept + step) / 64;
-      color[channel] = static_cast<uint8_t>(int{ink[channel]} + way);
+      const int way = (int{wanted[channel]} - int{from[channel]}) * (kept + step) / 64;
+      color[channel] = static_cast<uint8_t>(int{from[channel]} + way);
     }
-    if (KeepsInk(color, ink)) {
+    if (KeepsInks(color, pinned)) {
       kept += step;
       best = color;
     }
@@ -158,7 +175,7 @@ Color Within(const Color& wanted, const Color& ink) {
 }
 
 Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds,
-                  std::span<const Color> pinned) {
+                  std::span<const PinnedInk> pinned) {
   Palette palette = start;
   Palette best = start;
   int64_t bestTotal = INT64_MAX;
@@ -202,7 +219,7 @@ Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int ro
 }
 
 Palette Polish(std::span<const CostTerms> terms, const Palette& start,
-               std::span<const Color> pinned) {
+               std::span<const PinnedInk> pinned) {
   Palette palette = start;
   std::vector<int64_t> others(terms.size());
   for (const int step : {8, 4, 2, 1}) {
@@ -225,7 +242,7 @@ Palette Polish(std::span<const CostTerms> terms, const Palette& start,
             if (level < 0 || level > 255) continue;
             Color moved = palette[entry];
             moved[channel] = static_cast<uint8_t>(level);
-            if (entry < pinned.size() && !KeepsInk(moved, pinned[entry])) continue;
+            if (entry < pinned.size() && !KeepsInks(moved, pinned[entry])) continue;
             int64_t movedTotal = 0;
             for (std::size_t t = 0; t < terms.size(); ++t) {
               movedTotal += std::min(others[t], OpaqueCost(terms[t], moved));
@@ -244,15 +261,13 @@ Palette Polish(std::span<const CostTerms> terms, const Palette& start,
 }
 
 Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries,
-                      std::span<const Color> pinned) {
+                      std::span<const PinnedInk> pinned) {
   const std::vector<CostTerms> groups = GroupTargets(targets.weighted, entries);
   std::vector<int64_t> benefit(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) benefit[g] = Benefit(groups[g]);
   const std::vector<std::size_t> byBenefit = ByBenefit(groups, benefit);
   if (groups.empty() || benefit[byBenefit[0]] == 0) {
-    Palette palette{};
-    std::copy(pinned.begin(), pinned.end(), palette.begin());
-    return palette;
+    return PinnedStart(pinned);
   }
 
   Palette best{};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "reduce/cost_terms.h"
 #include "reduce/objective.h"
@@ -13,37 +14,42 @@ namespace xsub::reduce {
 // The objective summed over the terms, each taking its cheapest choice.
 int64_t TotalCost(std::span<const CostTerms> terms, const Palette& palette);
 
-// A pinned colour moves no more than this in any channel: an ink's entry keeps the ink's colour
-// within what the eye takes for the same, and may still serve the blends beside it.
-inline constexpr int kInkSlackLevels = 4;
+// An entry the text's inks take first: where it starts (the ink's colour, or the mean of inks a
+// viewer cannot tell apart) and the inks it serves; or, fixed, an entry of the picture before
+// that holds them and stays as it was.
+struct PinnedInk {
+  Color color{};
+  std::vector<Color> inks;
+  bool fixed = false;
+};
 
-// Below this lightness (CIE L* of 20, #303030) an ink is dark: an outline or a dark fill, where
-// the eye tells levels apart far more coarsely than four levels. Its entry may move while a
-// viewer cannot tell it from the ink (closer than 3 in CIEDE2000) and while Reduction::inksLost
-// would not call it visibly other (kDarkInkSlackLevels), so that it can serve the blends at the
-// outline's edges too.
-inline constexpr int32_t kDarkInkLightness = 20000;
-inline constexpr int kDarkInkSlackLevels = 22;
-
-// Whether color, an entry, keeps the ink's colour as a pinned entry must.
+// Whether color, an entry, keeps the ink's colour as a viewer takes it: closer than 3 in
+// CIEDE2000 (kUnseenDifference). Within that an ink's entry may move to serve the blends beside
+// the ink too, and Reduction::inksLost never tells an ink shown in it.
 bool KeepsInk(const Color& color, const Color& ink);
+
+// Whether color keeps every ink that pinned serves (a fixed one: is its colour).
+bool KeepsInks(const Color& color, const PinnedInk& pinned);
+
+// The pinned colours in the first entries, black in the rest.
+Palette PinnedStart(std::span<const PinnedInk> pinned);
 
 // Alternates between giving each of terms its cheapest choice and moving each colour to the mean
 // look of what chose it, for at most rounds rounds; returns the cheapest palette met. The first
-// colours keep the pinned ones (KeepsInk).
+// colours keep the pinned inks (KeepsInks).
 Palette Alternate(std::span<const CostTerms> terms, const Palette& start, int rounds,
-                  std::span<const Color> pinned = {});
+                  std::span<const PinnedInk> pinned = {});
 
 // Moves one channel of one colour at a time by 8, 4, 2, then 1 level while that lowers the total,
-// the first keeping the pinned colours.
+// the first keeping the pinned inks.
 Palette Polish(std::span<const CostTerms> terms, const Palette& start,
-               std::span<const Color> pinned = {});
+               std::span<const PinnedInk> pinned = {});
 
 // The fast search: seeds from groups of similar values, alternation and polishing on the groups,
 // then alternation on the exact values. The pinned colours (at most three) take the first
-// entries, each keeping its own (KeepsInk); the search has the others.
+// entries, each keeping its inks (KeepsInks); the search has the others.
 Palette SearchPalette(const Targets& targets, std::span<const HistogramEntry> entries,
-                      std::span<const Color> pinned = {});
+                      std::span<const PinnedInk> pinned = {});
 
 }  // namespace xsub::reduce
 

@@ -14,21 +14,50 @@ namespace {
 // colours found afresh: a difference too small to see, against a change of colour that is seen.
 constexpr int64_t kPreviousSlackShare = 32;
 
-// Whether each of colors has an entry of palette as near as a pinned entry may be.
-bool HoldsEach(const Palette& palette, const std::vector<Color>& colors) {
-  return std::all_of(colors.begin(), colors.end(), [&](const Color& color) {
+// Whether each of the pinned inks has an entry of palette that keeps them as a pinned entry must.
+bool HoldsEach(const Palette& palette, const std::vector<PinnedInk>& pinned) {
+  return std::all_of(pinned.begin(), pinned.end(), [&](const PinnedInk& ink) {
     return std::any_of(palette.begin(), palette.end(),
-                       [&](const Color& entry) { return KeepsInk(entry, color); });
+                       [&](const Color& entry) { return KeepsInks(entry, ink); });
   });
 }
 
+// The entries of previous that hold the pinned inks, each where it was, and the others searched
+// afresh: a text colour does not drift from one picture to the next while it is held.
+Palette SearchHeld(const Targets& targets, const ColorHistogram& histogram,
+                   const std::vector<PinnedInk>& pinned, const Palette& previous) {
+  std::vector<PinnedInk> held;
+  std::vector<std::size_t> heldAt;
+  for (const PinnedInk& ink : pinned) {
+    for (std::size_t entry = 0; entry < previous.size(); ++entry) {
+      if (!KeepsInks(previous[entry], ink)) continue;
+      if (std::find(heldAt.begin(), heldAt.end(), entry) == heldAt.end()) {
+        held.push_back({previous[entry], {}, true});
+        heldAt.push_back(entry);
+      }
+      break;
+    }
+  }
+  const Palette searched = SearchPalette(targets, histogram.entries(), held);
+  Palette palette{};
+  std::size_t next = held.size();
+  for (std::size_t entry = 0; entry < palette.size(); ++entry) {
+    const auto at = std::find(heldAt.begin(), heldAt.end(), entry);
+    palette[entry] = at != heldAt.end() ? searched[static_cast<std::size_t>(at - heldAt.begin())]
+                                        : searched[next++];
+  }
+  return palette;
+}
+
 Palette SearchWithInks(const Targets& targets, const ColorHistogram& histogram,
-                       const std::vector<Color>& pinned, const std::optional<Palette>& previous) {
+                       const std::vector<PinnedInk>& pinned,
+                       const std::optional<Palette>& previous) {
   const Palette found = SearchPalette(targets, histogram.entries(), pinned);
   if (!previous || !HoldsEach(*previous, pinned)) return found;
   const int64_t foundCost = TotalCost(targets.weighted, found);
   const int64_t previousCost = TotalCost(targets.weighted, *previous);
-  return previousCost <= foundCost + foundCost / kPreviousSlackShare ? *previous : found;
+  if (previousCost <= foundCost + foundCost / kPreviousSlackShare) return *previous;
+  return SearchHeld(targets, histogram, pinned, *previous);
 }
 
 template <typename AnyImage>
@@ -39,10 +68,11 @@ Result<Reduction> ReduceAfter(const AnyImage& image, const Options& options,
   if (options.colors) {
     const Palette fixed = *options.colors;
     request.clearUnused = false;
-    Result<Reduction> result = ReduceImage(
-        image, request, [&fixed](const Targets&, const ColorHistogram&, const std::vector<Color>&) {
-          return fixed;
-        });
+    Result<Reduction> result =
+        ReduceImage(image, request,
+                    [&fixed](const Targets&, const ColorHistogram&, const std::vector<PinnedInk>&) {
+                      return fixed;
+                    });
     // The caller's colours come back as given, even for an image that shows nothing.
     if (result) result->colors = fixed;
     return result;
@@ -50,7 +80,7 @@ Result<Reduction> ReduceAfter(const AnyImage& image, const Options& options,
   request.previous = previous;
   return ReduceImage(image, request,
                      [&previous](const Targets& targets, const ColorHistogram& histogram,
-                                 const std::vector<Color>& pinned) {
+                                 const std::vector<PinnedInk>& pinned) {
                        return SearchWithInks(targets, histogram, pinned, previous);
                      });
 }

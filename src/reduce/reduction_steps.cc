@@ -36,8 +36,7 @@ void ReduceSurveyed(const PictureSurvey& survey, const PictureRows& rows,
   EntryRules rules;
   rules.seenAlpha = SeenAlpha(pictureAlpha);
   PriceSeenAsShown(targets, histogram, rules.seenAlpha);
-  reduction.colors =
-      choose(targets, histogram, PinnedColors(inks, rows, histogram.entries().size()));
+  reduction.colors = choose(targets, histogram, PinnedInks(inks, rows, histogram.entries().size()));
   rules.forbidden = ShadowForbidden(histogram, inks, reduction.colors);
   const std::vector<EntryChoice> choices =
       ChooseEntries(histogram, targets, reduction.colors, request.dither, rules);
@@ -58,7 +57,7 @@ void ReduceSurveyed(const PictureSurvey& survey, const PictureRows& rows,
     for (const InkValue& ink : inks) {
       if (faintLinesHidden.empty() || !faintLinesHidden[ink.entry]) told.push_back(ink);
     }
-    reduction.inksLost = LostInks(told, histogram, choices, labels);
+    reduction.inksLost = LostInks(told, histogram, choices, labels, reduction.colors);
   }
   for (uint32_t entry = 0; request.clearUnused && entry < 3; ++entry) {
     if ((used & 2u << entry) == 0) reduction.colors[entry] = Color{0, 0, 0};

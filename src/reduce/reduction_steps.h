@@ -9,14 +9,15 @@
 
 #include "reduce/color_histogram.h"
 #include "reduce/objective.h"
+#include "reduce/palette_search.h"
 #include "xsub/reduce.hpp"
 
 namespace xsub::reduce {
 
-// Chooses the palette given the colours of the text that take the first entries (at most three,
+// Chooses the palette given the inks of the text that take the first entries (at most three,
 // see ink_entries.h).
 using PaletteChooser =
-    std::function<Palette(const Targets&, const ColorHistogram&, const std::vector<Color>&)>;
+    std::function<Palette(const Targets&, const ColorHistogram&, const std::vector<PinnedInk>&)>;
 
 struct ReductionRequest {
   bool dither = false;

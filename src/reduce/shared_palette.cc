@@ -35,14 +35,16 @@ std::vector<InkValue> TextInksOf(const Image& image) {
 }
 
 // The text colours of the most images (then of the most pixels), up to three.
-std::vector<Color> PinnedTextColors(const std::map<Color, InkTally>& tallies) {
+std::vector<PinnedInk> PinnedTextInks(const std::map<Color, InkTally>& tallies) {
   std::vector<std::pair<Color, InkTally>> inks(tallies.begin(), tallies.end());
   std::stable_sort(inks.begin(), inks.end(), [](const auto& a, const auto& b) {
     if (a.second.images != b.second.images) return a.second.images > b.second.images;
     return a.second.pixels > b.second.pixels;
   });
-  std::vector<Color> pinned;
-  for (std::size_t i = 0; i < inks.size() && i < 3; ++i) pinned.push_back(inks[i].first);
+  std::vector<PinnedInk> pinned;
+  for (std::size_t i = 0; i < inks.size() && i < 3; ++i) {
+    pinned.push_back({inks[i].first, {inks[i].first}});
+  }
   return pinned;
 }
 
@@ -92,7 +94,7 @@ Palette SharedPalette::Build() const {
   if (state_ == nullptr || state_->histogram.pixels() == 0) return Palette{};
   const ColorHistogram& histogram = state_->histogram;
   const Targets targets = BuildTargets(histogram);
-  Palette palette = SearchPalette(targets, histogram.entries(), PinnedTextColors(state_->textInks));
+  Palette palette = SearchPalette(targets, histogram.entries(), PinnedTextInks(state_->textInks));
   std::array<bool, 4> used{};
   for (const EntryChoice& choice : ChooseEntries(histogram, targets, palette, false)) {
     used[choice.nearest] = true;

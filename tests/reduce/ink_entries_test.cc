@@ -23,6 +23,12 @@ std::vector<InkValue> TextInks(const std::vector<InkSize>& sizes) {
   return inks;
 }
 
+std::vector<Color> Colors(const std::vector<PinnedInk>& pinned) {
+  std::vector<Color> colors;
+  for (const PinnedInk& ink : pinned) colors.push_back(ink.color);
+  return colors;
+}
+
 TEST(InkEntries, InksNoViewerCanTellApartShareBeforeAFarOneLosesItsOwn) {
   constexpr Color kWhite = {255, 255, 255};
   constexpr Color kBlue = {0, 154, 255};
@@ -53,14 +59,23 @@ TEST(InkEntries, InksNoViewerCanTellApartShareBeforeAFarOneLosesItsOwn) {
       {"none", {}, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PinnedColors(TextInks(c.inks)), c.pinned) << c.name;
+    EXPECT_EQ(Colors(PinnedInks(TextInks(c.inks))), c.pinned) << c.name;
   }
+}
+
+// An entry that inks share keeps each of them (the search may move it only while it does).
+TEST(InkEntries, ASharedEntryNamesEachInkItServes) {
+  const std::vector<PinnedInk> pinned =
+      PinnedInks(TextInks({{{255, 255, 255}, 1000}, {{240, 240, 240}, 900}, {{0, 154, 255}, 800}}));
+  ASSERT_EQ(pinned.size(), 2u);
+  EXPECT_EQ(pinned[0].inks, (std::vector<Color>{{255, 255, 255}, {240, 240, 240}}));
+  EXPECT_EQ(pinned[1].inks, (std::vector<Color>{{0, 154, 255}}));
 }
 
 TEST(InkEntries, TakeOnlyTheInksOfTheText) {
   std::vector<InkValue> inks = TextInks({{{255, 255, 255}, 1000}, {{0, 0, 0}, 900}});
   inks.push_back({2, {60, 60, 60}, 5000, 0, false});  // a box: larger, but no text
-  EXPECT_EQ(PinnedColors(inks), (std::vector<Color>{{255, 255, 255}, {0, 0, 0}}));
+  EXPECT_EQ(Colors(PinnedInks(inks)), (std::vector<Color>{{255, 255, 255}, {0, 0, 0}}));
 }
 
 }  // namespace

@@ -34,17 +34,7 @@ std::size_t PixelsOf(const test::RgbaImage& image, const Rgba& ink) {
   return count;
 }
 
-int Distance(const Color& color, const Rgba& ink) {
-  return std::max(
-      {std::abs(color[0] - ink.r), std::abs(color[1] - ink.g), std::abs(color[2] - ink.b)});
-}
-
-// The distance from the ink to the nearest of the colours.
-int Nearest(const Palette& colors, const Rgba& ink) {
-  int nearest = 255;
-  for (const Color& color : colors) nearest = std::min(nearest, Distance(color, ink));
-  return nearest;
-}
+Color ColorOf(const Rgba& ink) { return {ink.r, ink.g, ink.b}; }
 
 std::string Text(const Palette& colors) {
   std::ostringstream text;
@@ -54,8 +44,8 @@ std::string Text(const Palette& colors) {
   return text.str();
 }
 
-// White sung text, the unsung rest in blue, a dark outline: three inks, whose colours hold
-// (within a few levels; the dark outline as a viewer takes it) while the unsung part shrinks to
+// White sung text, the unsung rest in blue, a dark outline: three inks, whose colours hold (as a
+// viewer takes them, test::HoldsColour) while the unsung part shrinks to
 // its last letter, with and without the picture before, and stay the same from picture to
 // picture after it.
 TEST(Inks, KeepTheirColoursWhileKaraokeShrinksThem) {
@@ -75,10 +65,9 @@ TEST(Inks, KeepTheirColoursWhileKaraokeShrinksThem) {
       std::ostringstream where;
       where << "split at " << split << (withPrevious ? " after the picture before" : " alone")
             << ":" << Text(reduced->colors);
-      for (const Rgba& ink : {kWhite, kUnsung}) {
-        EXPECT_LE(Nearest(reduced->colors, ink), 4) << where.str();
+      for (const Rgba& ink : {kWhite, kUnsung, kDark}) {
+        EXPECT_TRUE(test::HoldsColour(reduced->colors, ColorOf(ink))) << where.str();
       }
-      EXPECT_TRUE(test::HoldsColour(reduced->colors, {kDark.r, kDark.g, kDark.b})) << where.str();
       EXPECT_TRUE(reduced->inksLost.empty()) << where.str();
       if (withPrevious && previous) {
         EXPECT_EQ(reduced->colors, *previous) << where.str();
@@ -100,10 +89,9 @@ TEST(Inks, OfTheTextComeBeforeABox) {
   const test::RgbaImage image = DrawText(look);
   const Result<Reduction> reduced = Reduce(image.View());
   ASSERT_TRUE(reduced.ok());
-  for (const Rgba& ink : {kWhite, kYellow}) {
-    EXPECT_LE(Nearest(reduced->colors, ink), 4) << Text(reduced->colors);
+  for (const Rgba& ink : {kWhite, kYellow, look.outline}) {
+    EXPECT_TRUE(test::HoldsColour(reduced->colors, ColorOf(ink))) << Text(reduced->colors);
   }
-  EXPECT_TRUE(test::HoldsColour(reduced->colors, {0, 0, 0})) << Text(reduced->colors);
   // No white pixel shows yellow, none shows nothing.
   const Image view = image.View();
   for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
@@ -111,7 +99,8 @@ TEST(Inks, OfTheTextComeBeforeABox) {
     for (const Rgba& ink : {kWhite, kYellow}) {
       if (pixel[0] != ink.r || pixel[1] != ink.g || pixel[2] != ink.b || pixel[3] != 255) continue;
       ASSERT_NE(reduced->indices[i], 0) << "pixel " << i;
-      EXPECT_LE(Distance(reduced->colors[reduced->indices[i] - 1u], ink), 4) << "pixel " << i;
+      EXPECT_TRUE(test::KeepsColour(reduced->colors[reduced->indices[i] - 1u], ColorOf(ink)))
+          << "pixel " << i;
     }
   }
   ASSERT_EQ(reduced->inksLost.size(), 1u);
@@ -126,7 +115,7 @@ TEST(Inks, NoneIsLostWhereThreeColoursHoldThem) {
   const Result<Reduction> reduced = Reduce(DrawText(look).View());
   ASSERT_TRUE(reduced.ok());
   EXPECT_TRUE(reduced->inksLost.empty());
-  EXPECT_LE(Nearest(reduced->colors, kYellow), 4) << Text(reduced->colors);
+  EXPECT_TRUE(test::HoldsColour(reduced->colors, ColorOf(kYellow))) << Text(reduced->colors);
 }
 
 }  // namespace

@@ -41,18 +41,6 @@ TEST(SharedPalette, ServesEveryImageOfATrack) {
   }
 }
 
-int Nearest(const Palette& palette, const Color& ink) {
-  int nearest = 255;
-  for (const Color& color : palette) {
-    int most = 0;
-    for (std::size_t channel = 0; channel < 3; ++channel) {
-      most = std::max(most, std::abs(color[channel] - ink[channel]));
-    }
-    nearest = std::min(nearest, most);
-  }
-  return nearest;
-}
-
 // Text in white, and in the colours of one line each among many white ones, outlined in black:
 // up to three text colours each keep an entry; a fourth is told as lost where it is.
 TEST(SharedPalette, KeepsAnEntryForAColourOfFewImages) {
@@ -81,10 +69,10 @@ TEST(SharedPalette, KeepsAnEntryForAColourOfFewImages) {
     SharedPalette shared;
     for (const test::RgbaImage& image : images) ASSERT_TRUE(shared.Add(image.View()).ok());
     const Palette palette = shared.Build();
-    EXPECT_LE(Nearest(palette, {255, 255, 255}), 4) << c.name;
+    EXPECT_TRUE(test::HoldsColour(palette, {255, 255, 255})) << c.name;
     EXPECT_TRUE(test::HoldsColour(palette, {0, 0, 0})) << c.name;
     if (c.lost == 0) {
-      EXPECT_LE(Nearest(palette, {255, 255, 0}), 4) << c.name;
+      EXPECT_TRUE(test::HoldsColour(palette, {255, 255, 0})) << c.name;
     }
     std::size_t lost = 0;
     for (const test::RgbaImage& image : images) {

@@ -37,8 +37,11 @@ RgbaColor PgsEntryColor(const PgsPaletteEntry& entry, bool bt709) {
 
 std::array<RgbaColor, 256> PgsPaletteColors(const PgsPalette& palette, bool bt709) {
   std::array<RgbaColor, 256> colors{};
+  // Most entries are never set and alike: each is worked out again only where it differs from
+  // the one before.
   for (std::size_t i = 0; i < colors.size(); ++i) {
-    colors[i] = PgsEntryColor(palette.entries[i], bt709);
+    const bool same = i > 0 && palette.entries[i] == palette.entries[i - 1];
+    colors[i] = same ? colors[i - 1] : PgsEntryColor(palette.entries[i], bt709);
   }
   return colors;
 }

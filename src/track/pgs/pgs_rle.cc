@@ -41,6 +41,19 @@ bool ReadRun(std::span<const uint8_t> code, std::size_t& at, Run& run) {
   return true;
 }
 
+// length bytes of index at row, which has room for room: a short run in two stores of eight
+// where the line has room for them (what they write past the run, the line's later codes write
+// again), as a call costs more than the few bytes most runs hold.
+void FillRun(uint8_t* row, uint8_t index, std::size_t length, std::size_t room) {
+  if (length > 16 || room < 16) {
+    std::memset(row, index, length);
+    return;
+  }
+  const uint64_t bytes = 0x0101010101010101u * index;
+  std::memcpy(row, &bytes, 8);
+  std::memcpy(row + 8, &bytes, 8);
+}
+
 std::string LineText(int32_t line) { return "line " + std::to_string(line + 1); }
 
 std::string SizeText(int32_t width, int32_t height) {
@@ -54,7 +67,8 @@ uint64_t PgsMinimumRleBytes(int32_t width, int32_t height) {
   return uint64_t{2} * static_cast<uint64_t>(std::max(height, 0));
 }
 
-MaybeFault PgsRleLines::Overrun() const {
+MaybeFault PgsRleLines::Overrun(std::size_t at) {
+  at_ = at;
   return Fault{"the run-length code overruns " + LineText(line_) + " of the " +
                    SizeText(width_, height_) + " object",
                at_};
@@ -62,41 +76,48 @@ MaybeFault PgsRleLines::Overrun() const {
 
 MaybeFault PgsRleLines::Next(uint8_t* row) {
   const auto width = static_cast<std::size_t>(width_);
+  // The code's place in a local: a byte written to row may alias any member, which would
+  // otherwise be read again after every pixel.
   const uint8_t* const code = code_.data();
+  const std::size_t size = code_.size();
+  std::size_t at = at_;
   std::size_t x = 0;
   for (;;) {
     // Where a whole code of up to four bytes is certainly there, read it without a check a
     // byte: most of a line's codes are single pixels or short runs.
-    if (at_ + 4 <= code_.size()) {
-      const uint8_t first = code[at_];
+    if (at + 4 <= size) {
+      const uint8_t first = code[at];
       if (first != 0) {
-        ++at_;
-        if (x == width) return Overrun();
+        ++at;
+        if (x == width) return Overrun(at);
         if (row != nullptr) row[x] = first;
         ++x;
         continue;
       }
-      const uint8_t flags = code[at_ + 1];
-      at_ += 2;
+      const uint8_t flags = code[at + 1];
+      at += 2;
       if (flags == 0) break;
       std::size_t length = flags & 0x3Fu;
-      if ((flags & 0x40) != 0) length = (length << 8) | code[at_++];
-      const uint8_t index = (flags & 0x80) != 0 ? code[at_++] : uint8_t{0};
-      if (length > width - x) return Overrun();
-      if (row != nullptr) std::memset(row + x, index, length);
+      if ((flags & 0x40) != 0) length = (length << 8) | code[at++];
+      const uint8_t index = (flags & 0x80) != 0 ? code[at++] : uint8_t{0};
+      if (length > width - x) return Overrun(at);
+      if (row != nullptr) FillRun(row + x, index, length, width - x);
       x += length;
       continue;
     }
     Run run;
-    if (!ReadRun(code_, at_, run)) {
+    const bool read = ReadRun(code_, at, run);
+    if (!read) {
+      at_ = at;
       return Fault{
-          "the run-length code ends in " + LineText(line_) + " of " + std::to_string(height_), at_};
+          "the run-length code ends in " + LineText(line_) + " of " + std::to_string(height_), at};
     }
     if (run.endOfLine) break;
-    if (run.length > width - x) return Overrun();
+    if (run.length > width - x) return Overrun(at);
     if (row != nullptr) std::fill_n(row + x, run.length, run.index);
     x += run.length;
   }
+  at_ = at;
   // An early end of line leaves the rest of it at index 0, as players draw it.
   if (row != nullptr) std::memset(row + x, 0, width - x);
   ++line_;

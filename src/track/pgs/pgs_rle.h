@@ -33,7 +33,8 @@ class PgsRleLines {
   MaybeFault Finish() const;
 
  private:
-  MaybeFault Overrun() const;
+  // Where the code at at overruns its line.
+  MaybeFault Overrun(std::size_t at);
 
   std::span<const uint8_t> code_;
   const int32_t width_;

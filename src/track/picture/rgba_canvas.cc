@@ -45,35 +45,51 @@ void Blend(float* at, float red, float green, float blue, float alpha) {
 // The pixels of a run that are skipped at once where none of them is covered.
 constexpr int32_t kBlock = 16;
 
-void BlendRunPlain(float* at, const uint8_t* coverage, int32_t count, const float color[4],
-                   float scale) {
+// What a layer adds at each coverage, worked once for all its pixels: its colour times the
+// coverage's alpha (alpha itself last), and what is kept of the pixel under it. The products
+// are those a blend makes, so a run blended from them gives the same bits.
+struct Ramp {
+  float painted[256][4];
+  float keep[256];
+};
+
+constexpr std::size_t kMostKeptRamps = 64;
+
+void FillRamp(Ramp& ramp, const float color[4], float scale) {
+  for (std::size_t c = 0; c < 256; ++c) {
+    const float alpha = scale * static_cast<float>(c);
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+      ramp.painted[c][channel] = color[channel] * alpha;
+    }
+    ramp.keep[c] = 1.0f - alpha;
+  }
+}
+
+void BlendRunPlain(float* at, const uint8_t* coverage, int32_t count, const Ramp& ramp) {
   for (int32_t start = 0; start < count; start += kBlock) {
     const int32_t end = std::min(start + kBlock, count);
     if (std::all_of(coverage + start, coverage + end, [](uint8_t c) { return c == 0; })) continue;
     float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
     for (int32_t i = start; i < end; ++i, pixel += 4) {
-      Blend(pixel, color[0], color[1], color[2], scale * static_cast<float>(coverage[i]));
+      const float* const painted = ramp.painted[coverage[i]];
+      const float keep = ramp.keep[coverage[i]];
+      for (std::size_t channel = 0; channel < 4; ++channel) {
+        pixel[channel] = painted[channel] + pixel[channel] * keep;
+      }
     }
   }
 }
 
 // The same over pixels that are all zeros, which no layer reached before: blending gives the
 // colour times alpha there, bit for bit, without reading them.
-void PaintRunPlain(float* at, const uint8_t* coverage, int32_t count, const float color[4],
-                   float scale) {
+void PaintRunPlain(float* at, const uint8_t* coverage, int32_t count, const Ramp& ramp) {
   for (int32_t i = 0; i < count; ++i, at += 4) {
-    const float alpha = scale * static_cast<float>(coverage[i]);
-    at[0] = color[0] * alpha;
-    at[1] = color[1] * alpha;
-    at[2] = color[2] * alpha;
-    at[3] = 1.0f * alpha;
+    std::memcpy(at, ramp.painted[coverage[i]], sizeof ramp.painted[0]);
   }
 }
 
 #if defined(XSUB_HAVE_SSE2)
-void PaintRunSse2(float* at, const uint8_t* coverage, int32_t count, const float color[4],
-                  float scale) {
-  const __m128 paint = _mm_loadu_ps(color);
+void PaintRunSse2(float* at, const uint8_t* coverage, int32_t count, const Ramp& ramp) {
   const __m128 none = _mm_setzero_ps();
   const __m128i zero = _mm_setzero_si128();
   for (int32_t start = 0; start < count; start += kBlock) {
@@ -87,15 +103,12 @@ void PaintRunSse2(float* at, const uint8_t* coverage, int32_t count, const float
       }
     }
     for (int32_t i = start; i < end; ++i, pixel += 4) {
-      _mm_storeu_ps(pixel, _mm_mul_ps(paint, _mm_set1_ps(scale * static_cast<float>(coverage[i]))));
+      _mm_storeu_ps(pixel, _mm_loadu_ps(ramp.painted[coverage[i]]));
     }
   }
 }
 
-void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const float color[4],
-                  float scale) {
-  const __m128 paint = _mm_loadu_ps(color);
-  const __m128 one = _mm_set1_ps(1.0f);
+void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const Ramp& ramp) {
   const __m128i zero = _mm_setzero_si128();
   for (int32_t start = 0; start < count; start += kBlock) {
     const int32_t end = std::min(start + kBlock, count);
@@ -105,10 +118,9 @@ void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const float
     }
     float* pixel = at + static_cast<std::ptrdiff_t>(start) * 4;
     for (int32_t i = start; i < end; ++i, pixel += 4) {
-      const __m128 alpha = _mm_set1_ps(scale * static_cast<float>(coverage[i]));
-      const __m128 keep = _mm_sub_ps(one, alpha);
-      _mm_storeu_ps(pixel,
-                    _mm_add_ps(_mm_mul_ps(paint, alpha), _mm_mul_ps(_mm_loadu_ps(pixel), keep)));
+      const __m128 keep = _mm_set1_ps(ramp.keep[coverage[i]]);
+      _mm_storeu_ps(pixel, _mm_add_ps(_mm_loadu_ps(ramp.painted[coverage[i]]),
+                                      _mm_mul_ps(_mm_loadu_ps(pixel), keep)));
     }
   }
 }
@@ -119,16 +131,16 @@ void BlendRunSse2(float* at, const uint8_t* coverage, int32_t count, const float
 // is, which is what blending it would give to the bit, so blocks of them are skipped whole.
 // ontoNothing tells that no layer reached the run's pixels yet: they are painted, unread.
 void BlendRun(CanvasBuild build, bool ontoNothing, float* at, const uint8_t* coverage,
-              int32_t count, const float color[4], float scale) {
+              int32_t count, const Ramp& ramp) {
 #if defined(XSUB_HAVE_SSE2)
   if (build == CanvasBuild::kSse2) {
-    return ontoNothing ? PaintRunSse2(at, coverage, count, color, scale)
-                       : BlendRunSse2(at, coverage, count, color, scale);
+    return ontoNothing ? PaintRunSse2(at, coverage, count, ramp)
+                       : BlendRunSse2(at, coverage, count, ramp);
   }
 #endif
   (void)build;
-  if (ontoNothing) return PaintRunPlain(at, coverage, count, color, scale);
-  BlendRunPlain(at, coverage, count, color, scale);
+  if (ontoNothing) return PaintRunPlain(at, coverage, count, ramp);
+  BlendRunPlain(at, coverage, count, ramp);
 }
 
 // 0 to 1 to the nearest of 0 to 255.
@@ -296,8 +308,8 @@ struct RowSpan {
 // paints its pixels, and the pixels a later one reaches beyond what the layers before it did
 // are cleared before it blends, as blending onto them would find zeros.
 RowSpan BlendRow(CanvasBuild build, std::span<const AlphaLayer> layers,
-                 const std::vector<Paint>& paints, const Box& box, int32_t y,
-                 std::vector<float>& row) {
+                 const std::vector<Paint>& paints, const std::vector<Ramp>& ramps, const Box& box,
+                 int32_t y, std::vector<float>& row) {
   RowSpan reach;
   const auto clear = [&row](int32_t from, int32_t to) {
     std::fill(row.begin() + static_cast<std::ptrdiff_t>(from) * 4,
@@ -315,14 +327,14 @@ RowSpan BlendRow(CanvasBuild build, std::span<const AlphaLayer> layers,
                               (x0 + box.left - layer.left);
     float* at = row.data() + static_cast<std::size_t>(x0) * 4;
     if (reach.first == reach.end) {
-      BlendRun(build, true, at, coverage, x1 - x0, paint.color, paint.scale);
+      BlendRun(build, true, at, coverage, x1 - x0, ramps[i]);
       reach = {x0, x1};
       continue;
     }
     if (x0 < reach.first) clear(x0, reach.first);
     if (x1 > reach.end) clear(reach.end, x1);
     reach = {std::min(reach.first, x0), std::max(reach.end, x1)};
-    BlendRun(build, false, at, coverage, x1 - x0, paint.color, paint.scale);
+    BlendRun(build, false, at, coverage, x1 - x0, ramps[i]);
   }
   return reach;
 }
@@ -388,6 +400,12 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
   if (box.Empty()) return std::nullopt;
   std::vector<Paint> paints;
   for (const AlphaLayer& layer : layers) paints.push_back(PaintOf(layer));
+  // A line's layers each cover thousands of pixels: what each coverage adds is worked once.
+  static thread_local std::vector<Ramp> ramps;
+  ramps.resize(layers.size());
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    if (paints[i].scale > 0) FillRamp(ramps[i], paints[i].color, paints[i].scale);
+  }
   // One row at a time, so that the premultiplied floats stay in the cache; the rows go on in
   // straight RGBA, a quarter of the size, and are cropped at the end. Of each row only the
   // pixels the layers reach are worked, and only the drawn ones kept: most of a picture's box
@@ -402,7 +420,7 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
   drawnRows.assign(height, RowSpan{});
   Box drawn;
   for (int32_t y = box.top; y < box.bottom; ++y) {
-    const RowSpan reach = BlendRow(build, layers, paints, box, y, row);
+    const RowSpan reach = BlendRow(build, layers, paints, ramps, box, y, row);
     if (reach.first == reach.end) continue;
     const RowSpan span = StraightRow(build, row, reach,
                                      straight.data() + static_cast<std::size_t>(y - box.top) *
@@ -411,6 +429,8 @@ std::optional<PlacedPicture> ComposeLayers(CanvasBuild build, std::span<const Al
     drawnRows[static_cast<std::size_t>(y - box.top)] = span;
     drawn.Add(box.left + span.first, y, box.left + span.end, y + 1);
   }
+  // The ramps of a frame of hundreds of layers are not worth keeping for the next.
+  if (ramps.size() > kMostKeptRamps) ramps = {};
   if (drawn.Empty()) return std::nullopt;
   return CropDrawn(straight, drawnRows, box, drawn);
 }

@@ -26,27 +26,10 @@ bool Is(const uint8_t* pixel, const Rgba& value) {
   return pixel[0] == value.r && pixel[1] == value.g && pixel[2] == value.b && pixel[3] == value.a;
 }
 
-int Distance(const Color& color, const Rgba& ink) {
-  return std::max(
-      {std::abs(color[0] - ink.r), std::abs(color[1] - ink.g), std::abs(color[2] - ink.b)});
-}
-
 std::string Hex(const Color& color) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X%02X%02X", color[0], color[1], color[2]);
   return text;
-}
-
-// The farthest that any pixel of value is shown from ink's colour: 255 for one shown as
-// nothing; -1 when the picture has no such pixel.
-int FarthestShown(const Fixture& fixture, const Reduction& reduced, const Rgba& value) {
-  int farthest = -1;
-  for (std::size_t i = 0; i < reduced.indices.size(); ++i) {
-    if (!Is(fixture.Pixel(i), value)) continue;
-    const uint8_t index = reduced.indices[i];
-    farthest = std::max(farthest, index == 0 ? 255 : Distance(reduced.colors[index - 1u], value));
-  }
-  return farthest;
 }
 
 // Whether every pixel of value shows a colour that keeps the value's own (test::KeepsColour).
@@ -195,10 +178,10 @@ TEST(RuleCases, EveryLineKeepsAnEntryForItsFillBeforeAnyGetsASecond) {
     const std::string colors = std::string(name) + ": " + Hex(reduced->colors[0]) + " " +
                                Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
     constexpr Rgba kSignYellow = {255, 216, 0, 255};
-    EXPECT_LE(FarthestShown(frame, *reduced, kSignYellow), 4) << colors;
-    EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 4) << colors;
-    EXPECT_LE(FarthestShown(frame, *reduced, kBlack), 16) << colors;
-    EXPECT_LE(FarthestShown(frame, *reduced, {16, 16, 16, 255}), 16) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kSignYellow)) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kWhite)) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kBlack)) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, {16, 16, 16, 255})) << colors;
     EXPECT_TRUE(Lost(*reduced, kUnsungBlue)) << colors;
     EXPECT_FALSE(Lost(*reduced, kSignYellow)) << colors;
     EXPECT_FALSE(Lost(*reduced, kWhite)) << colors;
@@ -215,7 +198,22 @@ TEST(RuleCases, TwoLinesBesideASignAreTwoLines) {
   const std::string colors =
       Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
   for (const Rgba& fill : {Rgba{0, 255, 0, 255}, Rgba{255, 255, 0, 255}, Rgba{0, 255, 255, 255}}) {
-    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, fill)) << colors;
+    EXPECT_FALSE(Lost(*reduced, fill)) << colors;
+  }
+}
+
+// A karaoke line whose unsung syllables have no outline (\ko), its first syllable sung in yellow
+// inside a navy outline that starts left of it, under a sign in #FFD800: the sung yellow is the
+// line's fill, not the outline, and keeps an entry beside the sign's.
+TEST(RuleCases, AnOutlineOfPartOfALineIsNoFill) {
+  const Fixture frame = ReadFixture("outlined_syllable_under_sign");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  for (const Rgba& fill : {Rgba{255, 255, 0, 255}, Rgba{255, 216, 0, 255}}) {
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, fill)) << colors;
     EXPECT_FALSE(Lost(*reduced, fill)) << colors;
   }
 }
@@ -228,10 +226,9 @@ TEST(RuleCases, InksAViewerCannotTellApartShareAnEntry) {
   ASSERT_TRUE(reduced.ok());
   const std::string colors =
       Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
-  EXPECT_LE(FarthestShown(frame, *reduced, kUnsungBlue), 4) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 12) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, {240, 240, 240, 255}), 12) << colors;
-  // The black outline as a viewer takes it (test::KeepsColour), pixel by pixel.
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kUnsungBlue)) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kWhite)) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, {240, 240, 240, 255})) << colors;
   EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kBlack)) << colors;
   EXPECT_TRUE(reduced->inksLost.empty()) << colors;
 }
@@ -245,10 +242,9 @@ TEST(RuleCases, InksAFewLevelsApartAreOneInk) {
   ASSERT_TRUE(reduced.ok());
   const std::string colors =
       Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
-  EXPECT_LE(FarthestShown(frame, *reduced, {255, 255, 0, 255}), 8) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, {255, 250, 0, 255}), 8) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, {255, 0, 0, 255}), 4) << colors;
-  // The black outline as a viewer takes it (test::KeepsColour), pixel by pixel.
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, {255, 255, 0, 255})) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, {255, 250, 0, 255})) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, {255, 0, 0, 255})) << colors;
   EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kBlack)) << colors;
   EXPECT_TRUE(reduced->inksLost.empty()) << colors;
 }
@@ -287,9 +283,9 @@ TEST(RuleCases, ADarkOutlineWithoutAnEntryIsHiddenNotInAFill) {
   ASSERT_TRUE(reduced.ok());
   const std::string colors =
       Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
-  EXPECT_LE(FarthestShown(frame, *reduced, kWhite), 4) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, {255, 255, 0, 255}), 4) << colors;
-  EXPECT_LE(FarthestShown(frame, *reduced, {224, 32, 48, 255}), 4) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kWhite)) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, {255, 255, 0, 255})) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, {224, 32, 48, 255})) << colors;
   std::size_t outline = 0;
   std::size_t inAColour = 0;
   for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
@@ -333,7 +329,7 @@ TEST(RuleCases, AShadowLikeAMixOfInksIsStillAShadow) {
     EXPECT_EQ(inAColour, 0u) << colors;
   }
   for (const Rgba& fill : {kWhite, Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}}) {
-    EXPECT_LE(FarthestShown(frame, *reduced, fill), 4) << colors;
+    EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, fill)) << colors;
   }
 }
 

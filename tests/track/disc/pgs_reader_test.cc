@@ -34,6 +34,10 @@ TEST(PgsRle, DecodesEachCodeOfTheFormat) {
       {"6-bit run of an index", "00 83 07 00 00", 3, {7, 7, 7}},
       {"an early end of line fills with index 0", "09 00 00", 3, {9, 0, 0}},
       {"a run of no pixels draws nothing", "00 C0 00 04 02 00 00", 1, {2}},
+      {"eleven single pixels",
+       "01 02 03 04 05 06 07 08 09 0A 0B 00 00",
+       11,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
       {"codes of every length in one line", "00 83 07 05 00 03 00 42 00 00 C0 02 09 00 00", 521,
        [] {
          std::vector<uint8_t> line{7, 7, 7, 5, 0, 0, 0};
@@ -78,6 +82,8 @@ TEST(PgsRle, RefusesDamagedCodes) {
       {"a 14-bit run past the line", "00 C1 00 07 00 00 00 00", 255, 1, "overruns line 1", 4},
       {"a pixel past a line, read ahead", "01 01 01 01 00 00 00 00", 3, 1, "overruns line 1", 4},
       {"a 6-bit run of 0 past a line", "05 00 03 00 00 00 00", 3, 1, "overruns line 1", 3},
+      {"single pixels past a line", "01 02 03 04 05 06 07 08 09 0A 0B 00 00", 9, 1,
+       "overruns line 1", 10},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> indices;

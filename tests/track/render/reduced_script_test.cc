@@ -74,16 +74,9 @@ TEST(ReducedScript, AFadeShowsOrHidesAsAWholeAtEveryStep) {
   }
 }
 
-int Distance(const Color& a, const Color& b) {
-  return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
-}
-
-int Nearest(const std::array<Color, 4>& palette, const Color& ink) {
-  int nearest = 255;
-  for (std::size_t entry = 1; entry < 4; ++entry) {
-    nearest = std::min(nearest, Distance(palette[entry], ink));
-  }
-  return nearest;
+// Whether an entry of the packet's palette (its three colours) keeps ink as a viewer takes it.
+bool Holds(const std::array<Color, 4>& palette, const Color& ink) {
+  return reduce::test::HoldsColour(std::span(palette).subspan(1), ink);
 }
 
 std::array<Color, 4> PaletteOf(const EncodedPicture& picture) {
@@ -117,9 +110,9 @@ TEST(ReducedScript, KaraokeKeepsItsColoursWhileTheUnsungPartShrinks) {
     const std::size_t unsung = PixelsOf(track.pictures[i].picture, kUnsung);
     const std::size_t sung = PixelsOf(track.pictures[i].picture, kSung);
     const std::string where = "from " + std::to_string(track.pictures[i].startMs) + " ms";
-    EXPECT_TRUE(unsung < 16 || Nearest(palette, {0, 154, 255}) <= 4) << where;
-    EXPECT_TRUE(sung < 16 || Nearest(palette, {255, 255, 255}) <= 4) << where;
-    EXPECT_TRUE(reduce::test::HoldsColour(std::span(palette).subspan(1), {24, 24, 24})) << where;
+    EXPECT_TRUE(unsung < 16 || Holds(palette, {0, 154, 255})) << where;
+    EXPECT_TRUE(sung < 16 || Holds(palette, {255, 255, 255})) << where;
+    EXPECT_TRUE(Holds(palette, {24, 24, 24})) << where;
     // The same three inks as in the picture before: the same colours.
     if (i > 0 && unsung >= 16 && sung >= 16 && track.pictures[i].continuesPrevious &&
         PixelsOf(track.pictures[i - 1].picture, kUnsung) >= 16 &&
@@ -157,9 +150,9 @@ TEST(ReducedScript, TellsTheEventWhoseBoxGivesWayToTheText) {
                                           Frame(720, 576), PictureByPictureReducer(), report);
   ASSERT_EQ(encoded.pictures.size(), 1u);
   const std::array<Color, 4> palette = PaletteOf(encoded.pictures[0]);
-  EXPECT_LE(Nearest(palette, {255, 255, 255}), 4);
-  EXPECT_LE(Nearest(palette, {255, 230, 0}), 4);
-  EXPECT_TRUE(reduce::test::HoldsColour(std::span(palette).subspan(1), {24, 24, 24}));
+  EXPECT_TRUE(Holds(palette, {255, 255, 255}));
+  EXPECT_TRUE(Holds(palette, {255, 230, 0}));
+  EXPECT_TRUE(Holds(palette, {24, 24, 24}));
   ASSERT_EQ(report.notes.size(), 1u);
   EXPECT_EQ(report.notes[0].rfind("box.ass:", 0), 0u) << report.notes[0];
   EXPECT_NE(report.notes[0].find(": event 1: more colours than a packet's three"),
@@ -216,8 +209,8 @@ TEST(ReducedScript, ASharedPaletteKeepsAFewColoursAndTellsOfTheRest) {
   const EncodedTrack encoded = EncodeTrack(track, SharedPaletteReducer(track), 2, report);
   ASSERT_EQ(encoded.pictures.size(), 8u);
   const std::array<Color, 4> palette = PaletteOf(encoded.pictures[4]);
-  EXPECT_LE(Nearest(palette, {255, 230, 0}), 4);
-  EXPECT_LE(Nearest(palette, {255, 255, 255}), 4);
+  EXPECT_TRUE(Holds(palette, {255, 230, 0}));
+  EXPECT_TRUE(Holds(palette, {255, 255, 255}));
   ASSERT_EQ(report.notes.size(), 2u);
   EXPECT_NE(
       report.notes[0].find(": event 7: the track's shared colours hold no entry near #00FFFF"),
