@@ -292,6 +292,9 @@ void LibassFrames(benchmark::State& state, FilmStyle film, bool composite) {
 }
 
 void LibassAlone(benchmark::State& state) { LibassFrames(state, FilmStyle::kToolDefault, false); }
+void LibassAlonePlayerStyle(benchmark::State& state) {
+  LibassFrames(state, FilmStyle::kPlayerDefault, false);
+}
 void LibassComposite(benchmark::State& state) {
   LibassFrames(state, FilmStyle::kToolDefault, true);
 }
@@ -514,6 +517,7 @@ void JobCounts(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(LibassAlone)->Name("track/libass_alone")->Apply(JobCounts);
+BENCHMARK(LibassAlonePlayerStyle)->Name("track/libass_alone/player_style")->Apply(JobCounts);
 BENCHMARK(LibassComposite)->Name("track/libass_composite")->Apply(JobCounts);
 BENCHMARK(LibassCompositePlayerStyle)
     ->Name("track/libass_composite/player_style")

@@ -63,7 +63,9 @@ class PairCounts {
   }
 
  private:
-  static constexpr uint32_t kCachedPairBits = 10;
+  // 4,096 pairs, 64 KB: a miss reads the table far out of the nearer caches, and with 1,024
+  // the misses took a fifth more of a film's time; 8,192 saved no more.
+  static constexpr uint32_t kCachedPairBits = 12;
   static constexpr std::size_t kCachedPairs = std::size_t{1} << kCachedPairBits;
   static constexpr std::size_t kMostKeptSlots = std::size_t{1} << 20;  // 16 MB
   // A key and its count side by side, so that a probe reads one cache line.

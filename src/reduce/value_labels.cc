@@ -35,21 +35,31 @@ Surroundings Surround(const PictureSurvey& survey, const std::vector<EntryChoice
     around.pixels[t] = survey.histogram.entries()[t].count;
   }
   around.transparentSides = survey.transparentSides;
-  // The pairs as a list of neighbours for each value that may change.
+  // The pairs as a list of neighbours for each value that may change. Which values those are
+  // follows no pattern a branch predicts, so each pair is counted and written without one: a
+  // value that needs no list counts 0 and writes into a spare place past the lists.
+  std::vector<uint8_t> listed(choices.size());
+  for (std::size_t t = 0; t < choices.size(); ++t) listed[t] = choices[t].anchor ? 0 : 1;
   around.firstNeighbour.assign(choices.size() + 1, 0);
   for (const NeighbourPair& pair : survey.pairs) {
-    if (!choices[pair.low].anchor) ++around.firstNeighbour[pair.low + 1];
-    if (!choices[pair.high].anchor) ++around.firstNeighbour[pair.high + 1];
+    around.firstNeighbour[pair.low + 1] += listed[pair.low];
+    around.firstNeighbour[pair.high + 1] += listed[pair.high];
   }
   for (std::size_t t = 0; t < choices.size(); ++t) {
     around.firstNeighbour[t + 1] += around.firstNeighbour[t];
   }
-  around.neighbours.resize(around.firstNeighbour.back());
+  const std::size_t spare = around.firstNeighbour.back();
+  around.neighbours.resize(spare + 1);
   std::vector<std::size_t> fill(around.firstNeighbour.begin(), around.firstNeighbour.end() - 1);
+  const auto add = [&](uint32_t entry, uint32_t other, uint64_t sides) {
+    around.neighbours[listed[entry] != 0 ? fill[entry] : spare] = {other, sides};
+    fill[entry] += listed[entry];
+  };
   for (const NeighbourPair& pair : survey.pairs) {
-    if (!choices[pair.low].anchor) around.neighbours[fill[pair.low]++] = {pair.high, pair.sides};
-    if (!choices[pair.high].anchor) around.neighbours[fill[pair.high]++] = {pair.low, pair.sides};
+    add(pair.low, pair.high, pair.sides);
+    add(pair.high, pair.low, pair.sides);
   }
+  around.neighbours.pop_back();
   return around;
 }
 
