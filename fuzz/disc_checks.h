@@ -1,7 +1,8 @@
 // What the two disc readers' fuzz targets check of a stream read in both modes: strict mode
 // either throws or gives what keep-going mode gives without a problem; decoding the same stream
-// twice gives the same pictures; every picture lies inside the frame, its times in order; and a
-// picture that maps exactly goes into a packet that decodes to the same indices and colours.
+// twice gives the same pictures, and as palette indices alone the same indices; every picture
+// lies inside the frame, its times in order; and a picture that maps exactly goes into a packet
+// that decodes to the same indices and colours.
 #ifndef XSUB_FUZZ_DISC_CHECKS_H_
 #define XSUB_FUZZ_DISC_CHECKS_H_
 
@@ -69,6 +70,39 @@ inline void CheckDecoded(const track::DiscTrack& disc, const track::Track& track
   }
 }
 
+// Each picture asked for as its palette indices alone is the one drawn as RGBA, index for
+// index (or that RGBA, where objects blend), and fails where that one fails.
+inline void CheckIndicesAlone(const track::DiscTrack& disc) {
+  for (std::size_t i = 0; i < disc.pictures.size(); ++i) {
+    std::optional<track::DecodedDiscPicture> drawn;
+    std::optional<track::DecodedDiscPicture> alone;
+    try {
+      drawn = disc.decode(i, track::DiscPixels::kRgba);
+    } catch (const track::TrackError&) {
+    }
+    try {
+      alone = disc.decode(i, track::DiscPixels::kPalettedAlone);
+    } catch (const track::TrackError&) {
+    }
+    XSUB_FUZZ_CHECK(drawn.has_value() == alone.has_value(),
+                    "picture %zu fails one way and not the other", i);
+    if (!drawn) continue;
+    const track::RgbaPicture& rgba = drawn->rgba;
+    const track::RgbaPicture& indices = alone->rgba;
+    XSUB_FUZZ_CHECK(alone->left == drawn->left && alone->top == drawn->top &&
+                        indices.width == rgba.width && indices.height == rgba.height &&
+                        alone->exact.has_value() == drawn->exact.has_value(),
+                    "picture %zu lies elsewhere as indices alone", i);
+    if (!indices.rgba.empty() || !indices.paletted) {
+      XSUB_FUZZ_CHECK(indices.rgba == rgba.rgba, "picture %zu: other RGBA", i);
+      continue;
+    }
+    XSUB_FUZZ_CHECK(rgba.paletted && indices.paletted->indices == rgba.paletted->indices &&
+                        indices.paletted->palette == rgba.paletted->palette,
+                    "picture %zu: other indices than beside its RGBA", i);
+  }
+}
+
 inline bool SamePictures(const track::Track& a, const track::Track& b) {
   if (a.pictures.size() != b.pictures.size()) return false;
   for (std::size_t i = 0; i < a.pictures.size(); ++i) {
@@ -90,6 +124,7 @@ inline void CheckBothModes(const std::function<track::DiscTrack(track::Report&)>
   try {
     const track::DiscTrack disc = read(lenient);
     CheckPlan(disc);
+    CheckIndicesAlone(disc);
     kept = track::DecodeDiscTrack(disc, 1, lenient);
     CheckDecoded(disc, *kept);
     const track::Track again = track::DecodeDiscTrack(disc, 1, lenient);

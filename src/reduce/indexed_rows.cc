@@ -9,7 +9,10 @@ void IndexedRows::VisitRows(const RowVisitor& visit) const {
   std::vector<uint32_t> entries(width);
   for (int32_t y = 0; y < image_.height; ++y) {
     const uint8_t* const row = image_.indices + static_cast<std::size_t>(y) * image_.stride;
-    for (std::size_t x = 0; x < width; ++x) entries[x] = entryOfIndex_[row[x]];
+    // A row of the same indices as the one above has its entries already.
+    if (y == 0 || std::memcmp(row, row - image_.stride, width) != 0) {
+      for (std::size_t x = 0; x < width; ++x) entries[x] = entryOfIndex_[row[x]];
+    }
     visit(y, entries);
   }
 }

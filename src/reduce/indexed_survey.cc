@@ -283,13 +283,25 @@ class IndexedSurveyor {
   }
 
   std::optional<Error> Survey(PictureSurvey& survey, std::array<uint32_t, 256>& entryOfIndex) {
-    // Each thread keeps its rows from one picture to the next.
+    // Each thread keeps its rows from one picture to the next, but for a large picture's.
     thread_local std::vector<uint8_t> oneAValue;
     thread_local std::vector<uint8_t> sameRow;  // 8 bytes longer than a row, for CountSame
     const uint8_t* const pixels =
         values_.shared ? OneIndexAValue(image_, values_, oneAValue) : image_.indices;
     const std::size_t stride = values_.shared ? width_ : image_.stride;
     sameRow.resize(width_ + 8);
+    std::optional<Error> error = CountRows(pixels, stride, sameRow.data());
+    if (oneAValue.capacity() > kMostKeptBytes) oneAValue = {};
+    if (error) return error;
+    FlushAll();
+    ListByEntry(sums_, static_cast<uint32_t>(met_.size()), pairs_, values_, survey, entryOfIndex);
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kMostKeptBytes = std::size_t{1} << 24;  // 16 MB
+
+  std::optional<Error> CountRows(const uint8_t* pixels, std::size_t stride, uint8_t* same) {
     bool sameAsAbove = false;
     for (int32_t y = 0; y < image_.height; ++y) {
       const uint8_t* const row = pixels + static_cast<std::size_t>(y) * stride;
@@ -298,24 +310,24 @@ class IndexedSurveyor {
       if (sameAsAbove) {
         Repeat();
       } else {
-        MarkSame(row, y > 0 ? row - stride : nullptr, below, width_, sameRow.data());
-        if (std::optional<Error> error = CountRow(row, y, sameBelow, sameRow.data())) return error;
+        MarkSame(row, y > 0 ? row - stride : nullptr, below, width_, same);
+        if (std::optional<Error> error = CountRow(row, y, sameBelow, same)) return error;
       }
       sameAsAbove = sameBelow;
       if ((y + 1) % flushRows_ == 0) FlushAll();
     }
-    FlushAll();
-    ListByEntry(sums_, static_cast<uint32_t>(met_.size()), pairs_, values_, survey, entryOfIndex);
     return std::nullopt;
   }
 
- private:
   // Every stretch, of a value or of nothing, is counted alike, without a branch on which.
   std::optional<Error> CountRow(const uint8_t* row, int32_t y, bool keep, const uint8_t* same) {
     const PackedSums* const columns = gradient_.data();
     repeat_.clear();
     repeatPairs_.clear();
-    stretches_.clear();
+    // Room for a stretch a pixel, written every time and kept only where asked: a store costs
+    // less than a branch on it.
+    stretches_.resize(width_);
+    kept_ = 0;
     uint16_t previous = kRowStart;
     for (std::size_t x = 0; x < width_;) {
       const uint8_t index = row[x];
@@ -333,7 +345,8 @@ class IndexedSurveyor {
       // of a single pixel none.
       into.interior += CountSame(same + x, end - x) & (uint64_t{0} - (end - x > 1));
       pairs_.Add(previous, value);
-      if (keep) stretches_.push_back({value, static_cast<uint32_t>(x), static_cast<uint32_t>(end)});
+      stretches_[kept_] = {value, static_cast<uint32_t>(x), static_cast<uint32_t>(end)};
+      kept_ += keep ? 1 : 0;
       previous = value;
       x = end;
     }
@@ -352,7 +365,8 @@ class IndexedSurveyor {
     std::array<int32_t, kValues> placeOf;
     placeOf.fill(-1);
     uint16_t previous = kRowStart;
-    for (const RowStretch& stretch : stretches_) {
+    for (std::size_t s = 0; s < kept_; ++s) {
+      const RowStretch& stretch = stretches_[s];
       if (placeOf[stretch.value] < 0) {
         placeOf[stretch.value] = static_cast<int32_t>(repeat_.size());
         repeat_.push_back({stretch.value, {}});
@@ -402,6 +416,7 @@ class IndexedSurveyor {
   std::array<HotSums, kValues> hot_{};
   std::vector<uint16_t> met_;
   std::vector<RowStretch> stretches_;
+  std::size_t kept_ = 0;  // of stretches_, those of the row last counted where they are kept
   std::vector<std::pair<uint16_t, HotSums>> repeat_;
   std::vector<std::pair<std::size_t, uint64_t>> repeatPairs_;
   std::vector<int32_t> pairSlot_;  // of each pair met, its place in repeatPairs_ or -1

@@ -13,10 +13,12 @@ constexpr int64_t kMostExactDenominator = 64;
 // The filter reaches this many pixels of the coarser of the two grids on each side.
 constexpr int64_t kFilterReach = 3;
 // A shrink's filter reaches kFilterReach target pixels beyond a picture, which is that many
-// times the factor in source pixels, all of them held in the scaler's planes: past this factor
-// the planes would grow with the shrink rather than with the picture (a whole frame resized to
-// 1 x 1 at once would take some 400 MB), so a shrink goes in steps of at most this factor.
-constexpr uint32_t kMostShrink = 16;
+// times the factor in source pixels, and an enlargement's reach and window granule are source
+// pixels, that many times the factor in target pixels; all of them are held in the scaler's
+// planes. Past this factor the planes would grow with the factor rather than with the picture
+// (a whole frame resized to 1 x 1 at once would take some 400 MB, a 1 x 1 frame to 1793 x 1409
+// 2.6 GB), so a resize goes in steps of at most this factor.
+constexpr uint32_t kMostFactor = 16;
 
 AxisScale ScaleOf(uint32_t from, uint32_t to) {
   // A track of no frame (a stream that shows nothing) has no picture to scale.
@@ -79,10 +81,13 @@ FitGeometry PlanFit(const VideoFit& fit, ScreenFrame source) {
   return geometry;
 }
 
-std::vector<FitGeometry> ShrinkSteps(const FitGeometry& geometry) {
-  // Each side to the target, or to a sixteenth of what it was where the target is smaller.
+std::vector<FitGeometry> ResizeSteps(const FitGeometry& geometry) {
+  // Each side to the target, or to a sixteenth (sixteen times) of what it was where the target
+  // is smaller (larger) still.
   const auto next = [](uint32_t from, uint32_t to) -> uint32_t {
-    return uint64_t{to} * kMostShrink < from ? (from + kMostShrink - 1) / kMostShrink : to;
+    if (uint64_t{to} * kMostFactor < from) return (from + kMostFactor - 1) / kMostFactor;
+    if (to > uint64_t{from} * kMostFactor) return from * kMostFactor;
+    return to;
   };
   std::vector<FitGeometry> steps;
   FitGeometry step = geometry;

@@ -48,11 +48,12 @@ struct FitGeometry {
 FitGeometry PlanFit(const VideoFit& fit, ScreenFrame source);
 
 // The resizes that make geometry's, in order: geometry itself, unless it shrinks a side to
-// less than a sixteenth, which goes in steps of a sixteenth of the side before at most (the
-// scaler's window grows with the factor: 1080 lines to 1 x 1 at once held 428 MB, 8192 x 4320
-// 7 GB). Each step after the first resizes the whole frame of the one before; their scales
-// multiply to geometry's, so a picture lands where one resize would put it.
-std::vector<FitGeometry> ShrinkSteps(const FitGeometry& geometry);
+// less than a sixteenth or enlarges one more than sixteen times, which goes in steps of that
+// factor at most (the scaler's window grows with the factor: 1080 lines to 1 x 1 at once held
+// 428 MB, 8192 x 4320 7 GB, a 1 x 1 frame to 1793 x 1409 2.6 GB). Each step after the first
+// resizes the whole frame of the one before; their scales multiply to geometry's, so a picture
+// lands where one resize would put it.
+std::vector<FitGeometry> ResizeSteps(const FitGeometry& geometry);
 
 // How far drawn (in the area's coordinates) moves so that it lies inside an area of the given
 // size with margin to spare on the side it crossed: by the least distance that does it, and no

@@ -314,7 +314,7 @@ ResizedPicture Resize(const RgbaPicture& picture, int64_t left, int64_t top,
 
 namespace {
 
-// The steps after the first of a shrink past a sixteenth, each on the picture the one before
+// The steps after the first of a resize past sixteen times, each on the picture the one before
 // made (and lets go).
 ResizedPicture ResizeOnwards(ResizedPicture resized, std::span<const FitGeometry> steps,
                              int64_t wholePlanePixels) {
@@ -330,14 +330,14 @@ ResizedPicture ResizeOnwards(ResizedPicture resized, std::span<const FitGeometry
 
 ResizedPicture ResizePicture(const RgbaPicture& picture, int64_t left, int64_t top,
                              const FitGeometry& geometry, int64_t wholePlanePixels) {
-  const std::vector<FitGeometry> steps = ShrinkSteps(geometry);
+  const std::vector<FitGeometry> steps = ResizeSteps(geometry);
   return ResizeOnwards(Resize(picture, left, top, steps.front(), nullptr, wholePlanePixels),
                        std::span(steps).subspan(1), wholePlanePixels);
 }
 
 ResizedPicture ResizePicture(RgbaPicture&& picture, int64_t left, int64_t top,
                              const FitGeometry& geometry) {
-  const std::vector<FitGeometry> steps = ShrinkSteps(geometry);
+  const std::vector<FitGeometry> steps = ResizeSteps(geometry);
   return ResizeOnwards(Resize(picture, left, top, steps.front(), &picture.rgba, kWholePlanePixels),
                        std::span(steps).subspan(1), kWholePlanePixels);
 }

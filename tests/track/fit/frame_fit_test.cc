@@ -102,9 +102,10 @@ TEST(PlanFit, RefusesACropOutsideTheSourceAndTooLargeAResize) {
   EXPECT_NO_THROW(PlanFit(Fit(ScreenFrame{1, 1}), {8192, 4320}));
 }
 
-// A shrink past a sixteenth of a side goes in steps of at most a sixteenth (the scaler's window
-// grows with the factor): 1080 lines to 1 x 1 at once held 428 MB, 8192 x 4320 7 GB.
-TEST(ShrinkSteps, GoesPastASixteenthInStepsOfASixteenthAtMost) {
+// A resize past sixteen times either way goes in steps of that factor at most (the scaler's
+// window grows with the factor): 1080 lines to 1 x 1 at once held 428 MB, 8192 x 4320 7 GB, and
+// a frame of 1 x 1 to 1793 x 1409 (the resize fuzzer's) 2.6 GB.
+TEST(ResizeSteps, GoesPastSixteenTimesInStepsOfSixteenAtMost) {
   const struct {
     ScreenFrame source;
     std::optional<VideoCrop> crop;
@@ -118,18 +119,23 @@ TEST(ShrinkSteps, GoesPastASixteenthInStepsOfASixteenthAtMost) {
       {{1920, 1080}, std::nullopt, {1, 1}, {{120, 68}, {8, 5}, {1, 1}}},
       {{8192, 4320}, std::nullopt, {1, 1}, {{512, 270}, {32, 17}, {2, 2}, {1, 1}}},
       {{1920, 1080}, VideoCrop{1920, 800, 0, 140}, {64, 20}, {{120, 50}, {64, 20}}},
+      {{720, 576}, std::nullopt, {8192, 4320}, {{8192, 4320}}},
+      {{1, 1}, std::nullopt, {1793, 1409}, {{16, 16}, {256, 256}, {1793, 1409}}},
+      {{16, 1080}, std::nullopt, {1920, 64}, {{256, 68}, {1920, 64}}},
   };
   for (const auto& c : cases) {
     const FitGeometry geometry = PlanFit(Fit(c.target, c.crop), c.source);
-    const std::vector<FitGeometry> steps = ShrinkSteps(geometry);
+    const std::vector<FitGeometry> steps = ResizeSteps(geometry);
     ASSERT_EQ(steps.size(), c.steps.size()) << c.target.width << " x " << c.target.height;
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const FitGeometry& step = steps[i];
       EXPECT_EQ(step.target.width, c.steps[i].width) << i;
       EXPECT_EQ(step.target.height, c.steps[i].height) << i;
-      // Each step shrinks by a sixteenth at most, from the frame of the one before.
+      // Each step by sixteen times at most either way, from the frame of the one before.
       EXPECT_LE(step.x.denominator, 16 * step.x.numerator) << i;
       EXPECT_LE(step.y.denominator, 16 * step.y.numerator) << i;
+      EXPECT_LE(step.x.numerator, 16 * step.x.denominator) << i;
+      EXPECT_LE(step.y.numerator, 16 * step.y.denominator) << i;
       if (i == 0) {
         EXPECT_EQ(step.area.top, geometry.area.top);
         EXPECT_EQ(step.cropped, geometry.cropped);
@@ -224,8 +230,8 @@ TEST(ScaleWindow, StaysAboutThePicturesSizeForEveryPlannedFrame) {
   const ScreenFrame frames[] = {{1, 1},     {2, 2},     {60, 34},    {119, 68},  {120, 68},
                                 {192, 108}, {640, 360}, {1280, 720}, {720, 576}, {3840, 2160}};
   for (const ScreenFrame& frame : frames) {
-    // Each step of a shrink past a sixteenth, on the whole frame the step before made.
-    for (const FitGeometry& step : ShrinkSteps(PlanFit(Fit(frame), source))) {
+    // Each step of a resize past sixteen times, on the whole frame the step before made.
+    for (const FitGeometry& step : ResizeSteps(PlanFit(Fit(frame), source))) {
       // The granules the picture resizer rounds windows up to.
       const AxisWindow x = ScaleWindow(0, step.area.width, step.x, 64);
       const AxisWindow y = ScaleWindow(0, step.area.height, step.y, 16);
@@ -236,6 +242,20 @@ TEST(ScaleWindow, StaysAboutThePicturesSizeForEveryPlannedFrame) {
                                std::to_string(step.area.height);
       EXPECT_LE(x.sourceLength, int64_t{step.area.width} * 5 / 4 + 192) << what;
       EXPECT_LE(y.sourceLength, int64_t{step.area.height} * 5 / 4 + 192) << what;
+    }
+  }
+  // Enlarged, the window's granule and reach are source pixels, each as many target pixels as
+  // the factor: a 1 x 1 frame to 1793 x 1409 at once made a window of 114752 x 29264.
+  const ScreenFrame small[] = {{1, 1}, {16, 9}, {100, 50}, {720, 576}};
+  for (const ScreenFrame& from : small) {
+    for (const FitGeometry& step : ResizeSteps(PlanFit(Fit(ScreenFrame{1793, 1409}), from))) {
+      const AxisWindow x = ScaleWindow(0, step.area.width, step.x, 64);
+      const AxisWindow y = ScaleWindow(0, step.area.height, step.y, 16);
+      const std::string what = std::to_string(from.width) + "x" + std::to_string(from.height) +
+                               " to " + std::to_string(step.target.width) + "x" +
+                               std::to_string(step.target.height);
+      EXPECT_LE(x.targetLength, int64_t{step.target.width} * 5 / 4 + 16 * 192) << what;
+      EXPECT_LE(y.targetLength, int64_t{step.target.height} * 5 / 4 + 16 * 192) << what;
     }
   }
 }
