@@ -5,14 +5,14 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <cctype>
+#include <memory>
 #include <new>
 #include <optional>
-#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -135,9 +135,8 @@ class LibassRenderer final : public AssRenderer {
     };
     for (std::size_t i = 0; i < slotOf_.size(); ++i) {
       const ASS_Event& event = EventOf(i);
-      PackedEvents::Fields fields{event.Start,   event.Duration, event.ReadOrder,
-                                  event.Layer,   event.Style,    event.MarginL,
-                                  event.MarginR, event.MarginV};
+      PackedEvents::Fields fields{event.Start, event.Duration, event.ReadOrder, event.Layer,
+                                  event.Style, event.MarginL,  event.MarginR,   event.MarginV};
       fields.name = add(event.Name);
       fields.effect = add(event.Effect);
       fields.text = add(event.Text);

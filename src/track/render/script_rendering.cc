@@ -478,7 +478,7 @@ class ScriptRendering final : public PicturePlan {
   std::vector<Place> places_;
   bool placesAreTheScripts_ = false;  // else numbered as libass read them
   PackedEvents events_;
-  std::string withoutEvents_;  // the script's text, for the jobs' renderers
+  std::string withoutEvents_;              // the script's text, for the jobs' renderers
   std::vector<std::string> planWarnings_;  // libass's, reading every event
   ScriptScale scale_;
   std::vector<TimelineInterval> intervals_;

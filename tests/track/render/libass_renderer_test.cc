@@ -116,7 +116,7 @@ TEST(LibassRenderer, HeldEventsDrawAsTheScriptsOwn) {
   config.frameHeight = 180;
   std::unique_ptr<AssRenderer> held =
       AssRenderer::Create(ScriptWithoutEvents(kScript), "three.ass", config);
-  const std::vector<std::vector<uint32_t>> frames = {{0, 1, 2}, {2}, {0, 2}, {1},   {},
+  const std::vector<std::vector<uint32_t>> frames = {{0, 1, 2}, {2}, {0, 2}, {1},      {},
                                                      {1, 2},    {0}, {0, 1}, {0, 1, 2}};
   for (const std::vector<uint32_t>& shown : frames) {
     held->Hold(shown, packed);
