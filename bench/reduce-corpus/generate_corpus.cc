@@ -274,6 +274,18 @@ const Frame kRuleCases[] = {
       "{\\ko40}row",
       "0,0:00:00.00,0:00:03.00,Sign,,0,0,0,,{\\pos(520,60)}PLATFORM 9"},
      200},
+    // A yellow line in brackets with a thin dark outline above a white one, in a PAL frame: the
+    // bracket is too thin to hold any yellow, and its dark blend lies inside the yellow's box.
+    {"bracketed_yellow_line",
+     720,
+     576,
+     {"White,DejaVu Sans,28,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,2,20,20,20,1",
+      "Yellow,DejaVu Sans,26,&H0000FFFF,&H000000FF,&H00101010,&H80000000,0,0,0,0,100,100,0,0,1,1,"
+      "1,8,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,White,,0,0,0,,Slowly the lights went down.",
+      "0,0:00:00.00,0:00:05.00,Yellow,,0,0,0,,{\\alpha&H14&}[distant thunder]"},
+     1000},
 };
 
 std::string ReadFile(const char* path) {

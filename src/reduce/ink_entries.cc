@@ -11,6 +11,8 @@ namespace {
 
 // A line's ink covers at least this many of its pixels; fewer are a stray blend.
 constexpr uint64_t kLeastLinePixels = 16;
+// A group of a line surrounded by its outline covers at least an eighth of its largest group's.
+constexpr uint64_t kLeastFillShare = 8;
 
 struct InkGroup {
   std::vector<std::size_t> inks;  // into the text inks, the largest first
@@ -105,17 +107,26 @@ std::vector<std::vector<GroupInLine>> GroupsByLine(const PictureRows& rows, cons
 // of a karaoke line whose unsung ones have none), not a fill.
 std::optional<std::size_t> FillOf(const std::vector<GroupInLine>& groups) {
   std::vector<std::size_t> present;
+  uint64_t largest = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (groups[g].pixels >= kLeastLinePixels) present.push_back(g);
+    if (groups[g].pixels < kLeastLinePixels) continue;
+    present.push_back(g);
+    largest = std::max(largest, groups[g].pixels);
   }
   if (present.empty()) return std::nullopt;
+  // The outline surrounds every other group but those of less than an eighth of the largest,
+  // blends that may lie anywhere (the dark blend of a bracket too thin to hold any fill, inside
+  // the fill's box): a fill beside such a blend alone is no outline.
+  auto small = [&](std::size_t g) { return groups[g].pixels * kLeastFillShare < largest; };
   std::optional<std::size_t> outline;
   int32_t height = 0;
   for (const std::size_t g : present) {
-    const bool surrounds =
-        present.size() > 1 && std::all_of(present.begin(), present.end(), [&](std::size_t other) {
-          return other == g || groups[g].box.Surrounds(groups[other].box);
-        });
+    bool surrounds = false;
+    for (const std::size_t other : present) {
+      if (other == g || small(other)) continue;
+      surrounds = groups[g].box.Surrounds(groups[other].box);
+      if (!surrounds) break;
+    }
     if (surrounds) outline = g;
     height = std::max(height, groups[g].box.bottom - groups[g].box.top + 1);
   }

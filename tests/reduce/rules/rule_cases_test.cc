@@ -218,6 +218,21 @@ TEST(RuleCases, AnOutlineOfPartOfALineIsNoFill) {
   }
 }
 
+// A yellow line in brackets above a white one: the brackets are too thin to hold any yellow,
+// and the dark blend of their outline, inside the yellow's box, is neither the line's outline
+// nor its fill; the yellow keeps an entry beside the white and the black outline.
+TEST(RuleCases, ABlendInsideALineIsNotItsOutline) {
+  const Fixture frame = ReadFixture("bracketed_yellow_line");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  constexpr Rgba kYellow = {236, 236, 0, 253};
+  EXPECT_FALSE(Lost(*reduced, kYellow)) << colors;
+  EXPECT_TRUE(EveryPixelKeeps(frame, *reduced, kWhite)) << colors;
+  EXPECT_FALSE(Lost(*reduced, kBlack)) << colors;
+}
+
 // White and #F0F0F0 (3.05 apart in CIEDE2000, both within 1.6 of #F8F8F8) share an entry, so
 // that the karaoke's unsung blue, far from both, keeps one of its own; the outline keeps the third.
 TEST(RuleCases, InksAViewerCannotTellApartShareAnEntry) {
