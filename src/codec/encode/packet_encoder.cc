@@ -94,7 +94,7 @@ bool SamePixels(const PackedPixels& pixels, uint64_t first, uint64_t second, uin
     --count;
   }
   const auto whole = static_cast<std::size_t>(count / 2);
-  if (std::memcmp(a, b, whole) != 0) return false;
+  if (whole != 0 && std::memcmp(a, b, whole) != 0) return false;
   return count % 2 == 0 || ((a[whole] ^ b[whole]) & 0xF0) == 0;
 }
 
