@@ -286,6 +286,34 @@ const Frame kRuleCases[] = {
      {"0,0:00:00.00,0:00:05.00,White,,0,0,0,,Slowly the lights went down.",
       "0,0:00:00.00,0:00:05.00,Yellow,,0,0,0,,{\\alpha&H14&}[distant thunder]"},
      1000},
+    // A white line whose fill is at 75 % (\1a&H40&) inside its opaque black outline, below a
+    // yellow line fading in (at 67 %): the fill is still the line's fill, however translucent,
+    // and no box.
+    {"translucent_fill_under_yellow",
+     960,
+     540,
+     {"White,DejaVu Sans,36,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,"
+      "0,2,20,20,25,1",
+      "Yellow,DejaVu Sans,33,&H0000FFFF,&H000000FF,&H00101010,&H80000000,0,0,0,0,100,100,0,0,1,2,"
+      "1,8,20,20,25,1"},
+     {"0,0:00:00.00,0:00:05.00,Yellow,,0,0,0,,{\\alpha&H55&}Look, over the hill!",
+      "0,0:00:00.00,0:00:05.00,White,,0,0,0,,{\\1a&H40&}Quiet now."},
+     1000},
+    // A karaoke line not yet sung (blue), a cyan sign and a red one with a white outline: the
+    // three fills take the three entries, and the white outline has none of its own.
+    {"white_outline_without_entry",
+     960,
+     540,
+     {"Kara,DejaVu Sans,36,&H00FFFFFF,&H00FF9A00,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,0,"
+      "2,20,20,25,1",
+      "Cyan,DejaVu Sans,30,&H00FFFF00,&H000000FF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,"
+      "7,20,20,20,1",
+      "Red,DejaVu Sans,30,&H003020E0,&H000000FF,&H00FFFFFF,&H00000000,1,0,0,0,100,100,0,0,1,2,0,"
+      "9,20,20,20,1"},
+     {"0,0:00:00.00,0:00:05.00,Kara,,0,0,0,,{\\kf50}Up {\\kf50}in {\\kf50}the {\\kf50}air",
+      "0,0:00:00.00,0:00:05.00,Cyan,,0,0,0,,{\\pos(50,40)}Cafe Aurora",
+      "0,0:00:00.00,0:00:05.00,Red,,0,0,0,,{\\an7\\pos(620,150)}CLOSED"},
+     0},
 };
 
 std::string ReadFile(const char* path) {

@@ -18,16 +18,22 @@
 //    (a line fading in under one shown whole, two fading at opacities of their own), judged
 //    against its own opacity.
 // 3. The inks of the text (its fills and outlines) take entries before boxes, shadows and the
-//    blends at edges. Inks a viewer cannot tell apart share an entry (one colour closer than 3
-//    in CIEDE2000 to each, as white and #F0F0F0 are to #F8F8F8; #FFFF00 and #FFFA00 are one
-//    ink) before an ink far from every entry loses its own; every line of text on screen (each
-//    event: rows or columns apart from the others) keeps an entry for its fill (of its inks but
-//    the outline, the largest of those that start leftmost: a karaoke line's sung part) before
-//    any line gets a second (the karaoke's unsung colour yields to a sign's yellow beside it);
-//    then the inks of most lines (outlines they share), then the largest.
+//    blends at edges. A fill is the text's however translucent (a white fill at 75 % inside an
+//    opaque outline): a glyph's thin strokes with an outline around them, where a box is one
+//    large area and it and a shadow fade into nothing at their edges. Inks a viewer cannot tell
+//    apart share an entry (one colour closer than 3 in CIEDE2000 to each, as white and #F0F0F0 are
+//    to #F8F8F8; #FFFF00 and #FFFA00 are one ink) before an ink far from every entry loses its own;
+//    every line of text on screen (each event: rows or columns apart from the others) keeps an
+//    entry for its fill (of its inks but the outline, the largest of those that start leftmost: a
+//    karaoke line's sung part) before any line gets a second (the karaoke's unsung colour yields to
+//    a sign's yellow beside it); then the inks of most lines (outlines they share), then the
+//    largest.
 // 4. A shadow or box that cannot keep its own colour is drawn dark (CIE L* at most 35) or
 //    hidden, never in a colour of the text of another hue; so is a dark ink of the text (an
 //    outline) left without an entry near its own colour when the lines' fills took them all.
+//    A light ink of the text so left (a sign's white outline) is drawn in an entry of its own
+//    family (a light neutral for white, a near hue for a colour), dark or hidden, never in a
+//    text colour of another hue (white never cyan).
 // Reduction::inksLost tells each ink these rules left without a colour near its own.
 //
 // No exception is needed for errors: Reduce and the rest return a Result holding the value or an
@@ -117,8 +123,8 @@ struct Ink {
   Color color{};  // straight, as in the image
   uint8_t alpha = 0;
   uint64_t pixels = 0;
-  // As opaque as the image's most opaque ink, or nearly: a text's fill or outline rather than a
-  // half-transparent box or shadow behind it.
+  // As opaque as the image's most opaque ink, or nearly, or a translucent fill inside its
+  // outline: a text's fill or outline rather than a half-transparent box or shadow behind it.
   bool text = false;
   uint8_t index = 0;  // what its pixels show: 0 (nothing) or 1 to 3
 };

@@ -185,6 +185,41 @@ void AddThinInks(const std::vector<Candidate>& candidates, const ColorHistogram&
   }
 }
 
+// A translucent fill inside its outline (\1a&H40& in an opaque border) has a glyph's shape:
+// thin strokes (at least one side in kStrokeSides of its pixels lies beside another value in
+// the line: strokes of up to 16 pixels), and an outline around it, so that all but a few of
+// its sides (under a 32nd) lie beside values as opaque as it or more: the outline and their
+// blends. A box is one large area, and it and a shadow fade into what shows nothing at their
+// edges (a 12th of a box's sides, two fifths of a shadow's).
+constexpr uint64_t kStrokeSides = 8;
+constexpr uint64_t kFadingShare = 32;
+
+std::vector<bool> TranslucentFills(const PictureSurvey& survey, const std::vector<InkValue>& inks) {
+  const std::vector<HistogramEntry>& entries = survey.histogram.entries();
+  std::vector<uint64_t> sides(inks.size(), 0);
+  std::vector<uint64_t> fading(inks.size(), 0);
+  std::vector<uint32_t> inkOf(entries.size(), UINT32_MAX);
+  for (std::size_t i = 0; i < inks.size(); ++i) inkOf[inks[i].entry] = static_cast<uint32_t>(i);
+  for (const NeighbourPair& pair : survey.pairs) {
+    const uint32_t lowAlpha = entries[pair.low].key & 0xFFu;
+    const uint32_t highAlpha = entries[pair.high].key & 0xFFu;
+    if (const uint32_t i = inkOf[pair.low]; i != UINT32_MAX) {
+      sides[i] += pair.sides;
+      if (highAlpha < lowAlpha) fading[i] += pair.sides;
+    }
+    if (const uint32_t i = inkOf[pair.high]; i != UINT32_MAX) {
+      sides[i] += pair.sides;
+      if (lowAlpha < highAlpha) fading[i] += pair.sides;
+    }
+  }
+  std::vector<bool> fill(inks.size(), false);
+  for (std::size_t i = 0; i < inks.size(); ++i) {
+    const uint64_t open = fading[i] + survey.transparentSides[inks[i].entry];
+    fill[i] = sides[i] * kStrokeSides >= inks[i].pixels && open * kFadingShare < sides[i];
+  }
+  return fill;
+}
+
 }  // namespace
 
 std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targets,
@@ -198,8 +233,10 @@ std::vector<InkValue> FindInks(const PictureSurvey& survey, const Targets& targe
   for (const InkValue& ink : inks) {
     mostAlpha = std::max(mostAlpha, histogram.entries()[ink.entry].key & 0xFFu);
   }
-  for (InkValue& ink : inks) {
-    ink.text = (histogram.entries()[ink.entry].key & 0xFFu) >= mostAlpha - mostAlpha / 8;
+  const std::vector<bool> fills = TranslucentFills(survey, inks);
+  for (std::size_t i = 0; i < inks.size(); ++i) {
+    inks[i].text =
+        (histogram.entries()[inks[i].entry].key & 0xFFu) >= mostAlpha - mostAlpha / 8 || fills[i];
   }
   std::stable_sort(inks.begin(), inks.end(), [](const InkValue& a, const InkValue& b) {
     return a.text != b.text ? a.text : a.pixels > b.pixels;

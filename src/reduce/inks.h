@@ -23,8 +23,8 @@ struct InkValue {
   Color look{};           // the entry's best opaque colour; an opaque ink's own colour
   uint64_t pixels = 0;
   int64_t lookCost = 0;  // of one pixel shown as look
-  // As opaque as the image's most opaque ink, or nearly: a text's fill or outline rather than
-  // the half-transparent box or shadow behind it.
+  // As opaque as the image's most opaque ink, or nearly, or a translucent fill inside its
+  // outline: a text's fill or outline rather than the half-transparent box or shadow behind it.
   bool text = false;
 };
 

@@ -5,10 +5,14 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -45,6 +49,20 @@ struct RendererDone {
 struct TrackFree {
   void operator()(ASS_Track* track) const { ass_free_track(track); }
 };
+
+// libass takes a line as an event where it starts so, after the byte-order marks it skips.
+bool IsEventLine(std::string_view line) {
+  while (line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  constexpr std::string_view kEvent = "dialogue:";
+  if (line.size() < kEvent.size()) return false;
+  for (std::size_t i = 0; i < kEvent.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kEvent[i]) return false;
+  }
+  return true;
+}
+
+char* CopyOf(const std::string& chars, uint32_t offset) { return strdup(chars.c_str() + offset); }
 
 class LibassRenderer final : public AssRenderer {
  public:
@@ -106,6 +124,70 @@ class LibassRenderer final : public AssRenderer {
     return events;
   }
 
+  PackedEvents Pack() const override {
+    PackedEvents packed;
+    packed.fields.reserve(slotOf_.size());
+    auto add = [&](const char* text) {
+      const auto offset = static_cast<uint32_t>(packed.chars.size());
+      packed.chars += text ? text : "";
+      packed.chars += '\0';
+      return offset;
+    };
+    for (std::size_t i = 0; i < slotOf_.size(); ++i) {
+      const ASS_Event& event = EventOf(i);
+      PackedEvents::Fields fields{event.Start, event.Duration, event.ReadOrder, event.Layer,
+                                  event.Style, event.MarginL,  event.MarginR,   event.MarginV};
+      fields.name = add(event.Name);
+      fields.effect = add(event.Effect);
+      fields.text = add(event.Text);
+      packed.fields.push_back(fields);
+    }
+    return packed;
+  }
+
+  void Hold(std::span<const uint32_t> held, const PackedEvents& all) override {
+    if (!holding_) {
+      ass_flush_events(track_.get());
+      eventCount_ = 0;
+      slotOf_.clear();
+      eventAt_.clear();
+      holding_ = true;
+    }
+    // Only the last event may be freed, so each one let go goes last first.
+    for (std::size_t slot = eventAt_.size(); slot-- > 0;) {
+      if (std::binary_search(held.begin(), held.end(), eventAt_[slot])) continue;
+      const std::size_t last = eventAt_.size() - 1;
+      std::swap(track_->events[slot], track_->events[last]);
+      std::swap(eventAt_[slot], eventAt_[last]);
+      ass_free_event(track_.get(), static_cast<int>(last));
+      eventAt_.pop_back();
+      track_->n_events = eventCount_ = static_cast<int>(eventAt_.size());
+    }
+    for (const uint32_t event : held) {
+      if (event >= all.fields.size() || HeldSlot(event)) continue;
+      const int slot = ass_alloc_event(track_.get());
+      if (slot < 0) throw std::bad_alloc();
+      const PackedEvents::Fields& fields = all.fields[event];
+      ASS_Event& out = track_->events[slot];
+      out.Start = fields.startMs;
+      out.Duration = fields.durationMs;
+      out.ReadOrder = fields.readOrder;
+      out.Layer = fields.layer;
+      out.Style = fields.style;
+      out.MarginL = fields.marginL;
+      out.MarginR = fields.marginR;
+      out.MarginV = fields.marginV;
+      out.Name = CopyOf(all.chars, fields.name);
+      out.Effect = CopyOf(all.chars, fields.effect);
+      out.Text = CopyOf(all.chars, fields.text);
+      if (out.Name == nullptr || out.Effect == nullptr || out.Text == nullptr) {
+        throw std::bad_alloc();
+      }
+      eventAt_.push_back(event);
+      eventCount_ = track_->n_events;
+    }
+  }
+
   static EventStyle StyleOf(const ASS_Style& style) {
     return {std::fabs(style.FontSize), std::fabs(style.ScaleX) * 100, std::fabs(style.ScaleY) * 100,
             std::fabs(style.Outline),  std::fabs(style.Shadow),       std::fabs(style.Spacing),
@@ -139,12 +221,14 @@ class LibassRenderer final : public AssRenderer {
     // the order of the script: the order libass meets equal layers in stays the script's.
     std::size_t placed = 0;
     for (const uint32_t event : shown) {
-      if (event >= slotOf_.size() || slotOf_[event] < placed) continue;
-      const std::size_t from = slotOf_[event];
-      std::swap(track_->events[placed], track_->events[from]);
-      std::swap(eventAt_[placed], eventAt_[from]);
-      slotOf_[eventAt_[placed]] = placed;
-      slotOf_[eventAt_[from]] = from;
+      const std::optional<std::size_t> from = SlotOf(event);
+      if (!from || *from < placed) continue;
+      std::swap(track_->events[placed], track_->events[*from]);
+      std::swap(eventAt_[placed], eventAt_[*from]);
+      if (!holding_) {
+        slotOf_[eventAt_[placed]] = placed;
+        slotOf_[eventAt_[*from]] = *from;
+      }
       ++placed;
     }
     track_->n_events = static_cast<int>(placed);
@@ -171,6 +255,19 @@ class LibassRenderer final : public AssRenderer {
  private:
   ASS_Event& EventOf(std::size_t index) const { return track_->events[slotOf_[index]]; }
 
+  // A renderer holding a few events looks for one among them: there are never many.
+  std::optional<std::size_t> HeldSlot(uint32_t event) const {
+    const auto at = std::find(eventAt_.begin(), eventAt_.end(), event);
+    if (at == eventAt_.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - eventAt_.begin());
+  }
+
+  std::optional<std::size_t> SlotOf(uint32_t event) const {
+    if (holding_) return HeldSlot(event);
+    if (event >= slotOf_.size()) return std::nullopt;
+    return slotOf_[event];
+  }
+
   // Before the library, which may still report while it is released.
   std::vector<std::string> warnings_;
   // Declared in the order of their making, so that they are released in reverse.
@@ -181,9 +278,27 @@ class LibassRenderer final : public AssRenderer {
   // Where each event of the script is in libass's list, and which event each place holds.
   std::vector<std::size_t> slotOf_;
   std::vector<std::size_t> eventAt_;
+  // Whether it holds the events Hold gave it rather than the script's; slotOf_ is then unused.
+  bool holding_ = false;
 };
 
 }  // namespace
+
+std::string ScriptWithoutEvents(std::string_view script) {
+  std::string kept;
+  while (!script.empty()) {
+    std::size_t end = script.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      end = script.size();
+    } else {
+      end += script.substr(end).starts_with("\r\n") ? 2 : 1;
+    }
+    const std::string_view line = script.substr(0, end);
+    if (!IsEventLine(line)) kept += line;
+    script.remove_prefix(end);
+  }
+  return kept;
+}
 
 std::unique_ptr<AssRenderer> AssRenderer::Create(std::string_view script, const std::string& name,
                                                  const AssRendererConfig& config) {

@@ -31,6 +31,29 @@ struct ScriptEvent {
   EventStyle style;  // of the style it names, as libass read it
 };
 
+// The events of a script as libass read them, packed, for renderers that hold only the events
+// on screen: the strings each end in a NUL within chars, so a script costs its text once.
+struct PackedEvents {
+  struct Fields {
+    int64_t startMs = 0;
+    int64_t durationMs = 0;
+    int32_t readOrder = 0;
+    int32_t layer = 0;
+    int32_t style = 0;
+    int32_t marginL = 0;
+    int32_t marginR = 0;
+    int32_t marginV = 0;
+    uint32_t name = 0;  // offsets into chars
+    uint32_t effect = 0;
+    uint32_t text = 0;
+  };
+  std::vector<Fields> fields;
+  std::string chars;
+};
+
+// The script's text without its events, for a renderer that is handed them a few at a time.
+std::string ScriptWithoutEvents(std::string_view script);
+
 // The resolution the script's coordinates are in, as libass takes it.
 struct ScriptResolution {
   int32_t width = 0;
@@ -58,6 +81,12 @@ class AssRenderer {
   virtual ~AssRenderer() = default;
 
   virtual std::vector<ScriptEvent> Events() const = 0;
+  // The events as read, for renderers made of ScriptWithoutEvents.
+  virtual PackedEvents Pack() const = 0;
+  // Holds just these events of all (ascending indices into all.fields), keeping those it held
+  // already as they were: libass keeps where it placed an event on screen with the event. Each
+  // later Render shows only events held, and names them by their indices into all.
+  virtual void Hold(std::span<const uint32_t> held, const PackedEvents& all) = 0;
   virtual ScriptResolution Resolution() const = 0;
   // Sets an event's times before the first Render; a duration of 0 leaves it out.
   virtual void SetEventTimes(std::size_t index, int64_t startMs, int64_t durationMs) = 0;

@@ -41,14 +41,14 @@ DecodedText Decode(std::span<const uint8_t> bytes, const std::string& name,
   return decoded;
 }
 
-}  // namespace
-
-PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
-                             const RenderOptions& options, Report& report) {
+// The checks a call of format makes before reading anything of the script.
+void CheckFor(ScriptFormat format, const RenderOptions& options, const std::string& name) {
   CheckOptions(options, name);
-  CheckStyle(options.style, name);
-  PreparedScript script;
-  const std::string text = Decode(bytes, name, script.notes).utf8;
+  if (format == ScriptFormat::kSubrip) CheckStyle(options.style, name);
+}
+
+PreparedScript SubripOf(const std::string& text, PreparedScript script, const std::string& name,
+                        const RenderOptions& options, Report& report) {
   const std::vector<SubripEvent> events =
       ParseSubrip(text, name, report, SubripReadOptions{options.strict});
   if (events.empty()) throw TrackError({{name}, "no SubRip events could be read"});
@@ -65,25 +65,50 @@ PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& 
   return script;
 }
 
-PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& name,
-                          const RenderOptions& options, Report& report) {
-  CheckOptions(options, name);
-  PreparedScript script;
-  DecodedText decoded = Decode(bytes, name, script.notes);
+PreparedScript AssOf(DecodedText decoded, PreparedScript script, const std::string& name,
+                     Report& report) {
   script.text = std::move(decoded.utf8);
   script.places = CheckAssEvents(script.text, name, report, decoded.fileOffset, &script.textBytes);
   return script;
 }
 
+PreparedScript ScriptOf(DecodedText decoded, PreparedScript script, const std::string& name,
+                        ScriptFormat format, const RenderOptions& options, Report& report) {
+  return format == ScriptFormat::kSubrip
+             ? SubripOf(decoded.utf8, std::move(script), name, options, report)
+             : AssOf(std::move(decoded), std::move(script), name, report);
+}
+
+}  // namespace
+
+PreparedScript PrepareSubrip(std::span<const uint8_t> bytes, const std::string& name,
+                             const RenderOptions& options, Report& report) {
+  return PrepareBytes(bytes, name, ScriptFormat::kSubrip, options, report);
+}
+
+PreparedScript PrepareAss(std::span<const uint8_t> bytes, const std::string& name,
+                          const RenderOptions& options, Report& report) {
+  return PrepareBytes(bytes, name, ScriptFormat::kAss, options, report);
+}
+
 PreparedScript PrepareBytes(std::span<const uint8_t> bytes, const std::string& name,
                             ScriptFormat format, const RenderOptions& options, Report& report) {
-  return format == ScriptFormat::kSubrip ? PrepareSubrip(bytes, name, options, report)
-                                         : PrepareAss(bytes, name, options, report);
+  CheckFor(format, options, name);
+  PreparedScript script;
+  DecodedText decoded = Decode(bytes, name, script.notes);
+  return ScriptOf(std::move(decoded), std::move(script), name, format, options, report);
 }
 
 PreparedScript PrepareFile(const std::filesystem::path& file, ScriptFormat format,
                            const RenderOptions& options, Report& report) {
-  return PrepareBytes(ReadFileBytes(file, kMaxScriptBytes), file.string(), format, options, report);
+  const std::string name = file.string();
+  std::vector<uint8_t> bytes = ReadFileBytes(file, kMaxScriptBytes);
+  CheckFor(format, options, name);
+  PreparedScript script;
+  DecodedText decoded = Decode(bytes, name, script.notes);
+  // The text holds the file's bytes now: a script of tiny events costs them once, not twice.
+  std::vector<uint8_t>().swap(bytes);
+  return ScriptOf(std::move(decoded), std::move(script), name, format, options, report);
 }
 
 }  // namespace xsub::track

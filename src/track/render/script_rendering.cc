@@ -81,10 +81,19 @@ class ScriptRendering final : public PicturePlan {
     config_.defaultFamily = options_.style.fontName;
     config_.fonts = fonts_;
     if (!options_.fontFiles.empty()) config_.defaultFontFile = options_.fontFiles.front().string();
+    // One libass reading of every event, for the plan; the jobs' renderers hold only the
+    // events on screen, packed here, so that a script costs each job little.
     std::unique_ptr<AssRenderer> first = AssRenderer::Create(script_.text, name_, config_);
     Plan(*first);
-    ApplyTimes(*first);
-    renderers_.push_back(std::move(first));
+    events_ = first->Pack();
+    for (std::size_t i = 0; i < times_.size(); ++i) {
+      events_.fields[i].startMs = times_[i].startMs;
+      events_.fields[i].durationMs = times_[i].durationMs;
+    }
+    planWarnings_ = first->Warnings();
+    first.reset();
+    withoutEvents_ = ScriptWithoutEvents(script_.text);
+    script_.text = std::string();
   }
 
   int32_t FrameWidth() const override { return options_.frameWidth; }
@@ -161,8 +170,9 @@ class ScriptRendering final : public PicturePlan {
                         "libass read " + std::to_string(events.size()) + " events of the " +
                             std::to_string(script_.exactTimes->size()) + " written"});
     }
-    places_ = script_.places;
-    if (places_.size() != events.size()) {
+    placesAreTheScripts_ = script_.places.size() == events.size();
+    places_ = std::move(script_.places);
+    if (!placesAreTheScripts_) {
       // libass left out a line it could not read, so lines no longer pair with events.
       places_.clear();
       for (std::size_t i = 0; i < events.size(); ++i) {
@@ -178,7 +188,7 @@ class ScriptRendering final : public PicturePlan {
     }
     // Each job's renderer warns of what it met itself, so the warnings are sorted and told once
     // to be the same for any number of jobs.
-    std::set<std::string> warnings;
+    std::set<std::string> warnings(planWarnings_.begin(), planWarnings_.end());
     for (const std::unique_ptr<AssRenderer>& renderer : renderers_) {
       if (!renderer) continue;
       for (const std::string& warning : renderer->Warnings()) warnings.insert(warning);
@@ -190,7 +200,7 @@ class ScriptRendering final : public PicturePlan {
 
   // Where event's text starts in the script's file, when known.
   std::optional<uint64_t> TextByteOf(std::size_t event) const {
-    if (places_.size() != script_.places.size() || event >= script_.textBytes.size()) {
+    if (!placesAreTheScripts_ || event >= script_.textBytes.size()) {
       return std::nullopt;
     }
     return script_.textBytes[event];
@@ -230,6 +240,7 @@ class ScriptRendering final : public PicturePlan {
       items_[i] = {static_cast<uint32_t>(times.startMs),
                    static_cast<uint32_t>(times.startMs + times.durationMs)};
     }
+    script_.exactTimes.reset();
   }
 
   void LeaveOut(const std::vector<uint32_t>& leftOut) {
@@ -331,20 +342,13 @@ class ScriptRendering final : public PicturePlan {
     }
   }
 
-  void ApplyTimes(AssRenderer& renderer) const {
-    for (std::size_t i = 0; i < times_.size(); ++i) {
-      renderer.SetEventTimes(i, times_[i].startMs, times_[i].durationMs);
-    }
-  }
-
   AssRenderer& Renderer(std::size_t worker) { return RendererIn(renderers_, worker); }
 
   AssRenderer& RendererIn(std::vector<std::unique_ptr<AssRenderer>>& renderers,
                           std::size_t worker) {
     std::unique_ptr<AssRenderer>& renderer = renderers[worker];
     if (!renderer) {
-      renderer = AssRenderer::Create(script_.text, name_, config_);
-      ApplyTimes(*renderer);
+      renderer = AssRenderer::Create(withoutEvents_, name_, config_);
     }
     return *renderer;
   }
@@ -386,6 +390,7 @@ class ScriptRendering final : public PicturePlan {
     LayerOwners& known = layerOwners_[worker];
     if (known.interval != &interval || !SameRows(known.outlines, outlines)) {
       AssRenderer& alone = RendererIn(aloneRenderers_, worker);
+      alone.Hold(interval.active, events_);
       std::vector<std::vector<LayerOutline>> runs;
       for (const uint32_t event : interval.active) {
         runs.push_back(OutlinesOf(alone.Render(nowMs, std::span(&event, 1), nullptr)));
@@ -420,6 +425,7 @@ class ScriptRendering final : public PicturePlan {
                                           bool& stretchDrawn) {
     AssRenderer& renderer = Renderer(worker);
     const TimelineInterval& interval = intervals_[index];
+    renderer.Hold(interval.active, events_);
     std::vector<std::string> notes;
     const Place& place = PlaceOf(interval.active.front());
     auto emit = [&](uint32_t startMs, uint32_t endMs, std::optional<PlacedPicture>& shown,
@@ -461,7 +467,7 @@ class ScriptRendering final : public PicturePlan {
     return notes;
   }
 
-  const PreparedScript script_;
+  PreparedScript script_;  // its text given up once planned
   const std::string name_;
   const RenderOptions options_;
   Report& report_;  // for faults met while planning
@@ -470,6 +476,10 @@ class ScriptRendering final : public PicturePlan {
   std::vector<EventTimes> times_;
   std::vector<TimedItem> items_;
   std::vector<Place> places_;
+  bool placesAreTheScripts_ = false;  // else numbered as libass read them
+  PackedEvents events_;
+  std::string withoutEvents_;              // the script's text, for the jobs' renderers
+  std::vector<std::string> planWarnings_;  // libass's, reading every event
   ScriptScale scale_;
   std::vector<TimelineInterval> intervals_;
   std::vector<EventChanges> changes_;

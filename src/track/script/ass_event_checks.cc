@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "common/text.h"
+#include "track/base/files.h"
 #include "track/script/ass_event_lines.h"
 #include "track/script/ass_override_tags.h"
+#include "track/script/event_fault.h"
 
 namespace xsub::track {
 namespace {
@@ -52,7 +54,11 @@ std::vector<Place> CheckAssEvents(std::string& script, const std::string& name, 
                                   std::optional<std::size_t> fileOffset,
                                   std::vector<uint64_t>* textBytes) {
   std::vector<Place> places;
-  const std::vector<AssEventLine> events = FindAssEventLines(script);
+  const std::vector<AssEventLine> events = FindAssEventLines(script, kMaxScriptEvents);
+  if (events.size() > kMaxScriptEvents) {
+    throw TrackError(
+        {{name, static_cast<int32_t>(events.size()), events.back().line}, TooManyEvents()});
+  }
   for (std::size_t i = 0; i < events.size(); ++i) {
     const AssEventLine& event = events[i];
     const Place place{name, static_cast<int32_t>(i + 1), event.line};

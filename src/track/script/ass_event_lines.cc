@@ -49,7 +49,7 @@ void ReadFields(std::string_view fields, const EventFormat& format, AssEventLine
 
 }  // namespace
 
-std::vector<AssEventLine> FindAssEventLines(std::string_view script) {
+std::vector<AssEventLine> FindAssEventLines(std::string_view script, std::size_t most) {
   std::vector<AssEventLine> lines;
   EventFormat format;
   bool inEvents = false;
@@ -73,6 +73,7 @@ std::vector<AssEventLine> FindAssEventLines(std::string_view script) {
       event.offset = static_cast<std::size_t>(line.data() - script.data());
       ReadFields(line.substr(9), format, event);
       lines.push_back(event);
+      if (lines.size() > most) break;
     }
   }
   return lines;

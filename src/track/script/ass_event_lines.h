@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,10 @@ struct AssEventLine {
   std::string_view text;  // the last field, commas and all
 };
 
-// Every "Dialogue:" line in the [Events] section, in order, as libass reads them into events.
-std::vector<AssEventLine> FindAssEventLines(std::string_view script);
+// Every "Dialogue:" line in the [Events] section, in order, as libass reads them into events,
+// up to most + 1 of them: one more than most tells that there are too many.
+std::vector<AssEventLine> FindAssEventLines(
+    std::string_view script, std::size_t most = std::numeric_limits<std::size_t>::max());
 
 }  // namespace xsub::track
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "track/base/files.h"
+
 namespace xsub::track {
 
 Problem EventProblem(const Place& event, const Fault& fault, std::optional<uint64_t> textByte) {
@@ -12,6 +14,11 @@ Problem EventProblem(const Place& event, const Fault& fault, std::optional<uint6
         event.event > 0 ? "event " + std::to_string(event.event) + ", " + byte : byte;
   }
   return problem;
+}
+
+std::string TooManyEvents() {
+  return "the script holds more than the " + std::to_string(kMaxScriptEvents) +
+         " events a script may";
 }
 
 }  // namespace xsub::track

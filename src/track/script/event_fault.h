@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "track/base/fault.h"
 #include "xsub/track/problem.hpp"
@@ -16,6 +17,9 @@ namespace xsub::track {
 // fault's offset is in the event's text; textByte is where that text starts in the script's
 // file, when known.
 Problem EventProblem(const Place& event, const Fault& fault, std::optional<uint64_t> textByte);
+
+// Why a script is refused at the first event past the most a script may hold.
+std::string TooManyEvents();
 
 }  // namespace xsub::track
 

@@ -5,6 +5,8 @@
 
 #include "common/text.h"
 #include "common/time.h"
+#include "track/base/files.h"
+#include "track/script/event_fault.h"
 #include "xsub.hpp"
 
 namespace xsub::track {
@@ -27,9 +29,13 @@ std::optional<uint64_t> TakeNumber(std::string_view text, std::size_t& at, std::
   return value;
 }
 
+// Packed, since a file of tiny events holds millions of lines.
 struct Line {
-  std::string_view text;
+  const char* data;
+  uint32_t size;
   int32_t number;
+
+  std::string_view text() const { return {data, size}; }
 };
 
 // Lines end at LF, CR LF or a CR alone (as old Mac files end them): libass ends a script line at
@@ -41,7 +47,7 @@ std::vector<Line> SplitLines(std::string_view text) {
   while (at < text.size()) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string_view::npos) end = text.size();
-    lines.push_back({text.substr(at, end - at), number});
+    lines.push_back({text.data() + at, static_cast<uint32_t>(end - at), number});
     ++number;
     at = end + 1;
     if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
@@ -97,8 +103,8 @@ bool HasNul(std::string_view line) { return line.find('\0') != std::string_view:
 // The first line of the block's text from lines[start] that holds a NUL: libass would end the
 // script there, so no such line may reach it.
 std::optional<int32_t> LineWithNul(const std::vector<Line>& lines, std::size_t start) {
-  for (std::size_t at = start; at < lines.size() && !IsBlank(lines[at].text); ++at) {
-    if (HasNul(lines[at].text)) return lines[at].number;
+  for (std::size_t at = start; at < lines.size() && !IsBlank(lines[at].text()); ++at) {
+    if (HasNul(lines[at].text())) return lines[at].number;
   }
   return std::nullopt;
 }
@@ -117,19 +123,19 @@ std::optional<SubripBlock> ReadBlock(const std::vector<Line>& lines, std::size_t
                                      const Place& event, Report& report) {
   const std::size_t blockStart = at;
   // The index line is optional: some writers leave it out, and its value is never used.
-  if (IsIndexLine(lines[at].text) && at + 1 < lines.size()) ++at;
+  if (IsIndexLine(lines[at].text()) && at + 1 < lines.size()) ++at;
   const Line timingLine = lines[at];
   auto skipBlock = [&] {
     at = blockStart;
-    while (at < lines.size() && !IsBlank(lines[at].text)) ++at;
+    while (at < lines.size() && !IsBlank(lines[at].text())) ++at;
   };
-  const std::optional<Timing> timing = ParseTimingLine(timingLine.text);
+  const std::optional<Timing> timing = ParseTimingLine(timingLine.text());
   if (!timing) {
     report.Fail({{event.file, event.event, timingLine.number},
-                 HasNul(timingLine.text)
+                 HasNul(timingLine.text())
                      ? std::string(kNulFault)
                      : "expected a timing line \"00:00:01,000 --> 00:00:02,000\", found \"" +
-                           Clip(timingLine.text) + "\""});
+                           Clip(timingLine.text()) + "\""});
     skipBlock();
     return std::nullopt;
   }
@@ -141,9 +147,9 @@ std::optional<SubripBlock> ReadBlock(const std::vector<Line>& lines, std::size_t
   }
   SubripBlock block{
       timingLine, *timing, at < lines.size() ? lines[at].number : timingLine.number + 1, {}};
-  while (at < lines.size() && !IsBlank(lines[at].text)) {
+  while (at < lines.size() && !IsBlank(lines[at].text())) {
     if (!block.body.empty()) block.body += '\n';
-    block.body += lines[at].text;
+    block.body += lines[at].text();
     ++at;
   }
   return block;
@@ -208,13 +214,17 @@ std::vector<SubripEvent> ParseSubrip(std::string_view text, const std::string& n
   std::size_t at = 0;
   int32_t number = 0;
   while (true) {
-    while (at < lines.size() && IsBlank(lines[at].text)) ++at;
+    while (at < lines.size() && IsBlank(lines[at].text())) ++at;
     if (at >= lines.size()) break;
     ++number;
+    const int32_t line = lines[at].number;
     const std::optional<SubripBlock> block = ReadBlock(lines, at, {name, number}, report);
     if (!block) continue;
     if (std::optional<SubripEvent> event =
             EventOf(*block, {name, number}, options, skippedTold, report)) {
+      if (events.size() == kMaxScriptEvents) {
+        throw TrackError({{name, number, line}, TooManyEvents()});
+      }
       events.push_back(std::move(*event));
     }
   }

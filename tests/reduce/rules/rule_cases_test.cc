@@ -348,5 +348,62 @@ TEST(RuleCases, AShadowLikeAMixOfInksIsStillAShadow) {
   }
 }
 
+// A white line whose fill is at 75 % inside its opaque black outline, below a yellow line
+// fading in: the translucent fill is the line's fill, not a box, and keeps an entry that looks
+// as it does (a light grey) rather than being drawn dark inside its outline.
+TEST(RuleCases, ATranslucentFillIsStillTheLinesFill) {
+  const Fixture frame = ReadFixture("translucent_fill_under_yellow");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  const Rgba fill{255, 255, 255, 191};
+  std::size_t pixels = 0;
+  std::size_t notLight = 0;
+  for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
+    if (!Is(frame.Pixel(i), fill)) continue;
+    ++pixels;
+    const uint8_t index = reduced->indices[i];
+    if (index == 0) {
+      ++notLight;
+      continue;
+    }
+    const Color& shown = reduced->colors[index - 1u];
+    const int least = *std::min_element(shown.begin(), shown.end());
+    const int most = *std::max_element(shown.begin(), shown.end());
+    notLight += least < 0xB0 || most - least > 0x10;
+  }
+  EXPECT_GT(pixels, 500u);
+  EXPECT_EQ(notLight, 0u) << colors;
+  EXPECT_FALSE(Lost(*reduced, fill)) << colors;
+}
+
+// Three lines whose blue, cyan and red fills take the three entries: the red sign's white
+// outline, left without an entry of its own, shows in a light neutral, dark or as nothing, never
+// in the cyan or blue of another line.
+TEST(RuleCases, ALightOutlineWithoutAnEntryKeepsItsHue) {
+  const Fixture frame = ReadFixture("white_outline_without_entry");
+  const Result<Reduction> reduced = Reduce(frame.View());
+  ASSERT_TRUE(reduced.ok());
+  const std::string colors =
+      Hex(reduced->colors[0]) + " " + Hex(reduced->colors[1]) + " " + Hex(reduced->colors[2]);
+  std::size_t outline = 0;
+  std::size_t inAHue = 0;
+  for (std::size_t i = 0; i < reduced->indices.size(); ++i) {
+    // The outline and its soft edges, white over transparent.
+    const uint8_t* const pixel = frame.Pixel(i);
+    if (pixel[0] != 255 || pixel[1] != 255 || pixel[2] != 255 || pixel[3] == 0) continue;
+    ++outline;
+    const uint8_t index = reduced->indices[i];
+    if (index == 0) continue;
+    const Color& shown = reduced->colors[index - 1u];
+    const int most = *std::max_element(shown.begin(), shown.end());
+    const int least = *std::min_element(shown.begin(), shown.end());
+    inAHue += most > 0x50 && most - least > 0x30;
+  }
+  EXPECT_GT(outline, 300u);
+  EXPECT_EQ(inAHue, 0u) << colors;
+}
+
 }  // namespace
 }  // namespace xsub::reduce

@@ -95,5 +95,36 @@ TEST(LibassRenderer, KeepsTheScriptsOrderOfEventsAfterFrames) {
   EXPECT_EQ(renderer->Events()[1].startMs, 0);
 }
 
+// Lines libass would take for events, however they start, and only those.
+TEST(LibassRenderer, ScriptWithoutEventsKeepsAllButItsEvents) {
+  EXPECT_EQ(ScriptWithoutEvents("[Events]\r\nFormat: Text\r\nDialogue: 0,a\r\n  dialogue: 1\n"
+                                "\xef\xbb\xbf\tDialogue: 2\rComment: 3\nDialog: 4"),
+            "[Events]\r\nFormat: Text\r\nComment: 3\nDialog: 4");
+}
+
+// A renderer handed the events a few at a time draws what the one that read them all draws,
+// those it keeps held staying where they were.
+TEST(LibassRenderer, HeldEventsDrawAsTheScriptsOwn) {
+  std::unique_ptr<AssRenderer> full = MakeRenderer();
+  const PackedEvents packed = full->Pack();
+  ASSERT_EQ(packed.fields.size(), 3u);
+  EXPECT_EQ(packed.fields[1].layer, 0);
+  EXPECT_EQ(packed.chars.c_str() + packed.fields[2].text,
+            std::string("{\\pos(260,140)\\c&HFF0000&}third"));
+  AssRendererConfig config;
+  config.frameWidth = 320;
+  config.frameHeight = 180;
+  std::unique_ptr<AssRenderer> held =
+      AssRenderer::Create(ScriptWithoutEvents(kScript), "three.ass", config);
+  const std::vector<std::vector<uint32_t>> frames = {{0, 1, 2}, {2}, {0, 2}, {1},      {},
+                                                     {1, 2},    {0}, {0, 1}, {0, 1, 2}};
+  for (const std::vector<uint32_t>& shown : frames) {
+    held->Hold(shown, packed);
+    EXPECT_EQ(Describe(held->Render(1000, shown, nullptr)),
+              Describe(full->Render(1000, shown, nullptr)))
+        << "frame of " << shown.size() << " events";
+  }
+}
+
 }  // namespace
 }  // namespace xsub::track
