@@ -23,7 +23,7 @@ inline constexpr uint64_t kMaxPngBytes = uint64_t{64} << 20;
 inline constexpr uint64_t kMaxPacketBytes = uint64_t{64} << 20;
 inline constexpr uint64_t kMaxFontBytes = uint64_t{256} << 20;
 // Events a SubRip or ASS script may hold: a film has a few thousand, a typeset episode tens of
-// thousands. Planning costs about 700 bytes an event, so 64 MB of tiny events would cost
+// thousands. Planning costs up to about 600 bytes an event, so 64 MB of tiny events would cost
 // gigabytes; these cost at most about 200 MB.
 inline constexpr std::size_t kMaxScriptEvents = std::size_t{1} << 18;
 // A film's PGS track is tens of megabytes, a 4K one with many fades a few hundred; a VobSub

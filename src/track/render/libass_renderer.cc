@@ -106,6 +106,7 @@ class LibassRenderer final : public AssRenderer {
   std::vector<ScriptEvent> Events() const override {
     std::vector<ScriptEvent> events;
     events.reserve(static_cast<std::size_t>(track_->n_events));
+    const ScriptStyles styles = Styles();
     for (std::size_t i = 0; i < slotOf_.size(); ++i) {
       const ASS_Event& event = EventOf(i);
       ScriptEvent out{event.Start,
@@ -113,12 +114,7 @@ class LibassRenderer final : public AssRenderer {
                       event.Text ? event.Text : "",
                       event.Effect ? event.Effect : "",
                       {}};
-      // A \r may switch to any style, so such an event is held to the largest of them all.
-      if (out.text.find("\\r") != std::string::npos) {
-        out.style = LargestStyle();
-      } else if (event.Style >= 0 && event.Style < track_->n_styles) {
-        out.style = StyleOf(track_->styles[event.Style]);
-      }
+      out.style = styles.Of(event.Style, out.text);
       events.push_back(std::move(out));
     }
     return events;
@@ -194,17 +190,19 @@ class LibassRenderer final : public AssRenderer {
             std::fabs(style.Blur)};
   }
 
-  EventStyle LargestStyle() const {
-    EventStyle largest{0, 0, 0, 0, 0, 0, 0};
+  ScriptStyles Styles() const override {
+    ScriptStyles styles;
+    EventStyle& largest = styles.largest;
     for (int i = 0; i < track_->n_styles; ++i) {
       const EventStyle style = StyleOf(track_->styles[i]);
+      styles.byIndex.push_back(style);
       largest = {
           std::max(largest.fontSize, style.fontSize), std::max(largest.scaleX, style.scaleX),
           std::max(largest.scaleY, style.scaleY),     std::max(largest.outline, style.outline),
           std::max(largest.shadow, style.shadow),     std::max(largest.spacing, style.spacing),
           std::max(largest.blur, style.blur)};
     }
-    return largest;
+    return styles;
   }
 
   ScriptResolution Resolution() const override { return {track_->PlayResX, track_->PlayResY}; }
@@ -283,6 +281,14 @@ class LibassRenderer final : public AssRenderer {
 };
 
 }  // namespace
+
+EventStyle ScriptStyles::Of(int32_t style, std::string_view text) const {
+  if (text.find("\\r") != std::string_view::npos) return largest;
+  if (style >= 0 && static_cast<std::size_t>(style) < byIndex.size()) {
+    return byIndex[static_cast<std::size_t>(style)];
+  }
+  return {};
+}
 
 std::string ScriptWithoutEvents(std::string_view script) {
   std::string kept;

@@ -49,6 +49,20 @@ struct PackedEvents {
   };
   std::vector<Fields> fields;
   std::string chars;
+
+  std::string_view TextOf(std::size_t event) const { return chars.c_str() + fields[event].text; }
+  std::string_view EffectOf(std::size_t event) const {
+    return chars.c_str() + fields[event].effect;
+  }
+};
+
+// The script's styles as libass read them, for the sizes an event may ask for.
+struct ScriptStyles {
+  std::vector<EventStyle> byIndex;
+  EventStyle largest{0, 0, 0, 0, 0, 0, 0};
+
+  // A \r may switch to any style, so such an event is held to the largest of them all.
+  EventStyle Of(int32_t style, std::string_view text) const;
 };
 
 // The script's text without its events, for a renderer that is handed them a few at a time.
@@ -83,6 +97,7 @@ class AssRenderer {
   virtual std::vector<ScriptEvent> Events() const = 0;
   // The events as read, for renderers made of ScriptWithoutEvents.
   virtual PackedEvents Pack() const = 0;
+  virtual ScriptStyles Styles() const = 0;
   // Holds just these events of all (ascending indices into all.fields), keeping those it held
   // already as they were: libass keeps where it placed an event on screen with the event. Each
   // later Render shows only events held, and names them by their indices into all.

@@ -83,17 +83,23 @@ class ScriptRendering final : public PicturePlan {
     if (!options_.fontFiles.empty()) config_.defaultFontFile = options_.fontFiles.front().string();
     // One libass reading of every event, for the plan; the jobs' renderers hold only the
     // events on screen, packed here, so that a script costs each job little.
-    std::unique_ptr<AssRenderer> first = AssRenderer::Create(script_.text, name_, config_);
-    Plan(*first);
-    events_ = first->Pack();
+    // That reading and the script's text are let go before the plan is made.
+    ScriptStyles styles;
+    ScriptResolution resolution;
+    {
+      const std::unique_ptr<AssRenderer> first = AssRenderer::Create(script_.text, name_, config_);
+      events_ = first->Pack();
+      styles = first->Styles();
+      resolution = first->Resolution();
+      planWarnings_ = first->Warnings();
+    }
+    withoutEvents_ = ScriptWithoutEvents(script_.text);
+    script_.text = std::string();
+    Plan(styles, resolution);
     for (std::size_t i = 0; i < times_.size(); ++i) {
       events_.fields[i].startMs = times_[i].startMs;
       events_.fields[i].durationMs = times_[i].durationMs;
     }
-    planWarnings_ = first->Warnings();
-    first.reset();
-    withoutEvents_ = ScriptWithoutEvents(script_.text);
-    script_.text = std::string();
   }
 
   int32_t FrameWidth() const override { return options_.frameWidth; }
@@ -141,16 +147,14 @@ class ScriptRendering final : public PicturePlan {
  private:
   // What every job needs before the first starts: the events that can be shown, the timeline's
   // intervals and where each one's picture may change.
-  void Plan(AssRenderer& first) {
-    const std::vector<ScriptEvent> events = first.Events();
-    PlaceEvents(events);
-    const ScriptResolution resolution = first.Resolution();
+  void Plan(const ScriptStyles& styles, const ScriptResolution& resolution) {
+    PlaceEvents(events_.fields.size());
     if (const MaybeFault fault =
             CheckScriptScale(resolution.width, resolution.height, options_.frameWidth,
                              options_.frameHeight, scale_)) {
       throw TrackError({{name_}, fault->message});
     }
-    CheckTimes(events);
+    CheckTimes(styles);
     Timeline timeline = SplitTimeline(items_, kMostOnScreen);
     LeaveOut(timeline.leftOut);
     intervals_ = std::move(timeline.intervals);
@@ -159,23 +163,23 @@ class ScriptRendering final : public PicturePlan {
       stretchStarts_[stretch.first] = true;
     }
     notes_.resize(intervals_.size());
-    FindChanges(events);
+    FindChanges();
     PlanProbes();
   }
 
-  void PlaceEvents(const std::vector<ScriptEvent>& events) {
-    if (events.empty()) throw TrackError({{name_}, "the script holds no events"});
-    if (script_.exactTimes && script_.exactTimes->size() != events.size()) {
+  void PlaceEvents(std::size_t count) {
+    if (count == 0) throw TrackError({{name_}, "the script holds no events"});
+    if (script_.exactTimes && script_.exactTimes->size() != count) {
       throw TrackError({{name_},
-                        "libass read " + std::to_string(events.size()) + " events of the " +
+                        "libass read " + std::to_string(count) + " events of the " +
                             std::to_string(script_.exactTimes->size()) + " written"});
     }
-    placesAreTheScripts_ = script_.places.size() == events.size();
+    placesAreTheScripts_ = script_.places.size() == count;
     places_ = std::move(script_.places);
     if (!placesAreTheScripts_) {
       // libass left out a line it could not read, so lines no longer pair with events.
       places_.clear();
-      for (std::size_t i = 0; i < events.size(); ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         places_.push_back({name_, static_cast<int32_t>(i + 1), 0});
       }
     }
@@ -207,7 +211,7 @@ class ScriptRendering final : public PicturePlan {
   }
 
   // Why an event cannot be shown, or nothing.
-  std::optional<Problem> ProblemOf(std::size_t i, const ScriptEvent& event,
+  std::optional<Problem> ProblemOf(std::size_t i, const EventStyle& style,
                                    const EventTimes& times) const {
     const int64_t endMs = times.startMs + times.durationMs;
     if (times.startMs < 0) return Problem{PlaceOf(i), "the event starts before 0:00:00.00"};
@@ -215,7 +219,7 @@ class ScriptRendering final : public PicturePlan {
     if (times.startMs > int64_t{kMaxTimeMs} || endMs > int64_t{kMaxTimeMs}) {
       return Problem{PlaceOf(i), std::string("a time of ") + common::kHundredHoursOrMore};
     }
-    if (const MaybeFault fault = CheckEventDemands(event.text, event.style, scale_,
+    if (const MaybeFault fault = CheckEventDemands(events_.TextOf(i), style, scale_,
                                                    options_.frameWidth, options_.frameHeight)) {
       return EventProblem(PlaceOf(i), *fault, TextByteOf(i));
     }
@@ -224,16 +228,19 @@ class ScriptRendering final : public PicturePlan {
 
   // Events that packets cannot show are reported and left out of every renderer, and so are
   // those that draw nothing, which would only cut the others' pictures.
-  void CheckTimes(const std::vector<ScriptEvent>& events) {
-    times_.resize(events.size());
-    items_.resize(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) {
-      EventTimes times = script_.exactTimes ? (*script_.exactTimes)[i]
-                                            : EventTimes{events[i].startMs, events[i].durationMs};
-      if (std::optional<Problem> problem = ProblemOf(i, events[i], times)) {
+  void CheckTimes(const ScriptStyles& styles) {
+    const std::size_t count = events_.fields.size();
+    times_.resize(count);
+    items_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const PackedEvents::Fields& read = events_.fields[i];
+      EventTimes times =
+          script_.exactTimes ? (*script_.exactTimes)[i] : EventTimes{read.startMs, read.durationMs};
+      const std::string_view text = events_.TextOf(i);
+      if (std::optional<Problem> problem = ProblemOf(i, styles.Of(read.style, text), times)) {
         report_.Fail(std::move(*problem));
         times = {0, 0};
-      } else if (IsBlankEventText(events[i].text)) {
+      } else if (IsBlankEventText(text)) {
         times = {0, 0};
       }
       times_[i] = times;
@@ -255,14 +262,14 @@ class ScriptRendering final : public PicturePlan {
 
   // Where each shown event's picture may change, and every how many frames it is rendered
   // there: every frame, unless that would make more than an event's share of renderings.
-  void FindChanges(const std::vector<ScriptEvent>& events) {
-    changes_.resize(events.size());
-    frameStep_.assign(events.size(), 1);
+  void FindChanges() {
+    changes_.resize(times_.size());
+    frameStep_.assign(times_.size(), 1);
     std::size_t thinned = 0;
     std::size_t firstThinned = 0;
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    for (std::size_t i = 0; i < times_.size(); ++i) {
       if (times_[i].durationMs <= 0) continue;
-      changes_[i] = FindEventChanges(events[i].text, events[i].effect, times_[i].durationMs);
+      changes_[i] = FindEventChanges(events_.TextOf(i), events_.EffectOf(i), times_[i].durationMs);
       double frames = static_cast<double>(changes_[i].instants.size()) * 2;
       for (const ChangeSpan& span : changes_[i].spans) {
         frames += static_cast<double>(span.toMs - span.fromMs) * options_.fps / 1000 + 1;
