@@ -81,16 +81,47 @@ class PacketBuffer {
   std::size_t size_ = 0;
 };
 
+// Whether the width pixels from first and from second are the same; first and second are both
+// even or both odd, so that the bytes between their first and last nibbles line up.
+bool SamePixels(const PackedPixels& pixels, uint64_t first, uint64_t second, uint32_t width) {
+  const uint8_t* a = pixels.bytes + first / 2;
+  const uint8_t* b = pixels.bytes + second / 2;
+  uint64_t count = width;
+  if (first % 2 != 0) {
+    if (((*a ^ *b) & 0x0F) != 0) return false;
+    ++a;
+    ++b;
+    --count;
+  }
+  const auto whole = static_cast<std::size_t>(count / 2);
+  if (whole != 0 && std::memcmp(a, b, whole) != 0) return false;
+  return count % 2 == 0 || ((a[whole] ^ b[whole]) & 0xF0) == 0;
+}
+
 // Codes the lines firstLine, firstLine + 2, ... of the packed bitmap behind what the packet
 // holds; false when the heap cannot grow the packet or when the field passes sizeLimit bytes.
+// A line's code depends on its pixels alone and starts on a byte, so a line that repeats the
+// one before it in the field (the gaps between lines of text, boxes, straight strokes) takes
+// a copy of that line's code rather than being coded again.
 bool EncodeFieldLines(PacketBuffer& packet, const PackedPixels& pixels, uint32_t width,
                       int32_t lineCount, int32_t firstLine, std::size_t sizeLimit) {
   const std::size_t fieldStart = packet.size();
   const std::size_t room = LineWorstCaseSize(width) + kWideStoreSlack;
+  const uint64_t lineStep = 2 * uint64_t{width};
+  std::size_t codeStart = 0;  // where the line before's code starts in the packet
+  std::size_t codeSize = 0;
   for (int32_t line = 0; line < lineCount; ++line) {
     if (!packet.Reserve(room)) return false;
     const uint64_t firstPixel = (2 * uint64_t(line) + uint64_t(firstLine)) * width;
-    packet.Grow(EncodePackedLine(pixels, firstPixel, width, packet.end()));
+    const std::size_t start = packet.size();
+    if (line > 0 && SamePixels(pixels, firstPixel - lineStep, firstPixel, width)) {
+      // Reserve may have moved the block: the offset, not a pointer, finds the code.
+      std::memcpy(packet.end(), packet.data() + codeStart, codeSize);
+    } else {
+      codeSize = EncodePackedLine(pixels, firstPixel, width, packet.end());
+    }
+    packet.Grow(codeSize);
+    codeStart = start;
     if (packet.size() - fieldStart > sizeLimit) return false;
   }
   return true;

@@ -72,16 +72,17 @@ std::vector<std::string> NameParts(const std::string& name) {
   return parts;
 }
 
-// Writes each piece next gives until it gives none.
-void WriteEachPiece(const std::filesystem::path& file,
+// Writes each piece next gives until it gives none, into file under folder (a directory
+// descriptor, or AT_FDCWD) opened with createFlags.
+void WriteEachPiece(int folder, const std::filesystem::path& file, int createFlags,
                     const std::function<bool(std::string_view& piece)>& next,
                     const std::string& shownName) {
   const std::string shown = shownName.empty() ? file.string() : shownName;
   const auto fail = [&](const char* what) {
     throw TrackError({{shown}, std::string(what) + ": " + std::strerror(errno)});
   };
-  Descriptor opened(
-      open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  Descriptor opened(openat(folder, file.c_str(),
+                           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | createFlags, 0666));
   if (opened.get() < 0) fail("cannot create");
   for (std::string_view piece; next(piece);) {
     for (std::size_t done = 0; done < piece.size();) {
@@ -187,11 +188,13 @@ std::vector<uint8_t> ReadFileInDirectory(const std::filesystem::path& directory,
   throw TrackError({place, Quoted(name) + " names the folder, not a file in it"});
 }
 
-void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,
-                    const std::string& shownName) {
+namespace {
+
+void WriteBytes(int folder, const std::filesystem::path& file, int createFlags,
+                std::span<const uint8_t> bytes, const std::string& shownName) {
   bool given = false;
   WriteEachPiece(
-      file,
+      folder, file, createFlags,
       [&](std::string_view& piece) {
         piece = {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
         return !std::exchange(given, true);
@@ -199,12 +202,24 @@ void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> 
       shownName);
 }
 
+}  // namespace
+
+void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                    const std::string& shownName) {
+  WriteBytes(AT_FDCWD, file, O_TRUNC, bytes, shownName);
+}
+
+void WriteNewFileIn(int folder, const std::string& name, std::span<const uint8_t> bytes,
+                    const std::string& shownName) {
+  WriteBytes(folder, name, O_EXCL, bytes, shownName);
+}
+
 void WriteFilePieces(const std::filesystem::path& file,
                      const std::function<bool(std::string& piece)>& next,
                      const std::string& shownName) {
   std::string piece;
   WriteEachPiece(
-      file,
+      AT_FDCWD, file, O_TRUNC,
       [&](std::string_view& view) {
         piece.clear();
         if (!next(piece)) return false;

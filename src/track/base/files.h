@@ -75,8 +75,12 @@ std::string ConfinedNameFault(const std::string& name);
 // shownName (file when empty) with the reason, a full disk among them.
 void WriteFileBytes(const std::filesystem::path& file, std::span<const uint8_t> bytes,
                     const std::string& shownName = "");
-// The same for a file too large to hold at once: next fills piece with what comes next and
-// returns false once there is no more.
+// The same for a new file (one already there is refused) called name in the directory that the
+// descriptor folder holds open: no path is walked again for each file of a directory.
+void WriteNewFileIn(int folder, const std::string& name, std::span<const uint8_t> bytes,
+                    const std::string& shownName);
+// The same as WriteFileBytes for a file too large to hold at once: next fills piece with what comes
+// next and returns false once there is no more.
 void WriteFilePieces(const std::filesystem::path& file,
                      const std::function<bool(std::string& piece)>& next,
                      const std::string& shownName = "");

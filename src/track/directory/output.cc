@@ -159,6 +159,14 @@ StagingDirectory::StagingDirectory(const fs::path& destination)
   if (!fs::create_directory(candidate, error) || error) {
     Fail(shown_, "cannot create: " + (error ? error.message() : std::string("name taken")));
   }
+  // Just made, by this process, with a name no other run uses: the descriptor is that directory.
+  folder_ =
+      common::Descriptor(open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder_.get() < 0) {
+    const int reason = errno;
+    fs::remove(candidate, error);
+    Fail(shown_, std::string("cannot create: ") + std::strerror(reason));
+  }
   staging_ = candidate;
   Live().insert(staging_);
 }
@@ -172,7 +180,7 @@ StagingDirectory::~StagingDirectory() {
 }
 
 void StagingDirectory::Write(const std::string& name, std::span<const uint8_t> bytes) const {
-  WriteFileBytes(staging_ / name, bytes, (fs::path(shown_) / name).string());
+  WriteNewFileIn(folder_.get(), name, bytes, (fs::path(shown_) / name).string());
 }
 
 void StagingDirectory::WritePieces(const std::string& name,

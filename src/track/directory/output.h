@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "common/whole_file.h"
+
 namespace xsub::track {
 
 // Made beside the destination when that does not exist yet, and renamed to it at the end; made
@@ -43,6 +45,7 @@ class StagingDirectory {
   std::string shown_;  // the destination as the caller wrote it
   bool intoExisting_ = false;
   std::filesystem::path staging_;
+  common::Descriptor folder_;  // staging_, open, for the files written into it
   bool committed_ = false;
 };
 

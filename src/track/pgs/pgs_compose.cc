@@ -73,7 +73,8 @@ MaybeFault DecodeShownRows(const PgsComposition& composition, const PgsObject& o
     uint8_t* row = y >= rows.first && y < rows.last
                        ? rows.indices.data() + static_cast<std::size_t>(y - rows.first) * width
                        : nullptr;
-    if (auto fault = lines.Next(row)) return fault;
+    const uint8_t* above = row != nullptr && y > rows.first ? row - width : nullptr;
+    if (auto fault = lines.Next(row, above)) return fault;
   }
   return lines.Finish();
 }
@@ -193,6 +194,8 @@ MaybeFault DecodeInPlace(const PgsShownObject& shown, const Area& area, int32_t 
   PgsRleLines lines(object.code, object.width, object.height);
   for (int32_t y = 0; y < object.height; ++y) {
     uint8_t* at = nullptr;
+    // The line before as decoded, once one shown line has been.
+    const bool afterShown = y > shown.cropY;
     if (y >= shown.cropY && y < shown.cropY + shown.cropHeight) {
       at = indices.data() +
            static_cast<std::size_t>(shown.y + y - shown.cropY - area.top) *
@@ -200,10 +203,11 @@ MaybeFault DecodeInPlace(const PgsShownObject& shown, const Area& area, int32_t 
            static_cast<std::size_t>(shown.x - area.left);
     }
     if (at == nullptr || wholeLines) {
-      if (auto fault = lines.Next(at)) return fault;
+      const uint8_t* above = at != nullptr && afterShown ? at - canvasWidth : nullptr;
+      if (auto fault = lines.Next(at, above)) return fault;
       continue;
     }
-    if (auto fault = lines.Next(line.data())) return fault;
+    if (auto fault = lines.Next(line.data(), afterShown ? line.data() : nullptr)) return fault;
     std::copy_n(line.begin() + shown.cropX, shown.cropWidth, at);
   }
   return lines.Finish();

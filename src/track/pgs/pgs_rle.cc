@@ -74,13 +74,24 @@ MaybeFault PgsRleLines::Overrun(std::size_t at) {
                at_};
 }
 
-MaybeFault PgsRleLines::Next(uint8_t* row) {
+MaybeFault PgsRleLines::Next(uint8_t* row, const uint8_t* previous) {
   const auto width = static_cast<std::size_t>(width_);
   // The code's place in a local: a byte written to row may alias any member, which would
   // otherwise be read again after every pixel.
   const uint8_t* const code = code_.data();
   const std::size_t size = code_.size();
   std::size_t at = at_;
+  // A line's code stands alone (each starts at its line's first pixel and ends with its own
+  // end code), so the same bytes as the line before are the same pixels, just as valid.
+  if ((row == nullptr || previous != nullptr) && lineBytes_ != 0 && lineBytes_ <= size - at &&
+      std::memcmp(code + at, code + lineStart_, lineBytes_) == 0) {
+    if (row != nullptr && row != previous) std::memcpy(row, previous, width);
+    lineStart_ = at;
+    at_ = at + lineBytes_;
+    ++line_;
+    return std::nullopt;
+  }
+  const std::size_t lineStart = at;
   std::size_t x = 0;
   for (;;) {
     // Where a whole code of up to four bytes is certainly there, read it without a check a
@@ -118,6 +129,8 @@ MaybeFault PgsRleLines::Next(uint8_t* row) {
     x += run.length;
   }
   at_ = at;
+  lineStart_ = lineStart;
+  lineBytes_ = at - lineStart;
   // An early end of line leaves the rest of it at index 0, as players draw it.
   if (row != nullptr) std::memset(row + x, 0, width - x);
   ++line_;
@@ -139,9 +152,8 @@ MaybeFault DecodePgsRle(std::span<const uint8_t> code, int32_t width, int32_t he
   indices.assign(pixelWidth * static_cast<std::size_t>(height), 0);
   PgsRleLines lines(code, width, height);
   for (int32_t line = 0; line < height; ++line) {
-    if (auto fault = lines.Next(indices.data() + static_cast<std::size_t>(line) * pixelWidth)) {
-      return fault;
-    }
+    uint8_t* const row = indices.data() + static_cast<std::size_t>(line) * pixelWidth;
+    if (auto fault = lines.Next(row, line > 0 ? row - pixelWidth : nullptr)) return fault;
   }
   return lines.Finish();
 }

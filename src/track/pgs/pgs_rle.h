@@ -27,8 +27,10 @@ class PgsRleLines {
       : code_(code), width_(width), height_(height) {}
 
   // The next line's indices into row (width bytes), or, with row null, the line checked and
-  // passed over.
-  MaybeFault Next(uint8_t* row);
+  // passed over. previous, when given, holds the line before as Next wrote it (it may be row
+  // itself): a line coded with the same bytes as that one is copied from it, not decoded again
+  // (the gaps between lines of text, boxes, straight strokes).
+  MaybeFault Next(uint8_t* row, const uint8_t* previous = nullptr);
   // Once every line is read: whether the code goes on past the last.
   MaybeFault Finish() const;
 
@@ -41,6 +43,8 @@ class PgsRleLines {
   const int32_t height_;
   std::size_t at_ = 0;
   int32_t line_ = 0;
+  std::size_t lineStart_ = 0;  // where the code of the line read last starts
+  std::size_t lineBytes_ = 0;  // and its size, its end code in it; 0 before the first line
 };
 
 // The whole object into indices (width x height, one index a byte); why the code is damaged.

@@ -63,6 +63,36 @@ TEST(PgsRle, Decodes14BitRuns) {
   EXPECT_EQ(std::count(indices.begin() + 256, indices.end(), 9), 256);
 }
 
+// A line coded with the same bytes as the one before is copied from it; one byte of difference
+// anywhere, the end code's place among them, is decoded anew.
+TEST(PgsRle, DecodesLinesThatRepeatTheOneBefore) {
+  const std::vector<uint8_t> code = xsub::test::FromHex(
+      "03 04 00 00  03 04 00 00  03 05 00 00  00 00  00 00  03 04 00 00  03 04 05 00 00  00 84 07 "
+      "00 00  00 84 07 00 00");
+  const std::vector<std::vector<uint8_t>> rows = {{3, 4, 0, 0}, {3, 4, 0, 0}, {3, 5, 0, 0},
+                                                  {0, 0, 0, 0}, {0, 0, 0, 0}, {3, 4, 0, 0},
+                                                  {3, 4, 5, 0}, {7, 7, 7, 7}, {7, 7, 7, 7}};
+  const auto height = static_cast<int32_t>(rows.size());
+  std::vector<uint8_t> indices;
+  ASSERT_EQ(DecodePgsRle(code, 4, height, indices), std::nullopt);
+  std::vector<uint8_t> expected;
+  for (const auto& row : rows) expected.insert(expected.end(), row.begin(), row.end());
+  EXPECT_EQ(indices, expected);
+  // Into one line buffer, the line before being the buffer itself, and with lines passed over.
+  PgsRleLines lines(code, 4, height);
+  std::vector<uint8_t> line(4, 9);
+  for (int32_t y = 0; y < height; ++y) {
+    if (y == 2 || y == 6) {
+      ASSERT_EQ(lines.Next(nullptr), std::nullopt) << y;
+      continue;
+    }
+    const bool afterWritten = y > 0 && y != 3 && y != 7;
+    ASSERT_EQ(lines.Next(line.data(), afterWritten ? line.data() : nullptr), std::nullopt) << y;
+    EXPECT_EQ(line, rows[static_cast<std::size_t>(y)]) << y;
+  }
+  EXPECT_EQ(lines.Finish(), std::nullopt);
+}
+
 TEST(PgsRle, RefusesDamagedCodes) {
   const struct {
     const char* name;
@@ -84,6 +114,11 @@ TEST(PgsRle, RefusesDamagedCodes) {
       {"a 6-bit run of 0 past a line", "05 00 03 00 00 00 00", 3, 1, "overruns line 1", 3},
       {"single pixels past a line", "01 02 03 04 05 06 07 08 09 0A 0B 00 00", 9, 1,
        "overruns line 1", 10},
+      // After a line that the next repeats.
+      {"fewer lines, the last repeated", "01 00 00 01 00 00", 1, 3, "ends in line 3", 6},
+      {"more lines, the last repeated", "01 00 00 01 00 00 01 00 00", 1, 2, "past the last line",
+       6},
+      {"a repeated line cut short", "01 00 00 01 00", 1, 2, "ends in line 2", 5},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> indices;
