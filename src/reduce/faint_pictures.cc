@@ -102,12 +102,20 @@ std::vector<bool> WholeFaintLines(const PictureSurvey& survey, const PictureRows
   std::vector<uint32_t> lineAlpha(lines->count, 0);
   std::vector<uint16_t> linesOfEntry(entries.size(), 0);  // bit l for line l
   rows.VisitRows([&](int32_t y, std::span<const uint32_t> row) {
-    if (lines->bandOfRow[static_cast<std::size_t>(y)] < 0) return;
+    const int32_t band = lines->bandOfRow[static_cast<std::size_t>(y)];
+    if (band < 0) return;
+    const std::vector<uint16_t>& partOf = lines->partOfColumn[static_cast<std::size_t>(band)];
+    // A pixel of the value and part of the one before it lies in its line: most of a row.
+    uint32_t lastEntry = kNoEntry;
+    uint16_t lastPart = 0;
     for (std::size_t x = 0; x < row.size(); ++x) {
-      if (row[x] == kNoEntry) continue;
+      const uint32_t entry = row[x];
+      if (entry == kNoEntry || (entry == lastEntry && partOf[x] == lastPart)) continue;
+      lastEntry = entry;
+      lastPart = partOf[x];
       const std::size_t line = lines->LineOf(x, y);
-      lineAlpha[line] = std::max(lineAlpha[line], entries[row[x]].key & 0xFFu);
-      linesOfEntry[row[x]] |= static_cast<uint16_t>(1u << line);
+      lineAlpha[line] = std::max(lineAlpha[line], entries[entry].key & 0xFFu);
+      linesOfEntry[entry] |= static_cast<uint16_t>(1u << line);
     }
   });
   // A value shared by lines (the soft edges of one and the faint outline beside it) takes one

@@ -18,10 +18,7 @@ constexpr uint32_t kCachedValueBits = 10;
 class PairCounts {
  public:
   void Add(uint32_t a, uint32_t b, uint64_t sides = 1) {
-    // Either entry is the lower as often as not, and a branch on which was mispredicted about
-    // half the time: the two are swapped by a mask instead, which the compiler keeps.
-    const uint32_t swap = (a ^ b) & (0u - static_cast<uint32_t>(b < a));
-    const uint64_t key = uint64_t{a ^ swap} << 32 | (b ^ swap);
+    const uint64_t key = a < b ? uint64_t{a} << 32 | b : uint64_t{b} << 32 | a;
     // Values meet the same few others again and again along their edges: the pairs met last,
     // by a hash of their key, with their slots, save most lookups.
     const std::size_t cached =
@@ -181,20 +178,8 @@ PictureSurvey SurveyRgba(const Image& image, Stretches& stretches) {
       uint32_t previous = 0;
       while (x < width && row[x * 4 + 3] != 0) {
         const uint32_t raw = Raw(row + x * 4);
-        // Most stretches are of one or two pixels, and a loop's exit after so few is
-        // mispredicted as often as not: the next two pixels are compared without a branch,
-        // and only a stretch of three or more loops on.
         std::size_t end = x + 1;
-        if (x + 2 < width) {
-          const std::size_t one = Raw(row + end * 4) == raw ? 1 : 0;
-          const std::size_t two = Raw(row + (end + 1) * 4) == raw ? 1 : 0;
-          end += one + (one & two);
-          if ((one & two) != 0) {
-            while (end < width && Raw(row + end * 4) == raw) ++end;
-          }
-        } else {
-          while (end < width && Raw(row + end * 4) == raw) ++end;
-        }
+        while (end < width && Raw(row + end * 4) == raw) ++end;
         // The values met last, by a hash of their bytes, save most lookups in the histogram.
         const std::size_t cached = (raw * 0x9E3779B1u) >> (32 - kCachedValueBits);
         uint32_t entry = cachedEntry[cached];
