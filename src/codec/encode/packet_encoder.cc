@@ -98,6 +98,10 @@ bool SamePixels(const PackedPixels& pixels, uint64_t first, uint64_t second, uin
   return count % 2 == 0 || ((a[whole] ^ b[whole]) & 0xF0) == 0;
 }
 
+// Below this a line is a few runs, which the line coder passes over about as fast as the
+// comparison would: a line of one colour, a margin and a few strokes.
+constexpr std::size_t kCodeWorthCopying = 16;
+
 // Codes the lines firstLine, firstLine + 2, ... of the packed bitmap behind what the packet
 // holds; false when the heap cannot grow the packet or when the field passes sizeLimit bytes.
 // A line's code depends on its pixels alone and starts on a byte, so a line that repeats the
@@ -114,7 +118,8 @@ bool EncodeFieldLines(PacketBuffer& packet, const PackedPixels& pixels, uint32_t
     if (!packet.Reserve(room)) return false;
     const uint64_t firstPixel = (2 * uint64_t(line) + uint64_t(firstLine)) * width;
     const std::size_t start = packet.size();
-    if (line > 0 && SamePixels(pixels, firstPixel - lineStep, firstPixel, width)) {
+    if (codeSize >= kCodeWorthCopying &&
+        SamePixels(pixels, firstPixel - lineStep, firstPixel, width)) {
       // Reserve may have moved the block: the offset, not a pointer, finds the code.
       std::memcpy(packet.end(), packet.data() + codeStart, codeSize);
     } else {
