@@ -46,9 +46,10 @@ class ProgressTeller {
 };
 
 // What one item may cost its job: a picture of the frame it is made in or written in, whichever
-// is larger.
+// is larger, beside what the job's worker holds throughout.
 uint64_t ItemCost(const PicturePlan& plan, int32_t width, int32_t height) {
-  return PictureCost(std::max(plan.FrameWidth(), width), std::max(plan.FrameHeight(), height));
+  return PictureCost(std::max(plan.FrameWidth(), width), std::max(plan.FrameHeight(), height)) +
+         plan.WorkerBytes();
 }
 
 // Runs work(item, worker) for every item of plan, chain by chain, then done(item). An item may

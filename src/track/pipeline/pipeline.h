@@ -80,6 +80,9 @@ class PicturePlan {
   virtual bool ContinuesPrevious(std::size_t item) const = 0;
   // At most how many pictures the items make together; the item count where each makes one.
   virtual std::size_t MostPictures() const { return ItemCount(); }
+  // What each worker holds for the whole run beside the picture it works on (a renderer's own
+  // copy of a script's header and the fonts attached to it), charged to its job like a picture.
+  virtual uint64_t WorkerBytes() const { return 0; }
   virtual ItemSpan SpanOf(std::size_t item) const = 0;
 
   // Called before the first item with the number of workers that will run (so that a plan can

@@ -53,6 +53,8 @@ constexpr std::size_t kMostOnScreen = 32;
 // Renderings of moving pictures (fades, moves, karaoke) for one event and for the whole track.
 constexpr std::size_t kMostProbesPerEvent = 2500;
 constexpr std::size_t kMostProbesPerTrack = 100000;
+// What a job's renderers hold a byte of the script's header (three, for 2.4 measured).
+constexpr uint32_t kRendererBytesPerHeaderByte = 3;
 
 std::string EventName(const Place& place) {
   std::string text = "event " + std::to_string(place.event);
@@ -108,6 +110,12 @@ class ScriptRendering final : public PicturePlan {
   bool ContinuesPrevious(std::size_t interval) const override { return !stretchStarts_[interval]; }
   ItemSpan SpanOf(std::size_t interval) const override {
     return {intervals_[interval].startMs, intervals_[interval].endMs, false};
+  }
+  // A job's two renderers (the frame's and the one that draws an event alone) each read the
+  // script's header, decoding the fonts attached to it: measured at 2.4 bytes a byte of header
+  // for a header of attached fonts, so that a script of large fonts runs on fewer jobs.
+  uint64_t WorkerBytes() const override {
+    return uint64_t{kRendererBytesPerHeaderByte} * withoutEvents_.size();
   }
   // An interval gives a picture for its start and one a change probed, up to the cap.
   std::size_t MostPictures() const override {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -56,12 +57,16 @@ TEST(MemoryBudget, LetsFewerJobsWorkOnLargerPictures) {
   }
 }
 
-// Items of an 8192 x 4320 frame, each waiting a little for another to start beside it: on four
-// jobs they once ran four at a time, a quarter of a gigabyte each.
-class LargeFramePlan final : public PicturePlan {
+// Items of a frame, each waiting a little for another to start beside it. Of an 8192 x 4320
+// frame they once ran four at a time on four jobs, a quarter of a gigabyte each; a script whose
+// attached fonts each job's renderers decode again ran eight at a time, 155 MB a job.
+class CostlyPlan final : public PicturePlan {
  public:
-  int32_t FrameWidth() const override { return 8192; }
-  int32_t FrameHeight() const override { return 4320; }
+  CostlyPlan(int32_t width, int32_t height, uint64_t workerBytes)
+      : width_(width), height_(height), workerBytes_(workerBytes) {}
+  int32_t FrameWidth() const override { return width_; }
+  int32_t FrameHeight() const override { return height_; }
+  uint64_t WorkerBytes() const override { return workerBytes_; }
   std::size_t ItemCount() const override { return 4; }
   bool ContinuesPrevious(std::size_t) const override { return false; }
   ItemSpan SpanOf(std::size_t item) const override {
@@ -84,20 +89,36 @@ class LargeFramePlan final : public PicturePlan {
   int most() const { return most_; }
 
  private:
+  const int32_t width_;
+  const int32_t height_;
+  const uint64_t workerBytes_;
   std::mutex lock_;
   std::condition_variable changed_;
   int active_ = 0;
   int most_ = 0;
 };
 
-TEST(MemoryBudget, RunsThePicturesOfAHugeFrameOneAtATime) {
-  LargeFramePlan plan;
-  MemorySink sink;
-  Report report;
-  const EncodedTrack track =
-      EncodePlanned(plan, testing::StandInReducer(testing::kWhiteBlackGrey), 4, {}, sink, report);
-  EXPECT_EQ(track.pictures.size(), 4u);
-  EXPECT_EQ(plan.most(), 1);
+TEST(MemoryBudget, RunsOneAtATimeWhatCostsAJobMoreThanItsShare) {
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    uint64_t workerBytes;
+    int most;
+  };
+  const Case cases[] = {
+      {"a huge frame", 8192, 4320, 0, 1},
+      {"a worker holding large fonts", 64, 64, uint64_t{150} << 20, 1},
+  };
+  for (const Case& c : cases) {
+    CostlyPlan plan(c.width, c.height, c.workerBytes);
+    MemorySink sink;
+    Report report;
+    const EncodedTrack track =
+        EncodePlanned(plan, testing::StandInReducer(testing::kWhiteBlackGrey), 4, {}, sink, report);
+    EXPECT_EQ(track.pictures.size(), 4u) << c.what;
+    EXPECT_EQ(plan.most(), c.most) << c.what;
+  }
 }
 
 }  // namespace
