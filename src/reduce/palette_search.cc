@@ -138,7 +138,7 @@ bool KeepsInk(const Color& color, const Color& ink) {
   const uint64_t colors = uint64_t{color[0]} << 40 | uint64_t{color[1]} << 32 |
                           uint64_t{color[2]} << 24 | uint64_t{ink[0]} << 16 |
                           uint64_t{ink[1]} << 8 | ink[2];
-  Answer& answer = answers[(colors * 0x9E3779B97F4A7C15u) >> 54];
+  Answer& answer = answers[static_cast<std::size_t>((colors * 0x9E3779B97F4A7C15u) >> 54)];
   if (answer.colors != colors) {
     answer.colors = colors;
     answer.keeps = ColorDifference(color, ink) < kUnseenDifference;
